@@ -1,0 +1,55 @@
+/*
+ * VemoInterf: the serial link between the station and up to eight cash
+ * registers. Channels 1 to 8, one register each. All in-out values are
+ * 32-bit integers passed by pointer; every call runs to completion on the
+ * caller's thread and the library keeps no pointer to the caller's buffers.
+ *
+ * Result codes (in *flags of EcrRead, *result of EcrWrite):
+ *    0 success / a message was delivered
+ *    1 transmit queue overflow (everything queued on the channel dropped)
+ *    2 nothing available (EcrRead with ECR_READ_NOWAIT)
+ *    4 a line was delivered cut
+ *    7 time-out inside a frame
+ *    9 one piece of a binary block delivered, more follow
+ *   -1 bad or closed channel, or open failure
+ */
+#pragma once
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define VEMO_LINK_API __attribute__((visibility("default")))
+#else
+#define VEMO_LINK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Bits of *flags on entry to EcrRead. */
+#define ECR_READ_EMPTY_MESSAGE 0x10 /* deliver a register's lone CR as an empty message */
+#define ECR_READ_NOWAIT 0x20        /* return 2 when nothing is available */
+#define ECR_READ_NO_DIGIT_ACK 0x80  /* deliver all-digit lines like any other line */
+
+/* Opens portName (a device path, or COMn for /dev/ttyS(n-1)) on channel
+ * *channel (1..8, or any other value for the lowest free channel).
+ * lineConfig: bits 0-15 baud rate, bits 16-23 parity letter, bits 24-27 data
+ * bits. Returns non-zero and sets *channel on success; -1 in both on failure. */
+VEMO_LINK_API int32_t EcrOpen(const char* portName, int32_t* channel, int32_t lineConfig);
+
+/* Delivers one message (see the result codes above). *channel 0 scans every
+ * open channel, 1..8 reads that one. *length: capacity in, bytes out. The
+ * return value equals the result left in *flags. */
+VEMO_LINK_API int32_t EcrRead(int32_t* flags, int32_t* channel, int32_t* length, char* buffer);
+
+/* Sends length bytes to *channel (0: the channel that delivered the last
+ * message). length < 0 sets the channel's mode from *result (9 raw). */
+VEMO_LINK_API int32_t EcrWrite(int32_t* result, int32_t* channel, int32_t length, const char* data);
+
+/* Closes channel 1..8, or every channel with 0. */
+VEMO_LINK_API int32_t EcrClose(int32_t channel);
+
+#ifdef __cplusplus
+}
+#endif
