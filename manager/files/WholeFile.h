@@ -1,0 +1,17 @@
+#pragma once
+
+#include "files/FileError.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+// Reads a whole file as bytes. The station's files are small (a data file of
+// 3500 PLUs is under 200 kB), and parsing from memory keeps every reader free
+// of stream states.
+std::variant<std::string, FileError> ReadWholeFile(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+// The runtime's words for the last system error, as the operator sees them.
+std::string SystemErrorText(int errorNumber);
