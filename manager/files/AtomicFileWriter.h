@@ -1,0 +1,37 @@
+#pragma once
+
+#include "files/FileError.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Writes a file whole or not at all: the text goes to a temporary file beside
+// the target, which replaces the target only once everything is on disk. A
+// full disk or a crash half-way leaves the previous file as it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file; fails when the directory is not writable.
+    std::optional<FileError> Open();
+    void Write(std::string_view text) { text_.append(text); }
+    // Writes, flushes and puts the file in place of the target.
+    std::optional<FileError> Commit();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Discard();
+
+    std::string path_;
+    std::string tempPath_;
+    std::string text_;
+    int fd_ = -1;
+};
+
+// Convenience for a text made in one piece.
+std::optional<FileError> WriteFileWhole(const std::string& path, std::string_view text);
