@@ -1,0 +1,370 @@
+// The receive side: one frame of the register's byte stream per call, the
+// acknowledgements the library sends on its own, and the channel scan.
+#include "Link.h"
+
+#include "Acknowledgement.h"
+#include "VemoInterf.h"
+#include "FrameKind.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vemo::link {
+namespace {
+
+constexpr int kNothing = 2;
+constexpr int kCut = 4;
+constexpr int kTimeOut = 7;
+constexpr int kMorePieces = 9;
+
+constexpr int kLongestIdleWaitMs = 1000;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+constexpr uint8_t kNoText[1] = {0};
+
+int Deliver(const uint8_t* text, int count, int32_t* length, uint8_t* buffer) {
+    if (count > 0) std::memcpy(buffer, text, static_cast<size_t>(count));
+    buffer[count] = 0;
+    *length = count;
+    return 0;
+}
+
+} // namespace
+
+void Link::SendAcknowledgement() {
+    EcrChannel& ch = Current();
+    uint8_t reply[kLineBufSize];
+    int n = BuildAcknowledgement(ch.lineBuf, ch.lineBufLen, reply);
+    // Held replies (after a digit acknowledgement) stay queued until the
+    // register's next CR; Transmit knows that from rxState.
+    Transmit(reply, n);
+}
+
+int Link::ReadRaw(int flags, int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    int capacity = *length;
+    *length = 0;
+    ch.rxState = kRxIdle;
+    ch.timerLimit = 0;
+    ch.lineBufLen = 0;
+    int byte = GetByte();
+    while (byte < 0) {
+        if ((flags & ECR_READ_NOWAIT) || ch.hungUp) return kNothing;
+        ops.waitReadable(ops.context, &ch.handle, 1, kLongestIdleWaitMs);
+        byte = GetByte();
+    }
+    int stored = 0;
+    buffer[stored++] = static_cast<uint8_t>(byte);
+    while (stored < capacity) {
+        if (flags & ECR_READ_EMPTY_MESSAGE) {
+            // Pauses do not end the data; only a full buffer does.
+            byte = GetByte();
+            if (byte < 0) {
+                if (ch.hungUp) break;
+                ops.waitReadable(ops.context, &ch.handle, 1, kLongestIdleWaitMs);
+                continue;
+            }
+        } else if ((byte = GetByteTimed()) < 0) {
+            break;
+        }
+        buffer[stored++] = static_cast<uint8_t>(byte);
+    }
+    *length = stored;
+    Consume(0, ch.rxPos);
+    return 0;
+}
+
+int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    int nonDigits = 0;
+    int error = 0;
+    bool endedByCr = false;
+    int byte = ch.rxBuf[0];
+    for (;;) {
+        // A line of 80 bytes is full: the byte that finds no room is dropped
+        // with it. (Digits kept from earlier lines count towards the 80.)
+        if (ch.lineLen >= kLineBufSize) {
+            error = kCut;
+            break;
+        }
+        ch.lineOut[ch.lineLen++] = static_cast<uint8_t>(byte);
+        ch.lineBuf[ch.lineBufLen++] = static_cast<uint8_t>(byte);
+        if (!IsDigit(static_cast<uint8_t>(byte))) ++nonDigits;
+        byte = GetByteTimed();
+        if (byte < 0) {
+            error = kTimeOut;
+            break;
+        }
+        if (byte == kCR) {
+            endedByCr = true;
+            break;
+        }
+    }
+    if (endedByCr && QueueHoldsUnsentLine()) SendQueuedLine();
+    Consume(0, ch.rxPos);
+
+    bool digitRules = !(flags & ECR_READ_NO_DIGIT_ACK) && error == 0;
+    if (digitRules) {
+        int digits = 0;
+        while (digits < ch.lineBufLen && IsDigit(ch.lineBuf[digits])) ++digits;
+        if (digits > 0) {
+            if (ch.lineOut[ch.lineLen - 1] != '!') {
+                Transmit(ch.lineBuf, digits);
+                if (nonDigits > 0) ch.rxState = kRxReplyHeld;
+            }
+            std::memmove(ch.lineBuf, ch.lineBuf + digits, static_cast<size_t>(ch.lineBufLen - digits));
+            ch.lineBufLen -= digits;
+        }
+        // Digits alone are kept and go out in front of the next line.
+        if (nonDigits == 0) {
+            *length = 0;
+            return kNothing;
+        }
+    }
+
+    int count = ch.lineLen;
+    if (count > *length - 1) {
+        count = *length - 1;
+        if (error == 0) error = kCut;
+    }
+    Deliver(ch.lineOut, count, length, buffer);
+    ch.lineLen = 0;
+    if (error == kTimeOut) ch.rxState = kRxIdle;
+    else if (ch.rxState != kRxReplyHeld) ch.rxState = kRxReplyDue;
+    return error;
+}
+
+int Link::ReceiveLeaderLine(int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    uint8_t leader = ch.rxBuf[0];
+    ch.lineOut[0] = ch.lineBuf[0] = leader;
+    int stored = 1;
+    int error = 0;
+    bool endedByCr = false;
+    for (;;) {
+        int byte = GetByteTimed();
+        if (byte < 0) {
+            error = kTimeOut;
+            break;
+        }
+        if (byte <= 0x08 || byte == kCR || byte == 0xFF) {
+            endedByCr = byte == kCR;
+            break;
+        }
+        if (stored >= ch.maxLeaderLine) {
+            --ch.rxPos; // this byte starts the next frame
+            break;
+        }
+        uint8_t c = byte < 0x20 ? ' ' : static_cast<uint8_t>(byte);
+        ch.lineOut[stored] = ch.lineBuf[stored] = c;
+        ++stored;
+    }
+    bool quoted = leader == '"' && ch.lineOut[stored - 1] == '"' && endedByCr;
+    int count = stored;
+    if (count > *length - 1) {
+        count = *length - 1;
+        if (error == 0) error = kCut;
+    }
+    if (quoted) {
+        ch.lineBufLen = stored;
+        if (ch.rxState != kRxReplyHeld) ch.rxState = kRxReplyDue;
+    } else {
+        ch.lineBufLen = 0;
+        ch.lineOut[0] = LeaderLetter(leader);
+    }
+    Consume(0, ch.rxPos);
+    Deliver(ch.lineOut, count, length, buffer);
+    ch.lineLen = 0;
+    return error;
+}
+
+int Link::DeliverPiece(int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    int capacity = *length;
+    int need = ch.binRemaining + 1;
+    int take;
+    if (ch.rxCount >= need) take = need;
+    // A full receive buffer is handed on as it is: waiting for more could
+    // never end, because nothing more fits.
+    else if (ch.rxCount > capacity || ch.rxCount >= kRxBufSize) take = ch.rxCount;
+    else {
+        ch.rxState = kRxBinaryBlock;
+        *length = 0;
+        return kNothing;
+    }
+    take = std::min(take, capacity);
+    buffer[0] = '&';
+    std::memcpy(buffer + 1, ch.rxBuf + 1, static_cast<size_t>(take - 1));
+    ch.binRemaining -= take - 1;
+    *length = take;
+    if (ch.binRemaining <= 0) {
+        ch.rxState = kRxIdle;
+        Consume(0, take);
+        return 0;
+    }
+    ch.rxState = kRxBinaryBlock;
+    Consume(1, take);
+    return kMorePieces;
+}
+
+int Link::ReceiveBinaryBlock(int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    ch.rxBuf[0] = '&';
+    int low = GetByteTimed();
+    int high = low < 0 ? -1 : GetByteTimed();
+    if (high < 0) {
+        // The broken frame goes; the next frame starts after it.
+        Consume(0, ch.rxPos);
+        ch.rxState = kRxIdle;
+        return Deliver(kNoText, 0, length, buffer) + kTimeOut;
+    }
+    ArmTimer(kByteTimeoutMs);
+    ch.binRemaining = low + 256 * high;
+    if (ch.binRemaining == 0) ch.binRemaining = 65536;
+    Consume(1, 3);
+    return DeliverPiece(length, buffer);
+}
+
+int Link::ContinueBinaryBlock(int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    int before = ch.rxCount;
+    ReadPort();
+    if (ch.rxCount > before) ArmTimer(kByteTimeoutMs);
+    int result = DeliverPiece(length, buffer);
+    if (result != kNothing) return result;
+    if (TimerExpired() || ch.hungUp) {
+        // Everything buffered belongs to the broken block.
+        ch.rxState = kRxIdle;
+        ch.timerLimit = 0;
+        Consume(0, ch.rxCount);
+        return Deliver(kNoText, 0, length, buffer) + kTimeOut;
+    }
+    return kNothing;
+}
+
+int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
+    EcrChannel& ch = Current();
+    if (ch.handle == 0) {
+        *length = 0;
+        return kNothing;
+    }
+    if (ch.mode == kModeRaw) return ReadRaw(flags, length, buffer);
+    if (ch.rxState == kRxReplyDue || ch.rxState == kRxReplyHeld) SendAcknowledgement();
+    else if (ch.rxState == kRxBinaryBlock) return ContinueBinaryBlock(length, buffer);
+
+    int byte;
+    for (;;) {
+        ch.rxState = kRxIdle;
+        ch.timerLimit = 0;
+        ch.lineBufLen = 0;
+        byte = GetByte();
+        if (byte < 0) {
+            *length = 0;
+            return kNothing;
+        }
+        if (byte != kCR) break;
+        // A lone CR asks for the next queued line, or is answered with one.
+        if (QueueHoldsUnsentLine()) {
+            SendQueuedLine();
+        } else {
+            EmptyQueue();
+            if (flags & ECR_READ_EMPTY_MESSAGE) break;
+            Transmit(nullptr, 0);
+        }
+        Consume(0, ch.rxPos);
+    }
+
+    switch (ClassifyFirstByte(static_cast<uint8_t>(byte))) {
+    case FrameKind::BinaryBlock: return ReceiveBinaryBlock(length, buffer);
+    case FrameKind::LeaderLine: return ReceiveLeaderLine(length, buffer);
+    case FrameKind::Filler:
+        Consume(0, ch.rxPos);
+        *length = 0;
+        return kNothing;
+    case FrameKind::Signal:
+        Consume(0, ch.rxPos);
+        return Deliver(reinterpret_cast<const uint8_t*>("h"), 1, length, buffer);
+    case FrameKind::Ready:
+        Consume(0, ch.rxPos);
+        ch.rxState = kRxReplyDue;
+        return Deliver(kNoText, 0, length, buffer);
+    case FrameKind::Refusal:
+        Consume(0, ch.rxPos);
+        EmptyQueue();
+        ch.rxState = kRxIdle;
+        return Deliver(reinterpret_cast<const uint8_t*>("G"), 1, length, buffer);
+    case FrameKind::TextLine: break;
+    }
+    return ReceiveTextLine(flags, length, buffer);
+}
+
+int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* buffer) {
+    int capacity = *length;
+    if (*channel != 0) {
+        currentChannel = *channel;
+        *length = capacity;
+        int result = ReadChannel(flags, length, buffer);
+        if (result == 0) lastServedChannel = *channel;
+        return result;
+    }
+    int start = (lastServedChannel >= 1 && lastServedChannel <= kChannelCount) ? lastServedChannel : 1;
+    for (int k = 0; k < kChannelCount; ++k) {
+        int number = (start - 1 + k) % kChannelCount + 1;
+        currentChannel = number;
+        *length = capacity;
+        int result = ReadChannel(flags, length, buffer);
+        if (result == kNothing) continue;
+        if (result == 0) lastServedChannel = number;
+        *channel = number;
+        return result;
+    }
+    *length = 0;
+    return kNothing;
+}
+
+// Sleeps until one of the channels that can still deliver has input, or a
+// frame timer runs out. False when no channel could ever deliver again.
+bool Link::WaitForInput(int32_t channel) {
+    PortHandle ports[kChannelCount];
+    int count = 0;
+    int timeout = kLongestIdleWaitMs;
+    for (int n = 1; n <= kChannelCount; ++n) {
+        const EcrChannel& ch = channelTable[n];
+        if ((channel != 0 && n != channel) || ch.handle == 0 || ch.hungUp) continue;
+        ports[count++] = ch.handle;
+        int remaining = TimerRemainingMs(ch);
+        if (remaining >= 0) timeout = std::min(timeout, remaining);
+    }
+    if (count == 0) return false;
+    ops.waitReadable(ops.context, ports, count, timeout);
+    return true;
+}
+
+int32_t Link::Read(int32_t* flags, int32_t* channel, int32_t* length, char* buffer) {
+    if (flags == nullptr || channel == nullptr || length == nullptr || buffer == nullptr) return -1;
+    // A message needs room for a byte and its NUL, a piece for '&' and data.
+    if (*length < 2 || *channel < 0 || *channel > kChannelCount) {
+        *flags = -1;
+        return -1;
+    }
+    int entryFlags = *flags;
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer);
+    int32_t capacity = *length;
+    for (;;) {
+        *length = capacity;
+        int result = ScanChannels(entryFlags, channel, length, bytes);
+        if (result != kNothing || (entryFlags & ECR_READ_NOWAIT)) {
+            *flags = result;
+            return result;
+        }
+        // Waiting for a message that no open channel can bring would never
+        // end; say so instead of hanging the caller.
+        if (!WaitForInput(*channel)) {
+            *flags = -1;
+            return -1;
+        }
+    }
+}
+
+} // namespace vemo::link

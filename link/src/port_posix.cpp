@@ -1,0 +1,179 @@
+#include "port_posix.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vemo::link {
+namespace {
+
+// Handles are file descriptors plus one, so that 0 keeps meaning "closed"
+// even for descriptor 0.
+int FdOf(PortHandle port) { return static_cast<int>(port - 1); }
+
+PortHandle PosixOpen(void*, const char* path) {
+    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    // Only a terminal is a register's port; a stray file name must not be
+    // "opened" and silently swallow what the station sends.
+    // The advisory lock is what keeps a second program off the port: root
+    // bypasses TIOCEXCL, but not a lock that the other side also takes.
+    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    return static_cast<PortHandle>(fd) + 1;
+}
+
+speed_t SpeedFor(int baudRate) {
+    switch (baudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return B9600;
+    }
+}
+
+tcflag_t CharacterSize(int dataBits) {
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+void PosixConfigure(void*, PortHandle port, const LineSettings& settings) {
+    int fd = FdOf(port);
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return;
+    ::cfmakeraw(&tio);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CRTSCTS | CSTOPB);
+    tio.c_cflag |= CREAD | CLOCAL | CSTOPB | CharacterSize(settings.dataBits);
+    switch (settings.parity) {
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    // Reads return at once with what has arrived; waiting is done by poll().
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    speed_t speed = SpeedFor(settings.baudRate);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    // DTR held on, RTS held off. A pseudo-terminal has no modem lines; the
+    // calls then fail harmlessly.
+    int dtr = TIOCM_DTR;
+    int rts = TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &dtr);
+    ::ioctl(fd, TIOCMBIC, &rts);
+}
+
+int PosixRead(void*, PortHandle port, uint8_t* buffer, int capacity) {
+    if (capacity <= 0) return 0;
+    for (;;) {
+        ssize_t n = ::read(FdOf(port), buffer, static_cast<size_t>(capacity));
+        if (n > 0) return static_cast<int>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (n == 0) {
+            // With VMIN=0 an empty line and a hung-up line both read 0;
+            // only poll tells them apart.
+            pollfd p{FdOf(port), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+            return 0;
+        }
+        return -1;
+    }
+}
+
+int PosixWrite(void*, PortHandle port, const uint8_t* data, int length) {
+    for (;;) {
+        ssize_t n = ::write(FdOf(port), data, static_cast<size_t>(length));
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
+bool PosixClose(void*, PortHandle port) {
+    int fd = FdOf(port);
+    ::ioctl(fd, TIOCNXCL);
+    ::flock(fd, LOCK_UN);
+    return ::close(fd) == 0;
+}
+
+uint64_t PosixNowMicros(void*) {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void PosixWaitReadable(void*, const PortHandle* ports, int count, int timeoutMs) {
+    pollfd fds[kChannelCount];
+    int n = 0;
+    for (int i = 0; i < count && n < kChannelCount; ++i) fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
+    ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
+}
+
+void PosixWaitWritable(void*, PortHandle port, int timeoutMs) {
+    pollfd p{FdOf(port), POLLOUT, 0};
+    ::poll(&p, 1, timeoutMs);
+}
+
+void PosixSleepMs(void*, int ms) {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+const PortOps kPosixOps = [] {
+    PortOps ops;
+    ops.open = PosixOpen;
+    ops.configure = PosixConfigure;
+    ops.read = PosixRead;
+    ops.write = PosixWrite;
+    ops.close = PosixClose;
+    ops.nowMicros = PosixNowMicros;
+    ops.waitReadable = PosixWaitReadable;
+    ops.waitWritable = PosixWaitWritable;
+    ops.sleepMs = PosixSleepMs;
+    return ops;
+}();
+
+} // namespace
+
+const PortOps& PosixPortOps() { return kPosixOps; }
+
+bool DevicePathForPort(const char* portName, char* path, int capacity) {
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    bool comName = upper(portName[0]) == 'C' && upper(portName[1]) == 'O' && upper(portName[2]) == 'M' &&
+                   portName[3] >= '1' && portName[3] <= '9';
+    long number = 0;
+    for (int i = 3; comName && portName[i] != '\0'; ++i) {
+        if (portName[i] < '0' || portName[i] > '9' || number > 9999) comName = false;
+        else number = number * 10 + (portName[i] - '0');
+    }
+    int written = comName ? std::snprintf(path, static_cast<size_t>(capacity), "/dev/ttyS%ld", number - 1)
+                          : std::snprintf(path, static_cast<size_t>(capacity), "%s", portName);
+    return written >= 0 && written < capacity;
+}
+
+} // namespace vemo::link

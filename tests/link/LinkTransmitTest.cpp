@@ -1,0 +1,158 @@
+// The transmit side: lines of 16 bytes pulled one by one by the register's
+// CRs, the queue's limits, raw mode and the pause before every write.
+#include "LinkFixture.h"
+#include "LineCutter.h"
+
+#include <string>
+#include <vector>
+
+namespace vemo::link::testing {
+namespace {
+
+constexpr int kNoWait = ECR_READ_NOWAIT;
+
+struct CutCase {
+    const char* name;
+    std::string message;
+    std::vector<std::string> lines; // as they leave, one per register CR
+};
+
+class LineCutting : public LinkFixture, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(LineCutting, SendsOneLinePerCr) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    EXPECT_EQ(Write(GetParam().message, 1), 0);
+    for (size_t i = 0; i < GetParam().lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        if (i > 0) {
+            Arrive(1, "\r");
+            EXPECT_EQ(Read(kNoWait).result, 2);
+        }
+        EXPECT_EQ(Sent(1), GetParam().lines[i] + "\r");
+    }
+    // When the queue is empty, the register's CR is answered with a CR.
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), "\r");
+}
+
+const std::string k40 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, LineCutting,
+    ::testing::Values(
+        CutCase{"FortyBytes", k40, {k40.substr(0, 16), k40.substr(16, 16), k40.substr(32)}},
+        CutCase{"Exactly16", k40.substr(0, 16), {k40.substr(0, 16)}},
+        CutCase{"Seventeen", k40.substr(0, 17), {k40.substr(0, 16), k40.substr(16, 1)}},
+        CutCase{"Empty", "", {""}},
+        CutCase{"QuotedWordKeptWhole", "ABCDEFGHIJKLMN\"XYZ\"", {"ABCDEFGHIJKLMN", "\"XYZ\""}},
+        CutCase{"CutAfterClosingQuote", "A\"BC\"DEFGHIJKLMNOPQRS", {"A\"BC\"", "DEFGHIJKLMNOPQRS"}},
+        CutCase{"LongQuotedStringProgresses",
+                "\"ABCDEFGHIJKLMNOPQRST\"",
+                {"\"ABCDEFGHIJKLMNO", "PQRST\""}},
+        CutCase{"ZeroByteInsideALine", std::string("AB\0CD", 5), {std::string("AB\0CD", 5)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineCutter, CutsBeforeAnOpeningQuoteThatDoesNotFit) {
+    const std::string data = "0123456789\"ABCDEFGH\"";
+    EXPECT_EQ(NextLineCut(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()), 0), 10);
+}
+
+TEST_F(LinkFixture, QueueOverflowDropsEverythingQueued) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    EXPECT_EQ(Write(std::string(64, 'Q'), 1), 0);
+    Sent(1);
+    int32_t result = 0;
+    int32_t channel = 1;
+    std::string big(1100, 'B');
+    EXPECT_EQ(line.At("mem1").written, "");
+    EXPECT_EQ(link->Write(&result, &channel, static_cast<int32_t>(big.size()), big.data()), 1);
+    EXPECT_EQ(result, 1);
+    // Nothing is left to send: the register's CR is answered with a CR.
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), "\r");
+}
+
+TEST_F(LinkFixture, QueueTakesAbout1020Bytes) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    // 56 lines of 16 bytes hold 56 * 18 = 1008 bytes of the queue.
+    EXPECT_EQ(Write(std::string(56 * 16, 'A'), 1), 0);
+    EXPECT_EQ(Write(std::string(16, 'B'), 1), 1);
+}
+
+TEST_F(LinkFixture, RefusalEmptiesTheQueue) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    Arrive(1, "\r");
+    Read(kNoWait);
+    Sent(1);
+    EXPECT_EQ(Write(k40, 1), 0);
+    EXPECT_EQ(Sent(1), k40.substr(0, 16) + "\r");
+    Arrive(1, "G");
+    EXPECT_EQ(Read(kNoWait).text, "G");
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), "\r");
+}
+
+TEST_F(LinkFixture, ReplyWaitsForTheLineOnItsWay) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    EXPECT_EQ(Write(k40, 1), 0);
+    Sent(1);
+    // A text line whose CR pulls the next queued line.
+    Arrive(1, "OK\r");
+    EXPECT_EQ(Read(kNoWait).text, "OK");
+    EXPECT_EQ(Sent(1), k40.substr(16, 16) + "\r");
+}
+
+TEST_F(LinkFixture, RawModeSendsBytesAsGiven) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    int32_t result = 9;
+    int32_t channel = 1;
+    EXPECT_EQ(link->Write(&result, &channel, -1, nullptr), 9);
+    EXPECT_EQ(result, 9);
+    std::string data = std::string("AB\rC\"", 5) + std::string(1500, 'r');
+    EXPECT_EQ(Write(data, 1), 0);
+    EXPECT_EQ(Sent(1), data);
+    // Raw reads deliver what came, up to a pause of 800 ms.
+    Arrive(1, "\r\x02|xyz");
+    Delivered d = Read(kNoWait, 1);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, "\r\x02|xyz");
+    result = 0;
+    link->Write(&result, &channel, -1, nullptr);
+    Arrive(1, "XY\r");
+    EXPECT_EQ(Read(kNoWait, 1).text, "XY");
+}
+
+TEST_F(LinkFixture, EveryWriteWaitsMoreThan2ms) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    uint64_t start = line.nowMicros;
+    EXPECT_EQ(Write("A", 1), 0);
+    EXPECT_GT(line.nowMicros - start, 2000u);
+    EXPECT_LT(line.nowMicros - start, 4000u);
+}
+
+TEST_F(LinkFixture, SlowLineGetsTheWholeWrite) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    line.At("mem1").writeRoom = 3;
+    EXPECT_EQ(Write("ABCDEFGH", 1), 0);
+    // What the line did not take goes out as the station keeps polling.
+    for (int i = 0; i < 5; ++i) Read(kNoWait);
+    EXPECT_EQ(Sent(1), "ABCDEFGH\r");
+}
+
+TEST_F(LinkFixture, WritesToBadChannelsFail) {
+    int32_t result = 0;
+    int32_t channel = 3;
+    EXPECT_EQ(link->Write(&result, &channel, 1, "A"), -1);
+    EXPECT_EQ(result, -1);
+    channel = 0; // nobody was heard yet
+    result = 0;
+    EXPECT_EQ(link->Write(&result, &channel, 1, "A"), -1);
+    channel = 9;
+    EXPECT_EQ(link->Write(&result, &channel, 1, "A"), -1);
+}
+
+} // namespace
+} // namespace vemo::link::testing
