@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sim/RegisterMemory.h"
+
+#include <string>
+#include <vector>
+
+namespace vemo::sim {
+
+// The sales side of the register's keyboard: quantity, price entry,
+// department and PLU keys, clear and total. Every item sold and every
+// receipt closed prints receipt lines of 24 characters.
+class SaleKeys {
+public:
+    explicit SaleKeys(RegisterMemory& memory) : memory(memory) {}
+
+    // key is one of * - . L F I P..W K X m; entry holds the digits keyed
+    // before it.
+    void press(char key, const std::string& entry);
+    void setDescription(const std::string& text) { description = text; }
+    void clear();
+    void setHour(int hour) { hourOfDay = hour; }
+
+    std::vector<std::string> takeReceiptLines();
+    bool receiptOpen() const { return receiptTotal != 0 || itemsOnReceipt > 0; }
+
+private:
+    void sellDepartment(int department, const std::string& entry);
+    void sellPlu(const std::string& entry);
+    void book(int department, int64_t amount, double quantity, const std::string& text);
+    void closeReceipt();
+    std::string formatAmount(int64_t amount) const;
+    void print(const std::string& left, const std::string& right);
+
+    RegisterMemory& memory;
+    std::string description;
+    double quantity = 1.0;
+    bool negate = false;
+    bool shifted = false;
+    bool priceEntered = false;
+    int32_t enteredPrice = 0;
+    int64_t receiptTotal = 0;
+    int itemsOnReceipt = 0;
+    int hourOfDay = 12;
+    std::vector<std::string> receiptLines;
+};
+
+} // namespace vemo::sim

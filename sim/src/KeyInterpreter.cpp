@@ -1,0 +1,227 @@
+#include "sim/KeyInterpreter.h"
+
+#include "sim/DumpEncoder.h"
+
+#include <cstdlib>
+
+namespace vemo::sim {
+namespace {
+
+constexpr const char* kServiceCode = "73184";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+LineAnswer KeyInterpreter::takeLine(const std::string& line) {
+    answer = LineAnswer{};
+    lineDone = false;
+    for (char c : line) {
+        if (lineDone) break;
+        key(c);
+    }
+    // A key sequence that ends in K gets "E" once it has been carried out;
+    // the other answers take precedence.
+    if (answer.kind == LineAnswer::Kind::Ready && !line.empty() && line.back() == 'K' && !quoting)
+        answer.kind = LineAnswer::Kind::Entered;
+    answer.receiptLines = sale.takeReceiptLines();
+    return answer;
+}
+
+void KeyInterpreter::refuse() {
+    answer.kind = LineAnswer::Kind::Refused;
+    section.reset();
+    fields.clear();
+    entry.clear();
+    requestControl = 0;
+    identifyKey = false;
+    sale.clear();
+    // The rest of the line belongs to the refused record.
+    lineDone = true;
+}
+
+void KeyInterpreter::key(char c) {
+    if (quoting) {
+        if (c == '"') {
+            quoting = false;
+            sale.setDescription(quoted);
+        } else {
+            quoted.push_back(c);
+        }
+        return;
+    }
+    if (requestControl != 0) {
+        requestKey(c);
+        return;
+    }
+    if (c == 0x05 || c == 0x0A || c == 0x0C) {
+        startRequest(c);
+        return;
+    }
+    if (isDigit(c) || c == '.' || (c == '-' && section && entry.empty())) {
+        entry.push_back(c);
+        return;
+    }
+    if (c == '=') {
+        enterField();
+        return;
+    }
+    if (c == 'X' || c == 'm') {
+        if (section) section.reset();
+        else sale.press(c, entry);
+        entry.clear();
+        fields.clear();
+        return;
+    }
+    if (c == 'K') {
+        clearKey();
+        return;
+    }
+    if (section) return; // no other key means anything inside a section
+    if (c == 'D') {
+        identifyKey = true;
+        return;
+    }
+    if (c == '"') {
+        quoting = true;
+        quoted.clear();
+        return;
+    }
+    if (c == '*' || c == '-' || c == 'L' || c == 'F' || c == 'I' || (c >= 'P' && c <= 'W')) {
+        sale.press(c, entry);
+        entry.clear();
+        fields.clear();
+    }
+}
+
+void KeyInterpreter::enterField() {
+    std::string field = entry;
+    entry.clear();
+    if (section) {
+        if (section->enter(field) == ProgrammingSection::Outcome::Refused) refuse();
+        else if (!section->isOpen()) section.reset();
+        return;
+    }
+    if (field.empty() && fields.empty() && !identifyKey) return;
+    fields.push_back(field);
+    if (identifyKey && fields.size() == 2) {
+        if (fields[0] == "113") answer.kind = LineAnswer::Kind::Identify;
+        fields.clear();
+        identifyKey = false;
+        return;
+    }
+    if (fields.size() == 1 && !identifyKey) {
+        int code = std::atoi(fields[0].c_str());
+        if (fields[0].size() == 3 && ProgrammingSection::isSectionCode(code)) {
+            fields.clear();
+            section.emplace(code, memory);
+            if (!section->isOpen()) section.reset();
+        }
+    }
+}
+
+// K carries out the command keyed since the last K, then clears.
+void KeyInterpreter::clearKey() {
+    if (section) section.reset();
+    entry.clear();
+    if (!fields.empty()) runCommand();
+    fields.clear();
+    identifyKey = false;
+    sale.clear();
+}
+
+bool KeyInterpreter::passwordMatches(size_t position) const {
+    if (memory.password.empty()) return true;
+    return position < fields.size() && fields[position] == memory.password;
+}
+
+void KeyInterpreter::runCommand() {
+    const bool withPassword = !memory.password.empty();
+    const std::string& first = fields[0];
+    if (first == "627") {
+        if (!passwordMatches(1)) return refuse();
+        programming = fields.back() == "0";
+        return;
+    }
+    if (first == "508") {
+        if (!passwordMatches(1) || fields.size() < 3) return refuse();
+        size_t at = fields.size() >= 4 ? fields.size() - 2 : 1;
+        long from = std::atol(fields[at].c_str());
+        long count = at + 1 < fields.size() ? std::atol(fields[at + 1].c_str()) : static_cast<long>(memory.plus.size());
+        for (long n = from < 1 ? 1 : from; n <= count && static_cast<size_t>(n) <= memory.plus.size(); ++n) {
+            memory.plus[static_cast<size_t>(n - 1)].soldQuantity = 0;
+            memory.plus[static_cast<size_t>(n - 1)].soldAmount = 0;
+        }
+        return;
+    }
+    if (first == "502") {
+        if (!passwordMatches(1)) return refuse();
+        for (DepartmentItem& dept : memory.departments) {
+            dept.soldAmount = 0;
+            dept.itemsSold = 0;
+        }
+        return;
+    }
+    if (first == "506") {
+        if (!passwordMatches(1)) return refuse();
+        memory.totals = SalesCounters{};
+        return;
+    }
+    if (fields.size() >= 2 && fields[1] == "505") {
+        if (withPassword && !passwordMatches(2)) return refuse();
+        long cashier = std::atol(first.c_str());
+        if (cashier >= 1 && cashier <= 20) {
+            CashierItem& c = memory.cashiers[static_cast<size_t>(cashier - 1)];
+            std::string name = c.name;
+            c = CashierItem{};
+            c.name = name;
+        }
+    }
+}
+
+void KeyInterpreter::startRequest(char control) {
+    requestControl = control;
+    fields.clear();
+    entry.clear();
+}
+
+void KeyInterpreter::requestKey(char c) {
+    if (isDigit(c)) {
+        entry.push_back(c);
+        return;
+    }
+    if (c != '=') {
+        // Not a request after all: forget it.
+        requestControl = 0;
+        fields.clear();
+        entry.clear();
+        return;
+    }
+    fields.push_back(entry);
+    entry.clear();
+    size_t needed = requestControl == 0x0C ? 3 : 2;
+    if (fields.size() == needed) finishRequest();
+}
+
+void KeyInterpreter::finishRequest() {
+    char control = requestControl;
+    requestControl = 0;
+    std::vector<std::string> request;
+    request.swap(fields);
+    if (control == 0x05) {
+        // The opening record: the register gets ready to dump.
+        if (request[0] != "204") refuse();
+        return;
+    }
+    const std::string& code = control == 0x0C ? request[1] : request[0];
+    const std::string& service = request.back();
+    if (service != kServiceCode) return refuse();
+    int requestCode = std::atoi(code.c_str());
+    auto dump = DumpEncoder::dumpFor(requestCode, memory);
+    if (!dump) return refuse();
+    answer.kind = LineAnswer::Kind::Dump;
+    answer.requestCode = requestCode;
+    answer.dump = std::move(*dump);
+}
+
+} // namespace vemo::sim

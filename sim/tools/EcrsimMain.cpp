@@ -1,0 +1,86 @@
+// ecrsim: cash registers on pseudo-terminals, for the station's demo and for
+// trying the station by hand.
+
+#include "CommandLoop.h"
+
+#include "sim/RegisterEmulator.h"
+#include "sim/SampleShop.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: ecrsim [--registers N] [--folder DIR] [--baud RATE] [--no-sign-on]\n"
+           "Starts N cash registers (1 to 8, default 2) on pseudo-terminals, writes Ports.txt\n"
+           "into DIR (default: the current directory), prints the ports and reads commands\n"
+           "from standard input. At the end of the input it runs on until interrupted.\n\n"
+        << vemo::sim::CommandLoop::help();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int count = 2;
+    int baud = 9600;
+    std::string folder = ".";
+    bool signOn = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage(std::cerr);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--registers" || arg == "-n") count = std::atoi(value().c_str());
+        else if (arg == "--folder" || arg == "-d") folder = value();
+        else if (arg == "--baud") baud = std::atoi(value().c_str());
+        else if (arg == "--no-sign-on") signOn = false;
+        else if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            return 0;
+        } else {
+            usage(std::cerr);
+            return 2;
+        }
+    }
+    if (count < 1 || count > 8) {
+        std::cerr << "ecrsim: 1 to 8 registers\n";
+        return 2;
+    }
+    // Block the stop signals before the emulator's thread starts, so that
+    // only the main thread takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::vector<vemo::sim::RegisterEmulator::RegisterSetup> setups;
+    for (int n = 1; n <= count; ++n) setups.push_back({vemo::sim::SampleShop::registerMemory(n), signOn});
+    vemo::sim::RegisterEmulator emulator(std::move(setups));
+    if (!emulator.writePortsFile(folder, baud)) {
+        std::cerr << "ecrsim: cannot write " << folder << "/Ports.txt: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    for (int n = 1; n <= count; ++n) std::cout << "ECR " << n << " " << emulator.slavePath(n) << std::endl;
+
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+    vemo::sim::CommandLoop commands(emulator, std::cout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!commands.run(line)) return 0;
+        std::cout.flush();
+    }
+    // Without a console the registers stay on line until the demo ends.
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}
