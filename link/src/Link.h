@@ -59,6 +59,7 @@ private:
     int DeliverPiece(int32_t* length, uint8_t* buffer);
     int ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* buffer);
     bool WaitForInput(int32_t channel);
+    void MarkQuietPorts(int32_t channel);
 
     const PortOps& ops;
     EcrChannel channelTable[kChannelCount + 1]; // index 0 unused

@@ -107,6 +107,10 @@ void Link::ReadPort() {
     FlushPendingWrite();
     EcrChannel& ch = Current();
     if (ch.hungUp) return;
+    if (ch.portQuiet) {
+        ch.portQuiet = false;
+        return;
+    }
     // Take only what fits: what stays in the driver is read later, where
     // reading it now would drop it.
     int room = std::min(kPortReadChunk, kRxBufSize - ch.rxCount);

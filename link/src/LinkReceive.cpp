@@ -299,12 +299,30 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
     return ReceiveTextLine(flags, length, buffer);
 }
 
+void Link::MarkQuietPorts(int32_t channel) {
+    PortHandle ports[kChannelCount];
+    EcrChannel* watched[kChannelCount];
+    bool ready[kChannelCount] = {};
+    int count = 0;
+    for (int n = 1; n <= kChannelCount; ++n) {
+        EcrChannel& ch = channelTable[n];
+        if ((channel != 0 && n != channel) || ch.handle == 0 || ch.hungUp) continue;
+        watched[count] = &ch;
+        ports[count++] = ch.handle;
+    }
+    if (count == 0 || ops.pollReady == nullptr) return;
+    ops.pollReady(ops.context, ports, count, ready);
+    for (int i = 0; i < count; ++i) watched[i]->portQuiet = !ready[i];
+}
+
 int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* buffer) {
     int capacity = *length;
+    MarkQuietPorts(*channel);
     if (*channel != 0) {
         currentChannel = *channel;
         *length = capacity;
         int result = ReadChannel(flags, length, buffer);
+        channelTable[*channel].portQuiet = false;
         if (result == 0) lastServedChannel = *channel;
         return result;
     }
@@ -314,6 +332,7 @@ int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* bu
         currentChannel = number;
         *length = capacity;
         int result = ReadChannel(flags, length, buffer);
+        channelTable[number].portQuiet = false;
         if (result == kNothing) continue;
         if (result == 0) lastServedChannel = number;
         *channel = number;

@@ -35,6 +35,9 @@ struct PortOps {
     // Sleeps until one of the ports has input or timeoutMs passed
     // (timeoutMs < 0: no limit). Returning early is allowed.
     void (*waitReadable)(void* context, const PortHandle* ports, int count, int timeoutMs) = nullptr;
+    // Without waiting, tells which of the ports have input or a hang-up to
+    // report (ready[i] true): one call instead of a read per idle port.
+    void (*pollReady)(void* context, const PortHandle* ports, int count, bool* ready) = nullptr;
     // Sleeps until the port can take output or timeoutMs passed.
     void (*waitWritable)(void* context, PortHandle port, int timeoutMs) = nullptr;
     void (*sleepMs)(void* context, int ms) = nullptr;

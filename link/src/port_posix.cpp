@@ -69,8 +69,10 @@ void PosixConfigure(void*, PortHandle port, const LineSettings& settings) {
     case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
     default: break;
     }
-    // Reads return at once with what has arrived; waiting is done by poll().
-    tio.c_cc[VMIN] = 0;
+    // Reads return at once with what has arrived (O_NONBLOCK); waiting is
+    // done by poll(). VMIN=1 makes an empty line read EAGAIN and a hung-up
+    // one read 0, which VMIN=0 would not tell apart.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     speed_t speed = SpeedFor(settings.baudRate);
     ::cfsetispeed(&tio, speed);
@@ -91,13 +93,8 @@ int PosixRead(void*, PortHandle port, uint8_t* buffer, int capacity) {
         if (n > 0) return static_cast<int>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-        if (n == 0) {
-            // With VMIN=0 an empty line and a hung-up line both read 0;
-            // only poll tells them apart.
-            pollfd p{FdOf(port), POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
-            return 0;
-        }
+        // With VMIN=1 and O_NONBLOCK an empty line gives EAGAIN, so a read
+        // of nothing means the far end hung up.
         return -1;
     }
 }
@@ -132,6 +129,14 @@ void PosixWaitReadable(void*, const PortHandle* ports, int count, int timeoutMs)
     ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
 }
 
+void PosixPollReady(void*, const PortHandle* ports, int count, bool* ready) {
+    pollfd fds[kChannelCount];
+    int n = 0;
+    for (int i = 0; i < count && n < kChannelCount; ++i) fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
+    int got = ::poll(fds, static_cast<nfds_t>(n), 0);
+    for (int i = 0; i < n; ++i) ready[i] = got != 0 && fds[i].revents != 0;
+}
+
 void PosixWaitWritable(void*, PortHandle port, int timeoutMs) {
     pollfd p{FdOf(port), POLLOUT, 0};
     ::poll(&p, 1, timeoutMs);
@@ -153,6 +158,7 @@ const PortOps kPosixOps = [] {
     ops.close = PosixClose;
     ops.nowMicros = PosixNowMicros;
     ops.waitReadable = PosixWaitReadable;
+    ops.pollReady = PosixPollReady;
     ops.waitWritable = PosixWaitWritable;
     ops.sleepMs = PosixSleepMs;
     return ops;

@@ -57,6 +57,14 @@ MemoryLine::MemoryLine() {
         self.sleptMicros += until - self.nowMicros;
         self.nowMicros = until;
     };
+    ops.pollReady = [](void* c, const PortHandle* handles, int count, bool* ready) {
+        auto& self = Self(c);
+        self.Release();
+        for (int i = 0; i < count; ++i) {
+            const Port* p = self.ByHandle(handles[i]);
+            ready[i] = !p->input.empty() || p->hungUp;
+        }
+    };
     ops.waitWritable = [](void* c, PortHandle, int timeoutMs) {
         Self(c).nowMicros += static_cast<uint64_t>(std::max(timeoutMs, 1)) * 1000;
     };
