@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, LineConfig,
                                            ConfigCase{Config(9600, 'O', 5), 9600, 5, 'O'},
                                            ConfigCase{Config(9600, 'm', 6), 9600, 6, 'M'},
                                            ConfigCase{Config(9600, 'S', 9), 9600, 8, 'S'},
-                                           ConfigCase{Config(9600, 'X', 4), 9600, 8, 'N'}));
+                                           ConfigCase{Config(9600, 'X', 4), 9600, 8, 'N'}),
+                         [](const auto& info) {
+                             const ConfigCase& c = info.param;
+                             return "Config" + std::to_string(c.lineConfig & 0xFFFF) + "_" +
+                                    std::to_string((c.lineConfig >> 24) & 0x0F) + "_" +
+                                    std::to_string((c.lineConfig >> 16) & 0xFF);
+                         });
 
 TEST_F(LinkFixture, CloseResults) {
     ASSERT_EQ(OpenChannel(2), 2);
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PortNames,
                                            PortNameCase{"COM", "COM"},
                                            PortNameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"},
                                            PortNameCase{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
-                                                        "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}));
+                                                        "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
 } // namespace vemo::link::testing
