@@ -8,7 +8,10 @@ namespace {
 
 constexpr char kCR = '\r';
 constexpr uint8_t kReceiptLeader = 0x02;
-constexpr size_t kReceiptWidth = 24;
+// The station shows 24 columns, but a leader line of 24 bytes after its
+// leader ends by count and leaves its terminator to start a frame of its
+// own; 23 columns and a CR keep every line a frame on its own.
+constexpr size_t kReceiptWidth = 23;
 constexpr size_t kLongestStationLine = 256;
 
 int hourNow() {
@@ -170,15 +173,13 @@ void EmulatedRegister::sendTextLine(const std::string& text, Purpose purpose, Cl
     wait(Waiting::Acknowledgement, timing.ackTimeout, now);
 }
 
-// A receipt line fills its 24 columns, so it needs no terminator: the
-// station ends a leader line after 24 bytes by itself.
 void EmulatedRegister::sendReceiptLines(const std::vector<std::string>& lines) {
     for (const std::string& text : lines) {
         std::string line = text.substr(0, kReceiptWidth);
         line.resize(kReceiptWidth, ' ');
         for (char& c : line)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF) c = ' ';
-        output.send(std::string(1, static_cast<char>(kReceiptLeader)) + line);
+        output.send(std::string(1, static_cast<char>(kReceiptLeader)) + line + kCR);
         stats.receiptLinesSent.push_back(line);
     }
 }

@@ -139,12 +139,13 @@ std::string SaleKeys::formatAmount(int64_t amount) const {
     return text;
 }
 
-// Description on the left, amount on the right, 24 characters in all.
+// Description on the left, amount on the right, in the 23 columns a
+// receipt line carries on the line.
 void SaleKeys::print(const std::string& left, const std::string& right) {
-    std::string line(24, ' ');
+    std::string line(kReceiptColumns, ' ');
     std::string rightPart = right.substr(0, 12);
     line.replace(0, left.size() < 12 ? left.size() : 12, left.substr(0, 12));
-    line.replace(24 - rightPart.size(), rightPart.size(), rightPart);
+    line.replace(kReceiptColumns - rightPart.size(), rightPart.size(), rightPart);
     receiptLines.push_back(line);
 }
 

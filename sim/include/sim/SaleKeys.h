@@ -2,6 +2,7 @@
 
 #include "sim/RegisterMemory.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@ namespace vemo::sim {
 
 // The sales side of the register's keyboard: quantity, price entry,
 // department and PLU keys, clear and total. Every item sold and every
-// receipt closed prints receipt lines of 24 characters.
+// receipt closed prints receipt lines.
 class SaleKeys {
 public:
+    static constexpr size_t kReceiptColumns = 23;
+
     explicit SaleKeys(RegisterMemory& memory) : memory(memory) {}
 
     // key is one of * - . L F I P..W K X m; entry holds the digits keyed

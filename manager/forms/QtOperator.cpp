@@ -1,0 +1,51 @@
+#include "QtOperator.h"
+
+#include "StationText.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+QString Title() { return QApplication::applicationDisplayName(); }
+
+// "name|pattern|name|pattern" into Qt's "name (pattern)" entries.
+QStringList QtFilters(const std::string& filter) {
+    QStringList parts = FromStation(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        filters << parts[i] + " (" + patterns + ")";
+    }
+    return filters;
+}
+
+} // namespace
+
+bool QtOperator::AskYesNo(const std::string& text) {
+    return QMessageBox::question(parent, Title(), FromStation(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtOperator::ShowInfo(const std::string& text) {
+    QMessageBox::information(parent, Title(), FromStation(text));
+}
+
+FileDialogAnswer QtOperator::ChooseFile(const FileDialogRequest& request) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(request.Mode == FileDialogMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.Mode == FileDialogMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters = QtFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (!request.InitialDir.empty()) dialog.setDirectory(FromStation(request.InitialDir));
+    if (!request.InitialName.empty()) dialog.selectFile(FromStation(request.InitialName));
+    FileDialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+    answer.Cancelled = false;
+    answer.Name = ToStation(dialog.selectedFiles().first());
+    answer.SelectedFilter = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    return answer;
+}

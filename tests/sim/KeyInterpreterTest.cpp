@@ -1,0 +1,175 @@
+// The register's reading of the station's key records, without a line: the
+// cut into lines is the station's, so each case feeds the records line by
+// line as the station's queue would send them.
+
+#include "sim/AckExpectation.h"
+#include "sim/KeyInterpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using vemo::sim::AckExpectation;
+using vemo::sim::KeyInterpreter;
+using vemo::sim::LineAnswer;
+using vemo::sim::RegisterMemory;
+using Kind = LineAnswer::Kind;
+
+namespace {
+
+// Two-digit register codes, worked out here from the code table's rule
+// (code = byte - 31), not through the emulator's own table.
+std::string keyed(const std::string& text) {
+    std::string digits;
+    for (unsigned char c : text) {
+        int code = c - 31;
+        digits += static_cast<char>('0' + code / 10);
+        digits += static_cast<char>('0' + code % 10);
+    }
+    return digits;
+}
+
+RegisterMemory smallRegister() {
+    RegisterMemory memory;
+    memory.model.pluCount = 20;
+    memory.model.departmentCount = 8;
+    memory.resizeToModel();
+    for (auto& plu : memory.plus) plu.description = "OLD";
+    return memory;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(RegisterMemory&)> prepare;
+    std::vector<std::string> lines;
+    std::vector<Kind> answers;
+    std::function<void(const RegisterMemory&)> check;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"sections without an end give way to the next header",
+         [](RegisterMemory&) {},
+         {"630=", "3=", "609=", keyed("ANNA") + "=", keyed("BEN") + "=", keyed("CARLA") + "=", "601=",
+          keyed("DAIRY") + "=", "X"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
+          Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.options.enabledCashiers, 3);
+             EXPECT_EQ(m.cashiers[2].name, "CARLA");
+             EXPECT_EQ(m.departments[0].description, "DAIRY");
+         }},
+        {"gap lines leave PLUs as they are and XK is answered with E",
+         [](RegisterMemory&) {},
+         {"611=", "3=", keyed("TEA") + "=", "=", "=", keyed("COCOA") + "=", "XK"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Entered},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.plus[2].description, "TEA");
+             EXPECT_EQ(m.plus[3].description, "OLD");
+             EXPECT_EQ(m.plus[4].description, "OLD");
+             EXPECT_EQ(m.plus[5].description, "COCOA");
+         }},
+        {"a description longer than a line is joined across lines",
+         [](RegisterMemory&) {},
+         {"611=7=", keyed("CHOCOLATE B").substr(0, 16), keyed("CHOCOLATE B").substr(16) + "=XK"},
+         {Kind::Ready, Kind::Ready, Kind::Entered},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.plus[6].description, "CHOCOLATE B"); }},
+        {"a bar code is confirmed with a second enter",
+         [](RegisterMemory&) {},
+         {"617=", "1=", "8001234567895==", "=", "42==", "XK"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Entered},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.plus[0].barCode, "8001234567895");
+             EXPECT_EQ(m.plus[1].barCode, "");
+             EXPECT_EQ(m.plus[2].barCode, "42");
+         }},
+        {"a fiscal register takes lines 1 to 4 with the service code and 605 from line 5",
+         [](RegisterMemory& m) { m.options.fiscal = true; },
+         {"802=", "73184=", keyed("ONE") + "=", keyed("TWO") + "=", keyed("THREE") + "=", keyed("FOUR") + "=", "=",
+          "605=", keyed("FIVE") + "=", "X"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
+          Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.headerLines[0], "ONE");
+             EXPECT_EQ(m.headerLines[3], "FOUR");
+             EXPECT_EQ(m.headerLines[4], "FIVE");
+         }},
+        {"the fiscal header needs the service code",
+         [](RegisterMemory& m) { m.options.fiscal = true; },
+         {"802=", "11111="},
+         {Kind::Ready, Kind::Refused},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.headerLines[0], ""); }},
+        {"a register with a password refuses a section with another",
+         [](RegisterMemory& m) { m.password = "1234"; },
+         {"602=9999=", "602=1234=", "250=", "X"},
+         {Kind::Refused, Kind::Ready, Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.departments[0].price, 250u); }},
+        {"opening and closing lines check the password",
+         [](RegisterMemory& m) { m.password = "77"; },
+         {"627=77=0=K", "627=1=K", "627=78=1=K"},
+         {Kind::Entered, Kind::Refused, Kind::Refused},
+         [](const RegisterMemory&) {}},
+        {"zeroing with a wrong password is refused",
+         [](RegisterMemory& m) {
+             m.password = "5";
+             m.departments[0].soldAmount = 700;
+         },
+         {"K502=6=K", "K502=5=K"},
+         {Kind::Refused, Kind::Entered},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.departments[0].soldAmount, 0); }},
+        {"requests with a wrong service code or an unknown number are refused",
+         [](RegisterMemory&) {},
+         {"\x0A" "920=11111=", "\x0A" "999=73184=", "\x0C" "0=921=73184="},
+         {Kind::Refused, Kind::Refused, Kind::Dump},
+         [](const RegisterMemory&) {}},
+        {"a negative VAT rate and the abort record",
+         [](RegisterMemory&) {},
+         {"607=", "-5=", "=KXK"},
+         {Kind::Ready, Kind::Ready, Kind::Entered},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.options.vatRates[0], -5); }},
+    };
+}
+
+} // namespace
+
+TEST(KeyInterpreter, AppliesTheStationsRecords) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        RegisterMemory memory = smallRegister();
+        c.prepare(memory);
+        KeyInterpreter keys(memory);
+        ASSERT_EQ(c.lines.size(), c.answers.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(keys.takeLine(c.lines[i]).kind, c.answers[i]) << "line " << i << ": " << c.lines[i];
+        c.check(memory);
+    }
+}
+
+TEST(AckExpectation, FollowsTheStationsAcknowledgementRules) {
+    struct Row {
+        std::string line;
+        std::vector<std::pair<std::string, bool>> steps;
+    };
+    const std::vector<Row> rows = {
+        {"123ABC", {{"123", false}, {"ABC", true}}},
+        {"123", {{"123", false}}},
+        {"12!", {{"", false}}},
+        {"\"ABC\"", {{"ABCI", false}}},
+        {"E", {{"", false}}},
+        {"!SHOP 05-0B", {{"", false}}},
+        {"K", {{"K", false}}},
+        {"3*12345I", {{"3", false}, {"*12345I", true}}},
+        {"TOTAL#", {{"", false}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        auto steps = AckExpectation::forTextLine(row.line);
+        ASSERT_EQ(steps.size(), row.steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].text, row.steps[i].first);
+            EXPECT_EQ(steps[i].pullFirst, row.steps[i].second);
+        }
+    }
+}
