@@ -1,0 +1,102 @@
+#include "ScriptedOperator.h"
+#include "TempDir.h"
+#include "files/AtomicFileWriter.h"
+#include "files/OpenForWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+TEST(OpenForWrite, EmptyNameGivesNothing) {
+    ScriptedOperator ui;
+    const OpenForWriteResult result = OpenForWrite("", ui);
+    EXPECT_FALSE(result.File);
+    EXPECT_FALSE(result.Error);
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST(OpenForWrite, NewFileIsNotAskedAbout) {
+    TempDir dir;
+    ScriptedOperator ui;
+    OpenForWriteResult result = OpenForWrite(dir.File("new.txt"), ui);
+    ASSERT_TRUE(result.File);
+    EXPECT_TRUE(ui.questions.empty());
+    result.File->Write("hello\r\n");
+    ASSERT_EQ(result.File->Commit(), std::nullopt);
+    EXPECT_EQ(dir.Read("new.txt"), "hello\r\n");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST(OpenForWrite, ExistingFileAsksAndNoKeepsIt) {
+    TempDir dir;
+    dir.Write("old.txt", "precious");
+    ScriptedOperator ui;
+    ui.yesNoAnswers = {false};
+    const OpenForWriteResult result = OpenForWrite(dir.File("old.txt"), ui);
+    EXPECT_FALSE(result.File);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], "Overwrite " + dir.File("old.txt") + " ?");
+    EXPECT_EQ(dir.Read("old.txt"), "precious");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST(OpenForWrite, YesReplacesTheFileOnlyWhenTheNewOneIsWhole) {
+    TempDir dir;
+    dir.Write("old.txt", "precious");
+    ScriptedOperator ui;
+    ui.yesNoAnswers = {true};
+    OpenForWriteResult result = OpenForWrite(dir.File("old.txt"), ui);
+    ASSERT_TRUE(result.File);
+    result.File->Write("new text");
+    EXPECT_EQ(dir.Read("old.txt"), "precious") << "replaced before the commit";
+    ASSERT_EQ(result.File->Commit(), std::nullopt);
+    EXPECT_EQ(dir.Read("old.txt"), "new text");
+}
+
+TEST(OpenForWrite, UnwritableDirectoryIsAnError) {
+    ScriptedOperator ui;
+    const OpenForWriteResult result = OpenForWrite("/nonexistent-dir/x.txt", ui);
+    EXPECT_FALSE(result.File);
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(result.Error->File, "/nonexistent-dir/x.txt");
+    EXPECT_FALSE(result.Error->Message.empty());
+}
+
+TEST(AtomicFileWriter, AbandonedWriteLeavesNoTrace) {
+    TempDir dir;
+    dir.Write("keep.txt", "old");
+    {
+        AtomicFileWriter writer(dir.File("keep.txt"));
+        ASSERT_EQ(writer.Open(), std::nullopt);
+        writer.Write("half");
+    }
+    EXPECT_EQ(dir.Read("keep.txt"), "old");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// A write that fails half-way (here: the file size limit, which holds even
+// for root) must leave the previous file whole and no temporary behind.
+TEST(AtomicFileWriter, FailedWriteKeepsThePreviousFile) {
+    TempDir dir;
+    dir.Write("keep.txt", "old contents");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const auto error = WriteFileWhole(dir.File("keep.txt"), std::string(5000, 'x'));
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->File, dir.File("keep.txt"));
+    EXPECT_EQ(dir.Read("keep.txt"), "old contents");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+} // namespace
