@@ -1,0 +1,116 @@
+// Load and save of a full data file (3500 PLUs) and its inventory file, the
+// way the station's "Load Conf File" and "Save Conf File" do them. Prints the
+// median and the worst of several runs of each.
+
+#include "files/DataFileReader.h"
+#include "files/DataFileWriter.h"
+#include "files/InventoryFile.h"
+#include "files/AtomicFileWriter.h"
+#include "image/EcrConfigImage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace {
+
+std::unique_ptr<EcrConfigImage> FullImage() {
+    auto image = std::make_unique<EcrConfigImage>();
+    EcrModel& model = image->Model;
+    model.ModelCode = "11";
+    model.DeptCount = 16;
+    model.PluCount = 3500;
+    model.HeaderLineCount = 7;
+    model.LineLen = 18;
+    model.CashierNameLen = 14;
+    model.CurrencyCount = 4;
+    model.CurrenciesEnabled = true;
+    model.BarCodeEnabled = true;
+    for (int n = 1; n <= 8; ++n)
+        image->HeaderLines[n] = "HEADER " + std::to_string(n);
+    for (int n = 1; n <= 16; ++n)
+        image->Departments[n] = {"DEPT " + std::to_string(n), 1000u * n, 1, 0, 12, 0, 0};
+    for (int n = 1; n <= 3500; ++n) {
+        Plu& plu = image->Plus[n];
+        plu.Descr = "ARTICLE " + std::to_string(n);
+        plu.Price = 199 * n;
+        plu.MajorDept = static_cast<uint8_t>(n % 16);
+        plu.BarCode = "80" + std::to_string(10000000000LL + n);
+        plu.Stock = n % 50 - 10;
+    }
+    image->PluInUse = 3500;
+    image->StockPresent = true;
+    return image;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%-40s median %7.3f ms   worst %7.3f ms   (%zu runs, target < 20 ms)\n", what,
+                times[times.size() / 2], times.back(), times.size());
+}
+
+} // namespace
+
+// An argument names the directory to work in (the disk the data files live
+// on matters for the save: it waits for the disk); the default is /tmp.
+int main(int argc, char** argv) {
+    constexpr int Runs = 25;
+    const std::filesystem::path base =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vemobenchXXXXXX").string();
+    const std::string dir = std::string(mkdtemp(pattern.data())) + "/";
+    const std::string dataFile = dir + "shop.dat";
+    auto image = FullImage();
+
+    std::vector<double> saves;
+    for (int run = 0; run < Runs; ++run) {
+        const auto start = Clock::now();
+        // What the save does: the data file, then the inventory file, each
+        // written beside and renamed into place.
+        auto dataError = WriteFileWhole(dataFile, FormatDataFile(*image));
+        auto inventoryError =
+            WriteFileWhole(InventoryFileName(dataFile), FormatInventoryFile(*image));
+        saves.push_back(Milliseconds(Clock::now() - start));
+        if (dataError || inventoryError) {
+            std::fprintf(stderr, "save failed: %s\n",
+                         (dataError ? dataError : inventoryError)->Describe().c_str());
+            return 1;
+        }
+    }
+
+    std::vector<double> loads;
+    auto loaded = std::make_unique<EcrConfigImage>();
+    for (int run = 0; run < Runs; ++run) {
+        const auto start = Clock::now();
+        const DataFileLoad load = ReadDataFile(dataFile, *loaded);
+        loads.push_back(Milliseconds(Clock::now() - start));
+        if (load.Result != DataFileLoad::Outcome::Loaded) {
+            std::fprintf(stderr, "load failed: %s\n", load.Error.Describe().c_str());
+            return 1;
+        }
+    }
+    if (loaded->PluInUse != 3500 || loaded->Plus[3500].Stock != image->Plus[3500].Stock) {
+        std::fprintf(stderr, "load did not give back the saved image\n");
+        return 1;
+    }
+
+    std::printf("data file %ju bytes, inventory file %ju bytes, 3500 PLUs\n",
+                static_cast<uintmax_t>(std::filesystem::file_size(dataFile)),
+                static_cast<uintmax_t>(std::filesystem::file_size(InventoryFileName(dataFile))));
+    Report("save (data + inventory, flushed to disk)", saves);
+    Report("load (data + inventory, into a copy)", loads);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
