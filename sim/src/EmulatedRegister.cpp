@@ -233,14 +233,17 @@ void EmulatedRegister::startOutgoing(Clock::time_point now) {
 
 void EmulatedRegister::onTime(Clock::time_point now) {
     if (!port || silent) return;
-    // Waits count from the moment the register has said everything.
-    if (!output.empty() && waiting != Waiting::Nothing) waitDeadline = now + waitLimit;
+    // Waits count from the moment the station has taken everything the
+    // register said: a station that is not reading (not started yet, port
+    // closed) has not been asked anything.
+    const bool stationBehind = port->unreadByStation() > 0;
+    if ((!output.empty() || stationBehind) && waiting != Waiting::Nothing) waitDeadline = now + waitLimit;
     if (waiting != Waiting::Nothing && output.empty() && now >= waitDeadline) {
         if (waiting == Waiting::Acknowledgement) ++stats.acknowledgementsMissing;
         acknowledgements.clear();
         waiting = Waiting::Nothing;
     }
-    if (waiting == Waiting::Nothing && output.empty()) {
+    if (waiting == Waiting::Nothing && output.empty() && !stationBehind) {
         if (!outgoing.empty()) {
             startOutgoing(now);
         } else if (signOnAtPowerUp && !stats.signedOn && now >= nextSignOn) {
@@ -265,7 +268,11 @@ EmulatedRegister::Clock::time_point EmulatedRegister::nextDeadline(Clock::time_p
     };
     if (auto held = output.heldUntil(now)) consider(*held);
     if (waiting != Waiting::Nothing) consider(waitDeadline);
-    if (waiting == Waiting::Nothing && output.empty()) {
+    if (port->unreadByStation() > 0) {
+        // Nothing new goes out until the station has read what is there;
+        // look again soon, since reading makes no event on this side.
+        consider(now + std::chrono::milliseconds(50));
+    } else if (waiting == Waiting::Nothing && output.empty()) {
         if (!outgoing.empty()) consider(now);
         if (signOnAtPowerUp && !stats.signedOn) consider(nextSignOn);
         consider(lastTraffic + timing.keepAlive);

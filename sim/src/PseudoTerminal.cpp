@@ -1,6 +1,7 @@
 #include "sim/PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,12 @@ void PseudoTerminal::close() {
     if (slaveFd >= 0) ::close(slaveFd);
     if (masterFd >= 0) ::close(masterFd);
     slaveFd = masterFd = -1;
+}
+
+int PseudoTerminal::unreadByStation() const {
+    int count = 0;
+    if (slaveFd < 0 || ::ioctl(slaveFd, FIONREAD, &count) != 0) return 0;
+    return count;
 }
 
 int PseudoTerminal::baudRate() const {

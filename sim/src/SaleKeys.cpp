@@ -71,7 +71,7 @@ void SaleKeys::sellPlu(const std::string& entry) {
         }
     }
     if (found == nullptr || (found->description.empty() && found->price == 0 && !priceEntered)) {
-        print("PLU " + entry, "ERROR");
+        // An unknown PLU only beeps on the register; nothing is printed.
         clear();
         return;
     }

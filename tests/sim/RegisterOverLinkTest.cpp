@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using vemo::sim::EmulatedRegister;
@@ -342,19 +343,41 @@ TEST_F(RegisterOverLink, ZeroingClearsTheMatchingCounters) {
     }
 }
 
-TEST_F(RegisterOverLink, SignsOnWhenAskedAndOnPowerUp) {
-    EXPECT_EQ(station->request("D113==").bytes.substr(0, 21), "!TILL ONE     05-0B  ");
+// The station's handshake: a register not yet on line says something, the
+// station waits for its next ready and asks it to identify itself.
+TEST_F(RegisterOverLink, SignsOnThroughTheStationsHandshake) {
+    emulator->typeKeys(1, "12345I");
+    EXPECT_EQ(station->read(0).bytes, "12345I");
+    EXPECT_TRUE(station->awaitReady());
+    station->write("D113==");
+    StationSide::Message identification = station->read(ECR_READ_EMPTY_MESSAGE);
+    EXPECT_EQ(identification.result, 0);
+    EXPECT_EQ(identification.bytes.substr(0, 21), "!TILL ONE     05-0B  ");
     station->pump(300ms);
     EXPECT_TRUE(emulator->waitUntil(1, [](const RegisterStatus& s) { return s.signedOn; }, 2s));
+    EXPECT_EQ(status().acknowledgementsWrong, 0);
+    EXPECT_EQ(status().acknowledgementsMissing, 0);
+}
 
+// A register that comes up before the station says who it is once, and
+// waits for the station to read it rather than repeating itself.
+TEST_F(RegisterOverLink, SignsOnAtPowerUpOnceTheStationListens) {
     TearDown();
-    start(shopRegister(), true);
+    EmulatedRegister::Timing timing = quickTiming();
+    timing.ackTimeout = 200ms;
+    timing.signOnRetry = 200ms;
+    emulator = std::make_unique<RegisterEmulator>(
+        std::vector<RegisterEmulator::RegisterSetup>{{shopRegister(), true}}, timing);
+    std::this_thread::sleep_for(1s);
+    station = std::make_unique<StationSide>(emulator->slavePath(1));
+    ASSERT_TRUE(station->isOpen());
     StationSide::Message first = station->read(0);
     EXPECT_EQ(first.result, 0);
     EXPECT_GE(first.bytes.size(), 20u);
     EXPECT_NE(first.bytes.find("05-0B"), std::string::npos);
     station->pump(300ms);
     EXPECT_TRUE(status().signedOn);
+    EXPECT_EQ(status().identificationsSent, 1);
 }
 
 TEST_F(RegisterOverLink, KeepsTheLineAliveAboutOnceASecond) {

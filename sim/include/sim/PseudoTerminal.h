@@ -20,6 +20,8 @@ public:
     const std::string& slavePath() const { return path; }
     // The baud rate the station set on its side; 9600 when unknown.
     int baudRate() const;
+    // Bytes sent to the station that it has not read yet.
+    int unreadByStation() const;
     // Unplugging: closes both ends, the slave path disappears.
     void close();
 
