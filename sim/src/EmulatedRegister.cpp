@@ -158,7 +158,7 @@ void EmulatedRegister::takeKeys(const std::string& line, Clock::time_point now) 
         break;
     case LineAnswer::Kind::Dump:
         stats.dumpsSent.push_back(answer.requestCode);
-        sendDump(answer.dump, now);
+        sendDump(answer.dump);
         sendReady(now);
         break;
     }
@@ -190,8 +190,9 @@ void EmulatedRegister::sendReady(Clock::time_point now) {
     wait(Waiting::CrAnswer, timing.crAnswerTimeout, now);
 }
 
-void EmulatedRegister::sendDump(const std::vector<uint8_t>& data, Clock::time_point now) {
-    (void)now;
+// One frame for the whole dump; the station's link hands it on in pieces.
+// A broken frame stops halfway for longer than the station waits for a byte.
+void EmulatedRegister::sendDump(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> frame{'|', static_cast<uint8_t>(data.size() & 0xFF), static_cast<uint8_t>(data.size() >> 8)};
     frame.insert(frame.end(), data.begin(), data.end());
     if (!frameBreakPending) {

@@ -179,7 +179,11 @@ void KeyInterpreter::runCommand() {
     }
 }
 
+// A data request ends whatever programming or sale was half keyed.
 void KeyInterpreter::startRequest(char control) {
+    section.reset();
+    sale.clear();
+    identifyKey = false;
     requestControl = control;
     fields.clear();
     entry.clear();

@@ -125,6 +125,13 @@ bool RegisterEmulator::waitUntil(int number, const std::function<bool(const Regi
     return changed.wait_for(guard, timeout, [&] { return condition(reg.status()); });
 }
 
+bool RegisterEmulator::waitUntilMemory(int number, const std::function<bool(const RegisterMemory&)>& condition,
+                                       std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> guard(lock);
+    EmulatedRegister& reg = at(number);
+    return changed.wait_for(guard, timeout, [&] { return condition(reg.memory()); });
+}
+
 void RegisterEmulator::typeKeys(int number, const std::string& keys) {
     act(number, [&](EmulatedRegister& reg) { reg.typeKeys(keys); });
 }

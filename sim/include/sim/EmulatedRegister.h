@@ -72,7 +72,7 @@ private:
     void sendTextLine(const std::string& text, Purpose purpose, Clock::time_point now);
     void sendReceiptLines(const std::vector<std::string>& lines);
     void sendReady(Clock::time_point now);
-    void sendDump(const std::vector<uint8_t>& data, Clock::time_point now);
+    void sendDump(const std::vector<uint8_t>& data);
     void startOutgoing(Clock::time_point now);
     std::string identificationMessage() const;
     void wait(Waiting what, std::chrono::milliseconds limit, Clock::time_point now);

@@ -45,6 +45,8 @@ public:
     // True once condition holds, false when the time runs out first.
     bool waitUntil(int number, const std::function<bool(const RegisterStatus&)>& condition,
                    std::chrono::milliseconds timeout) const;
+    bool waitUntilMemory(int number, const std::function<bool(const RegisterMemory&)>& condition,
+                         std::chrono::milliseconds timeout) const;
 
     void typeKeys(int number, const std::string& keys);
     void printReceiptLine(int number, const std::string& text);
