@@ -2,10 +2,10 @@
 // way the station's "Load Conf File" and "Save Conf File" do them. Prints the
 // median and the worst of several runs of each.
 
+#include "files/AtomicFileWriter.h"
 #include "files/DataFileReader.h"
 #include "files/DataFileWriter.h"
 #include "files/InventoryFile.h"
-#include "files/AtomicFileWriter.h"
 #include "image/EcrConfigImage.h"
 
 #include <algorithm>

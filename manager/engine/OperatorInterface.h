@@ -12,18 +12,18 @@ struct FileDialogRequest {
     FileDialogMode Mode = FileDialogMode::Open;
     // Entries "name|pattern|name|pattern...", the first one selected.
     std::string Filter;
-    std::string InitialDir;   // with its trailing separator
+    std::string InitialDir; // with its trailing separator
     std::string InitialName;
 };
 
 struct FileDialogAnswer {
     bool Cancelled = true;
-    std::string Name;          // full name as chosen or typed
-    int SelectedFilter = 0;    // 0 = the first entry of the filter
+    std::string Name;       // full name as chosen or typed
+    int SelectedFilter = 0; // 0 = the first entry of the filter
 };
 
 class OperatorInterface {
-public:
+  public:
     virtual ~OperatorInterface() = default;
 
     // True for Yes.

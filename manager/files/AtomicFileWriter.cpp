@@ -12,7 +12,9 @@
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {}
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
 
 void AtomicFileWriter::Discard() {
     if (fd_ >= 0) {
@@ -31,31 +33,27 @@ std::optional<FileError> AtomicFileWriter::Open() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
-        return FileError{path_, 0, SystemErrorText(errno)};
+    if (fd_ < 0) return FileError{path_, 0, SystemErrorText(errno)};
     tempPath_ = name.data();
     // Keep the permissions of the file being replaced; a new file gets the
     // usual ones rather than mkstemp's private 0600.
     struct stat old {};
     mode_t mode = 0644;
-    if (::stat(path_.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
+    if (::stat(path_.c_str(), &old) == 0) mode = old.st_mode & 07777;
     ::fchmod(fd_, mode);
     return std::nullopt;
 }
 
 std::optional<FileError> AtomicFileWriter::Commit() {
     if (fd_ < 0) {
-        if (auto error = Open())
-            return error;
+        if (auto error = Open()) return error;
     }
     const char* data = text_.data();
     std::size_t left = text_.size();
     while (left > 0) {
         ssize_t written = ::write(fd_, data, left);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             FileError error{path_, 0, SystemErrorText(errno)};
             Discard();
             return error;
@@ -81,8 +79,7 @@ std::optional<FileError> AtomicFileWriter::Commit() {
 
 std::optional<FileError> WriteFileWhole(const std::string& path, std::string_view text) {
     AtomicFileWriter writer(path);
-    if (auto error = writer.Open())
-        return error;
+    if (auto error = writer.Open()) return error;
     writer.Write(text);
     return writer.Commit();
 }

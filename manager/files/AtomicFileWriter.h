@@ -10,7 +10,7 @@
 // the target, which replaces the target only once everything is on disk. A
 // full disk or a crash half-way leaves the previous file as it was.
 class AtomicFileWriter {
-public:
+  public:
     explicit AtomicFileWriter(std::string path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -24,7 +24,7 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     void Discard();
 
     std::string path_;

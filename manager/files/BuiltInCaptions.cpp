@@ -133,7 +133,9 @@ const std::array<std::string_view, 228>& BuiltInCaptions() {
         /* 126 */ "No",
         /* 127 */ "Yes",
         /* 128 */ "NOTE:",
-        /* 129 */ "These parameters are ECR model dependent. Any modification will be overridden upon ECR connection.",
+        /* 129 */
+        "These parameters are ECR model dependent. Any modification will be overridden upon ECR "
+        "connection.",
         /* 130 */ "General Option Editing",
         /* 131 */ " Printer Options ",
         /* 132 */ " Printed Header Lines ",

@@ -12,13 +12,11 @@ CaptionTable::CaptionTable() {
 
 const std::string& CaptionTable::Caption(int n) const {
     static const std::string none;
-    if (n < 0 || n >= Count)
-        return none;
+    if (n < 0 || n >= Count) return none;
     return entries_[static_cast<std::size_t>(n)];
 }
 
 void CaptionTable::SetCaption(int n, std::string text) {
-    if (n < 0 || n >= Count)
-        return;
+    if (n < 0 || n >= Count) return;
     entries_[static_cast<std::size_t>(n)] = std::move(text);
 }

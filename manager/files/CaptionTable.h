@@ -6,7 +6,7 @@
 // The 228 texts the station shows, in the order "Captions.txt" replaces them.
 // Starts with the built-in English texts; a translation file replaces them.
 class CaptionTable {
-public:
+  public:
     static constexpr int Count = 228;
 
     CaptionTable();
@@ -16,6 +16,6 @@ public:
     const std::string& Caption(int n) const;
     void SetCaption(int n, std::string text);
 
-private:
+  private:
     std::array<std::string, Count> entries_;
 };

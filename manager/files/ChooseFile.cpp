@@ -23,8 +23,7 @@ std::string FileDialogFilter(const CaptionTable& captions, const std::string& ef
     if (kind >= 0)
         filter = captions.Caption(kind) + " (" + effectivePattern + ")|" + effectivePattern + "|" +
                  filter;
-    if (filter.size() > MaxFilterLength)
-        filter.resize(MaxFilterLength);
+    if (filter.size() > MaxFilterLength) filter.resize(MaxFilterLength);
     return filter;
 }
 
@@ -43,15 +42,14 @@ std::string ChooseFile(OperatorInterface& ui, const CaptionTable& captions,
     request.InitialDir = initialDir;
     request.InitialName = initialName;
     const FileDialogAnswer answer = ui.ChooseFile(request);
-    if (answer.Cancelled || answer.Name.empty())
-        return {};
+    if (answer.Cancelled || answer.Name.empty()) return {};
     // The name is kept whole: Linux paths are often longer than 80 characters.
     std::string name = answer.Name;
     // Only the file name itself decides whether an extension was typed; a dot
     // in a directory ("~/.config/...") says nothing about it.
     const std::string baseName = name.substr(DirectoryOf(name).size());
-    if (answer.SelectedFilter == 0 && baseName.find('.') == std::string::npos &&
-        !pattern.empty() && pattern.front() == '*')
+    if (answer.SelectedFilter == 0 && baseName.find('.') == std::string::npos && !pattern.empty() &&
+        pattern.front() == '*')
         name += effective.substr(1);
     return name;
 }

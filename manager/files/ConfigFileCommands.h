@@ -10,7 +10,7 @@ struct StartupDefaults;
 // "Load Conf File" and "Save Conf File": the questions, the file choice and
 // the messages around reading and writing a data file.
 class ConfigFileCommands {
-public:
+  public:
     ConfigFileCommands(EcrConfigImage& image, StartupDefaults& defaults,
                        const CaptionTable& captions, OperatorInterface& ui);
 
@@ -24,7 +24,7 @@ public:
     // Full name of the data file last loaded or saved; "" at start.
     const std::string& currentConfigFile() const { return currentConfigFile_; }
 
-private:
+  private:
     void TakeFileName(const std::string& name);
 
     EcrConfigImage& image_;

@@ -21,25 +21,22 @@ constexpr std::size_t CashierNameWidth = 20;
 template <typename T>
 std::optional<FileError> ReadLineNumber(TextFileCursor& cursor, T& value, int* line = nullptr) {
     int64_t number = 0;
-    if (auto error = cursor.ReadNumber(number))
-        return error;
-    if (line)
-        *line = cursor.Line();
+    if (auto error = cursor.ReadNumber(number)) return error;
+    if (line) *line = cursor.Line();
     cursor.SkipRestOfLine();
     value = static_cast<T>(number);
     return std::nullopt;
 }
 
 // Several numbers of one line; the caller decides what the rest is.
-template <typename... T> std::optional<FileError> ReadNumbers(TextFileCursor& cursor, T&... values) {
+template <typename... T>
+std::optional<FileError> ReadNumbers(TextFileCursor& cursor, T&... values) {
     std::optional<FileError> error;
     auto readOne = [&](auto& value) {
-        if (error)
-            return;
+        if (error) return;
         int64_t number = 0;
         error = cursor.ReadNumber(number);
-        if (!error)
-            value = static_cast<std::remove_reference_t<decltype(value)>>(number);
+        if (!error) value = static_cast<std::remove_reference_t<decltype(value)>>(number);
     };
     (readOne(values), ...);
     return error;
@@ -47,14 +44,13 @@ template <typename... T> std::optional<FileError> ReadNumbers(TextFileCursor& cu
 
 std::optional<FileError> CheckIndex(const TextFileCursor& cursor, const char* what, int value,
                                     int count) {
-    if (value >= 0 && value < count)
-        return std::nullopt;
-    return cursor.ErrorHere(std::string(what) + " " + std::to_string(value + 1) + " is beyond the " +
-                            std::to_string(count) + " the station holds");
+    if (value >= 0 && value < count) return std::nullopt;
+    return cursor.ErrorHere(std::string(what) + " " + std::to_string(value + 1) +
+                            " is beyond the " + std::to_string(count) + " the station holds");
 }
 
 class DataFileParser {
-public:
+  public:
     DataFileParser(std::string_view content, const std::string& fileName, EcrConfigImage& image)
         : cursor_(content, fileName), image_(image), model_(image.Model) {}
 
@@ -62,18 +58,16 @@ public:
         for (auto step : {&DataFileParser::ModelLine, &DataFileParser::HeaderAndVat,
                           &DataFileParser::Departments, &DataFileParser::Tenders,
                           &DataFileParser::MessagesAndCashiers, &DataFileParser::Plus}) {
-            if (auto error = (this->*step)())
-                return error;
+            if (auto error = (this->*step)()) return error;
         }
         return std::nullopt;
     }
 
-private:
+  private:
     std::optional<FileError> ModelLine() {
         const int line = cursor_.Line();
         std::string text = cursor_.TakeRestOfLine();
-        if (auto problem = ParseModelLine(text, image_))
-            return cursor_.ErrorAt(line, *problem);
+        if (auto problem = ParseModelLine(text, image_)) return cursor_.ErrorAt(line, *problem);
         return std::nullopt;
     }
 
@@ -81,42 +75,36 @@ private:
     // that is how the first registers stored it, and files still do.
     std::optional<FileError> HeaderAndVat() {
         for (int n = 1; n <= model_.HeaderLineCount - 1; ++n)
-            if (auto error = cursor_.ReadText(LineWidth, image_.HeaderLines[n]))
-                return error;
+            if (auto error = cursor_.ReadText(LineWidth, image_.HeaderLines[n])) return error;
         uint16_t options = 0;
-        if (auto error = ReadLineNumber(cursor_, options))
-            return error;
-        if (model_.Fiscal)
-            options &= static_cast<uint16_t>(~model_.OptionMask);
-        if (model_.ModelCode == "15")
-            options &= static_cast<uint16_t>(~model_.OptionMask & 0x3FFF);
+        if (auto error = ReadLineNumber(cursor_, options)) return error;
+        if (model_.Fiscal) options &= static_cast<uint16_t>(~model_.OptionMask);
+        if (model_.ModelCode == "15") options &= static_cast<uint16_t>(~model_.OptionMask & 0x3FFF);
         image_.Options.PrinterOptions = options;
         if (auto error = cursor_.ReadText(LineWidth, image_.HeaderLines[model_.HeaderLineCount]))
             return error;
         for (int16_t& rate : image_.VatRates)
-            if (auto error = ReadLineNumber(cursor_, rate))
-                return error;
+            if (auto error = ReadLineNumber(cursor_, rate)) return error;
         return cursor_.ReadText(LineWidth, image_.TrailerLine);
     }
 
     std::optional<FileError> Departments() {
         for (int n = 1; n <= model_.DeptCount; ++n) {
             Department& department = image_.Departments[n];
-            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, department.Descr))
-                return error;
+            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, department.Descr)) return error;
             int32_t price = 0;
-            if (auto error =
-                    ReadNumbers(cursor_, price, department.VatCode, department.SingleItem))
+            if (auto error = ReadNumbers(cursor_, price, department.VatCode, department.SingleItem))
                 return error;
             department.Price = static_cast<uint32_t>(price);
-            if (auto error = CheckIndex(cursor_, "VAT code", department.VatCode,
-                                        EcrLimits::MaxVatRates))
+            if (auto error =
+                    CheckIndex(cursor_, "VAT code", department.VatCode, EcrLimits::MaxVatRates))
                 return error;
             const int line = cursor_.Line();
             std::string rest(TrimBlanks(cursor_.TakeRestOfLine()));
             if (!rest.empty()) {
                 int64_t limit = 0;
-                auto [end, problem] = std::from_chars(rest.data(), rest.data() + rest.size(), limit);
+                auto [end, problem] =
+                    std::from_chars(rest.data(), rest.data() + rest.size(), limit);
                 if (problem != std::errc{} || end != rest.data() + rest.size())
                     return cursor_.ErrorAt(line, "Invalid numeric input");
                 department.EntryLimit = static_cast<uint8_t>(limit);
@@ -126,12 +114,10 @@ private:
     }
 
     std::optional<FileError> Tenders() {
-        if (!model_.CurrenciesEnabled || model_.CurrencyCount <= 0)
-            return std::nullopt;
+        if (!model_.CurrenciesEnabled || model_.CurrencyCount <= 0) return std::nullopt;
         for (int n = 1; n <= model_.CurrencyCount; ++n) {
             Tender& tender = image_.Tenders[n];
-            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, tender.Descr))
-                return error;
+            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, tender.Descr)) return error;
             int32_t rate = 0;
             if (auto error = ReadNumbers(cursor_, rate, tender.RateDecimals, tender.Decimals,
                                          tender.ForeignCurrency))
@@ -144,23 +130,20 @@ private:
 
     std::optional<FileError> MessagesAndCashiers() {
         for (std::string& message : image_.Messages)
-            if (auto error = cursor_.ReadText(LineWidth, message))
-                return error;
+            if (auto error = cursor_.ReadText(LineWidth, message)) return error;
         int line = 0;
-        if (auto error = ReadLineNumber(cursor_, image_.EnabledCashiers, &line))
-            return error;
+        if (auto error = ReadLineNumber(cursor_, image_.EnabledCashiers, &line)) return error;
         // The programming walks the cashier names by this count.
         if (image_.EnabledCashiers < 0 || image_.EnabledCashiers > EcrLimits::MaxCashiers)
             return cursor_.ErrorAt(line, "EnabledCashiers " +
                                              std::to_string(image_.EnabledCashiers) +
                                              " is outside 0 to 20");
         for (std::string& name : image_.CashierNames)
-            if (auto error = cursor_.ReadText(CashierNameWidth, name))
-                return error;
+            if (auto error = cursor_.ReadText(CashierNameWidth, name)) return error;
         EcrOptions& options = image_.Options;
-        if (auto error = ReadNumbers(cursor_, model_.AmountDecimals, options.DiscountOff,
-                                     options.MarkupOff, options.PresetDiscount,
-                                     options.PresetMarkup, options.IdleTimeOff))
+        if (auto error =
+                ReadNumbers(cursor_, model_.AmountDecimals, options.DiscountOff, options.MarkupOff,
+                            options.PresetDiscount, options.PresetMarkup, options.IdleTimeOff))
             return error;
         cursor_.SkipRestOfLine();
         return std::nullopt;
@@ -171,16 +154,15 @@ private:
         image_.PluInUse = 0;
         while (!cursor_.AtEnd() && image_.PluInUse < model_.PluCount) {
             Plu& plu = image_.Plus[image_.PluInUse + 1];
-            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, plu.Descr))
-                return error;
+            if (auto error = cursor_.ReadText(EcrLimits::DescrLen, plu.Descr)) return error;
             if (auto error =
                     ReadNumbers(cursor_, plu.Price, plu.MajorDept, plu.SingleItem, plu.OpenPrice))
                 return error;
-            if (auto error = CheckIndex(cursor_, "Department", plu.MajorDept,
-                                        EcrLimits::MaxDepartments))
+            if (auto error =
+                    CheckIndex(cursor_, "Department", plu.MajorDept, EcrLimits::MaxDepartments))
                 return error;
-            plu.BarCode = std::string(
-                TrimBlanks(cursor_.TakeRestOfLine()).substr(0, EcrLimits::BarCodeLen));
+            plu.BarCode =
+                std::string(TrimBlanks(cursor_.TakeRestOfLine()).substr(0, EcrLimits::BarCodeLen));
             ++image_.PluInUse;
         }
         return std::nullopt;

@@ -11,7 +11,7 @@ struct EcrConfigImage;
 struct DataFileLoad {
     enum class Outcome { Loaded, CannotOpen, Failed };
     Outcome Result = Outcome::Loaded;
-    FileError Error;  // what failed and where, unless Loaded
+    FileError Error; // what failed and where, unless Loaded
 };
 
 // Loads a configuration data file and its inventory file into the image.

@@ -8,9 +8,15 @@ namespace {
 constexpr const char* LineEnd = "\r\n";
 
 class DataFileText {
-public:
+  public:
+    // A line break inside a text (a register's character table can map a
+    // byte to one) would put every later line out of step and make the file
+    // unreadable; it is written as a blank.
     void Line(const std::string& text) {
+        const std::size_t start = text_.size();
         text_ += text;
+        for (std::size_t i = start; i < text_.size(); ++i)
+            if (text_[i] == '\r' || text_[i] == '\n') text_[i] = ' ';
         text_ += LineEnd;
     }
     // Numbers of one line, separated by single blanks.
@@ -21,7 +27,7 @@ public:
     }
     std::string& Text() { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 

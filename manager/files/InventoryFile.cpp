@@ -4,11 +4,10 @@
 #include "image/EcrConfigImage.h"
 
 std::string InventoryFileName(std::string_view dataFileName) {
-    const std::size_t nameStart = dataFileName.find_last_of('/') + 1;  // npos + 1 == 0
+    const std::size_t nameStart = dataFileName.find_last_of('/') + 1; // npos + 1 == 0
     const std::size_t dot = dataFileName.rfind('.');
     std::string_view base = dataFileName;
-    if (dot != std::string_view::npos && dot >= nameStart)
-        base = dataFileName.substr(0, dot);
+    if (dot != std::string_view::npos && dot >= nameStart) base = dataFileName.substr(0, dot);
     return std::string(base) + ".inv";
 }
 
@@ -29,8 +28,7 @@ std::optional<FileError> ParseInventoryFile(std::string_view content, const std:
     TextFileCursor cursor(content, fileName);
     for (int n = 1; n <= image.PluInUse && !cursor.AtEnd(); ++n) {
         int64_t stock = 0;
-        if (auto error = cursor.ReadNumber(stock))
-            return error;
+        if (auto error = cursor.ReadNumber(stock)) return error;
         cursor.SkipRestOfLine();
         image.Plus[n].Stock = static_cast<int32_t>(stock);
     }

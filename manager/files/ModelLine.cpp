@@ -18,16 +18,14 @@ std::vector<std::string_view> Tokens(std::string_view text) {
         std::size_t end = at;
         while (end < text.size() && text[end] != ' ' && text[end] != '\t')
             ++end;
-        if (end > at)
-            tokens.push_back(text.substr(at, end - at));
+        if (end > at) tokens.push_back(text.substr(at, end - at));
         at = end;
     }
     return tokens;
 }
 
 std::optional<int64_t> WholeNumber(std::string_view token) {
-    if (!token.empty() && token.front() == '+')
-        token.remove_prefix(1);
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
     int64_t value = 0;
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
     if (token.empty() || error != std::errc{} || end != token.data() + token.size())
@@ -38,12 +36,11 @@ std::optional<int64_t> WholeNumber(std::string_view token) {
 // Tokens 7 to 15 of a "RevX" line: a missing one counts as 0; one that is
 // there but no whole number means the line is damaged.
 class RevisionXValues {
-public:
+  public:
     explicit RevisionXValues(const std::vector<std::string_view>& tokens) : tokens_(tokens) {}
 
     int64_t Value(std::size_t number) {
-        if (number > tokens_.size())
-            return 0;
+        if (number > tokens_.size()) return 0;
         auto value = WholeNumber(tokens_[number - 1]);
         if (!value) {
             if (!error_)
@@ -58,16 +55,15 @@ public:
     }
     const std::optional<std::string>& Error() const { return error_; }
 
-private:
+  private:
     const std::vector<std::string_view>& tokens_;
     std::optional<std::string> error_;
 };
 
 std::optional<std::string> CheckRange(const char* name, int64_t value, int64_t low, int64_t high) {
-    if (value >= low && value <= high)
-        return std::nullopt;
-    return std::string(name) + " " + std::to_string(value) + " is outside " +
-           std::to_string(low) + " to " + std::to_string(high);
+    if (value >= low && value <= high) return std::nullopt;
+    return std::string(name) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+           " to " + std::to_string(high);
 }
 
 // Counts beyond the tables would make every later walk run past them.
@@ -82,8 +78,7 @@ std::optional<std::string> CheckCounts(const EcrModel& model) {
         CheckRange("CurrencyCount", model.CurrencyCount, 0, EcrLimits::MaxTenders),
     };
     for (const auto& check : checks)
-        if (check)
-            return check;
+        if (check) return check;
     return std::nullopt;
 }
 
@@ -128,18 +123,16 @@ void ApplyRevisionX(RevisionXValues& values, EcrModel& model) {
     const bool tendersInUse = values.Value(15) == 1 && values.Text(15) == "1";
     // Out-of-range counts are refused by the caller; keep the value whole
     // until then so that the message names it.
-    model.CurrencyCount = static_cast<int32_t>(
-        std::clamp<int64_t>(currencies, INT32_MIN, INT32_MAX));
+    model.CurrencyCount =
+        static_cast<int32_t>(std::clamp<int64_t>(currencies, INT32_MIN, INT32_MAX));
     if (currencies > 0) {
-        if (currencies > 2)
-            model.TotalKey = 'm';
+        if (currencies > 2) model.TotalKey = 'm';
         model.CurrenciesEnabled = tendersInUse;
     }
 }
 
 int64_t ValueOr(const std::vector<std::string_view>& tokens, std::size_t number, int64_t missing) {
-    if (number > tokens.size())
-        return missing;
+    if (number > tokens.size()) return missing;
     return WholeNumber(tokens[number - 1]).value_or(missing);
 }
 
@@ -165,15 +158,12 @@ std::optional<std::string> ParseModelLine(std::string_view line, EcrConfigImage&
     if (marker == "RevX") {
         RevisionXValues values(tokens);
         ApplyRevisionX(values, model);
-        if (values.Error())
-            return values.Error();
+        if (values.Error()) return values.Error();
     }
-    if (auto problem = CheckCounts(model))
-        return problem;
+    if (auto problem = CheckCounts(model)) return problem;
 
     image.Model = model;
-    if (image.PluInUse > model.PluCount)
-        image.PluInUse = static_cast<int16_t>(model.PluCount);
+    if (image.PluInUse > model.PluCount) image.PluInUse = static_cast<int16_t>(model.PluCount);
     return std::nullopt;
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 bool CanOpenForReading(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     ::close(fd);
     return true;
 }
@@ -19,10 +18,8 @@ bool CanOpenForReading(const std::string& name) {
 
 OpenForWriteResult OpenForWrite(const std::string& name, OperatorInterface& ui) {
     OpenForWriteResult result;
-    if (name.empty())
-        return result;
-    if (CanOpenForReading(name) && !ui.AskYesNo("Overwrite " + name + " ?"))
-        return result;
+    if (name.empty()) return result;
+    if (CanOpenForReading(name) && !ui.AskYesNo("Overwrite " + name + " ?")) return result;
     auto file = std::make_unique<AtomicFileWriter>(name);
     if (auto error = file->Open()) {
         result.Error = error;

@@ -10,8 +10,8 @@
 class OperatorInterface;
 
 struct OpenForWriteResult {
-    std::unique_ptr<AtomicFileWriter> File;  // null when declined or failed
-    std::optional<FileError> Error;          // set when the file cannot be made
+    std::unique_ptr<AtomicFileWriter> File; // null when declined or failed
+    std::optional<FileError> Error;         // set when the file cannot be made
 };
 
 // Asks "Overwrite <name> ?" when the file exists. The old file stays on disk

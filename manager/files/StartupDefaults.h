@@ -10,7 +10,7 @@ struct EcrConfigImage;
 // What carries over from one run to the next besides the model parameters.
 // Directories are held with their trailing separator.
 struct StartupDefaults {
-    std::string dataDir;  // the program's directory; the files below live there
+    std::string dataDir; // the program's directory; the files below live there
     std::string articleDir;
     std::string articleTable;
     std::string configDir;
@@ -30,6 +30,7 @@ struct StartupDefaults {
 std::optional<std::string> ReadDefaults(StartupDefaults& defaults, EcrConfigImage& image);
 
 // Writes the six lines of "Default.txt", the fiscal flag always as 0.
-std::optional<FileError> WriteDefaults(const StartupDefaults& defaults, const EcrConfigImage& image);
+std::optional<FileError> WriteDefaults(const StartupDefaults& defaults,
+                                       const EcrConfigImage& image);
 
 std::string FormatDefaults(const StartupDefaults& defaults, const EcrConfigImage& image);

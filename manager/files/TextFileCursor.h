@@ -12,7 +12,7 @@
 // done; a number skips blanks and line ends before it. Every fault names the
 // file and the line it was found on.
 class TextFileCursor {
-public:
+  public:
     TextFileCursor(std::string_view content, std::string fileName);
 
     // True when nothing but line ends and blanks is left (a trailing empty
@@ -29,7 +29,7 @@ public:
     FileError ErrorHere(std::string message) const;
     FileError ErrorAt(int line, std::string message) const;
 
-private:
+  private:
     std::string_view CurrentLineRest() const;
     void MoveToNextLine();
 

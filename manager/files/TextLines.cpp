@@ -6,11 +6,9 @@ std::vector<std::string_view> SplitTextLines(std::string_view content) {
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
         std::size_t next = end == std::string_view::npos ? content.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = content.size();
+        if (end == std::string_view::npos) end = content.size();
         std::string_view line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         start = next;
     }

@@ -6,25 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string SystemErrorText(int errorNumber) { return std::strerror(errorNumber); }
+std::string SystemErrorText(int errorNumber) {
+    return std::strerror(errorNumber);
+}
 
 std::variant<std::string, FileError> ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileError{path, 0, SystemErrorText(errno)};
+    if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
     std::string content;
     char buffer[65536];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             FileError error{path, 0, SystemErrorText(errno)};
             ::close(fd);
             return error;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);

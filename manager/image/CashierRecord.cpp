@@ -14,15 +14,16 @@ constexpr std::size_t MaxNameLen = 20;
 std::vector<int> SlotsFor(int currencyCount) {
     const int tenders = currencyCount > 0 ? currencyCount : 2;
     std::vector<int> slots{1};
-    if (currencyCount > 0)
-        slots.push_back(0);
+    if (currencyCount > 0) slots.push_back(0);
     slots.insert(slots.end(), {8, 9, 10});
     for (int tender = 1; tender <= tenders; ++tender)
         slots.push_back(10 + tender);
     return slots;
 }
 
-int NameLength(int cashierNameLen) { return cashierNameLen > 0 ? cashierNameLen : 0; }
+int NameLength(int cashierNameLen) {
+    return cashierNameLen > 0 ? cashierNameLen : 0;
+}
 
 } // namespace
 

@@ -11,13 +11,13 @@ class CharacterTable;
 // with the name length and the number of currencies of the model.
 struct CashierRecord {
     struct Amount {
-        int Slot = 0;  // slot of the cashier report row
+        int Slot = 0; // slot of the cashier report row
         int64_t Value = 0;
 
         bool operator==(const Amount&) const = default;
     };
 
-    std::string Name;  // at most 20 characters
+    std::string Name; // at most 20 characters
     std::vector<Amount> Amounts;
 
     // Bytes of one record for these model parameters.

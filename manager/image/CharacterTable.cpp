@@ -7,7 +7,9 @@ constexpr std::string_view BlankCode = "01";
 constexpr uint8_t BlankByte = 32;
 constexpr int CodeOffset = 31;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -27,8 +29,7 @@ CharacterTable CharacterTable::FromLines(const std::vector<std::string_view>& li
         while (digits < line.size() && IsDigit(line[digits]))
             ++digits;
         if (digits == 0) {
-            if (table.firstBadLine_ < 0)
-                table.firstBadLine_ = i;
+            if (table.firstBadLine_ < 0) table.firstBadLine_ = i;
             continue;
         }
         std::string_view code = line.substr(0, digits);
@@ -57,7 +58,9 @@ uint8_t CharacterTable::RegisterByte(unsigned char stationChar) const {
     return registerByte_[stationChar];
 }
 
-char CharacterTable::StationChar(uint8_t registerByte) const { return stationChar_[registerByte]; }
+char CharacterTable::StationChar(uint8_t registerByte) const {
+    return stationChar_[registerByte];
+}
 
 std::string CharacterTable::EncodeText(std::string_view text) const {
     std::string encoded;

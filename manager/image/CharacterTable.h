@@ -11,7 +11,7 @@
 // decimal text; the register byte is that number plus 31. Text goes out as
 // the concatenated code texts and comes back as register bytes.
 class CharacterTable {
-public:
+  public:
     static constexpr int Size = 256;
 
     // Every character sent as a blank, every byte read as a blank: what the
@@ -37,7 +37,7 @@ public:
     // First line (counted from 0) that was present but held no number, or -1.
     int FirstBadLine() const { return firstBadLine_; }
 
-private:
+  private:
     std::array<std::string, Size> codeText_;
     std::array<uint8_t, Size> registerByte_{};
     std::array<char, Size> stationChar_{};

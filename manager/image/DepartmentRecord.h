@@ -11,7 +11,7 @@ struct DepartmentRecord {
     static constexpr std::size_t Size = 32;
 
     std::string Descr;
-    uint16_t VatCode = 0;  // bits 0-2, 0-based
+    uint16_t VatCode = 0; // bits 0-2, 0-based
     bool SingleItem = false;
     uint32_t Price = 0;
     int32_t SoldAmount = 0;

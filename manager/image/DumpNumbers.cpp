@@ -35,10 +35,8 @@ std::string DumpBarCodeDigits(std::string_view data, std::size_t offset) {
         int nibble = (i % 2 == 0) ? packed >> 4 : packed & 0x0F;
         // A nibble above 9 is no digit; the register never sends one, and a
         // noisy line must not put letters into a bar code.
-        if (nibble > 9)
-            nibble = 0;
-        if (digits.empty() && nibble == 0)
-            continue;
+        if (nibble > 9) nibble = 0;
+        if (digits.empty() && nibble == 0) continue;
         digits += static_cast<char>('0' + nibble);
     }
     return digits;

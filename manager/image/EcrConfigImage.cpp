@@ -10,8 +10,7 @@ namespace {
 // width, because a long translated word must not overflow the register field.
 std::string DefaultName(const std::string& word, std::size_t width, int number) {
     std::string name = word;
-    if (name.size() < width)
-        name.append(width - name.size(), ' ');
+    if (name.size() < width) name.append(width - name.size(), ' ');
     name += std::to_string(number);
     if (name.size() > static_cast<std::size_t>(EcrLimits::DescrLen))
         name.resize(EcrLimits::DescrLen);

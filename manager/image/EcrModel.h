@@ -7,7 +7,7 @@
 // programming section is sized from these, so the start values are those of
 // the most common model until a register, a file or the operator says better.
 struct EcrModel {
-    std::string ModelCode;  // two digits from the identification, "05", "11", ...
+    std::string ModelCode; // two digits from the identification, "05", "11", ...
     int32_t DeptCount = 9;
     int32_t PluCount = 3500;
     int32_t CurrencyCount = 0;

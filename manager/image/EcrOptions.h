@@ -8,11 +8,11 @@
 // 13 double height of the trailer, 14 tax option, 15 add-on VAT.
 struct EcrOptions {
     uint16_t PrinterOptions = 0;
-    uint8_t DiscountOff = 0;  // 0 = discount key enabled
-    uint8_t MarkupOff = 0;    // 0 = mark-up key enabled
+    uint8_t DiscountOff = 0; // 0 = discount key enabled
+    uint8_t MarkupOff = 0;   // 0 = mark-up key enabled
     int16_t PresetDiscount = 0;
     int16_t PresetMarkup = 0;
-    int16_t IdleTimeOff = 0;  // 0 = show the time when idle
+    int16_t IdleTimeOff = 0; // 0 = show the time when idle
 
     bool operator==(const EcrOptions&) const = default;
 };

@@ -11,7 +11,7 @@
 struct CharacterTableLoad {
     CharacterTable Table;
     bool Complete = false;
-    std::string Problem;  // empty when Complete
+    std::string Problem; // empty when Complete
 };
 
 CharacterTableLoad LoadCharacterTable(const std::string& path);

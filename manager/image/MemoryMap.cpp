@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t BlockLines = 17;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int32_t LeadingNumber(std::string_view line) {
     line = TrimBlanks(line);
@@ -29,8 +31,7 @@ int32_t KeyValue(std::string_view text, std::size_t minimumLength) {
     bool number = !digits.empty();
     for (char c : digits)
         number = number && IsDigit(c);
-    if (number)
-        return LeadingNumber(digits);
+    if (number) return LeadingNumber(digits);
     if (text.size() >= minimumLength && text.front() != ' ')
         return static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1]);
     return 0;
@@ -38,7 +39,9 @@ int32_t KeyValue(std::string_view text, std::size_t minimumLength) {
 
 } // namespace
 
-int32_t MemoryMapKey(std::string_view text) { return KeyValue(text, 2); }
+int32_t MemoryMapKey(std::string_view text) {
+    return KeyValue(text, 2);
+}
 
 MemoryMap ParseMemoryMap(std::string_view content, std::string_view typeCode) {
     MemoryMap map;
@@ -47,8 +50,7 @@ MemoryMap ParseMemoryMap(std::string_view content, std::string_view typeCode) {
     for (std::size_t start = 0; start + BlockLines <= lines.size(); start += BlockLines) {
         // A key line of two characters or less that is no number has no key.
         const int32_t key = KeyValue(lines[start], 3);
-        if (key == 0 || key > wanted)
-            continue;
+        if (key == 0 || key > wanted) continue;
         std::size_t at = start + 1;
         MemoryMap found;
         found.Found = true;
@@ -66,7 +68,6 @@ MemoryMap ParseMemoryMap(std::string_view content, std::string_view typeCode) {
 
 MemoryMap LoadMemoryMap(const std::string& path, std::string_view typeCode) {
     auto content = ReadWholeFile(path);
-    if (!std::holds_alternative<std::string>(content))
-        return MemoryMap{};
+    if (!std::holds_alternative<std::string>(content)) return MemoryMap{};
     return ParseMemoryMap(std::get<std::string>(content), typeCode);
 }

@@ -8,7 +8,7 @@
 // Where a register type keeps its data, from "ecrprog.mem". Offsets are held
 // relative to their base, counted from 1, the way the readers index a dump.
 struct MemoryMap {
-    bool Found = false;  // false: no block matched, the built-in layout stays
+    bool Found = false; // false: no block matched, the built-in layout stays
     int32_t FirstBase = 0;
     std::array<int32_t, 7> FirstOffsets{};
     int32_t SecondBase = 0;

@@ -3,14 +3,15 @@
 #include "image/EcrModel.h"
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 IdentificationCodes FindIdentificationCodes(std::string_view reply) {
     IdentificationCodes codes;
     for (std::size_t at = 2; at < reply.size(); ++at) {
-        if (reply[at] != '-' || !IsDigit(reply[at - 2]) || !IsDigit(reply[at - 1]))
-            continue;
+        if (reply[at] != '-' || !IsDigit(reply[at - 2]) || !IsDigit(reply[at - 1])) continue;
         codes.ModelCode = std::string(reply.substr(at - 2, 2));
         codes.TypeCode = std::string(reply.substr(at + 1, 2));
     }
@@ -20,8 +21,7 @@ IdentificationCodes FindIdentificationCodes(std::string_view reply) {
 // The rows apply in order, a later one overriding an earlier one.
 void ApplyModelDefaults(EcrModel& model, const IdentificationCodes& codes) {
     model.ModelCode = codes.ModelCode;
-    if (model.SetFromTypeRead)
-        return;
+    if (model.SetFromTypeRead) return;
     const char x = codes.TypeCode.size() > 0 ? codes.TypeCode[0] : '\0';
     const char y = codes.TypeCode.size() > 1 ? codes.TypeCode[1] : '\0';
     model.DeptCount = x == '1' ? 5 : 8;

@@ -8,7 +8,7 @@
 // and so do the files and the forms; holding the tables the same way keeps
 // every loop and every message free of "+ 1" slips.
 template <typename T, std::size_t N> class OneBasedArray {
-public:
+  public:
     static constexpr int Count = static_cast<int>(N);
 
     static constexpr bool Contains(int n) { return n >= 1 && n <= Count; }
@@ -31,6 +31,6 @@ public:
 
     bool operator==(const OneBasedArray&) const = default;
 
-private:
+  private:
     std::array<T, N> items_{};
 };

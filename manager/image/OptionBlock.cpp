@@ -6,12 +6,13 @@
 #include <algorithm>
 
 void OptionBlock::Gather(std::string& gathered, std::string_view blockData) {
-    if (gathered.size() >= MaxSize)
-        return;
+    if (gathered.size() >= MaxSize) return;
     gathered.append(blockData.substr(0, MaxSize - gathered.size()));
 }
 
-int16_t StoredVatRate(int16_t registerRate) { return registerRate < 0 ? 10000 : registerRate; }
+int16_t StoredVatRate(int16_t registerRate) {
+    return registerRate < 0 ? 10000 : registerRate;
+}
 
 OptionBlock DecodeOptionBlock(std::string_view data, int vatCount) {
     OptionBlock block;
@@ -20,7 +21,8 @@ OptionBlock DecodeOptionBlock(std::string_view data, int vatCount) {
     block.ClosingLine = (flags & 0x08) != 0;
     const int rates = std::clamp(vatCount, 0, EcrLimits::MaxVatRates);
     for (int n = 0; n < rates; ++n)
-        block.VatRates.push_back(StoredVatRate(DumpInt16(data, 104 + 2 * static_cast<std::size_t>(n))));
+        block.VatRates.push_back(
+            StoredVatRate(DumpInt16(data, 104 + 2 * static_cast<std::size_t>(n))));
     block.DailyNetTotal = DumpInt48(data, 248);
     block.SetupByte = DumpByte(data, 294);
     block.AmountDecimals = DumpByte(data, 300);

@@ -13,7 +13,7 @@ struct OptionBlock {
 
     bool IdleTimeOff = false;
     bool ClosingLine = false;
-    std::vector<int16_t> VatRates;  // as stored: a negative rate becomes 10000
+    std::vector<int16_t> VatRates; // as stored: a negative rate becomes 10000
     int64_t DailyNetTotal = 0;
     uint8_t SetupByte = 0;
     uint8_t AmountDecimals = 0;

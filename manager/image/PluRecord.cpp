@@ -8,8 +8,7 @@ constexpr std::size_t DescrSize = 11;
 }
 
 double PluRecord::SoldAmount() const {
-    if (OpenPrice)
-        return PriceOrSoldAmount;
+    if (OpenPrice) return PriceOrSoldAmount;
     return static_cast<double>(PriceOrSoldAmount) * QuantityThousandths / 1000.0;
 }
 
@@ -36,8 +35,7 @@ PluRecord DecodePluRecord(std::string_view record, const CharacterTable& table) 
 
 std::vector<PluRecord> DecodePluBlock(std::string_view data, const CharacterTable& table) {
     std::vector<PluRecord> records;
-    if (data.size() != 2 * PluRecord::Size && data.size() != 6 * PluRecord::Size)
-        return records;
+    if (data.size() != 2 * PluRecord::Size && data.size() != 6 * PluRecord::Size) return records;
     for (std::size_t at = 0; at < data.size(); at += PluRecord::Size)
         records.push_back(DecodePluRecord(data.substr(at, PluRecord::Size), table));
     return records;

@@ -11,16 +11,16 @@ class CharacterTable;
 struct PluRecord {
     static constexpr std::size_t Size = 32;
 
-    std::string RawDescr;  // the 11 register bytes, to tell an empty PLU
-    std::string Descr;     // the same, translated to station characters
+    std::string RawDescr; // the 11 register bytes, to tell an empty PLU
+    std::string Descr;    // the same, translated to station characters
     uint8_t Flags = 0;
-    uint8_t MajorDept = 0;  // bits 0-3, 0-based
+    uint8_t MajorDept = 0; // bits 0-3, 0-based
     bool SingleItem = false;
     bool OpenPrice = false;
-    int32_t PriceOrSoldAmount = 0;  // the sold amount for an open-price PLU
+    int32_t PriceOrSoldAmount = 0; // the sold amount for an open-price PLU
     int32_t QuantityThousandths = 0;
     int32_t Stock = 0;
-    std::string BarCode;  // as the image holds it (short codes padded)
+    std::string BarCode; // as the image holds it (short codes padded)
 
     int32_t Price() const { return OpenPrice ? 0 : PriceOrSoldAmount; }
     double SoldQty() const { return QuantityThousandths / 1000.0; }

@@ -5,7 +5,9 @@
 #include <string>
 
 namespace {
-std::string CodeText(SectionCode code) { return std::to_string(static_cast<int>(code)); }
+std::string CodeText(SectionCode code) {
+    return std::to_string(static_cast<int>(code));
+}
 } // namespace
 
 EcrRecord OpeningLine(std::string_view password) {
@@ -24,22 +26,29 @@ EcrRecord SingleItemHeader(SectionCode code, std::string_view password, int item
     return SectionHeader(code, password) + std::to_string(item) + "=";
 }
 
-EcrRecord StartLine(int firstItem) { return std::to_string(firstItem) + "="; }
+EcrRecord StartLine(int firstItem) {
+    return std::to_string(firstItem) + "=";
+}
 
-EcrRecord ValueLine(int64_t value) { return std::to_string(value) + "="; }
+EcrRecord ValueLine(int64_t value) {
+    return std::to_string(value) + "=";
+}
 
 EcrRecord TextValueLine(std::string_view text, std::size_t maxChars, const CharacterTable& table) {
     return table.EncodeText(text.substr(0, maxChars)) + "=";
 }
 
-EcrRecord BarCodeValueLine(std::string_view barCode) { return std::string(barCode) + "="; }
+EcrRecord BarCodeValueLine(std::string_view barCode) {
+    return std::string(barCode) + "=";
+}
 
-EcrRecord GapLine() { return "="; }
+EcrRecord GapLine() {
+    return "=";
+}
 
 EcrRecord SectionEnd(char totalKey, bool withK) {
     std::string line(1, totalKey);
-    if (withK)
-        line += 'K';
+    if (withK) line += 'K';
     return line;
 }
 

@@ -35,8 +35,8 @@ enum class SectionCode {
 
 // `password` is the entered password followed by "=", or empty: it goes
 // into the records as it is held.
-EcrRecord OpeningLine(std::string_view password);  // "627=" password "0=K"
-EcrRecord ClosingLine(std::string_view password);  // "627=" password "1=K"
+EcrRecord OpeningLine(std::string_view password); // "627=" password "0=K"
+EcrRecord ClosingLine(std::string_view password); // "627=" password "1=K"
 EcrRecord SectionHeader(SectionCode code, std::string_view password);
 // The header of a one-PLU section: code "=" password n "=".
 EcrRecord SingleItemHeader(SectionCode code, std::string_view password, int item);

@@ -1,7 +1,7 @@
 #include "image/RecordCarry.h"
 
 std::vector<std::string> RecordCarry::TakeRecords(std::string_view blockData,
-                                                   std::size_t recordSize) {
+                                                  std::size_t recordSize) {
     std::vector<std::string> records;
     tail_.append(blockData);
     // A zero record size (a model with no line length) would never consume

@@ -9,7 +9,7 @@
 // record may start in one block and end in the next. The carry keeps the
 // incomplete tail and puts it in front of the next block's data.
 class RecordCarry {
-public:
+  public:
     // Whole records of `recordSize` bytes from the carried tail followed by
     // `blockData`; what is left over is carried to the next call.
     std::vector<std::string> TakeRecords(std::string_view blockData, std::size_t recordSize);
@@ -18,6 +18,6 @@ public:
     void Clear() { tail_.clear(); }
     const std::string& Tail() const { return tail_; }
 
-private:
+  private:
     std::string tail_;
 };

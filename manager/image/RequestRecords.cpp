@@ -12,7 +12,9 @@ std::string CodeAndServiceCode(RequestCode code) {
 
 } // namespace
 
-EcrRecord OpeningRecord() { return std::string(1, OpeningByte) + "204=="; }
+EcrRecord OpeningRecord() {
+    return std::string(1, OpeningByte) + "204==";
+}
 
 EcrRecord RequestRecord(RequestCode code) {
     return std::string(1, RequestByte) + CodeAndServiceCode(code);
@@ -30,7 +32,6 @@ std::vector<RequestCode> PluRequestCodes(int pluCount) {
                                                 {2500, RequestCode::Plu2501To3000},
                                                 {3000, RequestCode::Plu3001To3500}};
     for (const auto& [above, code] : more)
-        if (pluCount > above)
-            codes.push_back(code);
+        if (pluCount > above) codes.push_back(code);
     return codes;
 }

@@ -46,7 +46,8 @@ void AddTotalsBlock(SalesTotals& totals, const TotalsBlock& block) {
     totals.PickupAmount += static_cast<double>(block.PickupAmount);
     totals.CashAmount += static_cast<double>(block.CashAmount);
     totals.CashCount += block.CashCount;
-    for (std::size_t j = 0; j < block.TenderAmount.size() && j + 1 < totals.TenderAmount.size(); ++j) {
+    for (std::size_t j = 0; j < block.TenderAmount.size() && j + 1 < totals.TenderAmount.size();
+         ++j) {
         totals.TenderAmount[j + 1] += static_cast<double>(block.TenderAmount[j]);
         totals.TenderCount[j + 1] += block.TenderCount[j];
     }

@@ -5,7 +5,7 @@
 
 // Held beside the image because every programming record carries them.
 struct TransferCredentials {
-    std::string Password;  // the entered password followed by "=", or empty
+    std::string Password; // the entered password followed by "=", or empty
     uint16_t ServiceCode = 0;
 
     bool operator==(const TransferCredentials&) const = default;

@@ -21,20 +21,17 @@ TypeBlock DecodeTypeBlock(std::string_view data) {
         block.CashierNameLen = DumpByte(data, 32);
     }
     block.HasCurrencyCount = data.size() >= 34;
-    if (block.HasCurrencyCount)
-        block.CurrencyCount = DumpByte(data, 33) - 1;
+    if (block.HasCurrencyCount) block.CurrencyCount = DumpByte(data, 33) - 1;
     return block;
 }
 
 void ApplyTypeBlock(EcrConfigImage& image, const TypeBlock& block, bool totalKeyM) {
     EcrModel& model = image.Model;
     int vatCount = block.AnnouncedVatCount;
-    if (vatCount == 0 || vatCount > EcrLimits::MaxVatRates)
-        vatCount = EcrLimits::MaxVatRates;
+    if (vatCount == 0 || vatCount > EcrLimits::MaxVatRates) vatCount = EcrLimits::MaxVatRates;
     model.VatFlags = block.VatFlags;
     // Bit 4: the register counts one rate more than it lets the operator set.
-    if ((block.VatFlags & 0x10) != 0)
-        --vatCount;
+    if ((block.VatFlags & 0x10) != 0) --vatCount;
     model.VatCount = static_cast<uint8_t>(vatCount);
     model.OptionMask = block.OptionMask;
     model.BarCodeEnabled = block.BarCodeEnabled;
@@ -55,12 +52,10 @@ void ApplyTypeBlock(EcrConfigImage& image, const TypeBlock& block, bool totalKey
     if (block.HasCurrencyCount) {
         model.CurrencyCount = std::clamp(block.CurrencyCount, 0, EcrLimits::MaxTenders);
         if (model.CurrencyCount > 0) {
-            if (model.CurrencyCount > 2)
-                model.TotalKey = 'm';
+            if (model.CurrencyCount > 2) model.TotalKey = 'm';
             model.CurrenciesEnabled = block.TenderTableInUse;
         }
     }
     model.SetFromTypeRead = true;
-    if (image.PluInUse > model.PluCount)
-        image.PluInUse = static_cast<int16_t>(model.PluCount);
+    if (image.PluInUse > model.PluCount) image.PluInUse = static_cast<int16_t>(model.PluCount);
 }

@@ -15,14 +15,14 @@ struct TypeBlock {
     uint16_t OptionMask = 0;
 
     // Older registers send a shorter block without the table sizes.
-    bool HasTableSizes = false;  // at least 31 bytes
+    bool HasTableSizes = false; // at least 31 bytes
     uint8_t DeptCount = 0;
     uint16_t PluCount = 0;
     uint8_t HeaderLineCount = 0;
     uint8_t CashierNameLen = 0;
 
-    bool HasCurrencyCount = false;  // at least 34 bytes
-    int CurrencyCount = 0;          // the announced number minus one, as sent
+    bool HasCurrencyCount = false; // at least 34 bytes
+    int CurrencyCount = 0;         // the announced number minus one, as sent
 };
 
 TypeBlock DecodeTypeBlock(std::string_view data);

@@ -31,11 +31,17 @@ struct CaptionsCase {
 TEST(LoadCaptions, ApostropheRules) {
     const CaptionTable builtIn;
     const CaptionsCase cases[] = {
-        {"first to last apostrophe", "12 'Saving' 'now'\r\n", {{0, "Saving' 'now"}, {1, "PLU Description"}}},
-        {"short and unpaired lines use no entry", "''\r\nx'\r\n'' \r\n'Next'\r\n",
+        {"first to last apostrophe",
+         "12 'Saving' 'now'\r\n",
+         {{0, "Saving' 'now"}, {1, "PLU Description"}}},
+        {"short and unpaired lines use no entry",
+         "''\r\nx'\r\n'' \r\n'Next'\r\n",
          {{0, ""}, {1, "Next"}, {2, "PLU Prices"}}},
-        {"one line replaces only the caption", "'Gestione'", {{0, "Gestione"}, {1, "PLU Description"}}},
-        {"lines without apostrophes are comments", "# header\n\n'A'\n  plain\n'B'\n",
+        {"one line replaces only the caption",
+         "'Gestione'",
+         {{0, "Gestione"}, {1, "PLU Description"}}},
+        {"lines without apostrophes are comments",
+         "# header\n\n'A'\n  plain\n'B'\n",
          {{0, "A"}, {1, "B"}}},
         {"text keeps its blanks", "0 ' spaced  ' trailing\r\n", {{0, " spaced  "}}},
     };

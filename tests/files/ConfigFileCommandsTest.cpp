@@ -1,8 +1,8 @@
+#include "files/ConfigFileCommands.h"
 #include "SampleImage.h"
 #include "ScriptedOperator.h"
 #include "TempDir.h"
 #include "files/CaptionTable.h"
-#include "files/ConfigFileCommands.h"
 #include "files/DataFileWriter.h"
 #include "files/StartupDefaults.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 class ConfigFiles : public ::testing::Test {
-protected:
+  protected:
     ConfigFiles()
         : image(SampleImage()), defaults(StartupDefaults::ForProgramDirectory(dir.Path())),
           commands(*image, defaults, captions, ui) {
@@ -93,7 +93,9 @@ TEST_F(ConfigFiles, MissingFileSaysNotExistingButTakesTheName) {
 }
 
 TEST_F(ConfigFiles, DamagedFileIsReportedWithLineAndKeepsTheImage) {
-    dir.Write("bad.dat", "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 0 0\r\nH1\r\nH2\r\nH3\r\nH4\r\nnot a number\r\n");
+    dir.Write(
+        "bad.dat",
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 0 0\r\nH1\r\nH2\r\nH3\r\nH4\r\nnot a number\r\n");
     image->Modified = false;
     image->StockPresent = true;
     ui.yesNoAnswers = {true};

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::unique_ptr<EcrConfigImage> Fresh() { return std::make_unique<EcrConfigImage>(); }
+std::unique_ptr<EcrConfigImage> Fresh() {
+    return std::make_unique<EcrConfigImage>();
+}
 
 // Writes the image's data and inventory files the way a save does.
 void SaveTo(const TempDir& dir, const std::string& name, const EcrConfigImage& image) {
@@ -66,24 +68,23 @@ TEST(DataFile, LayoutLineByLine) {
     image->Plus[1].Price = 99;
     image->Plus[1].MajorDept = 0;
     image->Plus[1].BarCode = "00042";
-    const std::string expected =
-        "RevX 9 0 255 0 0 05 0 0 1 3500 24 2 20 0 0\r\n"
-        "FIRST\r\n"
-        "32769\r\n"
-        "SECOND\r\n"
-        "-400\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
-        " \r\n"
-        "DPT 1\r\n150 2 1 12\r\n" +
-        std::string(" \r\n") + " \r\n" + " \r\n" + " \r\n" + " \r\n" + " \r\n" + " \r\n" +
-        " \r\n" + " \r\n" + " \r\n" + "20\r\n" +
-        [] {
-            std::string names;
-            for (int n = 0; n < 20; ++n)
-                names += "C\r\n";
-            return names;
-        }() +
-        "2 0 0 -5 0 0\r\n"
-        "MILK\r\n99 0 0 0 00042\r\n";
+    const std::string expected = "RevX 9 0 255 0 0 05 0 0 1 3500 24 2 20 0 0\r\n"
+                                 "FIRST\r\n"
+                                 "32769\r\n"
+                                 "SECOND\r\n"
+                                 "-400\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
+                                 " \r\n"
+                                 "DPT 1\r\n150 2 1 12\r\n" +
+                                 std::string(" \r\n") + " \r\n" + " \r\n" + " \r\n" + " \r\n" +
+                                 " \r\n" + " \r\n" + " \r\n" + " \r\n" + " \r\n" + "20\r\n" +
+                                 [] {
+                                     std::string names;
+                                     for (int n = 0; n < 20; ++n)
+                                         names += "C\r\n";
+                                     return names;
+                                 }() +
+                                 "2 0 0 -5 0 0\r\n"
+                                 "MILK\r\n99 0 0 0 00042\r\n";
     EXPECT_EQ(FormatDataFile(*image), expected);
 }
 
@@ -172,15 +173,26 @@ TEST(DataFile, FiscalAndModel15ClearTheMaskedOptionBits) {
 // A failing load must leave the operator's image exactly as it was and say
 // which file and which line went wrong.
 class FailingLoad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto saved = SampleImage();
         saved->PluInUse = 10;
         lines_ = FormatDataFile(*saved);
-        before_ = SampleImage();
+        // What the operator has in memory differs from the file in every
+        // part, so that anything a partial load took over shows.
+        before_ = std::make_unique<EcrConfigImage>();
+        before_->Model.ModelCode = "99";
+        before_->HeaderLines.Fill("IN MEMORY");
+        before_->Options.PrinterOptions = 0x0101;
+        before_->VatRates.Fill(1111);
+        before_->Departments[2].Descr = "IN MEMORY";
+        before_->Messages.Fill("IN MEMORY");
+        before_->CashierNames.Fill("IN MEMORY");
         before_->PluInUse = 1234;
         before_->Plus[5].Descr = "IN MEMORY";
+        before_->Plus[5].Stock = 55;
         before_->Modified = true;
+        before_->StockPresent = true;
     }
 
     // Replaces the text of line `number` (from 1) and loads the result.
@@ -241,8 +253,9 @@ TEST_F(FailingLoad, BadNumbersAreReportedWithTheirLine) {
 }
 
 TEST_F(FailingLoad, ShortFileIsReported) {
-    for (std::size_t keep : {std::size_t{0}, lines_.find("HEADER LINE 3"), lines_.find("Messaggio 4"),
-                             lines_.find("CASSIERE NUMERO 20"), lines_.find("ART.1\xE8") + 8}) {
+    for (std::size_t keep :
+         {std::size_t{0}, lines_.find("HEADER LINE 3"), lines_.find("Messaggio 4"),
+          lines_.find("CASSIERE NUMERO 20"), lines_.find("ART.1\xE8") + 8}) {
         const DataFileLoad load = Load(lines_.substr(0, keep));
         EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed) << keep;
         EXPECT_EQ(load.Error.Message, "Unexpected end of file") << keep;
@@ -316,7 +329,7 @@ TEST(Inventory, StockComesFromTheInventoryFile) {
     ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
     EXPECT_EQ(loaded->Plus[2].Stock, 0) << "no inventory file: stock unknown, 0";
 
-    dir.Write("shop.inv", "-4\r\n9\r\n");  // short: PLUs 3 to 5 stay 0
+    dir.Write("shop.inv", "-4\r\n9\r\n"); // short: PLUs 3 to 5 stay 0
     loaded->Plus[4].Stock = 77;
     ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
     EXPECT_EQ(loaded->Plus[1].Stock, -4);
@@ -331,8 +344,7 @@ TEST(DataFile, LinuxLineEndsAndATrailingEmptyLineAreAccepted) {
     std::string text = FormatDataFile(*saved);
     std::string unix;
     for (char c : text)
-        if (c != '\r')
-            unix += c;
+        if (c != '\r') unix += c;
     for (const std::string& variant : {unix, text + "\r\n", text + "\x1A"}) {
         auto loaded = Fresh();
         ASSERT_EQ(ParseDataFile(variant, "x.dat", *loaded), std::nullopt);
@@ -342,6 +354,18 @@ TEST(DataFile, LinuxLineEndsAndATrailingEmptyLineAreAccepted) {
         EXPECT_EQ(loaded->Plus[4].Price, saved->Plus[4].Price);
         EXPECT_EQ(loaded->CashierNames[20], saved->CashierNames[20]);
     }
+}
+
+TEST(DataFile, LineBreaksInsideTextsDoNotPutTheFileOutOfStep) {
+    auto image = SampleImage();
+    image->PluInUse = 3;
+    image->Plus[1].Descr = "TWO\nLINES";
+    image->HeaderLines[2] = "CR\rHERE";
+    auto loaded = Fresh();
+    ASSERT_EQ(ParseDataFile(FormatDataFile(*image), "x.dat", *loaded), std::nullopt);
+    EXPECT_EQ(loaded->Plus[1].Descr, "TWO LINES");
+    EXPECT_EQ(loaded->HeaderLines[2], "CR HERE");
+    EXPECT_EQ(loaded->Plus[3].Descr, image->Plus[3].Descr);
 }
 
 } // namespace

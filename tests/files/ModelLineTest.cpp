@@ -7,7 +7,9 @@
 
 namespace {
 
-std::unique_ptr<EcrConfigImage> Image() { return std::make_unique<EcrConfigImage>(); }
+std::unique_ptr<EcrConfigImage> Image() {
+    return std::make_unique<EcrConfigImage>();
+}
 
 struct MarkerCase {
     std::string line;
@@ -103,8 +105,8 @@ struct CurrencyCase {
 
 TEST(ParseModelLine, CurrenciesAndTheTotalKey) {
     const CurrencyCase cases[] = {
-        {"3 1", 3, 'm', true}, {"2 1", 2, 'X', true}, {"0 1", 0, 'X', false},
-        {"3 0", 3, 'm', false}, {"1", 1, 'X', false}, {"", 0, 'X', false},
+        {"3 1", 3, 'm', true},  {"2 1", 2, 'X', true}, {"0 1", 0, 'X', false},
+        {"3 0", 3, 'm', false}, {"1", 1, 'X', false},  {"", 0, 'X', false},
     };
     for (const auto& c : cases) {
         auto image = Image();
@@ -120,17 +122,17 @@ TEST(ParseModelLine, CurrenciesAndTheTotalKey) {
 
 TEST(ParseModelLine, LinesThatDoNotFitTheTablesAreRefusedWhole) {
     const std::string lines[] = {
-        "RevX 9 0 255 0 0 05 1 1 17 2000 24 5 20 0 0",  // departments
-        "RevX 9 0 255 0 0 05 1 1 8 3501 24 5 20 0 0",   // PLUs
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24 9 20 0 0",   // header lines
+        "RevX 9 0 255 0 0 05 1 1 17 2000 24 5 20 0 0", // departments
+        "RevX 9 0 255 0 0 05 1 1 8 3501 24 5 20 0 0",  // PLUs
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 9 20 0 0",  // header lines
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 0 20 0 0",
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 9 1",   // currencies
-        "RevX 9 0 255 0 0 05 1 1 8 2000 25 5 20 0 0",   // line length
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 21 0 0",   // cashier names
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 9 1", // currencies
+        "RevX 9 0 255 0 0 05 1 1 8 2000 25 5 20 0 0", // line length
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 21 0 0", // cashier names
         "RevX 9 0 255 0 0 05 1 1 -1 2000 24 5 20 0 0",
         "RevX 12 0 255 0 0 05 1 1 8 2000 24 5 20 0 0",  // VAT rates
         "RevX 9 0 255 0 0 05 1 1 8 2000 24",            // no header line count
-        "RevX 9 0 255 0 0 05 yes 1 8 2000 24 5 20 0 0",  // values 7..15 must be numbers
+        "RevX 9 0 255 0 0 05 yes 1 8 2000 24 5 20 0 0", // values 7..15 must be numbers
         "RevX 9 0 255 0 0 05 1 1 8 2k 24 5 20 0 0",
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 0 on",
     };

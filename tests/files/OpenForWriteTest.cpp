@@ -1,7 +1,7 @@
+#include "files/OpenForWrite.h"
 #include "ScriptedOperator.h"
 #include "TempDir.h"
 #include "files/AtomicFileWriter.h"
-#include "files/OpenForWrite.h"
 
 #include <gtest/gtest.h>
 

@@ -64,7 +64,9 @@ inline std::unique_ptr<EcrConfigImage> SampleImage() {
         plu.OpenPrice = n % 7 == 0 ? 1 : 0;
         plu.MajorDept = static_cast<uint8_t>(n % 16);
         plu.SingleItem = static_cast<uint8_t>(n % 3 == 0);
-        plu.BarCode = n % 5 == 0 ? "" : n % 5 == 1 ? "00042" : "80" + std::to_string(10000000000LL + n);
+        plu.BarCode = n % 5 == 0   ? ""
+                      : n % 5 == 1 ? "00042"
+                                   : "80" + std::to_string(10000000000LL + n);
         plu.Stock = n % 4 == 0 ? -n : n * 3;
     }
     image->PluInUse = 3500;

@@ -9,7 +9,7 @@
 // Answers the station's questions from a script and keeps what it was asked
 // and shown, so that a test can check both.
 class ScriptedOperator : public OperatorInterface {
-public:
+  public:
     std::deque<bool> yesNoAnswers;
     std::deque<FileDialogAnswer> fileAnswers;
 
@@ -19,8 +19,7 @@ public:
 
     bool AskYesNo(const std::string& text) override {
         questions.push_back(text);
-        if (yesNoAnswers.empty())
-            return false;
+        if (yesNoAnswers.empty()) return false;
         bool answer = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return answer;
@@ -28,8 +27,7 @@ public:
     void ShowInfo(const std::string& text) override { infos.push_back(text); }
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override {
         fileRequests.push_back(request);
-        if (fileAnswers.empty())
-            return FileDialogAnswer{};
+        if (fileAnswers.empty()) return FileDialogAnswer{};
         FileDialogAnswer answer = fileAnswers.front();
         fileAnswers.pop_front();
         return answer;

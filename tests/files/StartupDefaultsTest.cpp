@@ -1,5 +1,5 @@
-#include "TempDir.h"
 #include "files/StartupDefaults.h"
+#include "TempDir.h"
 #include "image/EcrConfigImage.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +9,16 @@
 namespace {
 
 class Defaults : public ::testing::Test {
-protected:
+  protected:
     Defaults() : defaults(StartupDefaults::ForProgramDirectory(dir.Path())) {}
 
     void WriteLines(int count) {
         const std::string lines[] = {"RevX 5 16 7 3 1 11 1 0 16 2000 18 7 14 0 0",
-                                     "/srv/articles/", "articoli.dbf", "/srv/config/",
-                                     "/srv/reports/", "Courier New"};
+                                     "/srv/articles/",
+                                     "articoli.dbf",
+                                     "/srv/config/",
+                                     "/srv/reports/",
+                                     "Courier New"};
         std::string text;
         for (int n = 0; n < count; ++n)
             text += lines[n] + "\r\n";

@@ -9,7 +9,7 @@
 
 // A directory of its own for each test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vemofilesXXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -46,6 +46,6 @@ public:
         return count;
     }
 
-private:
+  private:
     std::string path_;
 };

@@ -98,7 +98,7 @@ TEST(TypeBlock, ShortBlockLeavesTheTableSizesAndClearsCurrencies) {
     EXPECT_EQ(image.Model.HeaderLineCount, before.HeaderLineCount);
     EXPECT_EQ(image.Model.CurrencyCount, 0);
     EXPECT_FALSE(image.Model.CurrenciesEnabled);
-    EXPECT_EQ(image.Model.TotalKey, 'm');  // ticked on the type form
+    EXPECT_EQ(image.Model.TotalKey, 'm'); // ticked on the type form
     EXPECT_EQ(image.Model.VatCount, 6);
 }
 
@@ -118,10 +118,10 @@ TEST(TotalsBlock, FieldsWithoutCurrencies) {
     bytes.Number(82, 100, 6).Number(88, 200, 6).Number(94, -300, 6).Number(100, 400, 6);
     bytes.Number(106, 1, 2).Number(108, 2, 2).Number(110, 3, 2).Number(112, -4, 2);
     bytes.Number(114, 500, 6).Number(120, 600, 6).Number(126, 700, 6);
-    bytes.Number(132, 800, 6).Number(138, 900, 6);          // check, other tenders
-    bytes.Number(144, 11, 2).Number(146, 12, 2).Number(148, 13, 2);  // counts
-    bytes.Number(782, 5, 4).Number(786, 1500, 6);           // hour 0
-    bytes.Number(782 + 230, 9, 4).Number(786 + 230, 7700, 6);  // hour 23
+    bytes.Number(132, 800, 6).Number(138, 900, 6);                  // check, other tenders
+    bytes.Number(144, 11, 2).Number(146, 12, 2).Number(148, 13, 2); // counts
+    bytes.Number(782, 5, 4).Number(786, 1500, 6);                   // hour 0
+    bytes.Number(782 + 230, 9, 4).Number(786 + 230, 7700, 6);       // hour 23
     const TotalsBlock block = DecodeTotalsBlock(bytes.Data(), 0);
     EXPECT_EQ(block.DiscountAmount, 100);
     EXPECT_EQ(block.VoidAmount, -300);

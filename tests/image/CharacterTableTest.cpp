@@ -28,7 +28,7 @@ TEST(CharacterTable, FirstLineWinsAndUnmappedBytesAndTheBlankReadAsBlank) {
     std::vector<std::string> text(256, "00");
     text['a'] = "40";
     text['b'] = "40";
-    text['c'] = "01";  // claims the register's blank
+    text['c'] = "01"; // claims the register's blank
     const CharacterTable table = CharacterTable::FromLines(Lines(text));
     EXPECT_EQ(table.StationChar(71), 'a');
     EXPECT_EQ(table.StationChar(32), ' ');
@@ -62,7 +62,7 @@ TEST(CharacterTable, WithoutAnyTableEverythingIsBlank) {
 }
 
 class CharacterTableFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/chrtestXXXXXX";
         dir_ = mkdtemp(pattern);

@@ -6,7 +6,7 @@
 
 // Builds register dumps byte by byte for the decoder tests.
 class DumpBytes {
-public:
+  public:
     explicit DumpBytes(std::size_t size = 0) : bytes_(size, '\0') {}
 
     DumpBytes& Byte(std::size_t at, uint8_t value) {
@@ -32,10 +32,9 @@ public:
     }
     const std::string& Data() const { return bytes_; }
 
-private:
+  private:
     void Grow(std::size_t size) {
-        if (bytes_.size() < size)
-            bytes_.resize(size, '\0');
+        if (bytes_.size() < size) bytes_.resize(size, '\0');
     }
     std::string bytes_;
 };

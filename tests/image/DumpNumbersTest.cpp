@@ -1,5 +1,5 @@
-#include "DumpBytes.h"
 #include "image/DumpNumbers.h"
+#include "DumpBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ TEST(DumpNumbers, SixByteIntegers) {
 }
 
 TEST(DumpNumbers, SmallIntegersAreLittleEndianTwosComplement) {
-    const std::string data = DumpBytes().Bytes(0, {0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x92}).Data();
+    const std::string data =
+        DumpBytes().Bytes(0, {0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x92}).Data();
     EXPECT_EQ(DumpUInt16(data, 0), 0x1234);
     EXPECT_EQ(DumpInt16(data, 2), -2);
     EXPECT_EQ(DumpUInt16(data, 2), 0xFFFE);
@@ -70,7 +71,8 @@ TEST(DumpNumbers, PackedBcdBarCodes) {
 }
 
 TEST(DumpNumbers, NibblesAboveNineNeverBecomeCharacters) {
-    const std::string data = DumpBytes().Bytes(0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x1A, 0xB0}).Data();
+    const std::string data =
+        DumpBytes().Bytes(0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x1A, 0xB0}).Data();
     EXPECT_EQ(DumpBarCodeDigits(data, 0), "100");
 }
 

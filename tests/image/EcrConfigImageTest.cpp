@@ -1,5 +1,5 @@
-#include "files/CaptionTable.h"
 #include "image/EcrConfigImage.h"
+#include "files/CaptionTable.h"
 
 #include <gtest/gtest.h>
 

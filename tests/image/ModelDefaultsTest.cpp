@@ -1,5 +1,5 @@
-#include "image/EcrModel.h"
 #include "image/ModelDefaults.h"
+#include "image/EcrModel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,9 @@ namespace {
 
 TEST(IdentificationCodes, LastGroupOfTwoDigitsAndAMinusWins) {
     const std::pair<std::string, IdentificationCodes> cases[] = {
-        {"!ECR 3 NAME  12-0B    xx", {"12", "0B"}},
-        {"!NAME 08-1A then 11-2A ", {"11", "2A"}},
-        {"!no group in this reply", {"05", "0B"}},
-        {"!one digit 8-1A only   ", {"05", "0B"}},
-        {"!letters XY-1A only    ", {"05", "0B"}},
-        {"!at the very end 09-", {"09", ""}},
+        {"!ECR 3 NAME  12-0B    xx", {"12", "0B"}}, {"!NAME 08-1A then 11-2A ", {"11", "2A"}},
+        {"!no group in this reply", {"05", "0B"}},  {"!one digit 8-1A only   ", {"05", "0B"}},
+        {"!letters XY-1A only    ", {"05", "0B"}},  {"!at the very end 09-", {"09", ""}},
     };
     for (const auto& [reply, codes] : cases)
         EXPECT_EQ(FindIdentificationCodes(reply), codes) << reply;
@@ -26,14 +23,10 @@ struct DefaultsCase {
 
 TEST(ModelDefaults, RowsApplyInOrder) {
     const DefaultsCase cases[] = {
-        {"05", "1B", 5, 1500, 20, 24, 5},
-        {"05", "0B", 8, 1500, 20, 24, 5},
-        {"05", "0C", 8, 2000, 20, 24, 5},
-        {"08", "0A", 16, 2000, 12, 15, 7},
-        {"08", "1A", 16, 2000, 12, 15, 7},
-        {"09", "1A", 5, 2000, 14, 18, 7},
-        {"11", "1A", 16, 2000, 14, 18, 7},
-        {"08", "0B", 8, 1500, 20, 24, 5},
+        {"05", "1B", 5, 1500, 20, 24, 5},  {"05", "0B", 8, 1500, 20, 24, 5},
+        {"05", "0C", 8, 2000, 20, 24, 5},  {"08", "0A", 16, 2000, 12, 15, 7},
+        {"08", "1A", 16, 2000, 12, 15, 7}, {"09", "1A", 5, 2000, 14, 18, 7},
+        {"11", "1A", 16, 2000, 14, 18, 7}, {"08", "0B", 8, 1500, 20, 24, 5},
     };
     for (const auto& c : cases) {
         EcrModel model;

@@ -21,8 +21,8 @@ TEST(RequestRecords, OpeningAndRequests) {
 }
 
 TEST(RequestRecords, PluRequestsCoverThePluCount) {
-    const std::pair<int, std::size_t> cases[] = {
-        {1000, 3}, {1500, 3}, {1501, 4}, {2000, 4}, {2001, 5}, {3000, 6}, {3001, 7}, {3500, 7}};
+    const std::pair<int, std::size_t> cases[] = {{1000, 3}, {1500, 3}, {1501, 4}, {2000, 4},
+                                                 {2001, 5}, {3000, 6}, {3001, 7}, {3500, 7}};
     for (const auto& [count, requests] : cases)
         EXPECT_EQ(PluRequestCodes(count).size(), requests) << count;
     EXPECT_EQ(PluRequestCodes(3500).back(), RequestCode::Plu3001To3500);

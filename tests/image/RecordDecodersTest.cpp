@@ -17,7 +17,11 @@ const CharacterTable table = IdentityTable();
 DumpBytes PluBytes(const std::string& descr, uint8_t flags, int32_t price, int32_t qty,
                    int32_t stock) {
     DumpBytes bytes(PluRecord::Size);
-    bytes.Text(0, descr).Byte(11, flags).Number(12, price, 4).Number(16, qty, 4).Number(20, stock, 4);
+    bytes.Text(0, descr)
+        .Byte(11, flags)
+        .Number(12, price, 4)
+        .Number(16, qty, 4)
+        .Number(20, stock, 4);
     return bytes;
 }
 
@@ -71,7 +75,7 @@ TEST(DepartmentRecord, DecodesEveryField) {
     bytes.Number(20, 17, 4).Byte(31, 42);
     const DepartmentRecord department = DecodeDepartmentRecord(bytes.Data(), table);
     EXPECT_EQ(department.Descr.substr(0, 5), "FRUIT");
-    EXPECT_EQ(department.VatCode, 2);  // bits 0-2 only
+    EXPECT_EQ(department.VatCode, 2); // bits 0-2 only
     EXPECT_TRUE(department.SingleItem);
     EXPECT_EQ(department.Price, 3000000000u);
     EXPECT_EQ(department.SoldAmount, -500);
@@ -109,8 +113,10 @@ TEST(CashierRecord, LayoutFollowsNameLengthAndCurrencies) {
         DumpBytes bytes(c.size);
         bytes.Text(0, "MARIA");
         for (std::size_t i = 0; i < c.slots.size(); ++i)
-            bytes.Number(static_cast<std::size_t>(c.nameLen) + 6 * i, 100 * (static_cast<int64_t>(i) + 1) - 1000, 6);
-        const CashierRecord cashier = DecodeCashierRecord(bytes.Data(), c.nameLen, c.currencies, table);
+            bytes.Number(static_cast<std::size_t>(c.nameLen) + 6 * i,
+                         100 * (static_cast<int64_t>(i) + 1) - 1000, 6);
+        const CashierRecord cashier =
+            DecodeCashierRecord(bytes.Data(), c.nameLen, c.currencies, table);
         EXPECT_EQ(cashier.Name.size(), static_cast<std::size_t>(c.nameLen));
         EXPECT_EQ(cashier.Name.substr(0, 5), "MARIA");
         ASSERT_EQ(cashier.Amounts.size(), c.slots.size());
@@ -139,9 +145,9 @@ TEST(RecordCarry, RecordsSplitBetweenBlocksAreJoined) {
         dump += std::string(18, c);
     RecordCarry carry;
     std::vector<std::string> records;
-    for (std::string_view block : {std::string_view(dump).substr(0, 40),
-                                   std::string_view(dump).substr(40, 40),
-                                   std::string_view(dump).substr(80)}) {
+    for (std::string_view block :
+         {std::string_view(dump).substr(0, 40), std::string_view(dump).substr(40, 40),
+          std::string_view(dump).substr(80)}) {
         for (auto& record : carry.TakeRecords(block, 18))
             records.push_back(record);
     }
