@@ -6,11 +6,13 @@
 #include "sim/RegisterEmulator.h"
 #include "sim/SampleShop.h"
 
-#include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,14 +56,6 @@ int main(int argc, char** argv) {
         std::cerr << "ecrsim: 1 to 8 registers\n";
         return 2;
     }
-    // Block the stop signals before the emulator's thread starts, so that
-    // only the main thread takes them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     std::vector<vemo::sim::RegisterEmulator::RegisterSetup> setups;
     for (int n = 1; n <= count; ++n) setups.push_back({vemo::sim::SampleShop::registerMemory(n), signOn});
     vemo::sim::RegisterEmulator emulator(std::move(setups));
@@ -71,16 +65,13 @@ int main(int argc, char** argv) {
     }
     for (int n = 1; n <= count; ++n) std::cout << "ECR " << n << " " << emulator.slavePath(n) << std::endl;
 
-    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
     vemo::sim::CommandLoop commands(emulator, std::cout);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!commands.run(line)) return 0;
         std::cout.flush();
     }
-    // Without a console the registers stay on line until the demo ends.
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    return 0;
+    // Without a console the registers stay on line until the demo stops
+    // them with a signal; closing the ports is then the system's job.
+    for (;;) ::pause();
 }
