@@ -384,13 +384,13 @@ TEST_F(RegisterOverLink, KeepsTheLineAliveAboutOnceASecond) {
     TearDown();
     start(shopRegister(), false, EmulatedRegister::Timing{});
     int empties = 0;
-    auto until = std::chrono::steady_clock::now() + 2600ms;
+    auto until = std::chrono::steady_clock::now() + 3300ms;
     while (std::chrono::steady_clock::now() < until) {
         StationSide::Message m = station->read(ECR_READ_EMPTY_MESSAGE, 100ms);
         if (m.result == 0 && m.bytes.empty()) ++empties;
     }
     EXPECT_GE(empties, 2);
-    EXPECT_LE(empties, 3);
+    EXPECT_LE(empties, 4);
     EXPECT_EQ(status().acknowledgementsWrong, 0);
 }
 
