@@ -1,0 +1,278 @@
+#include "engine/Conversation.h"
+
+#include "engine/CaptionIndex.h"
+#include "engine/CommandCode.h"
+#include "engine/EcrListText.h"
+#include "engine/PortLinks.h"
+#include "engine/ReadRequests.h"
+#include "engine/ReaderPhase.h"
+#include "engine/StationState.h"
+#include "image/ControlRecords.h"
+#include "image/ModelDefaults.h"
+
+#include "VemoInterf.h"
+
+namespace {
+constexpr int32_t OnlineSeconds = 5;
+constexpr std::size_t ShortestIdentification = 20;
+constexpr std::size_t IdentificationNameBytes = 12;
+constexpr std::size_t LongestEcrName = 15;
+
+bool IsLeaderLetter(char c) {
+    return c >= 'a' && c <= 'h';
+}
+} // namespace
+
+int32_t Conversation::ReadFlags() const {
+    int32_t flags = ECR_READ_NOWAIT;
+    // Lone CRs matter only to a register the station has something for.
+    bool wantReady = state_.handshake.active;
+    for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr) {
+        const EcrContext& context = state_.ecr[ecr];
+        wantReady = state_.onlineEcr[ecr] &&
+                    (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
+                     context.salePending || context.chainNext);
+    }
+    if (wantReady)
+        flags |= ECR_READ_EMPTY_MESSAGE;
+    return flags;
+}
+
+void Conversation::ReceiveStep() {
+    if (state_.reopenLinks) {
+        ports_.SetSerial();
+        state_.reopenLinks = false;
+    }
+    state_.messageReady = false;
+    if (state_.currentEcr != 0) {
+        state_.ecr[state_.currentEcr].outputText.clear();
+        state_.ecr[state_.currentEcr].tokenTail.clear();
+        state_.currentEcr = 0;
+    }
+    if (state_.handshake.active && clock_.Now() >= state_.handshake.deadline)
+        EndHandshake();
+
+    const LinkMessage message = link_.Read(ReadFlags());
+    if (message.channel < 1 || message.channel > EcrCount)
+        return;
+    if (message.result == 0 || message.result == 9) {
+        state_.byteLog.Log("Rx", message.bytes);
+        state_.messageReady = true;
+        state_.currentEcr = message.channel;
+        state_.ecr[message.channel].onlineCountdown = OnlineSeconds;
+        if (state_.handshake.active && state_.handshake.ecr == message.channel) {
+            ContinueHandshake(message);
+            return;
+        }
+        if (NeedsHandshake(message)) {
+            StartHandshake(message);
+            return;
+        }
+        Dispatch(message);
+    } else if (message.result == 4 || message.result == 7) {
+        LinkError(message);
+    }
+}
+
+// A register that speaks before it is known (or ends its text with '!') has
+// lost track of the conversation: it is asked to sign on again.
+bool Conversation::NeedsHandshake(const LinkMessage& message) const {
+    const std::string& bytes = message.bytes;
+    if (bytes.empty() || bytes.front() == '!' || bytes.front() == '&')
+        return false;
+    return !state_.onlineEcr[message.channel] || bytes.back() == '!';
+}
+
+void Conversation::StartHandshake(const LinkMessage& message) {
+    state_.messageReady = false;
+    state_.ecr[message.channel].outMsg = BrokenMessageRecord();
+    state_.monitor.SetLine(MonitorLine::Handshake, message.bytes);
+    state_.monitor.SetLine(MonitorLine::Identification, "Smezzato");
+    state_.handshake.active = true;
+    state_.handshake.ecr = message.channel;
+    state_.handshake.deadline = clock_.Now() + HandshakeState::Budget;
+}
+
+// The register's lone CR is the moment to answer; its 'E' means it has
+// understood without one. Anything else it says meanwhile is the rest of the
+// broken conversation.
+void Conversation::ContinueHandshake(const LinkMessage& message) {
+    state_.messageReady = false;
+    if (message.result == 0 && message.bytes.empty()) {
+        SendOutMsg();
+        EndHandshake();
+    } else if (!message.bytes.empty() && message.bytes.front() == 'E') {
+        EndHandshake();
+    }
+}
+
+void Conversation::EndHandshake() {
+    if (state_.handshake.ecr != 0)
+        state_.ecr[state_.handshake.ecr].outMsg.clear();
+    state_.handshake = HandshakeState{};
+}
+
+void Conversation::LinkError(const LinkMessage& message) {
+    state_.currentEcr = message.channel;
+    state_.monitor.SetLine(MonitorLine::TransferStatus, std::to_string(message.channel) + " " +
+                                                            state_.captions.Caption(CaptionIndex::Error) + "  " +
+                                                            std::to_string(message.result));
+    FailTransfer();
+    ports_.OpenLink(message.channel);
+    // What came is a broken message, not one to act on.
+    state_.messageReady = false;
+}
+
+void Conversation::Dispatch(const LinkMessage& message) {
+    const int ecr = message.channel;
+    EcrContext& context = state_.ecr[ecr];
+    const std::string& bytes = message.bytes;
+    if (bytes.empty()) {
+        Ready();
+    } else if (bytes.front() == 'G') {
+        context.salePending = context.chainNext = context.chainReplay = false;
+        context.linkCode.clear();
+        FailTransfer();
+    } else if (bytes.front() == '!') {
+        if (bytes.size() >= ShortestIdentification)
+            Identification(bytes);
+    } else if (bytes.front() == '&') {
+        DataBlock(message);
+    } else if (bytes.front() == 'E') {
+        context.salePending = context.chainNext = context.chainReplay = false;
+        context.linkCode.clear();
+        if (context.endsWithK)
+            context.endsWithK = false;
+        else
+            FailTransfer();
+    } else if (state_.onlineEcr[ecr] && IsLeaderLetter(bytes.front())) {
+        state_.receipts.ShowReceiptLine(ecr, bytes, state_.characters);
+    } else if (state_.onlineEcr[ecr]) {
+        KeysFromRegister(bytes);
+    }
+    state_.messageReady = state_.messageReady && state_.onlineEcr[ecr];
+}
+
+void Conversation::Ready() {
+    state_.messageReady = false;
+    EcrContext& context = state_.ecr[state_.currentEcr];
+    if (context.requestsSent < context.requestsTotal && context.requestsSent < RequestList::Count) {
+        ++context.requestsSent;
+        context.outMsg = state_.requestList[context.requestsSent];
+    }
+    // "!" only asked for this ready; there is nothing to send.
+    if (context.outMsg == "!")
+        context.outMsg.clear();
+    if (context.outMsg.empty())
+        return;
+    SendOutMsg();
+    context.token.clear();
+    if (context.requestsSent >= context.requestsTotal) {
+        context.requestsSent = 0;
+        context.requestsTotal = 0;
+        int pending = 0;
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            if (state_.onlineEcr[ecr])
+                pending += state_.ecr[ecr].requestsTotal;
+        if (pending == 0)
+            state_.requestList.Clear();
+    }
+}
+
+void Conversation::Identification(const std::string& message) {
+    const int ecr = state_.currentEcr;
+    EcrContext& context = state_.ecr[ecr];
+    state_.messageReady = false;
+    state_.monitor.SetLine(MonitorLine::Identification, message);
+    const IdentificationCodes codes = FindIdentificationCodes(message);
+    context.ecrTypeCode = codes.TypeCode;
+    context.ecrModelCode = codes.ModelCode;
+    if (!state_.onlineEcr[ecr]) {
+        std::string name;
+        for (std::size_t i = 1; i <= IdentificationNameBytes && i < message.size(); ++i)
+            if (static_cast<unsigned char>(message[i]) >= 0x20 && name.size() < LongestEcrName)
+                name += message[i];
+        state_.ecrNames[ecr] = name;
+        state_.SetOnline(ecr, true);
+    }
+    state_.monitor.SetLine(MonitorLine::Ecr,
+                           std::to_string(ecr) + ": " + context.ecrTypeCode + "-" + context.ecrModelCode);
+    state_.monitor.SetLine(MonitorLine::Input, "");
+    state_.monitor.SetLine(MonitorLine::Output, "");
+    const bool typeAlreadyRead = state_.image.Model.SetFromTypeRead;
+    ApplyModelDefaults(state_.image.Model, codes);
+    ++state_.imageRevision;
+    if (typeAlreadyRead)
+        return;
+    state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
+    if (!state_.dumpActive && state_.requestList.Empty())
+        requests_.RequestType(ecr);
+}
+
+void Conversation::DataBlock(const LinkMessage& message) {
+    const int ecr = state_.currentEcr;
+    EcrContext& context = state_.ecr[ecr];
+    context.dumpMore = message.result == 9;
+    context.inText = message.bytes;
+    context.token.clear();
+    state_.blockEcr = ecr;
+    ++context.blocksReceived;
+    state_.monitor.SetLine(MonitorLine::Ecr, std::to_string(ecr) + "  ");
+    state_.monitor.SetLine(MonitorLine::Input, state_.captions.Caption(CaptionIndex::DumpBlock) + " " +
+                                                   std::to_string(context.blocksReceived));
+    state_.monitor.SetLine(MonitorLine::Output, "");
+    state_.messageReady = false;
+}
+
+// Keys typed on the register: the sale dialogue takes them from here.
+void Conversation::KeysFromRegister(const std::string& message) {
+    EcrContext& context = state_.ecr[state_.currentEcr];
+    context.inText = message;
+    ShowHeard(message);
+}
+
+void Conversation::ShowHeard(const std::string& input) {
+    state_.monitor.SetLine(MonitorLine::Ecr, std::to_string(state_.currentEcr) + "  ");
+    state_.monitor.SetLine(MonitorLine::Input, input);
+    state_.monitor.SetLine(MonitorLine::Output, "");
+}
+
+void Conversation::SendOutMsg() {
+    const int ecr = state_.currentEcr;
+    if (ecr < 1 || ecr > EcrCount)
+        return;
+    EcrContext& context = state_.ecr[ecr];
+    context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
+    link_.Write(context.outMsg);
+    state_.byteLog.Log("Tx", context.outMsg);
+    state_.monitor.SetLine(MonitorLine::Output, context.outputText);
+    context.outMsg.clear();
+    context.outputText.clear();
+    context.tokenTail.clear();
+}
+
+void Conversation::FailTransfer() {
+    const int ecr = state_.currentEcr;
+    if (ecr < 1 || ecr > EcrCount)
+        return;
+    EcrContext& context = state_.ecr[ecr];
+    if (context.transferState == 0)
+        return;
+    if (context.transferState >= ReaderPhase::FirstReadPhase)
+        state_.readFailed = true;
+    context.transferState = 0;
+    context.requestsSent = 0;
+    context.requestsTotal = 0;
+    context.carry.Clear();
+    state_.failedEcr[ecr] = true;
+    state_.monitor.SetLine(MonitorLine::FailOn, state_.captions.Caption(CaptionIndex::FailOn) + " " +
+                                                    EcrListText(state_.captions.Caption(CaptionIndex::EcrList),
+                                                                state_.failedEcr));
+    // The list is shared: it goes only when no other register still needs it.
+    int pending = 0;
+    for (int other = 1; other <= EcrCount; ++other)
+        pending += state_.ecr[other].requestsTotal;
+    if (pending == 0)
+        state_.requestList.Clear();
+    state_.commands.nextCommand = Command::TransferFailed;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/EcrLink.h"
+
+#include <string>
+
+class PortLinks;
+class ReadRequests;
+class StationClock;
+struct StationState;
+
+// The conversation with the registers: one read of the links per poll step,
+// what each kind of message means for the register that sent it, and the
+// replies, which always go to the register that spoke last.
+class Conversation {
+public:
+    Conversation(StationState& state, EcrLink& link, StationClock& clock, PortLinks& ports,
+                 ReadRequests& requests)
+        : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests) {}
+
+    // `ReceiveStep`: reads one message, if any, and handles it.
+    void ReceiveStep();
+    // `SendOutMsg`: sends the current register's `outMsg`.
+    void SendOutMsg();
+    // `FailTransfer`: ends the current register's part in a job.
+    void FailTransfer();
+
+private:
+    int32_t ReadFlags() const;
+    bool NeedsHandshake(const LinkMessage& message) const;
+    void StartHandshake(const LinkMessage& message);
+    void ContinueHandshake(const LinkMessage& message);
+    void EndHandshake();
+    void LinkError(const LinkMessage& message);
+    void Dispatch(const LinkMessage& message);
+    void Ready();
+    void Identification(const std::string& message);
+    void DataBlock(const LinkMessage& message);
+    void KeysFromRegister(const std::string& message);
+    void ShowHeard(const std::string& input);
+
+    StationState& state_;
+    EcrLink& link_;
+    StationClock& clock_;
+    PortLinks& ports_;
+    ReadRequests& requests_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "image/OneBasedArray.h"
+
+// Registers are numbered 1 to 8 and register n always talks on link channel n.
+inline constexpr int EcrCount = 8;
+
+// One flag per register (on line, failed, selected ...), indexed 1..8.
+using EcrFlags = OneBasedArray<bool, EcrCount>;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/EcrFlags.h"
+
+#include <string>
+
+// `EcrListText`: the caption " ECR : " and each flagged register followed by
+// ", ", the second-to-last character then turned into '.', so that flags 1
+// and 3 read " ECR : 1, 3. ".
+std::string EcrListText(const std::string& caption, const EcrFlags& flags);

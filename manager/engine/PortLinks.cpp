@@ -1,0 +1,36 @@
+#include "engine/PortLinks.h"
+
+#include "engine/CaptionIndex.h"
+#include "engine/EcrLink.h"
+#include "engine/StationState.h"
+
+namespace {
+// The link takes the rate in the low 16 bits of its line configuration; the
+// bits above name parity and data bits, which a stray rate must not set.
+int32_t LineConfigFor(int32_t baudRate) {
+    if (baudRate <= 0 || baudRate > 0xFFFF)
+        return PortsConfig::DefaultBaudRate;
+    return baudRate;
+}
+} // namespace
+
+void PortLinks::OpenLink(int ecr) {
+    const std::string port = PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
+    if (port.empty())
+        return;
+    const int32_t channel =
+        link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)]));
+    state_.monitor.SetLine(MonitorLine::OnlineEcrs,
+                           state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
+                                                               : CaptionIndex::Connected));
+}
+
+void PortLinks::SetSerial() {
+    link_.Close(0);
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        OpenLink(ecr);
+}
+
+void PortLinks::CloseAll() {
+    link_.Close(0);
+}

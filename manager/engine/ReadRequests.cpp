@@ -1,0 +1,127 @@
+#include "engine/ReadRequests.h"
+
+#include "engine/CommandCode.h"
+#include "engine/ReaderPhase.h"
+#include "engine/StationState.h"
+
+namespace {
+// The cashier report asks for the cashiers with its own record.
+constexpr int32_t CashierReportCommand = 3514;
+} // namespace
+
+std::vector<EcrRecord> ReadRequests::PluRequests() const {
+    std::vector<EcrRecord> requests;
+    for (RequestCode code : PluRequestCodes(state_.image.Model.PluCount))
+        requests.push_back(RequestRecord(code));
+    return requests;
+}
+
+bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests, int32_t phase,
+                         bool withOpening) {
+    std::vector<int> ecrs;
+    if (targets == Targets::FirstSelected) {
+        if (state_.selection.firstSelectedEcr >= 1 && state_.selection.firstSelectedEcr <= EcrCount)
+            ecrs.push_back(state_.selection.firstSelectedEcr);
+    } else {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            if (state_.selection.selectedEcr[ecr])
+                ecrs.push_back(ecr);
+    }
+    return StartFor(ecrs, requests, phase, withOpening);
+}
+
+bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests,
+                            int32_t phase, bool withOpening) {
+    if (ecrs.empty())
+        return false;
+    state_.requestList.Clear();
+    int entry = 1;
+    if (withOpening)
+        state_.requestList[entry++] = OpeningRecord();
+    for (const EcrRecord& request : requests)
+        if (entry <= RequestList::Count)
+            state_.requestList[entry++] = request;
+    for (int ecr : ecrs) {
+        EcrContext& context = state_.ecr[ecr];
+        context.requestsSent = 0;
+        context.requestsTotal = entry - 1;
+        context.transferState = phase;
+        context.blocksReceived = 0;
+        context.itemCounter = 0;
+        context.carry.Clear();
+        context.gathered.clear();
+    }
+    // Readers clear their sums on the first block of the whole read, so
+    // that several registers read together add up.
+    state_.dumpSequence = 0;
+    state_.dumpActive = true;
+    return true;
+}
+
+bool ReadRequests::RequestPlu() {
+    return Start(Targets::AllSelected, PluRequests(), ReaderPhase::Plu);
+}
+
+bool ReadRequests::RequestDepartments() {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Departments)}, ReaderPhase::Departments);
+}
+
+bool ReadRequests::RequestTenders() {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Tenders)}, ReaderPhase::Tenders);
+}
+
+bool ReadRequests::RequestCashiers() {
+    const EcrRecord request = state_.commands.nextCommand == CashierReportCommand
+                                  ? CashierReportRequest()
+                                  : RequestRecord(RequestCode::Cashiers);
+    return Start(Targets::AllSelected, {request}, ReaderPhase::Cashiers);
+}
+
+bool ReadRequests::RequestTotals() {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Totals)}, ReaderPhase::Totals);
+}
+
+bool ReadRequests::RequestLines() {
+    return Start(Targets::FirstSelected,
+                 {RequestRecord(RequestCode::HeaderAndTrailer), RequestRecord(RequestCode::Messages)},
+                 ReaderPhase::Header);
+}
+
+bool ReadRequests::RequestVatOptions() {
+    return Start(Targets::FirstSelected, {RequestRecord(RequestCode::VatAndOptions)}, ReaderPhase::VatOptions);
+}
+
+bool ReadRequests::RequestAllData() {
+    std::vector<EcrRecord> requests = PluRequests();
+    requests.push_back(RequestRecord(RequestCode::Departments));
+    if (state_.image.Model.CurrenciesEnabled)
+        requests.push_back(RequestRecord(RequestCode::Tenders));
+    for (RequestCode code : {RequestCode::Cashiers, RequestCode::HeaderAndTrailer, RequestCode::Messages,
+                             RequestCode::VatAndOptions})
+        requests.push_back(RequestRecord(code));
+    return Start(Targets::FirstSelected, requests, ReaderPhase::PluFull);
+}
+
+bool ReadRequests::RequestPluVerify(int programmingMode) {
+    int first = 0;
+    for (int ecr = EcrCount; ecr >= 1; --ecr)
+        if (state_.selection.selectedEcr[ecr])
+            first = ecr;
+    if (first == 0)
+        return false;
+    // The selection stays as it was: only the register read changes hands.
+    if (!StartFor({first}, PluRequests(), ReaderPhase::PluVerify, true))
+        return false;
+    state_.commands.nextCommand = 4000 + programmingMode;
+    return true;
+}
+
+bool ReadRequests::RequestType(int ecr) {
+    if (ecr < 1 || ecr > EcrCount)
+        return false;
+    state_.image.Model.SetupByte = 0;
+    return StartFor({ecr},
+                    {RequestRecord(RequestCode::VatAndOptions), RequestRecord(RequestCode::ModelData),
+                     RequestRecord(RequestCode::SalesMemoryCheck)},
+                    ReaderPhase::TypeOptions, false);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "image/RequestRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+struct StationState;
+
+// The request half of a read: fills the request list with the records a
+// register is to be asked, marks the target registers with the reader phase
+// that takes the answer, and sets `dumpActive`. Each builder returns false
+// when it found no register to ask (nothing is changed then).
+class ReadRequests {
+public:
+    explicit ReadRequests(StationState& state) : state_(state) {}
+
+    // All registers of `selectedEcr`.
+    bool RequestPlu();
+    bool RequestDepartments();
+    bool RequestTenders();
+    bool RequestCashiers();
+    bool RequestTotals();
+    // `firstSelectedEcr` only.
+    bool RequestLines();
+    bool RequestVatOptions();
+    bool RequestAllData();
+    // The first register of `selectedEcr`; the programming command of the
+    // given mode runs again when the verification ends.
+    bool RequestPluVerify(int programmingMode);
+    // The type read of one register: no opening record.
+    bool RequestType(int ecr);
+
+private:
+    enum class Targets { AllSelected, FirstSelected };
+
+    bool Start(Targets targets, const std::vector<EcrRecord>& requests, int32_t phase, bool withOpening = true);
+    bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests, int32_t phase,
+                  bool withOpening);
+    std::vector<EcrRecord> PluRequests() const;
+
+    StationState& state_;
+};

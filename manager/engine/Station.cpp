@@ -1,0 +1,222 @@
+#include "engine/Station.h"
+
+#include "engine/CaptionIndex.h"
+#include "engine/CommandDispatcher.h"
+#include "engine/Conversation.h"
+#include "engine/EcrLink.h"
+#include "engine/EcrListText.h"
+#include "engine/OperatorInterface.h"
+#include "engine/PortLinks.h"
+#include "engine/ReadJob.h"
+#include "engine/ReadRequests.h"
+#include "engine/StationClock.h"
+#include "files/ConfigFileCommands.h"
+#include "files/LoadCaptions.h"
+#include "image/LoadCharacterTable.h"
+
+namespace {
+constexpr const char* PortsFile = "Ports.txt";
+constexpr const char* CaptionsFile = "Captions.txt";
+constexpr const char* CharacterFile = "ecrprog.chr";
+constexpr const char* ReceiptCopyFile = "Scontrino.txt";
+} // namespace
+
+Station::Station(std::string dataDir, std::string programDir, OperatorInterface& ui, EcrLink& link,
+                 StationClock& clock)
+    : ui_(ui), link_(link), clock_(clock) {
+    state_.dataDir = std::move(dataDir);
+    state_.programDir = std::move(programDir);
+    state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
+    portLinks_ = std::make_unique<PortLinks>(state_, link_);
+    requests_ = std::make_unique<ReadRequests>(state_);
+    readJob_ = std::make_unique<ReadJob>(state_);
+    conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
+    dispatcher_ = std::make_unique<CommandDispatcher>(*this, state_, ui_, *requests_);
+}
+
+Station::~Station() = default;
+
+void Station::TellProblem(const std::string& problem) {
+    if (!problem.empty())
+        ui_.ShowInfo(problem);
+}
+
+void Station::Start() {
+    // The captions come first, so that the link status and the image's
+    // default names already speak the operator's language.
+    LoadCaptions(state_.captions, state_.ShippedFile(CaptionsFile));
+    CommunicationStartUp();
+    if (auto problem = ReadDefaults(state_.defaults, state_.image))
+        TellProblem(*problem);
+    state_.dateTimeText = clock_.DateTimeText();
+}
+
+void Station::CommunicationStartUp() {
+    for (EcrContext& context : state_.ecr)
+        context.Reset();
+    state_.dumpActive = false;
+    state_.progActive = false;
+    state_.menus.SetTransferMenus(false);
+    state_.currentEcr = 0;
+    state_.commands.nextCommand = 0;
+
+    CharacterTableLoad characters = LoadCharacterTable(state_.ShippedFile(CharacterFile));
+    state_.characters = characters.Table;
+    state_.characterTableProblem = characters.Problem;
+
+    state_.ports.Load(state_.DataFile(PortsFile));
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        state_.SetOnline(ecr, false);
+    portLinks_->SetSerial();
+    state_.reopenLinks = true;
+
+    ResetImage(state_.image, state_.captions);
+    state_.image.Model = EcrModel{};
+    state_.requestList.Clear();
+    state_.selection.ResetForStartUp();
+    state_.verifyDone = false;
+    ++state_.imageRevision;
+    TellProblem(state_.characterTableProblem);
+}
+
+bool Station::ConfirmQuit() {
+    EcrConfigImage& image = state_.image;
+    if ((image.Modified || image.StockPresent) &&
+        ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ModifiedNotSaved)))
+        dispatcher_->ConfigFiles().SaveConfigFile();
+    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ReallyQuit)))
+        return false;
+    portLinks_->CloseAll();
+    if (auto error = WriteDefaults(state_.defaults, state_.image))
+        ui_.ShowInfo(error->Describe());
+    return true;
+}
+
+void Station::PollStep() {
+    conversation_->ReceiveStep();
+    readJob_->Step();
+}
+
+void Station::DispatchCommand() {
+    dispatcher_->DispatchCommand();
+}
+
+void Station::FastLoop() {
+    PollStep();
+    DispatchCommand();
+}
+
+void Station::AppIdle() {
+    FastLoop();
+    state_.heartbeat = !state_.heartbeat;
+}
+
+void Station::ShowTime() {
+    state_.dateTimeText = clock_.DateTimeText();
+    ++state_.onlineRevision;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        EcrContext& context = state_.ecr[ecr];
+        if (context.transferState != 0 || context.onlineCountdown < 1)
+            continue;
+        --context.onlineCountdown;
+        // Asks for the register's lone CR, the sign of life it sends when idle.
+        if (context.onlineCountdown == 2)
+            context.outMsg = "!";
+        if (context.onlineCountdown == 0) {
+            state_.SetOnline(ecr, false);
+            state_.verifyDone = false;
+        }
+    }
+    state_.monitor.SetLine(MonitorLine::OnlineEcrs,
+                           EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.onlineEcr));
+    std::string buffers = "Buffer for ECRs: ";
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        buffers += "  " + std::to_string(ecr) + ": " + std::to_string(state_.ecr[ecr].requestsTotal);
+    state_.monitor.SetLine(MonitorLine::Buffers, buffers);
+}
+
+void Station::QueueCommand(CommandCode code) {
+    state_.commands.QueueCommand(code);
+}
+
+void Station::SetNextCommand() {
+    state_.commands.SetNextCommand();
+}
+
+void Station::ResetNextCommand() {
+    state_.commands.ResetNextCommand();
+}
+
+void Station::ChooseTargetsForRead(CommandCode code) {
+    state_.commands.nextCommand = code;
+    state_.selection.ShowReadSelection(state_.onlineEcr);
+}
+
+void Station::ConfirmSelection() {
+    const bool chosen = state_.selection.Confirm();
+    state_.commands.SetNextCommand();
+    if (chosen)
+        state_.menus.SetTransferMenus(true);
+}
+
+void Station::CancelSelection() {
+    state_.selection.Cancel();
+    state_.commands.ResetNextCommand();
+}
+
+void Station::SetTransferMenus(bool busy) {
+    state_.menus.SetTransferMenus(busy);
+}
+
+void Station::SelectBaudRates() {
+    PortsForm& form = state_.portsForm;
+    if (!form.visible) {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            const auto at = static_cast<std::size_t>(ecr);
+            form.portText[at] = state_.ports.portNames[at];
+            form.baudIndex[at] = PortsConfig::BaudIndex(state_.ports.baudRates[at]);
+        }
+        form.visible = true;
+    }
+    ++form.raiseRequests;
+    ++state_.portsRevision;
+}
+
+void Station::SavePorts() {
+    PortsForm& form = state_.portsForm;
+    PortsConfig taken;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        const auto at = static_cast<std::size_t>(ecr);
+        taken.portNames[at] = form.portText[at];
+        taken.baudRates[at] = PortsConfig::BaudForIndex(form.baudIndex[at]);
+    }
+    form.visible = false;
+    ++state_.portsRevision;
+    // Settings that could not be kept are not put to use either.
+    if (taken.Save(state_.DataFile(PortsFile)))
+        return;
+    state_.ports = taken;
+    portLinks_->SetSerial();
+}
+
+void Station::SetLogRxTx(bool on) {
+    state_.byteLog.SetEnabled(on);
+}
+
+void Station::SetSaveReceipts(bool on) {
+    state_.receipts.SetSaveReceipts(on, state_.DataFile(ReceiptCopyFile));
+}
+
+StationChanges Station::Changes() const {
+    StationChanges changes;
+    changes.monitor = state_.monitor.Revision();
+    changes.byteLog = state_.byteLog.Revision();
+    changes.receipts = state_.receipts.Revision();
+    changes.progress = state_.progress.Revision();
+    changes.menus = state_.menus.Revision();
+    changes.online = state_.onlineRevision;
+    changes.selection = state_.selection.Revision();
+    changes.ports = state_.portsRevision;
+    changes.image = state_.imageRevision;
+    return changes;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/CommandCode.h"
+#include "engine/StationChanges.h"
+#include "engine/StationState.h"
+
+#include <memory>
+#include <string>
+
+class EcrLink;
+class OperatorInterface;
+class StationClock;
+class Conversation;
+class CommandDispatcher;
+class PortLinks;
+class ReadJob;
+class ReadRequests;
+
+// The station: owns the image, the eight register contexts, the request list,
+// the captions, the character tables, the ports, the command queue and every
+// piece of state the window shows. It owns no timer and no thread: the shell
+// calls FastLoop every 5 ms and when idle, and ShowTime every second, and
+// renders what the accessors return.
+class Station {
+public:
+    // dataDir: the folder of "Ports.txt", "Default.txt", "Captions.txt",
+    // "Scontrino.txt", "ecrprog.chr", "ecrprog.mem". programDir: the installed
+    // copy of the shipped files ("ecrprog.chr", a sample "Captions.txt"),
+    // used when the data folder has none. Both end in a separator or are
+    // empty (the current directory).
+    Station(std::string dataDir, std::string programDir, OperatorInterface& ui, EcrLink& link,
+            StationClock& clock);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // --- start and end ---
+    // The communication start-up (contexts reset, "ecrprog.chr" loaded,
+    // "Ports.txt" read and the links opened, image reset), then the captions
+    // and the start-up defaults. Problems with the character table or the
+    // defaults are told through the operator interface.
+    void Start();
+    // File > "Exit" and closing the window: the save question, the quit
+    // question; on Yes closes the links and writes "Default.txt". True when
+    // the program is to end.
+    bool ConfirmQuit();
+
+    // --- the main loop ---
+    // One read of the links and what follows from it; returns at once when
+    // nothing came.
+    void PollStep();
+    // Takes the pending command, if any, and starts it.
+    void DispatchCommand();
+    // Timer1 and the idle hook: PollStep then DispatchCommand.
+    void FastLoop();
+    // The idle hook: FastLoop, then the heartbeat toggles.
+    void AppIdle();
+    // Timer2, every second: clock, on-line list and countdown, counters.
+    void ShowTime();
+
+    // --- commands ---
+    void QueueCommand(CommandCode code);
+    // Queues nextCommand and clears it.
+    void SetNextCommand();
+    // Clears nextCommand and the pending slot.
+    void ResetNextCommand();
+    int32_t NextCommand() const { return state_.commands.nextCommand; }
+    bool CommandPending() const { return state_.commands.HasPending(); }
+    CommandCode PendingCommand() const { return state_.commands.Pending(); }
+    // A Get Data menu item (7002..7008): remembers the code and opens the
+    // selection dialog's read variant; OK then queues it.
+    void ChooseTargetsForRead(CommandCode code);
+    // The dialog's OK and Cancel (`Button1Click`, `Button2Click`).
+    void ConfirmSelection();
+    void CancelSelection();
+    // `SetTransferMenus`.
+    void SetTransferMenus(bool busy);
+
+    // --- ports ---
+    // `SelectBaudRates` (command 1005): fills the ports form and shows it.
+    void SelectBaudRates();
+    // `SavePorts`: takes the form back, writes "Ports.txt" and reopens the
+    // links; when the file cannot be written, only hides the form.
+    void SavePorts();
+    PortsForm& portsForm() { return state_.portsForm; }
+
+    // --- monitor switches ---
+    // `LogRxTx`.
+    void SetLogRxTx(bool on);
+    // `CheckBox1` "Salva immagine scontrino".
+    void SetSaveReceipts(bool on);
+
+    // --- what the window shows ---
+    StationChanges Changes() const;
+    bool Online(int ecr) const { return state_.onlineEcr[ecr]; }
+    const EcrFlags& onlineEcr() const { return state_.onlineEcr; }
+    const EcrFlags& failedEcr() const { return state_.failedEcr; }
+    const std::string& EcrName(int ecr) const { return state_.ecrNames[ecr]; }
+    const EcrContext& Context(int ecr) const { return state_.ecr[ecr]; }
+    const std::string& DateTimeText() const { return state_.dateTimeText; }
+    // Label30: one blank or two.
+    std::string Heartbeat() const { return state_.heartbeat ? "  " : " "; }
+    const MonitorState& monitor() const { return state_.monitor; }
+    const ByteLog& byteLog() const { return state_.byteLog; }
+    const ReceiptMonitor& receipts() const { return state_.receipts; }
+    const ProgressState& progress() const { return state_.progress; }
+    const TransferMenus& menus() const { return state_.menus; }
+    const CaptionTable& captions() const { return state_.captions; }
+    const std::string& Caption(int n) const { return state_.captions.Caption(n); }
+    const PortsConfig& ports() const { return state_.ports; }
+    TargetSelection& selection() { return state_.selection; }
+    const TargetSelection& selection() const { return state_.selection; }
+    const RequestList& requestList() const { return state_.requestList; }
+    bool DumpActive() const { return state_.dumpActive; }
+    bool ProgActive() const { return state_.progActive; }
+    int CurrentEcr() const { return state_.currentEcr; }
+
+    // The image and the defaults, for the editing forms and the file menus.
+    EcrConfigImage& image() { return state_.image; }
+    const EcrConfigImage& image() const { return state_.image; }
+    StartupDefaults& defaults() { return state_.defaults; }
+    const CharacterTable& characters() const { return state_.characters; }
+    // "TOT = 'm'" of the type form, consulted by the type read.
+    void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
+
+    // Everything, for the engine's own parts and the tests.
+    StationState& state() { return state_; }
+    const StationState& state() const { return state_; }
+
+private:
+    void CommunicationStartUp();
+    void TellProblem(const std::string& problem);
+
+    StationState state_;
+    OperatorInterface& ui_;
+    EcrLink& link_;
+    StationClock& clock_;
+    std::unique_ptr<PortLinks> portLinks_;
+    std::unique_ptr<ReadRequests> requests_;
+    std::unique_ptr<ReadJob> readJob_;
+    std::unique_ptr<Conversation> conversation_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
+};

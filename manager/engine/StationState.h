@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/ByteLog.h"
+#include "engine/CommandQueue.h"
+#include "engine/EcrContext.h"
+#include "engine/EcrFlags.h"
+#include "engine/HandshakeState.h"
+#include "engine/MonitorState.h"
+#include "engine/PortsConfig.h"
+#include "engine/PortsForm.h"
+#include "engine/ProgressState.h"
+#include "engine/ReceiptMonitor.h"
+#include "engine/RequestList.h"
+#include "engine/TargetSelection.h"
+#include "engine/TransferMenus.h"
+#include "files/CaptionTable.h"
+#include "files/StartupDefaults.h"
+#include "image/CharacterTable.h"
+#include "image/EcrConfigImage.h"
+#include "image/MemoryMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Everything the station keeps for the whole run, in one place. The Station
+// owns it; the engine's parts (conversation, readers, dispatcher) work on it
+// by reference. Nothing here is global.
+struct StationState {
+    StationState() : selection(image.Credentials) {}
+    StationState(const StationState&) = delete;
+    StationState& operator=(const StationState&) = delete;
+
+    // Folders, with their trailing separator: where the station's files live
+    // and where the shipped read-only files come from when it has none.
+    std::string dataDir;
+    std::string programDir;
+
+    CaptionTable captions;
+    CharacterTable characters;
+    std::string characterTableProblem;  // empty when "ecrprog.chr" was whole
+    MemoryMap memoryMap;
+    StartupDefaults defaults;
+
+    EcrConfigImage image;
+    bool totalKeyM = false;  // "TOT = 'm'" ticked on the type form
+    bool verifyDone = false;
+
+    OneBasedArray<EcrContext, EcrCount> ecr;
+    OneBasedArray<std::string, EcrCount> ecrNames;
+    EcrFlags onlineEcr;
+    EcrFlags failedEcr;
+    RequestList requestList;
+
+    int currentEcr = 0;         // the register of the message being handled
+    bool messageReady = false;  // the current message still needs handling
+    bool dumpActive = false;
+    bool progActive = false;
+    int32_t dumpSequence = 0;   // blocks handled in the current read
+    int blockEcr = 0;           // register that delivered a block in this step
+    bool readFailed = false;    // a read failure waits for the job step
+    bool reopenLinks = false;   // the next receive step opens the links again
+    HandshakeState handshake;
+
+    CommandQueue commands;
+    MonitorState monitor;
+    ByteLog byteLog;
+    ReceiptMonitor receipts;
+    ProgressState progress;
+    TransferMenus menus;
+    TargetSelection selection;
+    PortsConfig ports;
+    PortsForm portsForm;
+
+    std::string dateTimeText;   // the status bar's `DataOra`
+    bool heartbeat = false;     // Label30: one blank or two
+    uint64_t onlineRevision = 0;  // grows when an on-line flag changes
+    uint64_t imageRevision = 0;   // grows when a reader or a file changes the image
+    uint64_t portsRevision = 0;   // grows when the ports form opens or closes
+
+    // Path of a file of the data folder.
+    std::string DataFile(const std::string& name) const { return dataDir + name; }
+    // A read-only file: the data folder's copy, or else the installed one.
+    std::string ShippedFile(const std::string& name) const;
+
+    void SetOnline(int ecr, bool online);
+};

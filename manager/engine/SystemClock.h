@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/StationClock.h"
+
+// The machine's monotonic clock and the local date and time in the locale's
+// short formats.
+class SystemClock : public StationClock {
+public:
+    TimePoint Now() const override;
+    std::string DateTimeText() const override;
+};

@@ -1,0 +1,31 @@
+#include "engine/VemoInterfLink.h"
+
+#include "VemoInterf.h"
+
+int32_t VemoInterfLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
+    EcrOpen(portName.c_str(), &channel, lineConfig);
+    return channel;
+}
+
+LinkMessage VemoInterfLink::Read(int32_t flags) {
+    LinkMessage message;
+    char buffer[MaxMessage];
+    int32_t length = MaxMessage;
+    message.channel = 0;
+    EcrRead(&flags, &message.channel, &length, buffer);
+    message.result = flags;
+    if (length > 0 && (flags == 0 || flags == 4 || flags == 9))
+        message.bytes.assign(buffer, static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
+    return message;
+}
+
+int32_t VemoInterfLink::Write(const std::string& bytes) {
+    int32_t result = 0;
+    int32_t channel = 0;
+    EcrWrite(&result, &channel, static_cast<int32_t>(bytes.size()), bytes.data());
+    return result;
+}
+
+void VemoInterfLink::Close(int32_t channel) {
+    EcrClose(channel);
+}

@@ -1,0 +1,81 @@
+#include "engine/CaptionIndex.h"
+#include "engine/ReaderPhase.h"
+#include "engine/StationState.h"
+#include "engine/readers/ReaderFrame.h"
+#include "engine/readers/Readers.h"
+#include "files/TextLines.h"
+#include "image/PluRecord.h"
+
+#include <algorithm>
+
+namespace {
+
+void StoreReadBack(PluReadBack& copy, const Plu& plu, const PluRecord& record) {
+    copy.DescrSame = TrimBlanks(record.Descr) == TrimBlanks(plu.Descr);
+    copy.ZeroOrOpen = record.Price() == 0 || record.OpenPrice;
+    copy.OpenPrice = record.OpenPrice ? 1 : 0;
+    copy.Price = record.Price();
+    copy.MajorDept = record.MajorDept;
+    copy.SingleItem = record.SingleItem ? 1 : 0;
+    copy.BarCode = record.BarCode;
+}
+
+void StorePlu(EcrConfigImage& image, int number, const PluRecord& record) {
+    Plu& plu = image.Plus[number];
+    plu.Descr = record.Descr;
+    plu.MajorDept = record.MajorDept;
+    plu.SingleItem = record.SingleItem ? 1 : 0;
+    plu.Stock += record.Stock;
+    if (plu.Stock != 0)
+        image.StockPresent = true;
+    plu.OpenPrice = record.OpenPrice ? 1 : 0;
+    plu.Price = record.Price();
+    plu.SoldAmount += record.OpenPrice ? static_cast<double>(record.PriceOrSoldAmount) : record.SoldAmount();
+    plu.SoldQty += record.SoldQty();
+    plu.BarCode = record.BarCode;
+    // Several registers read in one run: the table is in use up to the
+    // highest PLU any of them holds.
+    if (!(record.EmptyApartFromStock() && plu.Stock == 0))
+        image.PluInUse = static_cast<int16_t>(std::max<int>(image.PluInUse, number));
+}
+
+} // namespace
+
+void ReadPluBlock(DumpBlock& block) {
+    StationState& state = block.state;
+    EcrConfigImage& image = state.image;
+    const bool verifying = block.context.transferState == ReaderPhase::PluVerify;
+    const int32_t expected = std::min<int32_t>(image.Model.PluCount, EcrLimits::MaxPlus);
+    if (ReaderFrame::FirstBlock(block)) {
+        ReaderFrame::Begin(block, verifying ? CaptionIndex::VerifyingPlu : CaptionIndex::ReadingPlu);
+        if (!verifying) {
+            image.StockPresent = false;
+            if (state.dumpSequence == 1) {
+                for (Plu& plu : image.Plus) {
+                    plu.SoldAmount = 0;
+                    plu.SoldQty = 0;
+                    plu.Stock = 0;
+                }
+                image.PluInUse = 0;
+            }
+        }
+    }
+    int32_t& counter = block.context.itemCounter;
+    for (const PluRecord& record : DecodePluBlock(block.data, state.characters)) {
+        if (counter <= expected) {
+            if (verifying)
+                StoreReadBack(image.PluReadBacks[counter], image.Plus[counter], record);
+            else
+                StorePlu(image, counter, record);
+        }
+        ++counter;
+    }
+    ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingPlu) + " : " + std::to_string(counter),
+                          counter, expected);
+    if (counter > expected && !block.more) {
+        if (verifying)
+            state.verifyDone = true;
+        const int32_t phase = block.context.transferState;
+        ReaderFrame::Complete(block, phase == ReaderPhase::PluFull ? ReaderPhase::DepartmentsFull : ReaderPhase::Idle);
+    }
+}
