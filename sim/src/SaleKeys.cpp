@@ -26,6 +26,11 @@ void SaleKeys::press(char key, const std::string& entry) {
     case '*': quantity = entry.empty() ? 1.0 : std::strtod(entry.c_str(), nullptr); break;
     case '-': negate = true; break;
     case 'L':
+        // Alone it voids the last item; after digits it enters a price.
+        if (entry.empty()) {
+            voidLastItem();
+            break;
+        }
         priceEntered = true;
         enteredPrice = static_cast<int32_t>(std::strtol(entry.c_str(), nullptr, 10));
         break;
@@ -81,7 +86,29 @@ void SaleKeys::sellPlu(const std::string& entry) {
     found->soldQuantity += static_cast<int32_t>(std::llround(quantity * 1000.0)) * sign;
     if (found->openPrice) found->soldAmount += static_cast<int32_t>(amount) * sign;
     const std::string text = description.empty() ? found->description : description;
+    long pluIndex = found - memory.plus.data();
     book(found->department, amount, quantity, text);
+    lastItem.pluIndex = pluIndex;
+    lastItem.thousandths = static_cast<int32_t>(std::llround(quantity * 1000.0)) * sign;
+    clear();
+}
+
+void SaleKeys::voidLastItem() {
+    if (lastItem.department < 0 || lastItem.amount == 0) return;
+    if (lastItem.department < 16) {
+        DepartmentItem& dept = memory.departments[static_cast<size_t>(lastItem.department)];
+        dept.soldAmount -= static_cast<int32_t>(lastItem.amount);
+    }
+    if (lastItem.pluIndex >= 0 && static_cast<size_t>(lastItem.pluIndex) < memory.plus.size()) {
+        PluItem& plu = memory.plus[static_cast<size_t>(lastItem.pluIndex)];
+        plu.soldQuantity -= lastItem.thousandths;
+        if (plu.openPrice) plu.soldAmount -= static_cast<int32_t>(lastItem.amount);
+    }
+    memory.totals.voidAmount += lastItem.amount < 0 ? -lastItem.amount : lastItem.amount;
+    ++memory.totals.voidCount;
+    print("VOID " + lastItem.text, formatAmount(-lastItem.amount));
+    receiptTotal -= lastItem.amount;
+    lastItem = SoldItem{};
     clear();
 }
 
@@ -102,6 +129,7 @@ void SaleKeys::book(int department, int64_t amount, double itemQuantity, const s
         print(line, "");
     }
     print(text, formatAmount(amount));
+    lastItem = SoldItem{department, -1, amount, 0, text};
     receiptTotal += amount;
     ++itemsOnReceipt;
 }

@@ -419,6 +419,20 @@ TEST_F(RegisterOverLink, KeyedSalesAreSentAndTheRepliesCarriedOut) {
     EXPECT_EQ(station->read(0).bytes, "\"8001234567895\"");
     EXPECT_EQ(station->read(0).bytes, "b" + padded("MILK", 19) + "1.50");
     EXPECT_EQ(emulator->memory(1).plus[0].soldQuantity, 13000);
+
+    // A price keyed before L goes with the PLU that follows.
+    emulator->typeKeys(1, "55555I");
+    EXPECT_EQ(station->read(0).bytes, "55555I");
+    station->write("K\"GREEN TEA\"175L120I");
+    EXPECT_EQ(station->read(0).bytes, "b" + padded("GREEN TEA", 19) + "1.75");
+    EXPECT_EQ(emulator->memory(1).plus[119].soldQuantity, 4000);
+
+    // L alone voids the last item.
+    emulator->typeKeys(1, "L");
+    EXPECT_EQ(station->read(0).bytes, "L");
+    EXPECT_EQ(station->read(0).bytes, "b" + padded("VOID GREEN T", 18) + "-1.75");
+    EXPECT_EQ(emulator->memory(1).plus[119].soldQuantity, 3000);
+    EXPECT_EQ(emulator->memory(1).totals.voidCount, 1);
     EXPECT_EQ(status().acknowledgementsWrong, 0);
 }
 

@@ -32,6 +32,7 @@ private:
     void sellPlu(const std::string& entry);
     void book(int department, int64_t amount, double quantity, const std::string& text);
     void closeReceipt();
+    void voidLastItem();
     std::string formatAmount(int64_t amount) const;
     void print(const std::string& left, const std::string& right);
 
@@ -44,6 +45,15 @@ private:
     int32_t enteredPrice = 0;
     int64_t receiptTotal = 0;
     int itemsOnReceipt = 0;
+    // The last item sold, for the void key.
+    struct SoldItem {
+        int department = -1;
+        long pluIndex = -1;
+        int64_t amount = 0;
+        int32_t thousandths = 0;
+        std::string text;
+    };
+    SoldItem lastItem;
     int hourOfDay = 12;
     std::vector<std::string> receiptLines;
 };
