@@ -108,23 +108,26 @@ void ApplyMarker(std::string_view marker, EcrModel& model) {
     }
 }
 
+// Held whole up to the int32 range, so that a huge value stays out of range
+// for the count check instead of wrapping into a plausible one.
+int32_t Count(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 void ApplyRevisionX(RevisionXValues& values, EcrModel& model) {
     model.BarCodeEnabled = values.Value(7) == 1;
     model.EntryLimitEnabled = values.Value(8) == 1;
-    model.DeptCount = static_cast<int32_t>(values.Value(9));
-    model.PluCount = static_cast<int32_t>(values.Value(10));
-    model.LineLen = static_cast<int32_t>(values.Value(11));
-    model.HeaderLineCount = static_cast<int32_t>(values.Value(12));
-    model.CashierNameLen = static_cast<int32_t>(values.Value(13));
+    model.DeptCount = Count(values.Value(9));
+    model.PluCount = Count(values.Value(10));
+    model.LineLen = Count(values.Value(11));
+    model.HeaderLineCount = Count(values.Value(12));
+    model.CashierNameLen = Count(values.Value(13));
     model.CurrencyCount = 0;
     model.TotalKey = 'X';
     model.CurrenciesEnabled = false;
     const int64_t currencies = values.Value(14);
     const bool tendersInUse = values.Value(15) == 1 && values.Text(15) == "1";
-    // Out-of-range counts are refused by the caller; keep the value whole
-    // until then so that the message names it.
-    model.CurrencyCount =
-        static_cast<int32_t>(std::clamp<int64_t>(currencies, INT32_MIN, INT32_MAX));
+    model.CurrencyCount = Count(currencies);
     if (currencies > 0) {
         if (currencies > 2) model.TotalKey = 'm';
         model.CurrenciesEnabled = tendersInUse;

@@ -21,6 +21,12 @@ int32_t LeadingNumber(std::string_view line) {
     return value;
 }
 
+// Counted from 1 at the base. Worked out wide, so that a garbled file cannot
+// overflow; such values are nonsense either way, but harmless ones.
+int32_t RelativeOffset(int32_t offset, int32_t base) {
+    return static_cast<int32_t>(static_cast<int64_t>(offset) - base + 1);
+}
+
 } // namespace
 
 namespace {
@@ -56,10 +62,10 @@ MemoryMap ParseMemoryMap(std::string_view content, std::string_view typeCode) {
         found.Found = true;
         found.FirstBase = LeadingNumber(lines[at++]);
         for (auto& offset : found.FirstOffsets)
-            offset = LeadingNumber(lines[at++]) - found.FirstBase + 1;
+            offset = RelativeOffset(LeadingNumber(lines[at++]), found.FirstBase);
         found.SecondBase = LeadingNumber(lines[at++]);
         for (auto& offset : found.SecondOffsets)
-            offset = LeadingNumber(lines[at++]) - found.SecondBase + 1;
+            offset = RelativeOffset(LeadingNumber(lines[at++]), found.SecondBase);
         found.FurtherValue = LeadingNumber(lines[at]);
         map = found;
     }

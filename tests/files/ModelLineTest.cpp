@@ -130,9 +130,10 @@ TEST(ParseModelLine, LinesThatDoNotFitTheTablesAreRefusedWhole) {
         "RevX 9 0 255 0 0 05 1 1 8 2000 25 5 20 0 0", // line length
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 21 0 0", // cashier names
         "RevX 9 0 255 0 0 05 1 1 -1 2000 24 5 20 0 0",
-        "RevX 12 0 255 0 0 05 1 1 8 2000 24 5 20 0 0",  // VAT rates
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24",            // no header line count
-        "RevX 9 0 255 0 0 05 yes 1 8 2000 24 5 20 0 0", // values 7..15 must be numbers
+        "RevX 9 0 255 0 0 05 1 1 4294967304 2000 24 5 20 0 0", // would wrap to 8
+        "RevX 12 0 255 0 0 05 1 1 8 2000 24 5 20 0 0",         // VAT rates
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24",                   // no header line count
+        "RevX 9 0 255 0 0 05 yes 1 8 2000 24 5 20 0 0",        // values 7..15 must be numbers
         "RevX 9 0 255 0 0 05 1 1 8 2k 24 5 20 0 0",
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 0 on",
     };
