@@ -5,6 +5,8 @@
 #include "sim/AckExpectation.h"
 #include "sim/KeyInterpreter.h"
 
+#include "KeyedText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,18 +20,6 @@ using vemo::sim::RegisterMemory;
 using Kind = LineAnswer::Kind;
 
 namespace {
-
-// Two-digit register codes, worked out here from the code table's rule
-// (code = byte - 31), not through the emulator's own table.
-std::string keyed(const std::string& text) {
-    std::string digits;
-    for (unsigned char c : text) {
-        int code = c - 31;
-        digits += static_cast<char>('0' + code / 10);
-        digits += static_cast<char>('0' + code % 10);
-    }
-    return digits;
-}
 
 RegisterMemory smallRegister() {
     RegisterMemory memory;

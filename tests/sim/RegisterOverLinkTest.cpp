@@ -7,6 +7,8 @@
 #include "VemoInterf.h"
 #include "sim/RegisterEmulator.h"
 
+#include "KeyedText.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,16 +28,6 @@ namespace {
 const std::string kService = "=73184=";
 
 std::string request(const char* code) { return "\x0A" + std::string(code) + kService; }
-
-std::string keyed(const std::string& text) {
-    std::string digits;
-    for (unsigned char c : text) {
-        int code = c - 31;
-        digits += static_cast<char>('0' + code / 10);
-        digits += static_cast<char>('0' + code % 10);
-    }
-    return digits;
-}
 
 std::string padded(const std::string& text, size_t width) {
     std::string out = text;
