@@ -224,7 +224,12 @@ void EmulatedRegister::startOutgoing(Clock::time_point now) {
     outgoing.pop_front();
     switch (next.kind) {
     case Outgoing::Kind::Keys: sendTextLine(next.text, Purpose::Keys, now); break;
-    case Outgoing::Kind::ReceiptLine: sendReceiptLines({next.text}); break;
+    case Outgoing::Kind::ReceiptLine:
+        // Printed, the register is ready again, and says so: a station that
+        // took the line for a stranger's waits for that to ask who it is.
+        sendReceiptLines({next.text});
+        sendReady(now);
+        break;
     case Outgoing::Kind::Identification:
         ++stats.identificationsSent;
         sendTextLine(identificationMessage(), Purpose::Identification, now);

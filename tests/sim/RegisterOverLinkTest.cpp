@@ -131,6 +131,8 @@ std::vector<DumpCase> dumpCases() {
              EXPECT_EQ(d.int32At(16), 12000);
              EXPECT_EQ(d.int32At(20), 5000);
              EXPECT_EQ(d.barCodeAt(24), "8001234567895");
+             EXPECT_EQ(d.byteAt(30) & 0x0Fu, 0u); // the fourteenth nibble is not a digit
+             EXPECT_EQ(d.byteAt(31), 0u);
              EXPECT_EQ(d.byteAt(32 + 11), 0x26u); // department 7, open price
              EXPECT_EQ(d.int32At(32 + 12), 2500); // its sold amount, not a price
              EXPECT_TRUE(d.allZeroFrom(64, 32));
@@ -148,6 +150,7 @@ std::vector<DumpCase> dumpCases() {
              EXPECT_EQ(d.int32At(64 + 12), 300);
              EXPECT_EQ(d.int32At(64 + 16), 4500);
              EXPECT_EQ(d.int32At(64 + 20), 15);
+             EXPECT_TRUE(d.allZeroFrom(64 + 24, 7));
              EXPECT_EQ(d.byteAt(64 + 31), 9u);
          }},
         {"cashiers without currencies", request("921"), [](RegisterMemory&) {}, 20 * (10 + 6 * 6),
@@ -226,6 +229,7 @@ std::vector<DumpCase> dumpCases() {
              EXPECT_EQ(d.textAt(18, 11), padded("DOLLAR", 11));
              EXPECT_EQ(d.byteAt(18 + 11), 0x2Eu); // 2 decimals, rate decimals 3, foreign
              EXPECT_EQ(d.int32At(18 + 12), 10850);
+             EXPECT_TRUE(d.allZeroFrom(18 + 16, 2));
          }},
     };
 }
@@ -431,6 +435,7 @@ TEST_F(RegisterOverLink, KeyedSalesAreSentAndTheRepliesCarriedOut) {
 TEST_F(RegisterOverLink, ReceiptLinesGoOutAsLeaderLines) {
     emulator->printReceiptLine(1, "TOTAL 12.50");
     EXPECT_EQ(station->read(0).bytes, "b" + padded("TOTAL 12.50", 23));
+    EXPECT_TRUE(station->awaitReady(100ms)); // sooner than a keep-alive
 }
 
 TEST_F(RegisterOverLink, AcknowledgementsAreChecked) {
