@@ -23,30 +23,49 @@ int currenciesForRecords(const RegisterMemory& memory) {
 
 int DumpEncoder::firstPluOfRequest(int requestCode) {
     switch (requestCode) {
-    case 927: return 1;
-    case 928: return 501;
-    case 929: return 1001;
-    case 930: return 1501;
-    case 946: return 2001;
-    case 947: return 2501;
-    case 948: return 3001;
-    default: return 0;
+    case 927:
+        return 1;
+    case 928:
+        return 501;
+    case 929:
+        return 1001;
+    case 930:
+        return 1501;
+    case 946:
+        return 2001;
+    case 947:
+        return 2501;
+    case 948:
+        return 3001;
+    default:
+        return 0;
     }
 }
 
-std::optional<std::vector<uint8_t>> DumpEncoder::dumpFor(int requestCode, const RegisterMemory& memory) {
+std::optional<std::vector<uint8_t>> DumpEncoder::dumpFor(int requestCode,
+                                                         const RegisterMemory& memory) {
     if (int first = firstPluOfRequest(requestCode)) return pluRange(memory, first);
     switch (requestCode) {
-    case 920: return departments(memory);
-    case 921: return cashiers(memory);
-    case 922: return headerAndTrailer(memory);
-    case 923: return messages(memory);
-    case 924: return optionBlock(memory);
-    case 925: return totalsBlock(memory);
-    case 926: return typeBlock(memory);
-    case 931: return salesMemoryCheck(memory);
-    case 945: return tenders(memory);
-    default: return std::nullopt;
+    case 920:
+        return departments(memory);
+    case 921:
+        return cashiers(memory);
+    case 922:
+        return headerAndTrailer(memory);
+    case 923:
+        return messages(memory);
+    case 924:
+        return optionBlock(memory);
+    case 925:
+        return totalsBlock(memory);
+    case 926:
+        return typeBlock(memory);
+    case 931:
+        return salesMemoryCheck(memory);
+    case 945:
+        return tenders(memory);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -61,8 +80,9 @@ std::vector<uint8_t> DumpEncoder::pluRange(const RegisterMemory& memory, int fir
         const PluItem& plu = memory.plus[index];
         size_t at = static_cast<size_t>(i) * kPluRecord;
         putStoredText(out, at, plu.description, 11);
-        out.putByte(at + 11, static_cast<uint8_t>((plu.department & 0x0F) | (plu.singleItem ? 0x10 : 0) |
-                                                  (plu.openPrice ? 0x20 : 0)));
+        out.putByte(at + 11,
+                    static_cast<uint8_t>((plu.department & 0x0F) | (plu.singleItem ? 0x10 : 0) |
+                                         (plu.openPrice ? 0x20 : 0)));
         out.putInt32(at + 12, plu.openPrice ? plu.soldAmount : plu.price);
         out.putInt32(at + 16, plu.soldQuantity);
         out.putInt32(at + 20, plu.stock);
@@ -78,7 +98,8 @@ std::vector<uint8_t> DumpEncoder::departments(const RegisterMemory& memory) {
         const DepartmentItem& dept = memory.departments[d];
         size_t at = d * kDepartmentRecord;
         putStoredText(out, at, dept.description, 11);
-        out.putByte(at + 11, static_cast<uint8_t>((dept.vatCode & 0x07) | (dept.singleItem ? 0x10 : 0)));
+        out.putByte(at + 11,
+                    static_cast<uint8_t>((dept.vatCode & 0x07) | (dept.singleItem ? 0x10 : 0)));
         out.putInt32(at + 12, static_cast<int32_t>(dept.price));
         out.putInt32(at + 16, dept.soldAmount);
         out.putInt32(at + 20, static_cast<int32_t>(dept.itemsSold));
@@ -124,7 +145,8 @@ std::vector<uint8_t> DumpEncoder::headerAndTrailer(const RegisterMemory& memory)
     const size_t width = memory.model.lineLength;
     const size_t headers = memory.model.headerLineCount > 8 ? 8 : memory.model.headerLineCount;
     DumpWriter out((headers + 1) * width);
-    for (size_t i = 0; i < headers; ++i) out.putText(i * width, memory.headerLines[i], width);
+    for (size_t i = 0; i < headers; ++i)
+        out.putText(i * width, memory.headerLines[i], width);
     out.putText(headers * width, memory.trailerLine, width);
     return out.bytes;
 }
@@ -132,14 +154,16 @@ std::vector<uint8_t> DumpEncoder::headerAndTrailer(const RegisterMemory& memory)
 std::vector<uint8_t> DumpEncoder::messages(const RegisterMemory& memory) {
     const size_t width = memory.model.lineLength;
     DumpWriter out(10 * (width + 1));
-    for (size_t i = 0; i < 10; ++i) out.putText(i * (width + 1), memory.messages[i], width);
+    for (size_t i = 0; i < 10; ++i)
+        out.putText(i * (width + 1), memory.messages[i], width);
     return out.bytes;
 }
 
 std::vector<uint8_t> DumpEncoder::optionBlock(const RegisterMemory& memory) {
     const RegisterOptions& options = memory.options;
     DumpWriter out(kOptionBlockSize);
-    out.putByte(33, static_cast<uint8_t>((options.idleTimeOff ? 0x04 : 0) | (options.closingLine ? 0x08 : 0)));
+    out.putByte(33, static_cast<uint8_t>((options.idleTimeOff ? 0x04 : 0) |
+                                         (options.closingLine ? 0x08 : 0)));
     for (size_t v = 0; v < memory.model.vatCount && v < options.vatRates.size(); ++v)
         out.putUint16(104 + 2 * v, static_cast<uint16_t>(options.vatRates[v]));
     out.putInt48(248, memory.totals.dailyNetTotal);
@@ -153,7 +177,8 @@ std::vector<uint8_t> DumpEncoder::optionBlock(const RegisterMemory& memory) {
 
 std::vector<uint8_t> DumpEncoder::totalsBlock(const RegisterMemory& memory) {
     const SalesCounters& t = memory.totals;
-    const size_t m = static_cast<size_t>(currenciesForRecords(memory) > 8 ? 8 : currenciesForRecords(memory));
+    const size_t m =
+        static_cast<size_t>(currenciesForRecords(memory) > 8 ? 8 : currenciesForRecords(memory));
     DumpWriter out(kTotalsBlockSize);
     out.putInt48(82, t.discountAmount);
     out.putInt48(88, t.markupAmount);
@@ -166,10 +191,12 @@ std::vector<uint8_t> DumpEncoder::totalsBlock(const RegisterMemory& memory) {
     out.putInt48(114, t.loanAmount);
     out.putInt48(120, t.pickupAmount);
     out.putInt48(126, t.cashAmount);
-    for (size_t j = 1; j <= m; ++j) out.putInt48(126 + 6 * j, t.tenderAmount[j - 1]);
+    for (size_t j = 1; j <= m; ++j)
+        out.putInt48(126 + 6 * j, t.tenderAmount[j - 1]);
     const size_t counts = 126 + 6 * (m + 1);
     out.putUint16(counts, static_cast<uint16_t>(t.cashCount));
-    for (size_t j = 1; j <= m; ++j) out.putUint16(counts + 2 * j, static_cast<uint16_t>(t.tenderCount[j - 1]));
+    for (size_t j = 1; j <= m; ++j)
+        out.putUint16(counts + 2 * j, static_cast<uint16_t>(t.tenderCount[j - 1]));
     for (size_t h = 0; h < 24; ++h) {
         out.putInt32(782 + 10 * h, t.hourReceipts[h]);
         out.putInt48(786 + 10 * h, t.hourAmount[h]);
@@ -182,7 +209,8 @@ std::vector<uint8_t> DumpEncoder::typeBlock(const RegisterMemory& memory) {
     DumpWriter out(kTypeBlockSize);
     out.putByte(2, model.vatCount);
     out.putByte(15, model.vatFlags);
-    out.putByte(22, static_cast<uint8_t>((model.barCodeEnabled ? 0x02 : 0) | (model.tenderTableInUse ? 0x40 : 0)));
+    out.putByte(22, static_cast<uint8_t>((model.barCodeEnabled ? 0x02 : 0) |
+                                         (model.tenderTableInUse ? 0x40 : 0)));
     out.putByte(23, model.entryLimitEnabled ? 0x08 : 0);
     out.putUint16(24, model.optionMask);
     out.putByte(27, model.departmentCount);
@@ -205,7 +233,8 @@ std::vector<uint8_t> DumpEncoder::salesMemoryCheck(const RegisterMemory& memory)
     for (const DepartmentItem& dept : memory.departments)
         if (dept.soldAmount != 0 || dept.itemsSold != 0) departmentSales = true;
     const SalesCounters& t = memory.totals;
-    bool totals = t.cashAmount != 0 || t.dailyNetTotal != 0 || t.voidAmount != 0 || t.cashCount != 0;
+    bool totals =
+        t.cashAmount != 0 || t.dailyNetTotal != 0 || t.voidAmount != 0 || t.cashCount != 0;
     out.putByte(0, pluSales ? 1 : 0);
     out.putByte(1, departmentSales ? 1 : 0);
     out.putByte(2, totals ? 1 : 0);
@@ -222,7 +251,8 @@ std::vector<uint8_t> DumpEncoder::tenders(const RegisterMemory& memory) {
         const TenderItem& tender = memory.tenders[i];
         size_t at = i * kTenderRecord;
         putStoredText(out, at, tender.name, 11);
-        out.putByte(at + 11, static_cast<uint8_t>((tender.decimals & 0x03) | (tender.rateDecimals & 0x07) << 2 |
+        out.putByte(at + 11, static_cast<uint8_t>((tender.decimals & 0x03) |
+                                                  (tender.rateDecimals & 0x07) << 2 |
                                                   (tender.foreign ? 0x20 : 0)));
         out.putInt32(at + 12, static_cast<int32_t>(tender.exchangeRate));
     }

@@ -13,12 +13,14 @@ void DumpWriter::putUint16(size_t offset, uint16_t value) {
 
 void DumpWriter::putInt32(size_t offset, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) putByte(offset + i, static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        putByte(offset + i, static_cast<uint8_t>(bits >> (8 * i)));
 }
 
 void DumpWriter::putInt48(size_t offset, int64_t value) {
     uint64_t bits = static_cast<uint64_t>(value);
-    for (int i = 0; i < 6; ++i) putByte(offset + i, static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 6; ++i)
+        putByte(offset + i, static_cast<uint8_t>(bits >> (8 * i)));
 }
 
 void DumpWriter::putText(size_t offset, const std::string& text, size_t width) {

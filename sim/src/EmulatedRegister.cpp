@@ -13,6 +13,7 @@ constexpr uint8_t kReceiptLeader = 0x02;
 // own; 23 columns and a CR keep every line a frame on its own.
 constexpr size_t kReceiptWidth = 23;
 constexpr size_t kLongestStationLine = 256;
+constexpr size_t kLinesKept = 10000;
 
 int hourNow() {
     std::time_t now = std::time(nullptr);
@@ -61,7 +62,9 @@ void EmulatedRegister::onReadable(Clock::time_point now) {
     flush(now);
 }
 
-void EmulatedRegister::onWritable(Clock::time_point now) { flush(now); }
+void EmulatedRegister::onWritable(Clock::time_point now) {
+    flush(now);
+}
 
 void EmulatedRegister::flush(Clock::time_point now) {
     if (!port || silent) return;
@@ -80,6 +83,10 @@ void EmulatedRegister::flush(Clock::time_point now) {
 
 void EmulatedRegister::handleStationLine(const std::string& line, Clock::time_point now) {
     lastTraffic = now;
+    // A demo runs for hours; the log keeps the recent lines only.
+    if (stats.linesReceived.size() >= kLinesKept)
+        stats.linesReceived.erase(stats.linesReceived.begin(),
+                                  stats.linesReceived.begin() + kLinesKept / 2);
     stats.linesReceived.push_back(line);
     if (waiting == Waiting::Acknowledgement && checkAcknowledgement(line, now)) return;
     if (waiting == Waiting::CrAnswer) waiting = Waiting::Nothing;
@@ -141,7 +148,9 @@ void EmulatedRegister::takeKeys(const std::string& line, Clock::time_point now) 
     }
     sendReceiptLines(answer.receiptLines);
     switch (answer.kind) {
-    case LineAnswer::Kind::Ready: sendReady(now); break;
+    case LineAnswer::Kind::Ready:
+        sendReady(now);
+        break;
     case LineAnswer::Kind::Entered:
         ++stats.enteredSent;
         sendTextLine("E", Purpose::Entered, now);
@@ -164,7 +173,8 @@ void EmulatedRegister::takeKeys(const std::string& line, Clock::time_point now) 
     }
 }
 
-void EmulatedRegister::sendTextLine(const std::string& text, Purpose purpose, Clock::time_point now) {
+void EmulatedRegister::sendTextLine(const std::string& text, Purpose purpose,
+                                    Clock::time_point now) {
     output.send(text + kCR);
     ackPurpose = purpose;
     acknowledgedKeys.clear();
@@ -178,7 +188,8 @@ void EmulatedRegister::sendReceiptLines(const std::vector<std::string>& lines) {
         std::string line = text.substr(0, kReceiptWidth);
         line.resize(kReceiptWidth, ' ');
         for (char& c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF) c = ' ';
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF)
+                c = ' ';
         output.send(std::string(1, static_cast<char>(kReceiptLeader)) + line + kCR);
         stats.receiptLinesSent.push_back(line);
     }
@@ -193,7 +204,8 @@ void EmulatedRegister::sendReady(Clock::time_point now) {
 // One frame for the whole dump; the station's link hands it on in pieces.
 // A broken frame stops halfway for longer than the station waits for a byte.
 void EmulatedRegister::sendDump(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame{'|', static_cast<uint8_t>(data.size() & 0xFF), static_cast<uint8_t>(data.size() >> 8)};
+    std::vector<uint8_t> frame{'|', static_cast<uint8_t>(data.size() & 0xFF),
+                               static_cast<uint8_t>(data.size() >> 8)};
     frame.insert(frame.end(), data.begin(), data.end());
     if (!frameBreakPending) {
         output.send(std::move(frame));
@@ -202,7 +214,8 @@ void EmulatedRegister::sendDump(const std::vector<uint8_t>& data) {
     frameBreakPending = false;
     size_t cut = 3 + data.size() / 2;
     output.send(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<long>(cut)));
-    output.send(std::vector<uint8_t>(frame.begin() + static_cast<long>(cut), frame.end()), timing.frameBreak);
+    output.send(std::vector<uint8_t>(frame.begin() + static_cast<long>(cut), frame.end()),
+                timing.frameBreak);
 }
 
 std::string EmulatedRegister::identificationMessage() const {
@@ -210,7 +223,8 @@ std::string EmulatedRegister::identificationMessage() const {
     name.resize(12, ' ');
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return "!" + name + " " + registerMemory.model.modelCode + "-" + registerMemory.model.typeCode + "   ";
+    return "!" + name + " " + registerMemory.model.modelCode + "-" + registerMemory.model.typeCode +
+           "   ";
 }
 
 void EmulatedRegister::wait(Waiting what, std::chrono::milliseconds limit, Clock::time_point now) {
@@ -223,7 +237,9 @@ void EmulatedRegister::startOutgoing(Clock::time_point now) {
     Outgoing next = outgoing.front();
     outgoing.pop_front();
     switch (next.kind) {
-    case Outgoing::Kind::Keys: sendTextLine(next.text, Purpose::Keys, now); break;
+    case Outgoing::Kind::Keys:
+        sendTextLine(next.text, Purpose::Keys, now);
+        break;
     case Outgoing::Kind::ReceiptLine:
         // Printed, the register is ready again, and says so: a station that
         // took the line for a stranger's waits for that to ask who it is.
@@ -243,7 +259,8 @@ void EmulatedRegister::onTime(Clock::time_point now) {
     // register said: a station that is not reading (not started yet, port
     // closed) has not been asked anything.
     const bool stationBehind = port->unreadByStation() > 0;
-    if ((!output.empty() || stationBehind) && waiting != Waiting::Nothing) waitDeadline = now + waitLimit;
+    if ((!output.empty() || stationBehind) && waiting != Waiting::Nothing)
+        waitDeadline = now + waitLimit;
     if (waiting != Waiting::Nothing && output.empty() && now >= waitDeadline) {
         if (waiting == Waiting::Acknowledgement) ++stats.acknowledgementsMissing;
         acknowledgements.clear();
@@ -286,13 +303,17 @@ EmulatedRegister::Clock::time_point EmulatedRegister::nextDeadline(Clock::time_p
     return next < now ? now : next;
 }
 
-void EmulatedRegister::typeKeys(const std::string& text) { outgoing.push_back({Outgoing::Kind::Keys, text}); }
+void EmulatedRegister::typeKeys(const std::string& text) {
+    outgoing.push_back({Outgoing::Kind::Keys, text});
+}
 
 void EmulatedRegister::printReceiptLine(const std::string& text) {
     outgoing.push_back({Outgoing::Kind::ReceiptLine, text});
 }
 
-void EmulatedRegister::signOn() { outgoing.push_back({Outgoing::Kind::Identification, ""}); }
+void EmulatedRegister::signOn() {
+    outgoing.push_back({Outgoing::Kind::Identification, ""});
+}
 
 void EmulatedRegister::fallSilent(size_t afterBytes) {
     if (afterBytes == 0) {
@@ -313,9 +334,13 @@ void EmulatedRegister::speakAgain() {
     lastTraffic = Clock::now();
 }
 
-void EmulatedRegister::sendRawBytes(std::vector<uint8_t> bytes) { output.send(std::move(bytes)); }
+void EmulatedRegister::sendRawBytes(std::vector<uint8_t> bytes) {
+    output.send(std::move(bytes));
+}
 
-void EmulatedRegister::throttle(bool on) { output.throttle(on && port ? port->baudRate() : 0); }
+void EmulatedRegister::throttle(bool on) {
+    output.throttle(on && port ? port->baudRate() : 0);
+}
 
 void EmulatedRegister::unplug() {
     if (port) port->close();

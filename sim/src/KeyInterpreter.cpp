@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kServiceCode = "73184";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -67,8 +69,10 @@ void KeyInterpreter::key(char c) {
         return;
     }
     if (c == 'X' || c == 'm') {
-        if (section) section.reset();
-        else sale.press(c, entry);
+        if (section)
+            section.reset();
+        else
+            sale.press(c, entry);
         entry.clear();
         fields.clear();
         return;
@@ -98,8 +102,10 @@ void KeyInterpreter::enterField() {
     std::string field = entry;
     entry.clear();
     if (section) {
-        if (section->enter(field) == ProgrammingSection::Outcome::Refused) refuse();
-        else if (!section->isOpen()) section.reset();
+        if (section->enter(field) == ProgrammingSection::Outcome::Refused)
+            refuse();
+        else if (!section->isOpen())
+            section.reset();
         return;
     }
     if (field.empty() && fields.empty() && !identifyKey) return;
@@ -147,8 +153,10 @@ void KeyInterpreter::runCommand() {
         if (!passwordMatches(1) || fields.size() < 3) return refuse();
         size_t at = fields.size() >= 4 ? fields.size() - 2 : 1;
         long from = std::atol(fields[at].c_str());
-        long count = at + 1 < fields.size() ? std::atol(fields[at + 1].c_str()) : static_cast<long>(memory.plus.size());
-        for (long n = from < 1 ? 1 : from; n <= count && static_cast<size_t>(n) <= memory.plus.size(); ++n) {
+        long count = at + 1 < fields.size() ? std::atol(fields[at + 1].c_str())
+                                            : static_cast<long>(memory.plus.size());
+        for (long n = from < 1 ? 1 : from;
+             n <= count && static_cast<size_t>(n) <= memory.plus.size(); ++n) {
             memory.plus[static_cast<size_t>(n - 1)].soldQuantity = 0;
             memory.plus[static_cast<size_t>(n - 1)].soldAmount = 0;
         }

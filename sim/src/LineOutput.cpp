@@ -14,7 +14,9 @@ void LineOutput::send(std::vector<uint8_t> bytes, std::chrono::milliseconds paus
     chunks.push_back(std::move(chunk));
 }
 
-void LineOutput::send(const std::string& text) { send(std::vector<uint8_t>(text.begin(), text.end())); }
+void LineOutput::send(const std::string& text) {
+    send(std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 void LineOutput::throttle(int rate) {
     baudRate = rate;

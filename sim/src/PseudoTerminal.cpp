@@ -1,8 +1,8 @@
 #include "sim/PseudoTerminal.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,7 +27,9 @@ PseudoTerminal::PseudoTerminal() {
     path = name;
 }
 
-PseudoTerminal::~PseudoTerminal() { close(); }
+PseudoTerminal::~PseudoTerminal() {
+    close();
+}
 
 void PseudoTerminal::close() {
     if (slaveFd >= 0) ::close(slaveFd);
@@ -45,12 +47,18 @@ int PseudoTerminal::baudRate() const {
     termios tio{};
     if (slaveFd < 0 || ::tcgetattr(slaveFd, &tio) != 0) return 9600;
     switch (::cfgetospeed(&tio)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    default: return 9600;
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    default:
+        return 9600;
     }
 }
 

@@ -9,10 +9,12 @@
 
 namespace vemo::sim {
 
-RegisterEmulator::RegisterEmulator(std::vector<RegisterSetup> setups, EmulatedRegister::Timing timing) {
+RegisterEmulator::RegisterEmulator(std::vector<RegisterSetup> setups,
+                                   EmulatedRegister::Timing timing) {
     if (setups.empty() || setups.size() > 8) throw std::invalid_argument("one to eight registers");
     for (RegisterSetup& setup : setups)
-        registers.push_back(std::make_unique<EmulatedRegister>(std::move(setup.memory), setup.signOnAtPowerUp, timing));
+        registers.push_back(std::make_unique<EmulatedRegister>(std::move(setup.memory),
+                                                               setup.signOnAtPowerUp, timing));
     wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd < 0) throw std::runtime_error("cannot create the emulator's wake-up event");
     worker = std::thread([this] { run(); });
@@ -79,7 +81,8 @@ void RegisterEmulator::run() {
             if (fds[i].revents & POLLIN) owners[i]->onReadable(now);
             if (fds[i].revents & POLLOUT) owners[i]->onWritable(now);
         }
-        for (auto& reg : registers) reg->onTime(now);
+        for (auto& reg : registers)
+            reg->onTime(now);
         changed.notify_all();
     }
 }
@@ -93,7 +96,8 @@ bool RegisterEmulator::writePortsFile(const std::string& folder, int baudRate) c
     std::string name = folder.empty() ? "Ports.txt" : folder + "/Ports.txt";
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) return false;
-    for (int n = 1; n <= registerCount(); ++n) std::fprintf(file, "%d %s\r\n", baudRate, slavePath(n).c_str());
+    for (int n = 1; n <= registerCount(); ++n)
+        std::fprintf(file, "%d %s\r\n", baudRate, slavePath(n).c_str());
     return std::fclose(file) == 0;
 }
 
@@ -109,7 +113,8 @@ void RegisterEmulator::setMemory(int number, const RegisterMemory& memory) {
     });
 }
 
-void RegisterEmulator::changeMemory(int number, const std::function<void(RegisterMemory&)>& change) {
+void RegisterEmulator::changeMemory(int number,
+                                    const std::function<void(RegisterMemory&)>& change) {
     act(number, [&](EmulatedRegister& reg) { change(reg.memory()); });
 }
 
@@ -118,14 +123,16 @@ RegisterStatus RegisterEmulator::status(int number) const {
     return at(number).status();
 }
 
-bool RegisterEmulator::waitUntil(int number, const std::function<bool(const RegisterStatus&)>& condition,
+bool RegisterEmulator::waitUntil(int number,
+                                 const std::function<bool(const RegisterStatus&)>& condition,
                                  std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> guard(lock);
     EmulatedRegister& reg = at(number);
     return changed.wait_for(guard, timeout, [&] { return condition(reg.status()); });
 }
 
-bool RegisterEmulator::waitUntilMemory(int number, const std::function<bool(const RegisterMemory&)>& condition,
+bool RegisterEmulator::waitUntilMemory(int number,
+                                       const std::function<bool(const RegisterMemory&)>& condition,
                                        std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> guard(lock);
     EmulatedRegister& reg = at(number);

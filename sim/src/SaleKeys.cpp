@@ -23,8 +23,12 @@ std::vector<std::string> SaleKeys::takeReceiptLines() {
 
 void SaleKeys::press(char key, const std::string& entry) {
     switch (key) {
-    case '*': quantity = entry.empty() ? 1.0 : std::strtod(entry.c_str(), nullptr); break;
-    case '-': negate = true; break;
+    case '*':
+        quantity = entry.empty() ? 1.0 : std::strtod(entry.c_str(), nullptr);
+        break;
+    case '-':
+        negate = true;
+        break;
     case 'L':
         // Alone it voids the last item; after digits it enters a price.
         if (entry.empty()) {
@@ -34,10 +38,19 @@ void SaleKeys::press(char key, const std::string& entry) {
         priceEntered = true;
         enteredPrice = static_cast<int32_t>(std::strtol(entry.c_str(), nullptr, 10));
         break;
-    case 'F': shifted = true; break;
-    case 'I': sellPlu(entry); break;
-    case 'K': clear(); break;
-    case 'X': case 'm': closeReceipt(); break;
+    case 'F':
+        shifted = true;
+        break;
+    case 'I':
+        sellPlu(entry);
+        break;
+    case 'K':
+        clear();
+        break;
+    case 'X':
+    case 'm':
+        closeReceipt();
+        break;
     default:
         if (key >= 'P' && key <= 'W') sellDepartment(key - 'P' + (shifted ? 8 : 0), entry);
         break;
@@ -63,12 +76,14 @@ void SaleKeys::sellPlu(const std::string& entry) {
     if (entry.size() <= 4 && number >= 1 && static_cast<size_t>(number) <= memory.plus.size()) {
         found = &memory.plus[static_cast<size_t>(number - 1)];
     } else if (!entry.empty()) {
-        std::string code = entry.substr(entry.find_first_not_of('0') == std::string::npos ? entry.size()
-                                                                                       : entry.find_first_not_of('0'));
+        std::string code = entry.substr(entry.find_first_not_of('0') == std::string::npos
+                                            ? entry.size()
+                                            : entry.find_first_not_of('0'));
         for (PluItem& plu : memory.plus) {
-            std::string stored = plu.barCode.substr(plu.barCode.find_first_not_of('0') == std::string::npos
-                                                        ? plu.barCode.size()
-                                                        : plu.barCode.find_first_not_of('0'));
+            std::string stored =
+                plu.barCode.substr(plu.barCode.find_first_not_of('0') == std::string::npos
+                                       ? plu.barCode.size()
+                                       : plu.barCode.find_first_not_of('0'));
             if (!code.empty() && stored == code) {
                 found = &plu;
                 break;
@@ -156,14 +171,17 @@ void SaleKeys::closeReceipt() {
 std::string SaleKeys::formatAmount(int64_t amount) const {
     int decimals = memory.options.amountDecimals;
     int64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
     int64_t magnitude = amount < 0 ? -amount : amount;
     char text[40];
     if (decimals == 0)
-        std::snprintf(text, sizeof text, "%s%lld", amount < 0 ? "-" : "", static_cast<long long>(magnitude));
+        std::snprintf(text, sizeof text, "%s%lld", amount < 0 ? "-" : "",
+                      static_cast<long long>(magnitude));
     else
-        std::snprintf(text, sizeof text, "%s%lld.%0*lld", amount < 0 ? "-" : "", static_cast<long long>(magnitude / scale),
-                      decimals, static_cast<long long>(magnitude % scale));
+        std::snprintf(text, sizeof text, "%s%lld.%0*lld", amount < 0 ? "-" : "",
+                      static_cast<long long>(magnitude / scale), decimals,
+                      static_cast<long long>(magnitude % scale));
     return text;
 }
 

@@ -14,14 +14,20 @@ struct Article {
 };
 
 constexpr Article kArticles[] = {
-    {"MILK 1L", 150, 1, "8001234567895", 12000}, {"BREAD", 220, 0, "8001234500014", 30000},
-    {"BUTTER", 310, 1, "8001234500021", 4000},  {"EGGS x6", 280, 1, "8001234500038", 6000},
-    {"APPLES KG", 199, 2, "", 3500},            {"COFFEE", 549, 3, "8001234500045", 2000},
-    {"SUGAR 1KG", 129, 3, "8001234500052", 0},  {"WATER 1.5L", 45, 4, "8001234500069", 24000},
-    {"WINE RED", 790, 4, "8001234500076", 1000}, {"NEWSPAPER", 150, 5, "", 9000},
+    {"MILK 1L", 150, 1, "8001234567895", 12000},
+    {"BREAD", 220, 0, "8001234500014", 30000},
+    {"BUTTER", 310, 1, "8001234500021", 4000},
+    {"EGGS x6", 280, 1, "8001234500038", 6000},
+    {"APPLES KG", 199, 2, "", 3500},
+    {"COFFEE", 549, 3, "8001234500045", 2000},
+    {"SUGAR 1KG", 129, 3, "8001234500052", 0},
+    {"WATER 1.5L", 45, 4, "8001234500069", 24000},
+    {"WINE RED", 790, 4, "8001234500076", 1000},
+    {"NEWSPAPER", 150, 5, "", 9000},
 };
 
-constexpr const char* kDepartments[] = {"BAKERY", "DAIRY", "FRUIT", "GROCERY", "DRINKS", "NEWS", "VARIOUS", "DELI"};
+constexpr const char* kDepartments[] = {"BAKERY", "DAIRY", "FRUIT",   "GROCERY",
+                                        "DRINKS", "NEWS",  "VARIOUS", "DELI"};
 constexpr const char* kCashiers[] = {"ANNA", "MARCO", "LUCIA", "PAOLO"};
 
 } // namespace
@@ -56,13 +62,15 @@ RegisterMemory SampleShop::registerMemory(int registerNumber) {
         dept.soldAmount = static_cast<int32_t>(1000 * (d + 1));
         dept.itemsSold = static_cast<uint32_t>(5 * (d + 1));
     }
-    for (size_t c = 0; c < 20; ++c) memory.cashiers[c].name = c < 4 ? kCashiers[c] : "CASHIER " + std::to_string(c + 1);
+    for (size_t c = 0; c < 20; ++c)
+        memory.cashiers[c].name = c < 4 ? kCashiers[c] : "CASHIER " + std::to_string(c + 1);
     memory.cashiers[0].gross = 15230;
     memory.cashiers[0].cash = 12230;
     memory.cashiers[0].tender[0] = 3000;
     memory.cashiers[1].gross = 8120;
     memory.cashiers[1].cash = 8120;
-    memory.headerLines = {"  CORNER GROCERY", "  MAIN STREET 1", "  TEL 0123 456", "", "  THANK YOU"};
+    memory.headerLines = {"  CORNER GROCERY", "  MAIN STREET 1", "  TEL 0123 456", "",
+                          "  THANK YOU"};
     memory.trailerLine = "  SEE YOU SOON";
     memory.messages[0] = "WELCOME";
     memory.tenders[0] = TenderItem{"CASH", 2, 0, false, 0};

@@ -10,7 +10,8 @@ namespace vemo::sim {
 
 const char* CommandLoop::help() {
     return "commands (N is a register number, 1 to the number started):\n"
-           "  keys N TEXT        type keys, e.g. keys 1 12345I, keys 1 3*12345I, keys 1 \"8001234567895\"\n"
+           "  keys N TEXT        type keys, e.g. keys 1 12345I, keys 1 3*12345I, keys 1 "
+           "\"8001234567895\"\n"
            "  receipt N TEXT     print a receipt line\n"
            "  signon N           send the identification message\n"
            "  show N WHAT        WHAT: plu, dept, cashiers, totals, lines, model, status\n"
@@ -37,7 +38,8 @@ bool CommandLoop::run(const std::string& line) {
         return true;
     }
     if (command == "ports") {
-        for (int n = 1; n <= emulator.registerCount(); ++n) out << n << " " << emulator.slavePath(n) << "\n";
+        for (int n = 1; n <= emulator.registerCount(); ++n)
+            out << n << " " << emulator.slavePath(n) << "\n";
         return true;
     }
     words >> number;
@@ -47,22 +49,34 @@ bool CommandLoop::run(const std::string& line) {
     }
     std::string rest;
     std::getline(words >> std::ws, rest);
-    if (command == "keys") emulator.typeKeys(number, rest);
-    else if (command == "receipt") emulator.printReceiptLine(number, rest);
-    else if (command == "signon") emulator.signOn(number);
-    else if (command == "show") show(number, rest);
-    else if (command == "silent") emulator.fallSilent(number, static_cast<size_t>(std::atol(rest.c_str())));
-    else if (command == "speak") emulator.speakAgain(number);
+    if (command == "keys")
+        emulator.typeKeys(number, rest);
+    else if (command == "receipt")
+        emulator.printReceiptLine(number, rest);
+    else if (command == "signon")
+        emulator.signOn(number);
+    else if (command == "show")
+        show(number, rest);
+    else if (command == "silent")
+        emulator.fallSilent(number, static_cast<size_t>(std::atol(rest.c_str())));
+    else if (command == "speak")
+        emulator.speakAgain(number);
     else if (command == "garbage") {
         std::mt19937 random(std::random_device{}());
         std::vector<uint8_t> bytes(static_cast<size_t>(std::atoi(rest.c_str())));
-        for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(random());
         emulator.sendRawBytes(number, bytes);
-    } else if (command == "break") emulator.breakNextFrame(number);
-    else if (command == "refuse") emulator.refuseNext(number);
-    else if (command == "throttle") emulator.throttle(number, rest != "off");
-    else if (command == "unplug") emulator.unplug(number);
-    else out << "unknown command; try help\n";
+    } else if (command == "break")
+        emulator.breakNextFrame(number);
+    else if (command == "refuse")
+        emulator.refuseNext(number);
+    else if (command == "throttle")
+        emulator.throttle(number, rest != "off");
+    else if (command == "unplug")
+        emulator.unplug(number);
+    else
+        out << "unknown command; try help\n";
     return true;
 }
 
@@ -72,47 +86,51 @@ void CommandLoop::show(int number, const std::string& what) {
         for (size_t i = 0; i < memory.plus.size(); ++i) {
             const PluItem& p = memory.plus[i];
             if (p.description.empty() && p.price == 0 && p.soldQuantity == 0) continue;
-            out << std::setw(4) << i + 1 << " " << std::left << std::setw(11) << p.description << std::right
-                << " dept " << p.department + 1 << " price " << p.price << (p.openPrice ? " open" : "")
-                << " sold " << p.soldQuantity / 1000.0 << " amount " << p.soldAmount << " stock " << p.stock
-                << " code " << p.barCode << "\n";
+            out << std::setw(4) << i + 1 << " " << std::left << std::setw(11) << p.description
+                << std::right << " dept " << p.department + 1 << " price " << p.price
+                << (p.openPrice ? " open" : "") << " sold " << p.soldQuantity / 1000.0 << " amount "
+                << p.soldAmount << " stock " << p.stock << " code " << p.barCode << "\n";
         }
     } else if (what == "dept") {
         for (size_t d = 0; d < memory.model.departmentCount && d < 16; ++d) {
             const DepartmentItem& dept = memory.departments[d];
-            out << std::setw(2) << d + 1 << " " << std::left << std::setw(11) << dept.description << std::right
-                << " vat " << dept.vatCode + 1 << " price " << dept.price << " amount " << dept.soldAmount
-                << " items " << dept.itemsSold << "\n";
+            out << std::setw(2) << d + 1 << " " << std::left << std::setw(11) << dept.description
+                << std::right << " vat " << dept.vatCode + 1 << " price " << dept.price
+                << " amount " << dept.soldAmount << " items " << dept.itemsSold << "\n";
         }
     } else if (what == "cashiers") {
         for (size_t c = 0; c < 20; ++c) {
             const CashierItem& k = memory.cashiers[c];
-            out << std::setw(2) << c + 1 << " " << std::left << std::setw(10) << k.name << std::right << " gross "
-                << k.gross << " cash " << k.cash << " loan " << k.loan << " pickup " << k.pickup << "\n";
+            out << std::setw(2) << c + 1 << " " << std::left << std::setw(10) << k.name
+                << std::right << " gross " << k.gross << " cash " << k.cash << " loan " << k.loan
+                << " pickup " << k.pickup << "\n";
         }
     } else if (what == "totals") {
         const SalesCounters& t = memory.totals;
-        out << "net " << t.dailyNetTotal << " cash " << t.cashAmount << " (" << t.cashCount << ") voids "
-            << t.voidAmount << " (" << t.voidCount << ")\n";
+        out << "net " << t.dailyNetTotal << " cash " << t.cashAmount << " (" << t.cashCount
+            << ") voids " << t.voidAmount << " (" << t.voidCount << ")\n";
         for (size_t h = 0; h < 24; ++h)
-            if (t.hourReceipts[h] != 0) out << "hour " << h << ": " << t.hourReceipts[h] << " " << t.hourAmount[h] << "\n";
+            if (t.hourReceipts[h] != 0)
+                out << "hour " << h << ": " << t.hourReceipts[h] << " " << t.hourAmount[h] << "\n";
     } else if (what == "lines") {
         for (size_t i = 0; i < memory.model.headerLineCount && i < 8; ++i)
             out << "header " << i + 1 << ": " << memory.headerLines[i] << "\n";
         out << "trailer: " << memory.trailerLine << "\n";
-        for (size_t i = 0; i < 10; ++i) out << "message " << i + 1 << ": " << memory.messages[i] << "\n";
+        for (size_t i = 0; i < 10; ++i)
+            out << "message " << i + 1 << ": " << memory.messages[i] << "\n";
     } else if (what == "model") {
         const ModelParameters& m = memory.model;
-        out << "model " << m.modelCode << "-" << m.typeCode << " PLUs " << m.pluCount << " departments "
-            << int(m.departmentCount) << " header lines " << int(m.headerLineCount) << " currencies "
-            << int(m.currencyCount) << " password " << (memory.password.empty() ? "none" : memory.password) << "\n";
+        out << "model " << m.modelCode << "-" << m.typeCode << " PLUs " << m.pluCount
+            << " departments " << int(m.departmentCount) << " header lines "
+            << int(m.headerLineCount) << " currencies " << int(m.currencyCount) << " password "
+            << (memory.password.empty() ? "none" : memory.password) << "\n";
     } else {
         RegisterStatus s = emulator.status(number);
         out << (s.signedOn ? "signed on" : "not signed on") << (s.silent ? ", silent" : "")
-            << (s.unplugged ? ", unplugged" : "") << "; lines in " << s.linesReceived.size() << ", dumps "
-            << s.dumpsSent.size() << ", E " << s.enteredSent << ", G " << s.refusedSent << ", acks right "
-            << s.acknowledgementsRight << " wrong " << s.acknowledgementsWrong << " missing "
-            << s.acknowledgementsMissing << "\n";
+            << (s.unplugged ? ", unplugged" : "") << "; lines in " << s.linesReceived.size()
+            << ", dumps " << s.dumpsSent.size() << ", E " << s.enteredSent << ", G "
+            << s.refusedSent << ", acks right " << s.acknowledgementsRight << " wrong "
+            << s.acknowledgementsWrong << " missing " << s.acknowledgementsMissing << "\n";
     }
 }
 

@@ -40,10 +40,14 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--registers" || arg == "-n") count = std::atoi(value().c_str());
-        else if (arg == "--folder" || arg == "-d") folder = value();
-        else if (arg == "--baud") baud = std::atoi(value().c_str());
-        else if (arg == "--no-sign-on") signOn = false;
+        if (arg == "--registers" || arg == "-n")
+            count = std::atoi(value().c_str());
+        else if (arg == "--folder" || arg == "-d")
+            folder = value();
+        else if (arg == "--baud")
+            baud = std::atoi(value().c_str());
+        else if (arg == "--no-sign-on")
+            signOn = false;
         else if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
@@ -57,13 +61,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<vemo::sim::RegisterEmulator::RegisterSetup> setups;
-    for (int n = 1; n <= count; ++n) setups.push_back({vemo::sim::SampleShop::registerMemory(n), signOn});
+    for (int n = 1; n <= count; ++n)
+        setups.push_back({vemo::sim::SampleShop::registerMemory(n), signOn});
     vemo::sim::RegisterEmulator emulator(std::move(setups));
     if (!emulator.writePortsFile(folder, baud)) {
-        std::cerr << "ecrsim: cannot write " << folder << "/Ports.txt: " << std::strerror(errno) << "\n";
+        std::cerr << "ecrsim: cannot write " << folder << "/Ports.txt: " << std::strerror(errno)
+                  << "\n";
         return 1;
     }
-    for (int n = 1; n <= count; ++n) std::cout << "ECR " << n << " " << emulator.slavePath(n) << std::endl;
+    for (int n = 1; n <= count; ++n)
+        std::cout << "ECR " << n << " " << emulator.slavePath(n) << std::endl;
 
     vemo::sim::CommandLoop commands(emulator, std::cout);
     std::string line;
@@ -73,5 +80,6 @@ int main(int argc, char** argv) {
     }
     // Without a console the registers stay on line until the demo stops
     // them with a signal; closing the ports is then the system's job.
-    for (;;) ::pause();
+    for (;;)
+        ::pause();
 }

@@ -7,7 +7,7 @@
 // Reads the register's dump fields by offset, as the station's readers do:
 // little-endian integers, 6-byte integers, packed bar codes, fixed texts.
 class DumpReader {
-public:
+  public:
     explicit DumpReader(const std::vector<uint8_t>& data) : data(data) {}
 
     unsigned byteAt(size_t at) const { return data.at(at); }
@@ -21,7 +21,8 @@ public:
                static_cast<int64_t>(int16At(at + 4)) * 4294967296LL;
     }
     std::string textAt(size_t at, size_t width) const {
-        return std::string(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + width));
+        return std::string(data.begin() + static_cast<long>(at),
+                           data.begin() + static_cast<long>(at + width));
     }
     // 13 digits, high nibble first, leading zeros dropped.
     std::string barCodeAt(size_t at) const {
@@ -39,6 +40,6 @@ public:
         return true;
     }
 
-private:
+  private:
     const std::vector<uint8_t>& data;
 };

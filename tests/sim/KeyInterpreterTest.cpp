@@ -2,8 +2,8 @@
 // cut into lines is the station's, so each case feeds the records line by
 // line as the station's queue would send them.
 
-#include "sim/AckExpectation.h"
 #include "sim/KeyInterpreter.h"
+#include "sim/AckExpectation.h"
 
 #include "KeyedText.h"
 
@@ -26,7 +26,8 @@ RegisterMemory smallRegister() {
     memory.model.pluCount = 20;
     memory.model.departmentCount = 8;
     memory.resizeToModel();
-    for (auto& plu : memory.plus) plu.description = "OLD";
+    for (auto& plu : memory.plus)
+        plu.description = "OLD";
     return memory;
 }
 
@@ -42,10 +43,10 @@ std::vector<Case> cases() {
     return {
         {"sections without an end give way to the next header",
          [](RegisterMemory&) {},
-         {"630=", "3=", "609=", keyed("ANNA") + "=", keyed("BEN") + "=", keyed("CARLA") + "=", "601=",
-          keyed("DAIRY") + "=", "X"},
-         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
-          Kind::Ready},
+         {"630=", "3=", "609=", keyed("ANNA") + "=", keyed("BEN") + "=", keyed("CARLA") + "=",
+          "601=", keyed("DAIRY") + "=", "X"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
+          Kind::Ready, Kind::Ready},
          [](const RegisterMemory& m) {
              EXPECT_EQ(m.options.enabledCashiers, 3);
              EXPECT_EQ(m.cashiers[2].name, "CARLA");
@@ -54,7 +55,8 @@ std::vector<Case> cases() {
         {"gap lines leave PLUs as they are and XK is answered with E",
          [](RegisterMemory&) {},
          {"611=", "3=", keyed("TEA") + "=", "=", "=", keyed("COCOA") + "=", "XK"},
-         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Entered},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
+          Kind::Entered},
          [](const RegisterMemory& m) {
              EXPECT_EQ(m.plus[2].description, "TEA");
              EXPECT_EQ(m.plus[3].description, "OLD");
@@ -77,10 +79,10 @@ std::vector<Case> cases() {
          }},
         {"a fiscal register takes lines 1 to 4 with the service code and 605 from line 5",
          [](RegisterMemory& m) { m.options.fiscal = true; },
-         {"802=", "73184=", keyed("ONE") + "=", keyed("TWO") + "=", keyed("THREE") + "=", keyed("FOUR") + "=", "=",
-          "605=", keyed("FIVE") + "=", "X"},
-         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
-          Kind::Ready, Kind::Ready},
+         {"802=", "73184=", keyed("ONE") + "=", keyed("TWO") + "=", keyed("THREE") + "=",
+          keyed("FOUR") + "=", "=", "605=", keyed("FIVE") + "=", "X"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready,
+          Kind::Ready, Kind::Ready, Kind::Ready},
          [](const RegisterMemory& m) {
              EXPECT_EQ(m.headerLines[0], "ONE");
              EXPECT_EQ(m.headerLines[3], "FOUR");
@@ -111,7 +113,12 @@ std::vector<Case> cases() {
          [](const RegisterMemory& m) { EXPECT_EQ(m.departments[0].soldAmount, 0); }},
         {"requests with a wrong service code or an unknown number are refused",
          [](RegisterMemory&) {},
-         {"\x0A" "920=11111=", "\x0A" "999=73184=", "\x0C" "0=921=73184="},
+         {"\x0A"
+          "920=11111=",
+          "\x0A"
+          "999=73184=",
+          "\x0C"
+          "0=921=73184="},
          {Kind::Refused, Kind::Refused, Kind::Dump},
          [](const RegisterMemory&) {}},
         {"a negative VAT rate and the abort record",
@@ -132,7 +139,8 @@ TEST(KeyInterpreter, AppliesTheStationsRecords) {
         KeyInterpreter keys(memory);
         ASSERT_EQ(c.lines.size(), c.answers.size());
         for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(keys.takeLine(c.lines[i]).kind, c.answers[i]) << "line " << i << ": " << c.lines[i];
+            EXPECT_EQ(keys.takeLine(c.lines[i]).kind, c.answers[i])
+                << "line " << i << ": " << c.lines[i];
         c.check(memory);
     }
 }

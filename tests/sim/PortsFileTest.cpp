@@ -25,7 +25,8 @@ TEST(PortsFile, NamesEveryRegistersPortWithItsRate) {
     std::stringstream content;
     content << file.rdbuf();
     std::string expected;
-    for (int n = 1; n <= 3; ++n) expected += "38400 " + emulator.slavePath(n) + "\r\n";
+    for (int n = 1; n <= 3; ++n)
+        expected += "38400 " + emulator.slavePath(n) + "\r\n";
     EXPECT_EQ(content.str(), expected);
     EXPECT_NE(emulator.slavePath(1), emulator.slavePath(2));
 

@@ -27,7 +27,9 @@ namespace {
 
 const std::string kService = "=73184=";
 
-std::string request(const char* code) { return "\x0A" + std::string(code) + kService; }
+std::string request(const char* code) {
+    return "\x0A" + std::string(code) + kService;
+}
 
 std::string padded(const std::string& text, size_t width) {
     std::string out = text;
@@ -89,10 +91,12 @@ EmulatedRegister::Timing quickTiming() {
 }
 
 class RegisterOverLink : public ::testing::Test {
-protected:
-    void start(RegisterMemory memory, bool signOnAtPowerUp = false, EmulatedRegister::Timing timing = quickTiming()) {
+  protected:
+    void start(RegisterMemory memory, bool signOnAtPowerUp = false,
+               EmulatedRegister::Timing timing = quickTiming()) {
         emulator = std::make_unique<RegisterEmulator>(
-            std::vector<RegisterEmulator::RegisterSetup>{{std::move(memory), signOnAtPowerUp}}, timing);
+            std::vector<RegisterEmulator::RegisterSetup>{{std::move(memory), signOnAtPowerUp}},
+            timing);
         station = std::make_unique<StationSide>(emulator->slavePath(1));
         ASSERT_TRUE(station->isOpen());
     }
@@ -164,7 +168,10 @@ std::vector<DumpCase> dumpCases() {
              EXPECT_EQ(d.int48At(r + 34), 1000);
              EXPECT_EQ(d.int48At(r + 40), 200);
          }},
-        {"cashier report variant with three currencies", "\x0C" "0=921" + kService,
+        {"cashier report variant with three currencies",
+         "\x0C"
+         "0=921" +
+             kService,
          [](RegisterMemory& m) { m.model.currencyCount = 3; }, 20 * (10 + 6 * 8),
          [](const DumpReader& d) {
              const size_t r = 58;
@@ -219,8 +226,10 @@ std::vector<DumpCase> dumpCases() {
          [](const DumpReader& d) { EXPECT_FALSE(d.allZeroFrom(0, 32)); }},
         {"sales memory check after zeroing", request("931"),
          [](RegisterMemory& m) {
-             for (auto& plu : m.plus) plu.soldQuantity = plu.soldAmount = 0;
-             for (auto& dept : m.departments) dept.soldAmount = 0, dept.itemsSold = 0;
+             for (auto& plu : m.plus)
+                 plu.soldQuantity = plu.soldAmount = 0;
+             for (auto& dept : m.departments)
+                 dept.soldAmount = 0, dept.itemsSold = 0;
              m.totals = {};
          },
          32, [](const DumpReader& d) { EXPECT_TRUE(d.allZeroFrom(0, 32)); }},
@@ -237,7 +246,8 @@ std::vector<DumpCase> dumpCases() {
 } // namespace
 
 TEST_F(RegisterOverLink, EveryRequestIsAnsweredWithItsLayout) {
-    send("\x05" "204==");
+    send("\x05"
+         "204==");
     for (const DumpCase& c : dumpCases()) {
         SCOPED_TRACE(c.name);
         RegisterMemory memory = shopRegister();
@@ -350,7 +360,8 @@ TEST_F(RegisterOverLink, SignsOnThroughTheStationsHandshake) {
     EXPECT_EQ(identification.result, 0);
     EXPECT_EQ(identification.bytes.substr(0, 21), "!TILL ONE     05-0B  ");
     station->pump(300ms);
-    EXPECT_TRUE(emulator->waitUntil(1, [](const RegisterStatus& s) { return s.signedOn; }, 2s));
+    EXPECT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.signedOn; }, 2s));
     EXPECT_EQ(status().acknowledgementsWrong, 0);
     EXPECT_EQ(status().acknowledgementsMissing, 0);
 }
@@ -442,12 +453,14 @@ TEST_F(RegisterOverLink, AcknowledgementsAreChecked) {
     emulator->typeKeys(1, "K");
     EXPECT_EQ(station->read(0).bytes, "K");
     station->pump(200ms); // the library echoes K
-    EXPECT_TRUE(emulator->waitUntil(1, [](const RegisterStatus& s) { return s.acknowledgementsRight == 1; }, 2s));
+    EXPECT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.acknowledgementsRight == 1; }, 2s));
 
     emulator->typeKeys(1, "K");
     EXPECT_EQ(station->read(0).bytes, "K");
     station->write(""); // a lone CR where the echo belongs
-    EXPECT_TRUE(emulator->waitUntil(1, [](const RegisterStatus& s) { return s.acknowledgementsWrong == 1; }, 2s));
+    EXPECT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.acknowledgementsWrong == 1; }, 2s));
     EXPECT_EQ(status().wrongAcknowledgements.at(0), "K|");
 }
 

@@ -15,7 +15,9 @@ StationSide::StationSide(const std::string& slavePath, int baudRate) {
 }
 
 // The library's channel table is global to the process.
-StationSide::~StationSide() { EcrClose(0); }
+StationSide::~StationSide() {
+    EcrClose(0);
+}
 
 StationSide::Message StationSide::read(int32_t flags, std::chrono::milliseconds timeout) {
     Message message;
@@ -39,7 +41,9 @@ StationSide::Message StationSide::read(int32_t flags, std::chrono::milliseconds 
 bool StationSide::awaitReady(std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
-        Message m = read(ECR_READ_EMPTY_MESSAGE, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+        Message m =
+            read(ECR_READ_EMPTY_MESSAGE,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
         if (m.result == 0 && m.bytes.empty()) return true;
     }
     return false;
@@ -62,7 +66,8 @@ StationSide::Message StationSide::request(const std::string& record) {
     return Message{};
 }
 
-std::vector<uint8_t> StationSide::dump(const std::string& record, std::vector<int32_t>* pieceResults) {
+std::vector<uint8_t> StationSide::dump(const std::string& record,
+                                       std::vector<int32_t>* pieceResults) {
     std::vector<uint8_t> data;
     if (!awaitReady()) return data;
     write(record);
@@ -78,5 +83,6 @@ std::vector<uint8_t> StationSide::dump(const std::string& record, std::vector<in
 
 void StationSide::pump(std::chrono::milliseconds duration) {
     auto deadline = Clock::now() + duration;
-    while (Clock::now() < deadline) read(0, std::chrono::milliseconds(20));
+    while (Clock::now() < deadline)
+        read(0, std::chrono::milliseconds(20));
 }

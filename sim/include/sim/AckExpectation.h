@@ -11,12 +11,12 @@ namespace vemo::sim {
 // pull it. The station may answer with its own message instead of the
 // echo: that is the normal reply to keys it handles itself.
 struct AckStep {
-    std::string text;      // the expected line, without its CR
+    std::string text;       // the expected line, without its CR
     bool pullFirst = false; // send a lone CR before it can come
 };
 
 class AckExpectation {
-public:
+  public:
     static std::vector<AckStep> forTextLine(const std::string& line);
     // The reply to a line whose leading digits are already answered.
     static std::string replyTo(const std::string& rest);

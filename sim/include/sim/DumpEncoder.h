@@ -10,7 +10,7 @@ namespace vemo::sim {
 
 // Lays out the data a register dumps for each request code, from its memory.
 class DumpEncoder {
-public:
+  public:
     // Sizes chosen for this register's dumps; the station only requires the
     // offsets it reads to be present.
     static constexpr size_t kOptionBlockSize = 768;
@@ -20,7 +20,8 @@ public:
     static constexpr int kPlusPerRequest = 500;
 
     // nullopt for a code this register does not know.
-    static std::optional<std::vector<uint8_t>> dumpFor(int requestCode, const RegisterMemory& memory);
+    static std::optional<std::vector<uint8_t>> dumpFor(int requestCode,
+                                                       const RegisterMemory& memory);
 
     static std::vector<uint8_t> pluRange(const RegisterMemory& memory, int firstPlu);
     static std::vector<uint8_t> departments(const RegisterMemory& memory);

@@ -9,7 +9,7 @@ namespace vemo::sim {
 // Fixed-offset little-endian fields in a dump buffer, in the number formats
 // the register uses for its memory dumps.
 class DumpWriter {
-public:
+  public:
     explicit DumpWriter(size_t size) : bytes(size, 0) {}
 
     void putByte(size_t offset, uint8_t value);

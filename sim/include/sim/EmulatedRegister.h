@@ -20,7 +20,7 @@ namespace vemo::sim {
 // station, its memory and its faults. Not thread-safe: the emulator calls
 // it from its one thread, and the test API under the emulator's lock.
 class EmulatedRegister {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     struct Timing {
@@ -56,7 +56,7 @@ public:
     void throttle(bool on);
     void unplug();
 
-private:
+  private:
     enum class Waiting { Nothing, CrAnswer, Acknowledgement };
     enum class Purpose { Keys, Entered, Identification };
 

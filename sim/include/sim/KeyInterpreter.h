@@ -20,14 +20,14 @@ namespace vemo::sim {
 // programming session, 508/502/506 and "c=505=" zero counters, "D113=="
 // asks the register to identify itself.
 class KeyInterpreter {
-public:
+  public:
     explicit KeyInterpreter(RegisterMemory& memory) : memory(memory), sale(memory) {}
 
     LineAnswer takeLine(const std::string& line);
     void setHour(int hour) { sale.setHour(hour); }
     bool inProgrammingSession() const { return programming; }
 
-private:
+  private:
     void key(char c);
     void enterField();
     void clearKey();

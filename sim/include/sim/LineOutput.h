@@ -13,10 +13,11 @@ namespace vemo::sim {
 // it takes them, optionally at the real line rate (11 bits a byte: start,
 // 8 data, 2 stop) and with a deliberate pause inside a frame.
 class LineOutput {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
-    void send(std::vector<uint8_t> bytes, std::chrono::milliseconds pauseBefore = std::chrono::milliseconds(0));
+    void send(std::vector<uint8_t> bytes,
+              std::chrono::milliseconds pauseBefore = std::chrono::milliseconds(0));
     void send(const std::string& text);
     // Writes what may go out now; returns the number of bytes written.
     size_t writeTo(int fd, Clock::time_point now);
@@ -31,7 +32,7 @@ public:
     void unlimited() { budget.reset(); }
     bool exhausted() const { return budget && *budget == 0; }
 
-private:
+  private:
     struct Chunk {
         std::vector<uint8_t> bytes;
         size_t offset = 0;

@@ -14,7 +14,7 @@ namespace vemo::sim {
 // sends without a total key (cashier names, messages, tenders, the single
 // values) give way to the next header.
 class ProgrammingSection {
-public:
+  public:
     enum class Outcome { Accepted, Refused };
 
     static bool isSectionCode(int code);
@@ -27,7 +27,7 @@ public:
     void close() { open = false; }
     int code() const { return sectionCode; }
 
-private:
+  private:
     enum class Stage { Password, ServiceCode, FirstItem, Values, BarCodeConfirm };
 
     void store(const std::string& value);

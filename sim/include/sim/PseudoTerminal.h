@@ -9,7 +9,7 @@ namespace vemo::sim {
 // the station opens the port are neither echoed nor translated, and so that
 // the master does not read as hung up while the station has it closed.
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal();
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -25,7 +25,7 @@ public:
     // Unplugging: closes both ends, the slave path disappears.
     void close();
 
-private:
+  private:
     int masterFd = -1;
     int slaveFd = -1;
     std::string path;

@@ -8,7 +8,7 @@ namespace vemo::sim {
 // as its two-digit code n (1..99); the register stores it as the byte n + 31,
 // so that the printable ASCII range keeps its usual bytes ("34" is 'A').
 class RegisterCharacterSet {
-public:
+  public:
     // Pairs of digits to stored bytes. A code of 00 or an odd last digit
     // cannot be keyed on the register and stores a blank.
     static std::string decodeKeyed(const std::string& digits);

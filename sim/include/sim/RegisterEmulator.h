@@ -20,7 +20,7 @@ namespace vemo::sim {
 // thread that waits on all their ports at once. Every public call is safe
 // from any thread; registers are numbered 1 to N like the station's links.
 class RegisterEmulator {
-public:
+  public:
     struct RegisterSetup {
         RegisterMemory memory;
         bool signOnAtPowerUp = false;
@@ -61,7 +61,7 @@ public:
     void throttle(int number, bool on);
     void unplug(int number);
 
-private:
+  private:
     EmulatedRegister& at(int number) const;
     void run();
     void wake() const;

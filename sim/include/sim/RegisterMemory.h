@@ -20,11 +20,11 @@ namespace vemo::sim {
 // units. These records are plain data: the emulator, its tests and the
 // sample shop all fill and read them field by field.
 struct RegisterMemory {
-    std::string name = "ECR";  // up to 12 bytes, sent when signing on
-    std::string password;      // empty: the register asks for none
+    std::string name = "ECR"; // up to 12 bytes, sent when signing on
+    std::string password;     // empty: the register asks for none
     ModelParameters model;
     RegisterOptions options;
-    std::vector<PluItem> plus;                 // index 0 is PLU 1
+    std::vector<PluItem> plus; // index 0 is PLU 1
     std::array<DepartmentItem, 16> departments{};
     std::array<TenderItem, 8> tenders{};
     std::array<CashierItem, 20> cashiers{};

@@ -12,7 +12,7 @@ namespace vemo::sim {
 // department and PLU keys, clear and total. Every item sold and every
 // receipt closed prints receipt lines.
 class SaleKeys {
-public:
+  public:
     static constexpr size_t kReceiptColumns = 23;
 
     explicit SaleKeys(RegisterMemory& memory) : memory(memory) {}
@@ -27,7 +27,7 @@ public:
     std::vector<std::string> takeReceiptLines();
     bool receiptOpen() const { return receiptTotal != 0 || itemsOnReceipt > 0; }
 
-private:
+  private:
     void sellDepartment(int department, const std::string& entry);
     void sellPlu(const std::string& entry);
     void book(int department, int64_t amount, double quantity, const std::string& text);

@@ -7,7 +7,7 @@ namespace vemo::sim {
 // A small grocery as the demo registers hold it: named PLUs with prices and
 // bar codes, departments, cashiers and a day's worth of sales.
 class SampleShop {
-public:
+  public:
     static RegisterMemory registerMemory(int registerNumber);
 };
 
