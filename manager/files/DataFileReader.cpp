@@ -182,9 +182,11 @@ std::optional<FileError> ParseDataFile(std::string_view content, const std::stri
 
 DataFileLoad ReadDataFile(const std::string& path, EcrConfigImage& image) {
     DataFileLoad load;
-    auto content = ReadWholeFile(path);
+    bool openFailed = false;
+    auto content = ReadWholeFile(path, &openFailed);
     if (auto* error = std::get_if<FileError>(&content)) {
-        load.Result = DataFileLoad::Outcome::CannotOpen;
+        load.Result =
+            openFailed ? DataFileLoad::Outcome::CannotOpen : DataFileLoad::Outcome::Failed;
         load.Error = *error;
         return load;
     }

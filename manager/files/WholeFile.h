@@ -9,7 +9,10 @@
 // Reads a whole file as bytes. The station's files are small (a data file of
 // 3500 PLUs is under 200 kB), and parsing from memory keeps every reader free
 // of stream states.
-std::variant<std::string, FileError> ReadWholeFile(const std::string& path);
+// `openFailed`, when given, tells a file that could not be opened at all from
+// one that failed while being read.
+std::variant<std::string, FileError> ReadWholeFile(const std::string& path,
+                                                   bool* openFailed = nullptr);
 
 bool FileExists(const std::string& path);
 

@@ -305,6 +305,16 @@ TEST_F(FailingLoad, MissingFileCannotBeOpened) {
     ExpectUntouched();
 }
 
+TEST_F(FailingLoad, ReadErrorIsNotMistakenForAMissingFile) {
+    std::filesystem::create_directories(dir_.File("folder.dat"));
+    image_ = std::make_unique<EcrConfigImage>(*before_);
+    const DataFileLoad load = ReadDataFile(dir_.File("folder.dat"), *image_);
+    EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed);
+    EXPECT_EQ(load.Error.File, dir_.File("folder.dat"));
+    EXPECT_FALSE(load.Error.Message.empty());
+    ExpectUntouched();
+}
+
 TEST(Inventory, NameReplacesOnlyTheFileNamesExtension) {
     const std::pair<std::string, std::string> cases[] = {
         {"/home/shop/.config/vemo/shop.dat", "/home/shop/.config/vemo/shop.inv"},
