@@ -142,7 +142,10 @@ int Link::ReceiveLeaderLine(int32_t* length, uint8_t* buffer) {
     int stored = 1;
     int error = 0;
     bool endedByCr = false;
-    for (;;) {
+    // A full line (the leader and 24 bytes) ends there: registers send their
+    // receipt lines back to back, so whatever comes next starts the next
+    // frame and is left for it, a CR included.
+    while (stored < ch.maxLeaderLine) {
         int byte = GetByteTimed();
         if (byte < 0) {
             error = kTimeOut;
@@ -150,10 +153,6 @@ int Link::ReceiveLeaderLine(int32_t* length, uint8_t* buffer) {
         }
         if (byte <= 0x08 || byte == kCR || byte == 0xFF) {
             endedByCr = byte == kCR;
-            break;
-        }
-        if (stored >= ch.maxLeaderLine) {
-            --ch.rxPos; // this byte starts the next frame
             break;
         }
         uint8_t c = byte < 0x20 ? ' ' : static_cast<uint8_t>(byte);
