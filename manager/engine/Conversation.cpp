@@ -61,8 +61,13 @@ void Conversation::ReceiveStep() {
         state_.currentEcr = message.channel;
         state_.ecr[message.channel].onlineCountdown = OnlineSeconds;
         if (state_.handshake.active && state_.handshake.ecr == message.channel) {
-            ContinueHandshake(message);
-            return;
+            // A register that signs on by itself has done what was asked.
+            if (!message.bytes.empty() && message.bytes.front() == '!') {
+                EndHandshake();
+            } else {
+                ContinueHandshake(message);
+                return;
+            }
         }
         if (NeedsHandshake(message)) {
             StartHandshake(message);

@@ -42,9 +42,13 @@ void PortsConfig::LoadFromText(std::string_view content) {
 
 std::string PortsConfig::Format() const {
     std::string text;
-    for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        text += std::to_string(baudRates[static_cast<std::size_t>(ecr)]) + " " +
-                portNames[static_cast<std::size_t>(ecr)] + "\r\n";
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        // The name comes back with the separating blank in front of it;
+        // written as it is, every save would add one more.
+        std::string_view name = portNames[static_cast<std::size_t>(ecr)];
+        name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+        text += std::to_string(baudRates[static_cast<std::size_t>(ecr)]) + " " + std::string(name) + "\r\n";
+    }
     return text;
 }
 

@@ -1,0 +1,185 @@
+#include "StationFixture.h"
+
+#include "engine/ReaderPhase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Conversation : public StationFixture {
+protected:
+    void SetUp() override {
+        StationFixture::SetUp();
+        StartStation();
+    }
+};
+
+TEST_F(Conversation, IdentificationNamesTheRegisterAndSetsItsCodes) {
+    station->image().Model.SetFromTypeRead = true;
+    Deliver(3, "!SHOP\x01" "TILL  12 12-0B   ");  // 25 bytes
+    ASSERT_TRUE(station->Online(3));
+    EXPECT_EQ(station->Context(3).ecrModelCode, "12");
+    EXPECT_EQ(station->Context(3).ecrTypeCode, "0B");
+    EXPECT_EQ(station->EcrName(3), "SHOPTILL  1");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Ecr), "3: 0B-12");
+    EXPECT_EQ(station->image().Model.ModelCode, "12");
+    // A type read has set the model already: the sizes stay.
+    EXPECT_EQ(station->image().Model.PluCount, 3500);
+}
+
+TEST_F(Conversation, AShortIdentificationIsIgnored) {
+    Deliver(1, "!TILL 05-0B");
+    EXPECT_FALSE(station->Online(1));
+    EXPECT_TRUE(station->requestList().Empty());
+}
+
+TEST_F(Conversation, FirstIdentificationSetsModelDefaultsAndStartsTheTypeRead) {
+    Deliver(1, "!TILL         05-1B   ");
+    ASSERT_TRUE(station->Online(1));
+    EXPECT_EQ(station->image().Model.DeptCount, 5);
+    EXPECT_EQ(station->image().Model.PluCount, 1500);
+    EXPECT_TRUE(station->DumpActive());
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::TypeOptions);
+    EXPECT_EQ(station->Context(1).requestsTotal, 3);
+    Ready(1);
+    Ready(1);
+    Ready(1);
+    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{"\n924=73184=", "\n926=73184=", "\n931=73184="}));
+}
+
+TEST_F(Conversation, EachReadySendsTheNextRequestAndTheLastEmptiesTheList) {
+    BringOnline(2);
+    BringOnline(1);
+    auto& state = station->state();
+    state.requestList[1] = "first";
+    state.requestList[2] = "second";
+    state.requestList[3] = "third";
+    state.ecr[2].requestsTotal = 3;
+    Ready(1);
+    EXPECT_TRUE(link.written.empty());
+    Ready(2);
+    Ready(2);
+    EXPECT_EQ(station->Context(2).requestsSent, 2);
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(station->Context(2).requestsSent, 0);
+    EXPECT_EQ(station->Context(2).requestsTotal, 0);
+    EXPECT_TRUE(station->requestList().Empty());
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2).size(), 3u);
+}
+
+TEST_F(Conversation, EmptyMessagesAreAskedForOnlyWhenSomethingWaits) {
+    BringOnline(1);
+    link.readFlags.clear();
+    station->PollStep();
+    EXPECT_EQ(link.readFlags.back(), 0x20);
+    station->state().ecr[1].outMsg = "x";
+    station->PollStep();
+    EXPECT_EQ(link.readFlags.back(), 0x30);
+}
+
+TEST_F(Conversation, TheKeepAliveMarkerIsNeverSent) {
+    BringOnline(1);
+    Seconds(3);
+    EXPECT_EQ(station->Context(1).outMsg, "!");
+    Ready(1);
+    EXPECT_TRUE(link.written.empty());
+    EXPECT_TRUE(station->Online(1));
+}
+
+TEST_F(Conversation, ASilentRegisterGoesOffLineAfterFiveSeconds) {
+    BringOnline(1);
+    BringOnline(2);
+    Seconds(4);
+    Ready(2);  // register 2 speaks, register 1 does not
+    const uint64_t before = station->Changes().online;
+    Seconds(1);
+    EXPECT_FALSE(station->Online(1));
+    EXPECT_TRUE(station->Online(2));
+    EXPECT_NE(station->Changes().online, before);
+    EXPECT_EQ(station->monitor().Line(MonitorLine::OnlineEcrs), " ECR : 2. ");
+}
+
+TEST_F(Conversation, ARegisterInAJobIsNotTimedOut) {
+    BringOnline(1);
+    station->state().ecr[1].transferState = ReaderPhase::Plu;
+    Seconds(30);
+    EXPECT_TRUE(station->Online(1));
+}
+
+TEST_F(Conversation, BuffersLineShowsEachRegistersRequests) {
+    BringOnline(4);
+    station->state().ecr[4].requestsTotal = 9;
+    Seconds(1);
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Buffers),
+              "Buffer for ECRs:   1: 0  2: 0  3: 0  4: 9  5: 0  6: 0  7: 0  8: 0");
+    EXPECT_EQ(station->DateTimeText(), "12/12/26   10:00:00");
+}
+
+TEST_F(Conversation, ReceiptLinesFromOnLineRegistersOnly) {
+    Deliver(2, "bNOT YET ON LINE");
+    EXPECT_TRUE(station->receipts().Lines(2).empty());
+    BringOnline(2);
+    Deliver(2, "cTOTAL 12.50");
+    ASSERT_EQ(station->receipts().Lines(2).size(), 1u);
+    EXPECT_EQ(station->receipts().Lines(2).back(), "TOTAL 12.50" + std::string(13, ' '));
+}
+
+TEST_F(Conversation, KeysOfAnOnLineRegisterShowOnTheInputLine) {
+    BringOnline(2);
+    Deliver(2, "12345I");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Input), "12345I");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Ecr).substr(0, 1), "2");
+}
+
+TEST_F(Conversation, AnOffLineRegisterIsAskedToSignOnAtItsNextReady) {
+    Deliver(4, "12345I");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Handshake), "12345I");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Identification), "Smezzato");
+    EXPECT_TRUE(link.written.empty());
+    // Register 1 is served meanwhile.
+    BringOnline(1);
+    Ready(4);
+    EXPECT_EQ(WrittenTo(4), (std::vector<std::string>{"D113=="}));
+    EXPECT_FALSE(station->state().handshake.active);
+}
+
+TEST_F(Conversation, TheHandshakeGivesUpAfterThreeSeconds) {
+    Deliver(4, "12345I");
+    clock.Advance(std::chrono::milliseconds(2900));
+    station->PollStep();
+    EXPECT_TRUE(station->state().handshake.active);
+    clock.Advance(std::chrono::milliseconds(200));
+    station->PollStep();
+    EXPECT_FALSE(station->state().handshake.active);
+    EXPECT_TRUE(station->Context(4).outMsg.empty());
+    Ready(4);
+    EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {
+    Deliver(4, "12345I");
+    Deliver(4, "E");
+    EXPECT_FALSE(station->state().handshake.active);
+    Ready(4);
+    EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(Conversation, RxAndTxAreLoggedWhileTicked) {
+    BringOnline(1);
+    station->SetLogRxTx(true);
+    station->state().ecr[1].outMsg = "K";
+    Ready(1);
+    const auto& lines = station->byteLog().Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Rx");
+    EXPECT_EQ(lines[1], "Tx");
+    EXPECT_EQ(lines[2].substr(0, 3), "4B ");
+    EXPECT_TRUE(station->Context(1).endsWithK);
+    Deliver(1, "E");
+    EXPECT_FALSE(station->Context(1).endsWithK);
+    EXPECT_FALSE(station->failedEcr()[1]);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/EcrLink.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// The links as a script: messages the registers "send" wait in a queue, and
+// what the station opens, writes and closes is recorded. Like the real link,
+// a register's lone CR reaches the station only when it asks for empty
+// messages; otherwise it is dropped.
+class ScriptedLink : public EcrLink {
+public:
+    struct OpenCall {
+        std::string port;
+        int32_t channel;
+        int32_t lineConfig;
+    };
+    struct Written {
+        int32_t channel;  // the register that spoke last
+        std::string bytes;
+    };
+
+    int32_t Open(const std::string& portName, int32_t channel, int32_t lineConfig) override;
+    LinkMessage Read(int32_t flags) override;
+    int32_t Write(const std::string& bytes) override;
+    void Close(int32_t channel) override;
+
+    // A message from register ecr (result 0 unless told).
+    void Send(int ecr, std::string bytes, int32_t result = 0);
+    // The register's lone CR.
+    void SendReady(int ecr) { Send(ecr, ""); }
+
+    std::vector<OpenCall> opens;
+    std::vector<Written> written;
+    std::vector<int32_t> closes;
+    std::vector<int32_t> readFlags;
+    std::vector<std::string> failingPorts;  // ports whose open fails
+    std::size_t Pending() const { return queue_.size(); }
+
+private:
+    std::deque<LinkMessage> queue_;
+    int32_t lastChannel_ = 0;
+};
