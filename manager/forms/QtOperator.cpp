@@ -11,6 +11,7 @@ namespace {
 
 QString Title() { return QApplication::applicationDisplayName(); }
 
+
 // "name|pattern|name|pattern" into Qt's "name (pattern)" entries.
 QStringList QtFilters(const std::string& filter) {
     QStringList parts = FromStation(filter).split('|');

@@ -1,0 +1,64 @@
+// VemoMngr: the station's window program.
+#include "QtOperator.h"
+#include "StationText.h"
+#include "TEcrSel.h"
+#include "TForm1.h"
+#include "TPortsForm.h"
+#include "engine/Station.h"
+#include "engine/SystemClock.h"
+#include "engine/VemoInterfLink.h"
+#include "startup/DataFolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+    "usage: VemoMngr [--data DIR]\n"
+    "  --data DIR   keep Ports.txt, Default.txt, Captions.txt and the other files of\n"
+    "               the station in DIR (default: the program's folder when it is\n"
+    "               writable, otherwise $XDG_DATA_HOME/vemo)\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string requested;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) requested = argv[++i];
+        else if (std::strncmp(argv[i], "--data=", 7) == 0) requested = argv[i] + 7;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vemo Cash");
+    QApplication::setApplicationDisplayName("Vemo Cash");
+
+    DataFolders folders = ResolveDataFolders(ToStation(QCoreApplication::applicationDirPath()), requested);
+    if (!folders.error.empty()) {
+        std::fprintf(stderr, "VemoMngr: %s\n", folders.error.c_str());
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), FromStation(folders.error));
+        return 1;
+    }
+
+    QtOperator ui;
+    VemoInterfLink link;
+    SystemClock clock;
+    Station station(folders.data, folders.shipped, ui, link, clock);
+
+    // The main window first: its creation starts the station.
+    TForm1 form1(station);
+    ui.SetParent(&form1);
+    TPortsForm portsForm(station);
+    TEcrSel ecrSel(station, &form1);
+    form1.SetForms(&portsForm, &ecrSel);
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,98 @@
+// The whole program as a newcomer meets it in the demo: the station's windows
+// over the real link library, two emulated registers on pseudo-terminals.
+#include "TEcrSel.h"
+#include "TForm1.h"
+#include "TPortsForm.h"
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+
+#include "VemoInterf.h"
+#include "engine/Station.h"
+#include "engine/SystemClock.h"
+#include "engine/VemoInterfLink.h"
+#include "sim/RegisterEmulator.h"
+#include "sim/SampleShop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition, int deadlineMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > deadlineMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
+    TempFolder folder;
+    std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
+    std::vector<vemo::sim::RegisterEmulator::RegisterSetup> setups;
+    for (int n = 1; n <= 2; ++n) setups.push_back({vemo::sim::SampleShop::registerMemory(n), true});
+    vemo::sim::RegisterEmulator emulator(std::move(setups));
+    ASSERT_TRUE(emulator.writePortsFile(folder.Dir()));
+
+    ScriptedOperator ui;
+    VemoInterfLink link;
+    SystemClock clock;
+    {
+        Station station(folder.Dir(), folder.Dir(), ui, link, clock);
+        TForm1 form1(station);
+        TPortsForm portsForm(station);
+        TEcrSel ecrSel(station, &form1);
+        form1.SetForms(&portsForm, &ecrSel);
+        form1.resize(1000, 640);
+        form1.show();
+
+        ASSERT_TRUE(PumpUntil([&] { return station.Online(1) && station.Online(2); }, 15000));
+        ASSERT_TRUE(PumpUntil([&] { return !station.DumpActive() && station.requestList().Empty(); }, 15000));
+        EXPECT_TRUE(form1.Indicator(1)->property("online").toBool());
+        EXPECT_TRUE(form1.Indicator(2)->property("online").toBool());
+        EXPECT_FALSE(form1.Indicator(3)->property("online").toBool());
+
+        // Get Data > PLU from register 2, as the operator does it.
+        form1.Action("PLU3")->trigger();
+        ASSERT_TRUE(ecrSel.isVisible());
+        ecrSel.RadioButton(2)->click();
+        ecrSel.OkButton()->click();
+        ASSERT_TRUE(PumpUntil([&] { return station.DumpActive(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !station.DumpActive(); }, 30000));
+        vemo::sim::RegisterMemory memory = emulator.memory(2);
+        ASSERT_FALSE(memory.plus.empty());
+        // The register keeps descriptions at their full width of 11.
+        std::string description = memory.plus[0].description;
+        description.resize(11, ' ');
+        EXPECT_EQ(station.image().Plus[1].Descr, description);
+        EXPECT_EQ(station.image().Plus[1].Price, memory.plus[0].price);
+        EXPECT_TRUE(form1.Action("GetData1")->isEnabled());
+        EXPECT_EQ(form1.MonitorValue(5)->text().toStdString(), "DUMP Completed ");
+
+        // Receipt lines as register 1 prints them.
+        emulator.printReceiptLine(1, "MILK 1L           1.50");
+        emulator.printReceiptLine(1, "TOTAL             1.50");
+        ASSERT_TRUE(PumpUntil([&] { return form1.ReceiptList(1)->count() == 2; }, 5000));
+        EXPECT_EQ(form1.ReceiptList(1)->item(1)->text().toStdString(), "TOTAL             1.50  ");
+
+        // A picture of the window for whoever looks at the test's output.
+        form1.grab().save(QString::fromStdString(std::string(VEMO_TEST_OUTPUT_DIR) + "/main_window.png"));
+        ui.answers = {true};
+        form1.close();
+    }
+    EcrClose(0);
+}
+
+} // namespace
