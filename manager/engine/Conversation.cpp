@@ -55,6 +55,9 @@ void Conversation::ReceiveStep() {
     const LinkMessage message = link_.Read(ReadFlags());
     if (message.channel < 1 || message.channel > EcrCount)
         return;
+    // A register's lone CR is its sign of life, not a conversation.
+    if (message.result != 2 && !message.bytes.empty())
+        state_.lastMessageAt = clock_.Now();
     if (message.result == 0 || message.result == 9) {
         state_.byteLog.Log("Rx", message.bytes);
         state_.messageReady = true;

@@ -135,6 +135,21 @@ void Station::ShowTime() {
     state_.monitor.SetLine(MonitorLine::Buffers, buffers);
 }
 
+std::chrono::milliseconds Station::PollInterval() const {
+    constexpr std::chrono::milliseconds Busy{5};
+    constexpr std::chrono::milliseconds Quiet{50};
+    if (state_.dumpActive || state_.progActive || state_.handshake.active || state_.commands.HasPending())
+        return Busy;
+    if (clock_.Now() - state_.lastMessageAt < std::chrono::seconds(1))
+        return Busy;
+    // "!" only waits for the register's next sign of life, seconds away.
+    for (const EcrContext& context : state_.ecr)
+        if ((!context.outMsg.empty() && context.outMsg != "!") || context.requestsSent < context.requestsTotal || context.salePending ||
+            context.chainNext)
+            return Busy;
+    return Quiet;
+}
+
 void Station::QueueCommand(CommandCode code) {
     state_.commands.QueueCommand(code);
 }

@@ -4,6 +4,7 @@
 #include "engine/StationChanges.h"
 #include "engine/StationState.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,12 @@ public:
     void AppIdle();
     // Timer2, every second: clock, on-line list and countdown, counters.
     void ShowTime();
+    // How often the shell's fast timer need run: 5 ms while anything is
+    // going on (a job, a handshake, something to send, a message in the
+    // last second), 50 ms while the registers are merely idle. The link
+    // keeps what arrives meanwhile, so a slower turn loses nothing; it
+    // only spares the machine two hundred wake-ups a second.
+    std::chrono::milliseconds PollInterval() const;
 
     // --- commands ---
     void QueueCommand(CommandCode code);

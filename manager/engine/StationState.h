@@ -61,6 +61,7 @@ struct StationState {
     bool readFailed = false;    // a read failure waits for the job step
     bool reopenLinks = false;   // the next receive step opens the links again
     HandshakeState handshake;
+    StationClock::TimePoint lastMessageAt{};  // when a register last said something
 
     CommandQueue commands;
     MonitorState monitor;

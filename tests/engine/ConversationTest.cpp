@@ -183,3 +183,38 @@ TEST_F(Conversation, RxAndTxAreLoggedWhileTicked) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
+    using std::chrono::milliseconds;
+    BringOnline(1);
+    clock.Advance(std::chrono::seconds(2));
+    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    Seconds(3);  // the countdown's "!" waits seconds for its answer
+    ASSERT_EQ(station->Context(1).outMsg, "!");
+    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+
+    Deliver(1, "bRECEIPT LINE");
+    EXPECT_EQ(station->PollInterval(), milliseconds(5));
+    clock.Advance(std::chrono::milliseconds(1100));
+    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+
+    station->state().ecr[1].outMsg = "K";
+    EXPECT_EQ(station->PollInterval(), milliseconds(5));
+    Ready(1);
+    clock.Advance(std::chrono::seconds(2));
+    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+
+    Deliver(4, "12345I");  // a handshake waits for the register's CR
+    clock.Advance(std::chrono::seconds(2));
+    EXPECT_EQ(station->PollInterval(), milliseconds(5));
+    clock.Advance(std::chrono::seconds(2));
+    station->PollStep();
+    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+
+    station->state().dumpActive = true;
+    EXPECT_EQ(station->PollInterval(), milliseconds(5));
+}
+
+} // namespace
