@@ -77,6 +77,7 @@ void CommandDispatcher::Abort() {
     }
     state_.requestList.Clear();
     state_.dumpActive = false;
+    state_.automaticRead = false;
     state_.dumpSequence = 0;
     state_.commands.nextCommand = 0;
     state_.progress.Hide();

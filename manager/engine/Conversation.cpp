@@ -213,8 +213,8 @@ void Conversation::Identification(const std::string& message) {
     if (typeAlreadyRead)
         return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
-    if (!state_.dumpActive && state_.requestList.Empty())
-        requests_.RequestType(ecr);
+    if (!state_.dumpActive && state_.requestList.Empty() && requests_.RequestType(ecr))
+        state_.automaticRead = true;
 }
 
 void Conversation::DataBlock(const LinkMessage& message) {

@@ -1,6 +1,7 @@
 #include "engine/ReadJob.h"
 
 #include "engine/CaptionIndex.h"
+#include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 #include "engine/readers/Readers.h"
@@ -46,5 +47,7 @@ void ReadJob::EndWhenNobodyReads() {
     state_.dumpActive = false;
     state_.menus.SetTransferMenus(false);
     state_.dumpSequence = 0;
-    state_.commands.SetNextCommand();
+    if (!state_.automaticRead || state_.commands.nextCommand == Command::TransferFailed)
+        state_.commands.SetNextCommand();
+    state_.automaticRead = false;
 }

@@ -55,6 +55,7 @@ bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrR
     // that several registers read together add up.
     state_.dumpSequence = 0;
     state_.dumpActive = true;
+    state_.automaticRead = false;
     return true;
 }
 

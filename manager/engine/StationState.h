@@ -60,6 +60,10 @@ struct StationState {
     int blockEcr = 0;           // register that delivered a block in this step
     bool readFailed = false;    // a read failure waits for the job step
     bool reopenLinks = false;   // the next receive step opens the links again
+    // The running read is the type read the station started by itself when
+    // a register signed on; its end must not start the command that waits
+    // for the selection dialog.
+    bool automaticRead = false;
     HandshakeState handshake;
     StationClock::TimePoint lastMessageAt{};  // when a register last said something
 

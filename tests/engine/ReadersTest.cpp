@@ -276,6 +276,22 @@ TEST_F(Readers, TheTypeReadSetsTheModelFromTheRegistersOwnData) {
     EXPECT_FALSE(station->DumpActive());
 }
 
+TEST_F(Readers, TheEndOfTheAutomaticTypeReadLeavesTheDialogsCommandWaiting) {
+    StartStation();
+    Deliver(1, "!TILL         05-0B   ");
+    ASSERT_TRUE(station->DumpActive());
+    station->ChooseTargetsForRead(Command::GetDepartments);
+    while (station->Context(1).requestsTotal != 0)
+        Ready(1);
+    Dump(1, std::string(700, '\0'));
+    Dump(1, std::string(40, '\0'));
+    Dump(1, std::string(3, '\0'));
+    ASSERT_FALSE(station->DumpActive());
+    EXPECT_FALSE(station->CommandPending());
+    station->ConfirmSelection();
+    EXPECT_EQ(station->PendingCommand(), Command::GetDepartments);
+}
+
 TEST_F(Readers, ABlockNobodyAskedForIsDropped) {
     Deliver(1, "&" + std::string(192, '\x01'), 0);
     EXPECT_EQ(station->Context(1).blocksReceived, 0);
