@@ -93,10 +93,10 @@ RegisterMemory FullRegister(const std::string& name, int salt) {
 
 class StationOverPty : public ::testing::Test {
 protected:
-    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600) {
+    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600, bool signOnAtPowerUp = true) {
         std::vector<RegisterEmulator::RegisterSetup> setups;
         for (auto& memory : memories)
-            setups.push_back({std::move(memory), true});
+            setups.push_back({std::move(memory), signOnAtPowerUp});
         EmulatedRegister::Timing timing;
         timing.keepAlive = 500ms;
         emulator = std::make_unique<RegisterEmulator>(std::move(setups), timing);
@@ -230,6 +230,18 @@ TEST_F(StationOverPty, RegistersComeOnLineAndAreIdentified) {
     station->ShowTime();
     EXPECT_EQ(station->monitor().Line(MonitorLine::OnlineEcrs), " ECR : 1, 2. ");
     EXPECT_EQ(emulator->status(1).acknowledgementsWrong, 0);
+}
+
+TEST_F(StationOverPty, ARegisterThatTypesBeforeSigningOnIsAskedToSignOn) {
+    StartRegisters({FullRegister("TILL ONE", 0)}, 9600, false);
+    RunUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(station->Online(1));
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(RunUntil([&] { return station->Online(1) && Idle(); }, 10s));
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Handshake), "12345I");
+    EXPECT_TRUE(Heard(1, "D113=="));
+    EXPECT_EQ(station->EcrName(1), "TILL ONE    ");
+    EXPECT_TRUE(station->image().Model.SetFromTypeRead);
 }
 
 TEST_F(StationOverPty, AllDataFillsTheImageWithTheRegistersMemory) {
