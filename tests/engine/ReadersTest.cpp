@@ -2,6 +2,7 @@
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
+#include "image/RequestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,18 @@ protected:
             Deliver(ecr, "&" + data.substr(at, 192), last ? 0 : 9);
         }
     }
+    // The PLU dumps of a read: every request a whole range of 500 records,
+    // the given ones first, the rest empty.
+    void DumpPlus(int ecr, std::vector<PluFields> plus) {
+        const std::size_t requests = PluRequestCodes(model().PluCount).size();
+        plus.resize(std::max(plus.size(), requests * 500));
+        for (std::size_t first = 0; first < plus.size(); first += 500) {
+            std::string data;
+            for (std::size_t n = first; n < first + 500 && n < plus.size(); ++n)
+                data += PluRecord(plus[n]);
+            Dump(ecr, data);
+        }
+    }
     std::string Status() { return station->monitor().Line(MonitorLine::TransferStatus); }
 };
 
@@ -59,9 +72,9 @@ TEST_F(Readers, PlusOfTwoRegistersAddTheirCountersAndKeepTheLastTexts) {
     first[1] = {"CAKE", 0, true, 1234, 2000, 0, "42"};
     second[6] = {"LAST", 1, false, 99, 0, 0, ""};
     StartRead(Command::GetPlu, {1, 2});
-    Dump(1, Plus(first));
+    DumpPlus(1, first);
     EXPECT_TRUE(station->DumpActive());
-    Dump(2, Plus(second));
+    DumpPlus(2, second);
     EXPECT_EQ(Status(), "DUMP Completed ");
     EXPECT_FALSE(station->DumpActive());
 
@@ -86,7 +99,7 @@ TEST_F(Readers, AnOpenPricePluAndAShortBarCode) {
     std::vector<PluFields> plus(6);
     plus[3] = {"CAKE", 0, true, 1234, 2000, 0, "42"};
     StartRead(Command::GetPlu, {1});
-    Dump(1, Plus(plus));
+    DumpPlus(1, plus);
     const Plu& cake = station->image().Plus[4];
     EXPECT_EQ(cake.OpenPrice, 1);
     EXPECT_EQ(cake.Price, 0);
@@ -102,7 +115,7 @@ TEST_F(Readers, APluBlockOfAnotherSizeIsIgnored) {
     StartRead(Command::GetPlu, {1});
     Deliver(1, "&" + Plus(plus).substr(0, 100), 9);
     EXPECT_EQ(station->image().Plus[1].Price, 0);
-    Dump(1, Plus(plus));
+    DumpPlus(1, plus);
     EXPECT_EQ(station->image().Plus[1].Price, 5);
     EXPECT_EQ(Status(), "DUMP Completed ");
 }
@@ -118,6 +131,8 @@ TEST_F(Readers, ProgressShowsTitleItemAndBar) {
     EXPECT_EQ(Status(), "DUMP Sequence 1");
     EXPECT_TRUE(station->menus().AbortEnabled());
     Deliver(1, "&" + Plus(std::vector<PluFields>(6)), 0);
+    EXPECT_TRUE(station->progress().Visible());
+    DumpPlus(1, std::vector<PluFields>(1488));
     EXPECT_FALSE(station->progress().Visible());
     EXPECT_TRUE(station->menus().GetDataEnabled());
 }
@@ -137,7 +152,8 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
         Dump(1, data);
         phases.push_back(station->Context(1).transferState);
     };
-    dump(Plus({{"ONE", 0, false, 100, 0, 0, ""}, {}, {}, {}, {}, {}}));
+    DumpPlus(1, {{"ONE", 0, false, 100, 0, 0, ""}});
+    phases.push_back(station->Context(1).transferState);
     std::string departments(64, '\0');
     PutText(departments, 0, "FRUIT", 11);
     PutInt(departments, 12, 250, 4);
@@ -186,6 +202,25 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
     EXPECT_EQ(WrittenTo(1).size(), 9u);
 }
 
+TEST_F(Readers, ASmallModelsPluDumpsAllGoToThePluReader) {
+    // 500 PLUs: the three PLU requests still dump 1500 records.
+    model().PluCount = 500;
+    model().DeptCount = 1;
+    StartRead(Command::GetAllData, {1});
+    std::vector<PluFields> plus(500, PluFields{"P", 0, false, 1, 0, 0, ""});
+    Dump(1, Plus(plus));
+    Dump(1, Plus(std::vector<PluFields>(500, PluFields{"NOT A DEPT", 0, false, 9, 0, 0, ""})));
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::PluFull);
+    Dump(1, Plus(std::vector<PluFields>(500)));
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::DepartmentsFull);
+    std::string departments(32, '\0');
+    PutText(departments, 0, "FRUIT", 11);
+    Dump(1, departments);
+    EXPECT_EQ(station->image().Departments[1].Descr, "FRUIT      ");
+    EXPECT_EQ(station->image().PluInUse, 500);
+    EXPECT_EQ(station->image().Plus[500].Price, 1);
+}
+
 TEST_F(Readers, TablesAreNeverWrittenBeyondTheirSize) {
     model().DeptCount = 40;
     StartRead(Command::GetDepartments, {1});
@@ -198,7 +233,7 @@ TEST_F(Readers, TablesAreNeverWrittenBeyondTheirSize) {
 
     model().PluCount = 5000;
     StartRead(Command::GetPlu, {1});
-    Dump(1, Plus(std::vector<PluFields>(3504, PluFields{"P", 0, false, 1, 0, 0, ""})));
+    DumpPlus(1, std::vector<PluFields>(3504, PluFields{"P", 0, false, 1, 0, 0, ""}));
     EXPECT_EQ(station->image().PluInUse, 3500);
     EXPECT_EQ(Status(), "DUMP Completed ");
 }

@@ -7,6 +7,7 @@
 #include "engine/VemoInterfLink.h"
 #include "image/DumpNumbers.h"
 #include "sim/RegisterEmulator.h"
+#include "sim/SampleShop.h"
 
 #include "VemoInterf.h"
 
@@ -254,6 +255,24 @@ TEST_F(StationOverPty, AllDataFillsTheImageWithTheRegistersMemory) {
     EXPECT_EQ(station->monitor().Line(MonitorLine::TransferStatus), "DUMP Completed ");
     EXPECT_FALSE(station->progress().Visible());
     EXPECT_TRUE(station->menus().GetDataEnabled());
+    EXPECT_TRUE(ui.infos.empty());
+}
+
+TEST_F(StationOverPty, AllDataOfTheSampleShopsSmallRegister) {
+    StartRegisters({vemo::sim::SampleShop::registerMemory(1)});
+    AllOnLineAndIdentified();
+    GetData(Command::GetAllData, 1);
+    const RegisterMemory m = emulator->memory(1);
+    const EcrConfigImage& image = station->image();
+    EXPECT_EQ(image.Model.PluCount, 500);
+    for (int d = 1; d <= image.Model.DeptCount; ++d)
+        EXPECT_EQ(image.Departments[d].Descr, Padded(m.departments[static_cast<std::size_t>(d - 1)].description, 11))
+            << d;
+    for (int n = 1; n <= 500; ++n)
+        ASSERT_EQ(image.Plus[n].Descr.substr(0, m.plus[static_cast<std::size_t>(n - 1)].description.size()),
+                  m.plus[static_cast<std::size_t>(n - 1)].description)
+            << n;
+    EXPECT_EQ(image.CashierNames[1].substr(0, m.cashiers[0].name.size()), m.cashiers[0].name);
     EXPECT_TRUE(ui.infos.empty());
 }
 

@@ -5,10 +5,13 @@
 #include "engine/readers/Readers.h"
 #include "files/TextLines.h"
 #include "image/PluRecord.h"
+#include "image/RequestRecords.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr int32_t PlusPerRequest = 500;
 
 void StoreReadBack(PluReadBack& copy, const Plu& plu, const PluRecord& record) {
     copy.DescrSame = TrimBlanks(record.Descr) == TrimBlanks(plu.Descr);
@@ -72,7 +75,11 @@ void ReadPluBlock(DumpBlock& block) {
     }
     ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingPlu) + " : " + std::to_string(counter),
                           counter, expected);
-    if (counter > expected && !block.more) {
+    // Every PLU request dumps a whole range of 500, used or not; a model
+    // with fewer PLUs than its requests cover still sends them all, and they
+    // must not reach the reader of the next phase.
+    const auto dumped = static_cast<int32_t>(PluRequestCodes(image.Model.PluCount).size()) * PlusPerRequest;
+    if (counter > std::max(expected, dumped) && !block.more) {
         if (verifying)
             state.verifyDone = true;
         const int32_t phase = block.context.transferState;
