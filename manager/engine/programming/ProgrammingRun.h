@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/EcrFlags.h"
+#include "engine/StationClock.h"
+#include "image/EcrRecord.h"
+#include "image/programming/ProgrammingFile.h"
+#include "image/programming/ProgrammingMode.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What the station keeps of the Configure command under way: where its
+// driver is waiting, and the file being played with its progress.
+struct ProgrammingRun {
+    // The driver never loops waiting: it stops in one of these, and the
+    // poll step takes it on when the wait is over.
+    enum class Wait {
+        None,
+        ForIdle,          // another read is still running
+        ForTypeRead,      // the type read of the first target
+        ForVerification,  // the verification read of the PLUs
+    };
+
+    Wait wait = Wait::None;
+    ProgrammingMode mode = ProgrammingMode::Header;
+    int typeReadEcr = 0;
+    bool typeReadEcrFailedBefore = false;
+    // `VerifyPending`: the mode held back while a verification read runs.
+    int VerifyPending = 0;
+    // The PLU the PLU editor asked to send (command 4011).
+    int singlePlu = 0;
+
+    // The file being played, as read back from "prog1.out".
+    std::vector<EcrRecord> lines;
+    std::size_t nextLine = 0;
+    bool opensWithUncountedLine = false;
+    std::vector<ProgSection> ProgSections;
+    int32_t ProgLineTotal = 0;
+    int32_t ProgSection = 0;       // current entry, from 1
+    int32_t ProgSectionStart = 0;  // running count where it began
+    int32_t progLine = 0;          // lines handed out in this run
+
+    // When each register was given the current line. A register that has
+    // not asked for it long after (unplugged, switched off) drops out, so
+    // that the others finish.
+    OneBasedArray<StationClock::TimePoint, EcrCount> lineGivenAt{};
+    std::chrono::milliseconds silenceLimit{10000};
+};
