@@ -1,6 +1,7 @@
 #include "DumpBytes.h"
 #include "StationFixture.h"
 
+#include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
 #include "image/RequestRecords.h"
 
@@ -240,17 +241,12 @@ TEST_F(Readers, TablesAreNeverWrittenBeyondTheirSize) {
 
 TEST_F(Readers, TotalsBeyondTheBufferAreDroppedAndTheReadCompletes) {
     model().CurrencyCount = 0;
-    StartRead(Command::GetPlu, {1});  // any read, then the totals request by hand
-    ui.answers = {true};
-    station->QueueCommand(Command::Abort);
-    station->DispatchCommand();
     station->selection().selectedEcr[1] = true;
     // The totals read belongs to the reports; its builder is used directly.
-    auto& state = station->state();
-    state.ecr[1] = EcrContext{};
-    state.ecr[1].onlineCountdown = 5;
-    state.ecr[1].transferState = ReaderPhase::Totals;
-    state.dumpActive = true;
+    ASSERT_TRUE(ReadRequests(state()).RequestTotals());
+    while (station->Context(1).requestsTotal != 0)
+        Ready(1);
+    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{"\x05" "204==", "\n925=73184="}));
     std::string totals(90 * 192, '\0');
     PutInt(totals, 126, 20350, 6);
     PutInt(totals, 126 + 6 * 3, 31, 2);
@@ -258,9 +254,47 @@ TEST_F(Readers, TotalsBeyondTheBufferAreDroppedAndTheReadCompletes) {
     PutInt(totals, 89 * 192, 77, 6);  // in block 90, which no buffer holds
     Dump(1, totals);
     EXPECT_EQ(Status(), "DUMP Completed ");
-    EXPECT_DOUBLE_EQ(state.image.Totals.CashAmount, 20350);
-    EXPECT_EQ(state.image.Totals.CashCount, 31);
-    EXPECT_DOUBLE_EQ(state.image.Totals.HourReceipts[23], 9);
+    EXPECT_DOUBLE_EQ(station->image().Totals.CashAmount, 20350);
+    EXPECT_EQ(station->image().Totals.CashCount, 31);
+    EXPECT_DOUBLE_EQ(station->image().Totals.HourReceipts[23], 9);
+}
+
+TEST_F(Readers, TheVerificationReadFillsOnlyTheReadBackCopy) {
+    auto& selection = station->selection();
+    selection.selectedEcr[2] = selection.selectedEcr[1] = true;
+    station->image().Plus[1].Descr = " MILK ";
+    station->image().Plus[1].Price = 150;
+    ASSERT_TRUE(ReadRequests(state()).RequestPluVerify(6));
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::PluVerify);
+    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_TRUE(selection.selectedEcr[2]);
+    EXPECT_EQ(station->NextCommand(), 4006);
+    while (station->Context(1).requestsTotal != 0)
+        Ready(1);
+    DumpPlus(1, {{"MILK", 2, false, 160, 0, 0, "42"}, {"CAKE", 0, true, 900, 0, 0, ""}});
+    EXPECT_EQ(station->progress().Title(), "Verifying PLU");
+    const PluReadBack& milk = station->image().PluReadBacks[1];
+    EXPECT_TRUE(milk.DescrSame);
+    EXPECT_EQ(milk.Price, 160);
+    EXPECT_EQ(milk.BarCode, "00042");
+    EXPECT_FALSE(milk.ZeroOrOpen);
+    EXPECT_TRUE(station->image().PluReadBacks[2].ZeroOrOpen);
+    EXPECT_EQ(station->image().Plus[1].Price, 150);
+    EXPECT_TRUE(state().verifyDone);
+    // The programming command was queued again when the verification ended.
+    EXPECT_EQ(station->NextCommand(), 0);
+}
+
+TEST_F(Readers, TheCashierReportAsksWithItsOwnRecord) {
+    station->selection().selectedEcr[1] = true;
+    state().commands.nextCommand = 3514;
+    ASSERT_TRUE(ReadRequests(state()).RequestCashiers());
+    EXPECT_EQ(station->requestList()[2], "\x0c" "0=921=73184=");
+    state().commands.nextCommand = 0;
+    ASSERT_TRUE(ReadRequests(state()).RequestCashiers());
+    EXPECT_EQ(station->requestList()[2], "\n921=73184=");
+    station->selection().selectedEcr[1] = false;
+    EXPECT_FALSE(ReadRequests(state()).RequestCashiers());
 }
 
 TEST_F(Readers, TheTypeReadSetsTheModelFromTheRegistersOwnData) {
