@@ -36,9 +36,9 @@ public:
     Station& operator=(const Station&) = delete;
 
     // --- start and end ---
-    // The communication start-up (contexts reset, "ecrprog.chr" loaded,
-    // "Ports.txt" read and the links opened, image reset), then the captions
-    // and the start-up defaults. Problems with the character table or the
+    // "Captions.txt", then the communication start-up (contexts reset,
+    // "ecrprog.chr" loaded, "Ports.txt" read and the links opened, image
+    // reset), then "Default.txt". Problems with the character table or the
     // defaults are told through the operator interface.
     void Start();
     // File > "Exit" and closing the window: the save question, the quit
@@ -73,6 +73,7 @@ public:
     void ResetNextCommand();
     int32_t NextCommand() const { return state_.commands.nextCommand; }
     bool CommandPending() const { return state_.commands.HasPending(); }
+    // The code in the slot; meaningful while CommandPending().
     CommandCode PendingCommand() const { return state_.commands.Pending(); }
     // A Get Data menu item (7002..7008): remembers the code and opens the
     // selection dialog's read variant; OK then queues it.
