@@ -1,0 +1,225 @@
+#include "cli/CliSession.h"
+
+#include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
+#include "cli/TrimBlanks.h"
+#include "engine/CaptionIndex.h"
+#include "engine/EcrListText.h"
+#include "engine/Station.h"
+#include "startup/DataFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+constexpr const char* PortsName = "Ports.txt";
+// Time for the abort record to reach registers that still answer.
+constexpr std::chrono::seconds AbortGrace{1};
+
+bool AnyFlag(const EcrFlags& flags) {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (flags[ecr]) return true;
+    return false;
+}
+} // namespace
+
+CliSession::CliSession(const CliRequest& request, std::string programDir, std::FILE* out,
+                       std::FILE* err)
+    : request_(request), programDir_(std::move(programDir)), out_(out), err_(err),
+      ui_(request.yes, err), link_(vemoLink_, clock_),
+      progress_(err, ::isatty(::fileno(err)) == 1) {
+    ui_.SetBeforeMessage([this] { progress_.Clear(); });
+}
+
+CliSession::~CliSession() {
+    progress_.Clear();
+    station_.reset();
+    // The links belong to the process, not to the station: close them all.
+    vemoLink_.Close(0);
+}
+
+void CliSession::Message(const std::string& text) {
+    progress_.Clear();
+    std::fprintf(err_, "%s\n", text.c_str());
+    std::fflush(err_);
+}
+
+void CliSession::Result(const std::string& text) {
+    progress_.Clear();
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+}
+
+std::optional<int> CliSession::Start() {
+    // A mistyped --data must not quietly become a new, empty data folder.
+    if (!request_.dataDir.empty() && !std::filesystem::is_directory(request_.dataDir)) {
+        Message("vemo: " + request_.dataDir + ": no such folder");
+        return ExitCode::Usage;
+    }
+    const DataFolders folders = ResolveDataFolders(programDir_, request_.dataDir);
+    if (!folders.error.empty()) {
+        Message("vemo: " + folders.error);
+        return ExitCode::Usage;
+    }
+    portsFile_ = folders.data + PortsName;
+    // Without it no link opens, and every wait would end in a time-out.
+    if (std::ifstream ports(portsFile_); !ports) {
+        Message("vemo: " + portsFile_ + ": cannot be read (" + std::strerror(errno) + ")");
+        return ExitCode::Usage;
+    }
+    station_ = std::make_unique<Station>(folders.data, folders.shipped, ui_, link_, clock_);
+    station_->Start();
+    // Without the character table every text read would be blanks and every
+    // text programmed garbage: the window warns, the command line stops.
+    if (!station_->state().characterTableProblem.empty()) return ExitCode::Usage;
+    loop_ = std::make_unique<StationLoop>(*station_, link_, progress_);
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::CheckPorts(const EcrFlags& registers) {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (!registers[ecr]) continue;
+        const auto at = static_cast<std::size_t>(ecr);
+        if (PortsConfig::PortToOpen(station_->ports().portNames[at]).empty()) {
+            Message("vemo: " + portsFile_ + ", line " + std::to_string(ecr) + ": register " +
+                    std::to_string(ecr) + " has no port");
+            return ExitCode::Usage;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CliSession::EcrList(const EcrFlags& registers) const {
+    return TrimBlanks(EcrListText(station_->Caption(CaptionIndex::EcrList), registers));
+}
+
+EcrFlags CliSession::NotOnLine(const EcrFlags& registers) const {
+    EcrFlags missing;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        missing[ecr] = registers[ecr] && !station_->Online(ecr);
+    return missing;
+}
+
+bool CliSession::Idle() const {
+    const Station& station = *station_;
+    return !station.DumpActive() && !station.ProgActive() && station.requestList().Empty() &&
+           !station.CommandPending() && station.NextCommand() == 0;
+}
+
+std::optional<int> CliSession::WaitOnLine(const EcrFlags& registers, std::chrono::seconds timeout,
+                                          bool stopAtClosedPort) {
+    const auto deadline = StationLoop::Clock::now() + timeout;
+    // The first step opens the links once more, as the window's first does;
+    // a port that does not open then will not open by waiting.
+    loop_->Step();
+    EcrFlags awaited = registers;
+    bool closedPort = false;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (!registers[ecr] || !link_.OpenFailed(ecr)) continue;
+        const auto at = static_cast<std::size_t>(ecr);
+        Message("ECR " + std::to_string(ecr) + ", port " +
+                PortsConfig::PortToOpen(station_->ports().portNames[at]) + ": " +
+                TrimBlanks(station_->Caption(CaptionIndex::NotConnected)));
+        awaited[ecr] = false;
+        closedPort = true;
+    }
+    if (closedPort && stopAtClosedPort) return ExitCode::Failed;
+    const bool ready =
+        loop_->RunUntil([&] { return !AnyFlag(NotOnLine(awaited)) && Idle(); }, deadline);
+    if (Interrupted()) return ExitCode::Interrupted;
+    if (ready) return closedPort ? std::optional<int>(ExitCode::Failed) : std::nullopt;
+    const EcrFlags missing = NotOnLine(awaited);
+    if (AnyFlag(missing))
+        Message("Not on line after " + std::to_string(timeout.count()) + " s: " + EcrList(missing));
+    else
+        Message("The station was still busy after " + std::to_string(timeout.count()) + " s");
+    return ExitCode::Failed;
+}
+
+bool CliSession::SilentRegisters(std::chrono::seconds silence, StationLoop::Clock::time_point since,
+                                 EcrFlags& silent) const {
+    const auto now = StationLoop::Clock::now();
+    bool any = false;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        silent[ecr] = false;
+        if (station_->Context(ecr).transferState == 0) continue;
+        auto heard = link_.LastHeard(ecr).value_or(since);
+        if (heard < since) heard = since;
+        if (now - heard >= silence) silent[ecr] = any = true;
+    }
+    return any;
+}
+
+CliSession::TransferEnd CliSession::RunTransfer(std::chrono::seconds silence) {
+    const auto since = StationLoop::Clock::now();
+    EcrFlags silent;
+    loop_->RunUntil([&] { return Idle() || SilentRegisters(silence, since, silent); },
+                    StationLoop::Clock::time_point::max());
+    if (Interrupted()) {
+        Message("Interrupted: the transfer is aborted");
+        Abort();
+        return TransferEnd::Interrupted;
+    }
+    if (!Idle()) {
+        Message("No answer for " + std::to_string(silence.count()) + " s from " + EcrList(silent) +
+                ": the transfer is aborted");
+        Abort();
+        return TransferEnd::Silent;
+    }
+    return AnyFlag(loop_->Failed()) ? TransferEnd::Failed : TransferEnd::Completed;
+}
+
+void CliSession::Abort() {
+    // The window's Abort, confirmed by the shell itself: it tells every
+    // register that takes part and stops the job.
+    ui_.SetConfirmNext(true);
+    station_->QueueCommand(Command::Abort);
+    station_->DispatchCommand();
+    ui_.SetConfirmNext(false);
+    auto sent = [this] {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            if (!station_->Context(ecr).outMsg.empty()) return false;
+        return true;
+    };
+    const auto deadline = StationLoop::Clock::now() + AbortGrace;
+    while (!sent() && StationLoop::Clock::now() < deadline) {
+        loop_->Step();
+        std::this_thread::sleep_for(StationLoop::StepInterval);
+    }
+}
+
+std::optional<int> CliSession::LoadDataFile(const std::string& name) {
+    const uint64_t revision = station_->Changes().image;
+    const std::size_t infos = ui_.Infos().size();
+    const int declined = ui_.Declined();
+    ui_.SetFileAnswer(std::filesystem::absolute(name).string());
+    station_->QueueCommand(Command::LoadConfFile);
+    station_->DispatchCommand();
+    ui_.SetFileAnswer("");
+    if (station_->Changes().image != revision && ui_.Infos().size() == infos) return std::nullopt;
+    // The station has said why ("... NOT EXISTING !", or the file and line).
+    if (ui_.Declined() != declined) return ExitCode::Failed;
+    return ExitCode::Usage;
+}
+
+std::optional<int> CliSession::SaveDataFile(const std::string& name) {
+    const uint64_t revision = station_->Changes().image;
+    const std::size_t infos = ui_.Infos().size();
+    const int declined = ui_.Declined();
+    ui_.SetFileAnswer(std::filesystem::absolute(name).string());
+    station_->QueueCommand(Command::SaveConfFile);
+    station_->DispatchCommand();
+    ui_.SetFileAnswer("");
+    const bool saved = station_->Changes().image != revision;
+    if (saved && ui_.Infos().size() == infos) return std::nullopt;
+    if (!saved && ui_.Declined() != declined) {
+        Message("Not saved");
+        return ExitCode::Failed;
+    }
+    // The station has said what could not be written.
+    return ExitCode::Usage;
+}

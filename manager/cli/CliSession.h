@@ -1,0 +1,83 @@
+#pragma once
+
+#include "cli/CliRequest.h"
+#include "cli/ListeningLink.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/StationLoop.h"
+#include "cli/TerminalOperator.h"
+#include "engine/SystemClock.h"
+#include "engine/VemoInterfLink.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Station;
+
+// One run of `vemo`: the data folder, the station on the real links, the
+// loop that drives it, and the steps every command is made of. Messages go
+// to standard error, results to standard output.
+class CliSession {
+  public:
+    enum class TransferEnd { Completed, Failed, Silent, Interrupted };
+
+    CliSession(const CliRequest& request, std::string programDir, std::FILE* out, std::FILE* err);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Finds the data folder, checks "Ports.txt" and starts the station. The
+    // exit status when it cannot.
+    std::optional<int> Start();
+    // Every named register needs a port in "Ports.txt".
+    std::optional<int> CheckPorts(const EcrFlags& registers);
+    // Opens the links and waits until the named registers are on line and
+    // no read runs (their type read has ended). The exit status when not. A
+    // port that does not open is reported at once; with stopAtClosedPort the
+    // wait ends there, otherwise it goes on for the other registers.
+    std::optional<int> WaitOnLine(const EcrFlags& registers, std::chrono::seconds timeout,
+                                  bool stopAtClosedPort = true);
+    // Runs the started transfer to its end. A register silent for `silence`
+    // while it takes part, or Ctrl-C, aborts it as the window's Abort does.
+    TransferEnd RunTransfer(std::chrono::seconds silence);
+    // "Load Conf File" and "Save Conf File" with the file of the command
+    // line. The exit status when the file was not loaded or saved.
+    std::optional<int> LoadDataFile(const std::string& name);
+    std::optional<int> SaveDataFile(const std::string& name);
+
+    // No read or programming running, prepared or waiting to follow.
+    bool Idle() const;
+    // Registers that are not on line, among the named ones.
+    EcrFlags NotOnLine(const EcrFlags& registers) const;
+    // " ECR : 1, 3. " in the station's own words.
+    std::string EcrList(const EcrFlags& registers) const;
+
+    Station& station() { return *station_; }
+    const ListeningLink& link() const { return link_; }
+    StationLoop& loop() { return *loop_; }
+    const std::string& PortsFile() const { return portsFile_; }
+
+    // A line to standard error, or to standard output.
+    void Message(const std::string& text);
+    void Result(const std::string& text);
+
+  private:
+    void Abort();
+    bool SilentRegisters(std::chrono::seconds silence, StationLoop::Clock::time_point since,
+                         EcrFlags& silent) const;
+
+    const CliRequest& request_;
+    std::string programDir_;
+    std::FILE* out_;
+    std::FILE* err_;
+    std::string portsFile_;
+    TerminalOperator ui_;
+    SystemClock clock_;
+    VemoInterfLink vemoLink_;
+    ListeningLink link_;
+    ProgressDisplay progress_;
+    std::unique_ptr<Station> station_;
+    std::unique_ptr<StationLoop> loop_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+struct CliRequest;
+class CliSession;
+
+// The commands of `vemo`; each gives the exit status.
+int RunStatus(CliSession& session, const CliRequest& request);
+int RunRead(CliSession& session, const CliRequest& request);

@@ -1,0 +1,30 @@
+#include "cli/ListeningLink.h"
+
+int32_t ListeningLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
+    const int32_t opened = link_.Open(portName, channel, lineConfig);
+    if (IsRegister(channel)) openFailed_[static_cast<std::size_t>(channel)] = opened < 0;
+    return opened;
+}
+
+LinkMessage ListeningLink::Read(int32_t flags) {
+    LinkMessage message = link_.Read(flags);
+    // 0 and 9 bring bytes, 4 and 7 a broken message; 2 is nothing and -1 no
+    // open port, neither of which is worth an immediate second look.
+    const int32_t result = message.result;
+    lastReadDelivered_ = result == 0 || result == 9 || result == 4 || result == 7;
+    if (lastReadDelivered_ && IsRegister(message.channel))
+        lastHeard_[static_cast<std::size_t>(message.channel)] = clock_.Now();
+    return message;
+}
+
+int32_t ListeningLink::Write(const std::string& bytes) {
+    return link_.Write(bytes);
+}
+
+void ListeningLink::Close(int32_t channel) {
+    link_.Close(channel);
+}
+
+std::optional<StationClock::TimePoint> ListeningLink::LastHeard(int ecr) const {
+    return lastHeard_[static_cast<std::size_t>(ecr)];
+}

@@ -1,0 +1,69 @@
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/DataFileName.h"
+#include "cli/ExitCode.h"
+#include "cli/TrimBlanks.h"
+#include "engine/ReaderPhase.h"
+#include "engine/Station.h"
+#include "files/InventoryFile.h"
+
+namespace {
+
+int OnlyRegister(const EcrFlags& registers) {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (registers[ecr]) return ecr;
+    return 0;
+}
+
+// Get Data > KIND in the window: the read variant of the selection dialog,
+// the register ticked, OK.
+bool StartRead(Station& station, CommandCode code, int ecr) {
+    station.ChooseTargetsForRead(code);
+    station.selection().SetTicked(ecr, true);
+    station.ConfirmSelection();
+    if (station.selection().firstSelectedEcr != ecr) {
+        station.CancelSelection();
+        return false;
+    }
+    // Dispatched at once: a type read that another register's sign-on
+    // started in a further poll step would have the read refused.
+    station.DispatchCommand();
+    return station.DumpActive() &&
+           station.Context(ecr).transferState >= ReaderPhase::FirstReadPhase;
+}
+
+} // namespace
+
+int RunRead(CliSession& session, const CliRequest& request) {
+    Station& station = session.station();
+    const int ecr = OnlyRegister(request.registers);
+    if (auto failed = session.CheckPorts(request.registers)) return *failed;
+    const std::chrono::seconds timeout(request.timeoutSeconds);
+    if (auto failed = session.WaitOnLine(request.registers, timeout)) return *failed;
+
+    session.loop().ForgetFailures();
+    if (!StartRead(station, request.command, ecr)) {
+        session.Message("The read of " + request.kindWord + " did not start on ECR " +
+                        std::to_string(ecr));
+        return ExitCode::Failed;
+    }
+    switch (session.RunTransfer(timeout)) {
+    case CliSession::TransferEnd::Completed:
+        break;
+    case CliSession::TransferEnd::Interrupted:
+        return ExitCode::Interrupted;
+    // "Error on" has named the register; a part read is not worth a file.
+    case CliSession::TransferEnd::Failed:
+    case CliSession::TransferEnd::Silent:
+        return ExitCode::Failed;
+    }
+    session.Result(TrimBlanks(station.monitor().Line(MonitorLine::TransferStatus)));
+    if (request.outFile.empty()) return ExitCode::Success;
+
+    const std::string name = DataFileName(request.outFile);
+    const bool withStock = station.image().StockPresent;
+    if (auto failed = session.SaveDataFile(name)) return *failed;
+    session.Result("Saved " + name);
+    if (withStock) session.Result("Saved " + InventoryFileName(name));
+    return ExitCode::Success;
+}

@@ -1,0 +1,54 @@
+// vemo: the station's command line, a second shell on the same core.
+#include "cli/ArgumentParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+#include "cli/HelpTexts.h"
+#include "cli/Interrupt.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The folder of the program file, where the shipped files sit beside it.
+std::string ProgramDir(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) self = std::filesystem::absolute(argv0, error);
+    return self.parent_path().string();
+}
+
+int Help(const CliRequest& request) {
+    const std::string text = request.helpTopic.empty() ? HelpTexts::Overview()
+                                                       : HelpTexts::ForCommand(request.helpTopic);
+    std::fputs(text.c_str(), stdout);
+    return ExitCode::Success;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.request) {
+        std::fprintf(stderr, "vemo: %s\n%s", parsed.error.c_str(),
+                     HelpTexts::UsageLine(parsed.command).c_str());
+        return ExitCode::Usage;
+    }
+    const CliRequest& request = *parsed.request;
+    if (request.kind == CliRequest::Kind::Help) return Help(request);
+
+    InstallInterruptHandler();
+    CliSession session(request, ProgramDir(argv[0]), stdout, stderr);
+    if (auto failed = session.Start()) return *failed;
+    switch (request.kind) {
+    case CliRequest::Kind::Status:
+        return RunStatus(session, request);
+    case CliRequest::Kind::Read:
+        return RunRead(session, request);
+    default:
+        return ExitCode::Usage;
+    }
+}

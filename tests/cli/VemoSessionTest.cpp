@@ -1,0 +1,71 @@
+// The command line's own guard, in-process where the moment of a fault can
+// be chosen: a register that stops answering while it takes part in a job.
+// The engine leaves such a job running (the window's operator sees it and
+// aborts); run unattended, `vemo` must not wait for ever.
+#include "ShopRegister.h"
+#include "VemoFixture.h"
+
+#include "cli/ArgumentParser.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "engine/Station.h"
+
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Contents(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, file))
+        text.append(buffer, got);
+    return text;
+}
+
+class VemoSession : public VemoFixture {
+  protected:
+    void TearDown() override {
+        if (out) std::fclose(out);
+        if (err) std::fclose(err);
+    }
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+};
+
+TEST_F(VemoSession, ARegisterThatFallsSilentInAReadIsGivenUpAfterTheTimeout) {
+    StartRegisters({ShopRegister("TILL ONE", 0, 100)});
+    const auto parsed = ParseArguments(
+        Args({"read", "plu", "--ecr", "1", "--timeout", "2", "--out", folder.File("shop.dat")}));
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    int exitCode = -1;
+    {
+        CliSession session(*parsed.request, folder.Path(), out, err);
+        ASSERT_EQ(session.Start(), std::nullopt) << Contents(err);
+        EcrFlags one;
+        one[1] = true;
+        ASSERT_EQ(session.WaitOnLine(one, 20s), std::nullopt) << Contents(err);
+        // On line and idle: from now on it says nothing, not even "ready",
+        // so the read's first request is never taken.
+        emulator->fallSilent(1);
+        const auto started = std::chrono::steady_clock::now();
+        exitCode = RunRead(session, *parsed.request);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, 2s);
+        EXPECT_LT(took, 10s);
+        // The job is over: the station could take the next command.
+        EXPECT_TRUE(session.Idle());
+        EXPECT_EQ(session.station().Context(1).transferState, 0);
+    }
+    EXPECT_EQ(exitCode, 1);
+    // The type read's title, then the reason; the abort the shell confirms
+    // itself is not a question to print.
+    EXPECT_EQ(Contents(err),
+              "Reading ECR Type\nNo answer for 2 s from ECR : 1.: the transfer is aborted\n");
+    EXPECT_EQ(Contents(out), "");
+    EXPECT_FALSE(folder.Exists("shop.dat"));
+}
+
+} // namespace
