@@ -137,10 +137,15 @@ void Station::ShowTime() {
 
 std::chrono::milliseconds Station::PollInterval() const {
     constexpr std::chrono::milliseconds Busy{5};
-    constexpr std::chrono::milliseconds Quiet{50};
+    constexpr std::chrono::milliseconds Quiet{100};
     if (state_.dumpActive || state_.progActive || state_.handshake.active || state_.commands.HasPending())
         return Busy;
-    if (clock_.Now() - state_.lastMessageAt < std::chrono::seconds(1))
+    // A register in a conversation answers within milliseconds; one that
+    // only says it is alive does so once a second. Stay quick just long
+    // enough for the first, so that the second does not keep the station
+    // awake.
+    constexpr std::chrono::milliseconds Conversing{200};
+    if (clock_.Now() - state_.lastMessageAt < Conversing)
         return Busy;
     // "!" only waits for the register's next sign of life, seconds away.
     for (const EcrContext& context : state_.ecr)

@@ -60,7 +60,7 @@ public:
     void ShowTime();
     // How often the shell's fast timer need run: 5 ms while anything is
     // going on (a job, a handshake, something to send, a message in the
-    // last second), 50 ms while the registers are merely idle. The link
+    // last 200 ms), 100 ms while the registers are merely idle. The link
     // keeps what arrives meanwhile, so a slower turn loses nothing; it
     // only spares the machine two hundred wake-ups a second.
     std::chrono::milliseconds PollInterval() const;

@@ -406,6 +406,7 @@ void TForm1::StartTimers() {
             inFastLoop_ = true;
             station_.AppIdle();
             inFastLoop_ = false;
+            FollowPollInterval();
             Refresh();
         });
     }
@@ -419,7 +420,15 @@ void TForm1::FastLoop() {
     if (ModalBoxOpen()) station_.PollStep();
     else station_.FastLoop();
     inFastLoop_ = false;
+    FollowPollInterval();
     Refresh();
+}
+
+void TForm1::FollowPollInterval() {
+    // 5 ms while anything goes on, slower while the registers only idle:
+    // the link keeps what arrives meanwhile, and the machine sleeps.
+    int interval = static_cast<int>(station_.PollInterval().count());
+    if (timer1_ && timer1_->interval() != interval) timer1_->setInterval(interval);
 }
 
 void TForm1::ShowTime() {
@@ -507,6 +516,10 @@ void TForm1::DrawOnline() {
     for (int ecr = 1; ecr <= 8; ++ecr) {
         QLabel* indicator = indicators_[static_cast<size_t>(ecr)];
         bool online = station_.Online(ecr);
+        // The clock changes every second, the indicators seldom; restyling
+        // a label is not free.
+        QVariant shown = indicator->property("online");
+        if (shown.isValid() && shown.toBool() == online) continue;
         QFont font = indicator->font();
         font.setBold(online);
         indicator->setFont(font);

@@ -62,6 +62,7 @@ private:
     void BuildStatusBar();
     void ApplyMainCaptions();
     void StartTimers();
+    void FollowPollInterval();
 
     QAction* AddAction(QMenu* menu, const char* name, int caption);
     QMenu* AddMenu(QMenu* parent, const char* name, int caption);

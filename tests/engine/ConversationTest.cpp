@@ -190,28 +190,30 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
     using std::chrono::milliseconds;
     BringOnline(1);
     clock.Advance(std::chrono::seconds(2));
-    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    EXPECT_EQ(station->PollInterval(), milliseconds(100));
     Seconds(3);  // the countdown's "!" waits seconds for its answer
     ASSERT_EQ(station->Context(1).outMsg, "!");
-    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
     Deliver(1, "bRECEIPT LINE");
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
-    clock.Advance(std::chrono::milliseconds(1100));
-    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    clock.Advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(station->PollInterval(), milliseconds(5));
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
     station->state().ecr[1].outMsg = "K";
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
     Ready(1);
     clock.Advance(std::chrono::seconds(2));
-    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
     Deliver(4, "12345I");  // a handshake waits for the register's CR
     clock.Advance(std::chrono::seconds(2));
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
     clock.Advance(std::chrono::seconds(2));
     station->PollStep();
-    EXPECT_EQ(station->PollInterval(), milliseconds(50));
+    EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
     station->state().dumpActive = true;
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
