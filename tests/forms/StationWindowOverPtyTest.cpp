@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -64,7 +66,9 @@ TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
         EXPECT_TRUE(form1.Indicator(2)->property("online").toBool());
         EXPECT_FALSE(form1.Indicator(3)->property("online").toBool());
 
-        // Get Data > PLU from register 2, as the operator does it.
+        // Get Data > PLU from register 2, as the operator does it, with the
+        // byte log on.
+        form1.findChild<QCheckBox*>("LogRxTx")->setChecked(true);
         form1.Action("PLU3")->trigger();
         ASSERT_TRUE(ecrSel.isVisible());
         ecrSel.RadioButton(2)->click();
@@ -87,8 +91,17 @@ TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
         ASSERT_TRUE(PumpUntil([&] { return form1.ReceiptList(1)->count() == 2; }, 5000));
         EXPECT_EQ(form1.ReceiptList(1)->item(1)->text().toStdString(), "TOTAL             1.50  ");
 
-        // A picture of the window for whoever looks at the test's output.
-        form1.grab().save(QString::fromStdString(std::string(VEMO_TEST_OUTPUT_DIR) + "/main_window.png"));
+        auto* byteLog = form1.findChild<QListWidget*>("ListBox1");
+        ASSERT_NE(byteLog, nullptr);
+        EXPECT_FALSE(byteLog->isHidden()); // shown once the log box is ticked
+        EXPECT_GT(byteLog->count(), 10);
+        EXPECT_EQ(byteLog->count(), static_cast<int>(station.byteLog().Lines().size()));
+
+        // Pictures of the window for whoever looks at the test's output.
+        const std::string out = VEMO_TEST_OUTPUT_DIR;
+        form1.grab().save(QString::fromStdString(out + "/main_window.png"));
+        form1.Tabs()->setCurrentIndex(2);
+        form1.grab().save(QString::fromStdString(out + "/rs232_monitor.png"));
         ui.answers = {true};
         form1.close();
     }
