@@ -32,6 +32,8 @@ void ProgrammingPlayer::Begin() {
     state_.progress.SetItemText("");
     state_.progActive = true;
     state_.menus.SetTransferMenus(true);
+    // The first line waits for the registers' next ready from now on.
+    Step();
 }
 
 void ProgrammingPlayer::Step() {
