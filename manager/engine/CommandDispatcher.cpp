@@ -6,6 +6,7 @@
 #include "engine/ReadRequests.h"
 #include "engine/Station.h"
 #include "engine/StationState.h"
+#include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "image/ControlRecords.h"
 
@@ -39,7 +40,8 @@ void CommandDispatcher::Execute(CommandCode code) {
     case Command::GetAllData:
     case Command::GetCurrencies: StartRead(code); break;
     case Command::TransferFailed: ShowTransferFailure(); break;
-    default: break;
+    // The Configure commands (4001-4012) and nothing else.
+    default: station_.programming().Execute(code); break;
     }
 }
 
@@ -82,6 +84,8 @@ void CommandDispatcher::Abort() {
     state_.commands.nextCommand = 0;
     state_.progress.Hide();
     state_.menus.SetTransferMenus(false);
+    // A Configure command waiting for a read is dropped with it.
+    station_.programming().Abort();
 }
 
 void CommandDispatcher::ShowTransferFailure() {

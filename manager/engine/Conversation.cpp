@@ -213,7 +213,9 @@ void Conversation::Identification(const std::string& message) {
     if (typeAlreadyRead)
         return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
-    if (!state_.dumpActive && state_.requestList.Empty() && requests_.RequestType(ecr))
+    // A programming run shares the request list: a type read started now
+    // would take the line the registers are waiting for.
+    if (!state_.dumpActive && !state_.progActive && state_.requestList.Empty() && requests_.RequestType(ecr))
         state_.automaticRead = true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/PortLinks.h"
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
+#include "engine/programming/ProgrammingJob.h"
 #include "engine/StationClock.h"
 #include "files/ConfigFileCommands.h"
 #include "files/LoadCaptions.h"
@@ -32,6 +33,14 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     readJob_ = std::make_unique<ReadJob>(state_);
     conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this, state_, ui_, *requests_);
+    // A register that stops asking for its programming lines fails the way
+    // a refusing one does.
+    programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_, [this](int ecr) {
+        const int current = state_.currentEcr;
+        state_.currentEcr = ecr;
+        conversation_->FailTransfer();
+        state_.currentEcr = current;
+    });
 }
 
 Station::~Station() = default;
@@ -95,6 +104,7 @@ bool Station::ConfirmQuit() {
 void Station::PollStep() {
     conversation_->ReceiveStep();
     readJob_->Step();
+    programming_->Step();
 }
 
 void Station::DispatchCommand() {
@@ -170,6 +180,14 @@ void Station::ResetNextCommand() {
 void Station::ChooseTargetsForRead(CommandCode code) {
     state_.commands.nextCommand = code;
     state_.selection.ShowReadSelection(state_.onlineEcr);
+}
+
+void Station::ChooseTargetsForWrite(CommandCode code) {
+    programming_->ChooseTargetsForWrite(code);
+}
+
+void Station::SendPlu(int plu) {
+    programming_->SendPlu(plu);
 }
 
 void Station::ConfirmSelection() {

@@ -16,6 +16,7 @@ class CommandDispatcher;
 class PortLinks;
 class ReadJob;
 class ReadRequests;
+class ProgrammingJob;
 
 // The station: owns the image, the eight register contexts, the request list,
 // the captions, the character tables, the ports, the command queue and every
@@ -78,6 +79,12 @@ public:
     // A Get Data menu item (7002..7008): remembers the code and opens the
     // selection dialog's read variant; OK then queues it.
     void ChooseTargetsForRead(CommandCode code);
+    // A Configure menu item (4001-4009, 4012): remembers the code, opens the
+    // selection dialog's check-box variant and shows the zeroing warning;
+    // OK then queues it.
+    void ChooseTargetsForWrite(CommandCode code);
+    // A click on a PLU number in the PLU editor: sends that PLU.
+    void SendPlu(int plu);
     // The dialog's OK and Cancel (`Button1Click`, `Button2Click`).
     void ConfirmSelection();
     void CancelSelection();
@@ -132,6 +139,9 @@ public:
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
 
     // Everything, for the engine's own parts and the tests.
+    // The Configure commands and the programming run.
+    ProgrammingJob& programming() { return *programming_; }
+    const ProgrammingJob& programming() const { return *programming_; }
     StationState& state() { return state_; }
     const StationState& state() const { return state_; }
 
@@ -148,4 +158,5 @@ private:
     std::unique_ptr<ReadJob> readJob_;
     std::unique_ptr<Conversation> conversation_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
+    std::unique_ptr<ProgrammingJob> programming_;
 };
