@@ -8,10 +8,11 @@
 #include <algorithm>
 
 namespace {
-// Programming hands each register its line through this request entry.
-constexpr int LineEntry = 15;
 constexpr int ProgSequenceCaption = 11;
 constexpr int ProgCompletedCaption = 12;
+// What the engine asks of an idle register to hear its next ready; a
+// register about to be given a line needs no asking.
+constexpr const char* AskForReady = "!";
 
 int Percent(int32_t done, int32_t span) {
     if (span <= 0)
@@ -21,10 +22,14 @@ int Percent(int32_t done, int32_t span) {
 } // namespace
 
 void ProgrammingPlayer::Begin() {
-    run_.nextLine = 0;
     run_.progLine = 0;
     run_.ProgSection = 1;
     run_.ProgSectionStart = 0;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        run_.taking[ecr] = state_.ecr[ecr].transferState == ReaderPhase::Programming;
+        run_.nextLine[ecr] = 0;
+        run_.given[ecr].clear();
+    }
     const std::string title = run_.ProgSections.empty() ? std::string() : run_.ProgSections.front().Caption;
     state_.progress.Start(title);
     state_.progress.SetBar1(0);
@@ -32,7 +37,7 @@ void ProgrammingPlayer::Begin() {
     state_.progress.SetItemText("");
     state_.progActive = true;
     state_.menus.SetTransferMenus(true);
-    // The first line waits for the registers' next ready from now on.
+    // The first lines wait for the registers' next ready from now on.
     Step();
 }
 
@@ -41,47 +46,63 @@ void ProgrammingPlayer::Step() {
         return;
     state_.menus.SetTransferMenus(true);
     DropSilentRegisters();
-    int sending = 0;
-    bool taking = false;
+    ForgetDroppedRegisters();
+    bool anyTaking = false;
+    bool allSent = true;
+    int32_t slowest = static_cast<int32_t>(run_.lines.size());
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        const EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != ReaderPhase::Programming)
+        if (!run_.taking[ecr])
             continue;
-        taking = true;
-        if (context.requestsTotal != 0)
-            ++sending;
+        anyTaking = true;
+        if (GiveNextLine(ecr))
+            allSent = false;
+        slowest = std::min(slowest, static_cast<int32_t>(run_.nextLine[ecr]));
     }
-    const bool atEnd = run_.nextLine >= run_.lines.size();
-    if (sending == 0 && !atEnd && taking)
-        HandOutNextLine();
-    else if ((sending == 0 && atEnd) || !taking)
+    if (anyTaking && slowest != run_.progLine) {
+        run_.progLine = slowest;
+        ShowProgress();
+    }
+    if (!anyTaking || allSent)
         Complete();
 }
 
 void ProgrammingPlayer::DropSilentRegisters() {
     const auto now = clock_.Now();
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        const EcrContext& context = state_.ecr[ecr];
-        if (context.transferState == ReaderPhase::Programming && context.requestsTotal != 0 &&
-            now - run_.lineGivenAt[ecr] > run_.silenceLimit)
+        if (!run_.taking[ecr] || run_.given[ecr].empty())
+            continue;
+        if (state_.ecr[ecr].outMsg == run_.given[ecr] && now - run_.lineGivenAt[ecr] > run_.silenceLimit)
             fail_(ecr);
     }
 }
 
-void ProgrammingPlayer::HandOutNextLine() {
-    state_.requestList[LineEntry] = run_.lines[run_.nextLine++];
-    ++run_.progLine;
-    ShowProgress();
-    const auto now = clock_.Now();
+// A register that failed or was aborted leaves the run; the line it still
+// held is not to reach it at its next ready (an abort's own record is).
+void ProgrammingPlayer::ForgetDroppedRegisters() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != ReaderPhase::Programming)
+        if (!run_.taking[ecr] || context.transferState == ReaderPhase::Programming)
             continue;
-        // Each register sends entry 15 at its next ready.
-        context.requestsSent = LineEntry - 1;
-        context.requestsTotal = LineEntry;
-        run_.lineGivenAt[ecr] = now;
+        run_.taking[ecr] = false;
+        if (!run_.given[ecr].empty() && context.outMsg == run_.given[ecr])
+            context.outMsg.clear();
+        run_.given[ecr].clear();
     }
+}
+
+bool ProgrammingPlayer::GiveNextLine(int ecr) {
+    EcrContext& context = state_.ecr[ecr];
+    const bool holding = !context.outMsg.empty() && context.outMsg != AskForReady;
+    if (holding)
+        return true;
+    run_.given[ecr].clear();
+    std::size_t& next = run_.nextLine[ecr];
+    if (next >= run_.lines.size())
+        return false;
+    context.outMsg = run_.lines[next++];
+    run_.given[ecr] = context.outMsg;
+    run_.lineGivenAt[ecr] = clock_.Now();
+    return true;
 }
 
 void ProgrammingPlayer::ShowProgress() {
@@ -108,11 +129,10 @@ void ProgrammingPlayer::Complete() {
     state_.progress.Hide();
     run_.progLine = 0;
     run_.lines.clear();
-    run_.nextLine = 0;
+    run_.taking.Fill(false);
     state_.progActive = false;
     state_.menus.SetTransferMenus(false);
-    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        EcrContext& context = state_.ecr[ecr];
+    for (EcrContext& context : state_.ecr) {
         if (context.transferState == ReaderPhase::Programming) {
             context.transferState = ReaderPhase::Idle;
             context.requestsSent = 0;

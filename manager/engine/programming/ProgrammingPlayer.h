@@ -6,10 +6,10 @@ class StationClock;
 struct ProgrammingRun;
 struct StationState;
 
-// The programming job's share of a poll step: hands the next line of the
-// file to every register taking part once each has sent the current one,
-// shows the progress, and ends the run at the end of the file or when no
-// register is left.
+// The programming job's share of a poll step: gives every register taking
+// part its next line of the file as soon as it has sent the last one, shows
+// the progress, and ends the run once every register has sent the whole
+// file or none is left.
 class ProgrammingPlayer {
   public:
     using FailRegister = std::function<void(int ecr)>;
@@ -23,7 +23,9 @@ class ProgrammingPlayer {
 
   private:
     void DropSilentRegisters();
-    void HandOutNextLine();
+    void ForgetDroppedRegisters();
+    // False once the register has sent the whole file.
+    bool GiveNextLine(int ecr);
     void ShowProgress();
     void Complete();
 

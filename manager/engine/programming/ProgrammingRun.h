@@ -32,17 +32,22 @@ struct ProgrammingRun {
     // The PLU the PLU editor asked to send (command 4011).
     int singlePlu = 0;
 
-    // The file being played, as read back from "prog1.out".
+    // The file being played, as read back from "prog1.out". Each register
+    // takes its next line at its own ready: one that waited for another
+    // would have its ready answered by the link meanwhile and stay silent
+    // until its next sign of life, a second or so for every line.
     std::vector<EcrRecord> lines;
-    std::size_t nextLine = 0;
     bool opensWithUncountedLine = false;
+    EcrFlags taking{};                          // in the run and not dropped out
+    OneBasedArray<std::size_t, EcrCount> nextLine{};  // the next line each register gets
+    OneBasedArray<EcrRecord, EcrCount> given{};       // the line it holds, until sent
     std::vector<ProgSection> ProgSections;
     int32_t ProgLineTotal = 0;
     int32_t ProgSection = 0;       // current entry, from 1
     int32_t ProgSectionStart = 0;  // running count where it began
-    int32_t progLine = 0;          // lines handed out in this run
+    int32_t progLine = 0;          // lines every register still taking part has been given
 
-    // When each register was given the current line. A register that has
+    // When each register was given the line it holds. A register that has
     // not asked for it long after (unplugged, switched off) drops out, so
     // that the others finish.
     OneBasedArray<StationClock::TimePoint, EcrCount> lineGivenAt{};
