@@ -1,0 +1,280 @@
+// Figures of programming against emulated registers over pseudo-terminals,
+// the registers answering at the pace of a 38400 baud line:
+//  - "Configure > All Data" of 3500 PLUs into two registers at once: the
+//    wall time of playing the file against the time its bytes need on the
+//    wire (both ways, 11 bits a byte), and the station's CPU meanwhile;
+//  - "Configure > PLU" into one register that differs from the image in 10
+//    of 3500 PLUs: the verification read and the differences, against
+//    sending every PLU.
+// The station is driven as the window drives it: the fast timer at the
+// pace the station asks for, and the idle hook after it.
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+
+#include "engine/Station.h"
+#include "engine/SystemClock.h"
+#include "engine/VemoInterfLink.h"
+#include "engine/programming/ConfigureCommands.h"
+#include "engine/programming/ProgrammingJob.h"
+#include "sim/RegisterEmulator.h"
+
+#include "VemoInterf.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using vemo::sim::EmulatedRegister;
+using vemo::sim::RegisterEmulator;
+using vemo::sim::RegisterMemory;
+
+namespace {
+
+constexpr int BaudRate = 38400;
+constexpr int PluCount = 3500;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+RegisterMemory Register(int number, bool sales) {
+    RegisterMemory m;
+    m.name = "TILL " + std::to_string(number);
+    m.model.pluCount = PluCount;
+    m.model.departmentCount = 8;
+    m.model.currencyCount = 2;
+    m.model.tenderTableInUse = true;
+    m.model.barCodeEnabled = true;
+    m.resizeToModel();
+    for (int i = 0; i < PluCount; ++i) {
+        auto& plu = m.plus[static_cast<std::size_t>(i)];
+        plu.description = "OLD" + std::to_string(i + 1);
+        plu.department = i % 8;
+        plu.price = (i + 1) * 10;
+        plu.soldQuantity = sales ? (i % 13) * 1000 : 0;
+        plu.barCode = std::to_string(8000000000000LL + i);
+    }
+    return m;
+}
+
+// The shop's data as the operator loaded it.
+void FillImage(EcrConfigImage& image, const std::string& prefix) {
+    for (int n = 1; n <= PluCount; ++n) {
+        Plu& plu = image.Plus[n];
+        plu.Descr = prefix + std::to_string(n);
+        plu.Price = n * 10;
+        plu.MajorDept = static_cast<uint8_t>((n - 1) % 8);
+        plu.OpenPrice = 0;
+        plu.SingleItem = 0;
+        plu.BarCode = std::to_string(8000000000000LL + n - 1);
+    }
+    image.PluInUse = PluCount;
+}
+
+class StationRun {
+  public:
+    explicit StationRun(std::vector<RegisterMemory> registers) {
+        std::vector<RegisterEmulator::RegisterSetup> setups;
+        for (auto& memory : registers)
+            setups.push_back({std::move(memory), true});
+        emulator = std::make_unique<RegisterEmulator>(std::move(setups), EmulatedRegister::Timing{});
+        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
+        emulator->writePortsFile(folder.Dir(), BaudRate);
+        station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
+        station->Start();
+    }
+    ~StationRun() {
+        station.reset();
+        EcrClose(0);
+        emulator.reset();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        auto nextTick = Clock::now();
+        auto nextSecond = Clock::now() + 1s;
+        while (Clock::now() < deadline) {
+            station->FastLoop();
+            station->AppIdle();
+            if (done())
+                return true;
+            if (Clock::now() >= nextSecond) {
+                station->ShowTime();
+                nextSecond += 1s;
+            }
+            nextTick += station->PollInterval();
+            if (nextTick < Clock::now())
+                nextTick = Clock::now();
+            std::this_thread::sleep_until(nextTick);
+        }
+        return false;
+    }
+    bool Idle() const {
+        return !station->DumpActive() && !station->ProgActive() && !station->CommandPending() &&
+               station->programming().run().wait == ProgrammingRun::Wait::None;
+    }
+    bool AllOnLine() const {
+        for (int n = 1; n <= emulator->registerCount(); ++n)
+            if (!station->Online(n))
+                return false;
+        return Idle();
+    }
+    void Throttle() {
+        for (int n = 1; n <= emulator->registerCount(); ++n)
+            emulator->throttle(n, true);
+    }
+    void Configure(CommandCode code) {
+        station->ChooseTargetsForWrite(code);
+        station->selection().EnterPassword("0");
+        station->ConfirmSelection();
+    }
+    // Bytes on register 1's wire so far, both ways.
+    std::size_t WireBytes() const {
+        const auto status = emulator->status(1);
+        std::size_t bytes = status.bytesSent;
+        for (const std::string& line : status.linesReceived)
+            bytes += line.size() + 1;
+        return bytes;
+    }
+
+    TempFolder folder;
+    VemoInterfLink link;
+    SystemClock clock;
+    ScriptedOperator ui;
+    std::unique_ptr<RegisterEmulator> emulator;
+    std::unique_ptr<Station> station;
+};
+
+// The lines of "prog1.out" on the wire: each line cut into pieces of 16
+// bytes, each piece followed by its CR and answered by the register's CR.
+std::size_t LineBytes(const std::string& file) {
+    std::size_t bytes = 0;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        std::size_t end = file.find("\r\n", start);
+        if (end == std::string::npos)
+            end = file.size();
+        const std::size_t length = end - start;
+        const std::size_t pieces = length == 0 ? 1 : (length + 15) / 16;
+        bytes += length + 2 * pieces;
+        start = end + 2;
+    }
+    return bytes;
+}
+
+struct Played {
+    bool ended = false;
+    double commandWall = 0;  // from OK to the end, reads included
+    double playWall = 0;     // while the file was being played
+    double playCpu = 0;
+    std::size_t wireBytes = 0;  // register 1, while playing
+    int32_t lines = 0;
+};
+
+Played Play(StationRun& run, CommandCode code) {
+    Played played;
+    const auto started = Clock::now();
+    run.Configure(code);
+    if (!run.RunUntil([&] { return run.station->ProgActive(); }, 300s))
+        return played;
+    const auto playing = Clock::now();
+    const double cpuBefore = ThreadCpuSeconds();
+    const std::size_t bytesBefore = run.WireBytes();
+    played.lines = run.station->programming().run().ProgLineTotal;
+    played.ended = run.RunUntil([&] { return run.Idle(); }, 900s);
+    played.playWall = Seconds(Clock::now() - playing);
+    played.commandWall = Seconds(Clock::now() - started);
+    played.playCpu = ThreadCpuSeconds() - cpuBefore;
+    played.wireBytes = run.WireBytes() - bytesBefore;
+    return played;
+}
+
+int AllDataIntoTwo() {
+    StationRun run({Register(1, false), Register(2, false)});
+    if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
+        std::printf("registers did not come on line\n");
+        return 1;
+    }
+    FillImage(run.station->image(), "NEW");
+    run.Throttle();
+    const Played played = Play(run, Command::ConfigureAllData);
+    const std::string file = run.folder.Read("prog1.out");
+    const double lineBound = static_cast<double>(LineBytes(file)) * 11.0 / BaudRate;
+    const double wireBound = static_cast<double>(played.wireBytes) * 11.0 / BaudRate;
+    const auto held = run.emulator->memory(2).plus[PluCount - 1].description;
+    std::printf("Configure > All Data, %d PLUs, two registers at %d baud: %s%s\n", PluCount, BaudRate,
+                played.ended ? "ended" : "DID NOT END", held == "NEW3500" ? "" : ", register 2 INCOMPLETE");
+    std::printf("  lines played           %d (+ opening and closing)\n", played.lines);
+    std::printf("  line-rate bound        %.2f s (lines and their CRs, the register's CRs)\n", lineBound);
+    std::printf("  wire bytes, register 1 %zu, their bound %.2f s\n", played.wireBytes, wireBound);
+    std::printf("  playing, wall time     %.2f s (%.1f %% over the line bound)\n", played.playWall,
+                (played.playWall / lineBound - 1) * 100);
+    std::printf("  whole command          %.2f s (type read included)\n", played.commandWall);
+    std::printf("  station CPU            %.3f s (%.2f %% of one core)\n", played.playCpu,
+                played.playCpu / played.playWall * 100);
+    return played.ended && held == "NEW3500" ? 0 : 1;
+}
+
+// Ten PLUs changed: the verification read and the differences, then the
+// same image sent whole to a register whose sales memory is clear.
+int TenChangedPlus() {
+    Played differential;
+    {
+        StationRun run({Register(1, true)});
+        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s))
+            return 1;
+        FillImage(run.station->image(), "OLD");
+        for (int n = 1; n <= 10; ++n)
+            run.station->image().Plus[n * 300].Descr = "CHANGED" + std::to_string(n);
+        run.Throttle();
+        differential = Play(run, Command::ConfigurePlu);
+        std::printf("Configure > PLU, 10 of %d PLUs changed, sales in memory (verification read, then the "
+                    "differences): %s\n", PluCount, differential.ended ? "ended" : "DID NOT END");
+        std::printf("  lines played           %d\n", differential.lines);
+        std::printf("  whole command          %.2f s (of which playing %.2f s)\n", differential.commandWall,
+                    differential.playWall);
+    }
+    Played full;
+    {
+        StationRun run({Register(1, false)});
+        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s))
+            return 1;
+        FillImage(run.station->image(), "OLD");
+        run.Throttle();
+        full = Play(run, Command::ConfigurePlu);
+        std::printf("Configure > PLU, the same image sent whole (sales memory clear): %s\n",
+                    full.ended ? "ended" : "DID NOT END");
+        std::printf("  lines played           %d\n", full.lines);
+        std::printf("  whole command          %.2f s\n", full.commandWall);
+    }
+    std::printf("  differential saves     %d lines (%.1f %%), %.2f s (%.1f %%)\n", full.lines - differential.lines,
+                100.0 * (full.lines - differential.lines) / full.lines, full.commandWall - differential.commandWall,
+                100.0 * (full.commandWall - differential.commandWall) / full.commandWall);
+    return differential.ended && full.ended ? 0 : 1;
+}
+
+} // namespace
+
+// No argument runs both; "alldata" or "differential" runs one.
+int main(int argc, char** argv) {
+    const std::string which = argc > 1 ? argv[1] : "";
+    int result = 0;
+    if (which.empty() || which == "alldata")
+        result |= AllDataIntoTwo();
+    if (which.empty() || which == "differential")
+        result |= TenChangedPlus();
+    return result;
+}
