@@ -27,15 +27,18 @@ QStringList QtFilters(const std::string& filter) {
 } // namespace
 
 bool QtOperator::AskYesNo(const std::string& text) {
+    BeforeBox();
     return QMessageBox::question(parent, Title(), FromStation(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtOperator::ShowInfo(const std::string& text) {
+    BeforeBox();
     QMessageBox::information(parent, Title(), FromStation(text));
 }
 
 FileDialogAnswer QtOperator::ChooseFile(const FileDialogRequest& request) {
+    BeforeBox();
     QFileDialog dialog(parent);
     dialog.setAcceptMode(request.Mode == FileDialogMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Mode == FileDialogMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

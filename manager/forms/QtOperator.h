@@ -2,6 +2,8 @@
 
 #include "engine/OperatorInterface.h"
 
+#include <functional>
+
 class QWidget;
 
 // The operator's side of the station's questions: message boxes and the
@@ -10,11 +12,20 @@ class QtOperator : public OperatorInterface {
 public:
     explicit QtOperator(QWidget* parent = nullptr) : parent(parent) {}
     void SetParent(QWidget* window) { parent = window; }
+    // Runs before every box: the windows are brought up to date first, so
+    // that a box stands over what the station has just opened (the
+    // selection dialog under the zeroing warning, for one).
+    void SetBeforeBox(std::function<void()> update) { beforeBox = std::move(update); }
 
     bool AskYesNo(const std::string& text) override;
     void ShowInfo(const std::string& text) override;
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override;
 
 private:
+    void BeforeBox() const {
+        if (beforeBox) beforeBox();
+    }
+
     QWidget* parent;
+    std::function<void()> beforeBox;
 };

@@ -119,6 +119,13 @@ void TForm1::OnRead(const char* name, CommandCode code) {
     });
 }
 
+void TForm1::OnWrite(const char* name, CommandCode code) {
+    connect(Action(name), &QAction::triggered, this, [this, code] {
+        station_.ChooseTargetsForWrite(code);
+        Refresh();
+    });
+}
+
 void TForm1::BuildMenus() {
     QMenu* file = AddMenu(nullptr, "File1", 69);
     AddAction(file, "LoadDatabase", 222);
@@ -163,14 +170,23 @@ void TForm1::BuildMenus() {
     OnRead("Messages3", Command::GetMessages);
     OnRead("VATandOptions1", Command::GetVatOptions);
     OnRead("Tender1", Command::GetCurrencies);
+    OnWrite("AllData3", 4009);
+    OnWrite("Header4", 4001);
+    OnWrite("Messages4", 4002);
+    OnWrite("VAT2", 4003);
+    OnWrite("Cashiers4", 4004);
+    OnWrite("Departments4", 4005);
+    OnWrite("PLU4", 4006);
+    OnWrite("Options2", 4007);
+    OnWrite("Tender2", 4008);
+    OnWrite("PluPrices1", 4012);
     connect(Action("Exit1"), &QAction::triggered, this, &QWidget::close);
 
-    // Programming, reports, the editing forms and the article table are not
-    // in this station yet: their items are shown, but cannot be chosen.
+    // Reports, the editing forms and the article table are not in this
+    // station yet: their items are shown, but cannot be chosen.
     for (const char* later : {"LoadDatabase", "SetType", "Print1", "EditDataBase1", "Plu1", "Departments1",
-                              "Messages1", "Options", "VATRates1", "Tenders1", "AllData3", "Header4", "PLU4",
-                              "PluPrices1", "Departments4", "Cashiers4", "Messages4", "VAT2", "Options2",
-                              "Tender2", "send11", "send21", "send31", "Cashiers1"})
+                              "Messages1", "Options", "VATRates1", "Tenders1", "send11", "send21", "send31",
+                              "Cashiers1"})
         Action(later)->setEnabled(false);
 }
 

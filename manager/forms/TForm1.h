@@ -68,6 +68,7 @@ private:
     QMenu* AddMenu(QMenu* parent, const char* name, int caption);
     void OnCommand(const char* name, CommandCode code);
     void OnRead(const char* name, CommandCode code);
+    void OnWrite(const char* name, CommandCode code);
 
     void DrawMonitor();
     void DrawByteLog();

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     TPortsForm portsForm(station);
     TEcrSel ecrSel(station, &form1);
     form1.SetForms(&portsForm, &ecrSel);
+    ui.SetBeforeBox([&form1] { form1.Refresh(); });
     form1.show();
     return app.exec();
 }

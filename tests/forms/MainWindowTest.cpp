@@ -45,8 +45,9 @@ TEST_F(WindowFixture, MenusAndTabsCarryTheCaptions) {
     // but cannot be chosen yet.
     EXPECT_TRUE(form1->Action("GetData1")->isEnabled());
     EXPECT_FALSE(form1->Action("Abort1")->isEnabled());
-    EXPECT_FALSE(form1->Action("PLU4")->isEnabled());
+    EXPECT_FALSE(form1->Action("Plu1")->isEnabled());
     EXPECT_TRUE(form1->Action("PLU3")->isEnabled());
+    EXPECT_TRUE(form1->Action("PLU4")->isEnabled());
     // No currencies on this model: the tender items are hidden.
     EXPECT_FALSE(form1->Action("Tender1")->isVisible());
 }
@@ -135,9 +136,11 @@ TEST_F(WindowFixture, WriteSelectionAsksForThePassword) {
     OpenWindows();
     BringOnline(2);
     BringOnline(5);
-    station->selection().ShowWriteSelection(true, false, station->onlineEcr());
-    form1->Refresh();
+    form1->Action("PLU4")->trigger();
     ASSERT_TRUE(ecrSel->isVisible());
+    ASSERT_FALSE(ui.infos.empty());
+    EXPECT_EQ(ui.infos.back(), "Be shure that ECR's have been zeroed!");
+    EXPECT_FALSE(ecrSel->ServiceEdit()->isVisibleTo(ecrSel.get()));
     for (int ecr = 1; ecr <= 8; ++ecr) {
         EXPECT_TRUE(ecrSel->CheckBox(ecr)->isVisibleTo(ecrSel.get()));
         EXPECT_EQ(ecrSel->CheckBox(ecr)->isChecked(), ecr == 2 || ecr == 5) << ecr;
@@ -157,6 +160,17 @@ TEST_F(WindowFixture, WriteSelectionAsksForThePassword) {
     EXPECT_FALSE(ecrSel->isVisible());
     EXPECT_FALSE(station->CommandPending());
     EXPECT_FALSE(station->selection().selectedEcr[2]);
+
+    // "Header" also asks for the service code, showing the last one.
+    form1->Action("Header4")->trigger();
+    ASSERT_TRUE(ecrSel->isVisible());
+    EXPECT_TRUE(ecrSel->ServiceEdit()->isVisibleTo(ecrSel.get()));
+    EXPECT_EQ(Text(ecrSel->ServiceEdit()->text()), "0");
+    ecrSel->OkButton()->click();
+    EXPECT_EQ(station->PendingCommand(), 4001);
+    EXPECT_TRUE(station->selection().selectedEcr[2]);
+    EXPECT_TRUE(station->selection().selectedEcr[5]);
+    EXPECT_TRUE(station->selection().targetsChosen);
 }
 
 TEST_F(WindowFixture, PortsFormSavesAndReopens) {

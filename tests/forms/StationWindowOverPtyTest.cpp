@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +85,27 @@ TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
         EXPECT_EQ(station.image().Plus[1].Price, memory.plus[0].price);
         EXPECT_TRUE(form1.Action("GetData1")->isEnabled());
         EXPECT_EQ(form1.MonitorValue(5)->text().toStdString(), "DUMP Completed ");
+
+        // Configure > Departments to both registers: a department renamed in
+        // the image reaches both.
+        station.image().Departments[1].Descr = "FRESH FOOD";
+        station.image().Departments[1].Price = 250;
+        form1.Action("Departments4")->trigger();
+        ASSERT_TRUE(ecrSel.isVisible());
+        EXPECT_FALSE(ecrSel.OkButton()->isEnabled()); // a password is asked for
+        ecrSel.PasswordEdit()->setText("0");
+        emit ecrSel.PasswordEdit()->textEdited("0");
+        ASSERT_TRUE(ecrSel.OkButton()->isEnabled());
+        ecrSel.OkButton()->click();
+        ASSERT_TRUE(PumpUntil([&] { return station.ProgActive(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return !station.ProgActive(); }, 60000));
+        for (int ecr : {1, 2}) {
+            std::string name = emulator.memory(ecr).departments[0].description;
+            name.erase(name.find_last_not_of(' ') + 1);
+            EXPECT_EQ(name, "FRESH FOOD") << "ECR " << ecr;
+            EXPECT_EQ(emulator.memory(ecr).departments[0].price, 250u) << "ECR " << ecr;
+        }
+        EXPECT_TRUE(form1.Action("Configure1")->isEnabled());
 
         // Receipt lines as register 1 prints them.
         emulator.printReceiptLine(1, "MILK 1L           1.50");
