@@ -1,5 +1,7 @@
 #include "cli/ArgumentParser.h"
 
+#include "engine/programming/ConfigureCommands.h"
+
 #include <charconv>
 #include <map>
 #include <set>
@@ -23,6 +25,26 @@ const std::map<std::string, CommandCode>& ReadKinds() {
     return kinds;
 }
 
+// MODE of `program`: the Configure menu item it stands for.
+const std::map<std::string, CommandCode>& ProgramModes() {
+    static const std::map<std::string, CommandCode> modes = {
+        {"header", Command::ConfigureHeader},
+        {"messages", Command::ConfigureMessages},
+        {"vat", Command::ConfigureVatRates},
+        {"cashiers", Command::ConfigureCashiers},
+        {"departments", Command::ConfigureDepartments},
+        {"plu", Command::ConfigurePlu},
+        {"options", Command::ConfigureOptions},
+        {"currencies", Command::ConfigureCurrencies},
+        {"all", Command::ConfigureAllData},
+        {"plu-prices", Command::ConfigurePluPrices},
+    };
+    return modes;
+}
+
+// The selection dialog's password field takes this many characters.
+constexpr std::size_t PasswordField = 9;
+
 // Options that take a value, and those that stand alone.
 const std::set<std::string> ValueOptions = {"--data", "--wait",     "--ecr",          "--out",
                                             "--in",   "--password", "--service-code", "--timeout"};
@@ -32,6 +54,7 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
     static const std::map<std::string, std::set<std::string>> options = {
         {"status", {"--wait"}},
         {"read", {"--ecr", "--out", "--yes", "--timeout"}},
+        {"program", {"--ecr", "--in", "--password", "--service-code", "--yes", "--timeout"}},
     };
     return options;
 }
@@ -69,7 +92,7 @@ class Parser {
         request_.dataDir = Value("--data");
         if (request_.dataDir.empty() && options_.contains("--data"))
             return Fail("--data needs a folder");
-        const bool done = command_ == "status" ? Status() : Read();
+        const bool done = command_ == "status" ? Status() : command_ == "read" ? Read() : Program();
         if (!done) return Fail();
         result_.request = request_;
         return result_;
@@ -134,6 +157,46 @@ class Parser {
         request_.outFile = Value("--out");
         if (options_.contains("--out") && request_.outFile.empty())
             return Error("--out needs a file");
+        request_.yes = options_.contains("--yes");
+        return Seconds("--timeout", 1, request_.timeoutSeconds);
+    }
+
+    bool Program() {
+        request_.kind = CliRequest::Kind::Program;
+        if (positional_.empty()) return Error("program needs a MODE");
+        if (positional_.size() > 1) return Error("unexpected \"" + positional_[1] + "\"");
+        request_.kindWord = positional_.front();
+        const auto mode = ProgramModes().find(request_.kindWord);
+        if (mode == ProgramModes().end())
+            return Error("unknown MODE \"" + request_.kindWord + "\"");
+        request_.command = mode->second;
+        if (!Registers(true)) return false;
+        if (!options_.contains("--in")) return Error("program needs --in");
+        request_.inFile = Value("--in");
+        if (request_.inFile.empty()) return Error("--in needs a file");
+        if (options_.contains("--password")) {
+            // Cut to the field's length, a password would be programmed wrong.
+            const std::string password = Value("--password");
+            if (password.empty() || password.size() > PasswordField)
+                return Error("--password: 1 to " + std::to_string(PasswordField) +
+                             " characters (0 for none)");
+            request_.password = password;
+        }
+        if (options_.contains("--service-code")) {
+            // Only the fiscal header carries it; the dialog asks for it there.
+            if (request_.command != Command::ConfigureHeader &&
+                request_.command != Command::ConfigureAllData)
+                return Error("--service-code is for header and all only");
+            // The dialog stores a mistyped code as 0; here it is refused, as a
+            // wrong code would be written to the fiscal header unasked. The
+            // number goes to the dialog's field as typed: the fiscal code
+            // itself is wider than the 16 bits the dialog keeps.
+            const auto code = WholeNumber(Value("--service-code"));
+            if (!code || *code < 0)
+                return Error("--service-code: \"" + Value("--service-code") +
+                             "\" is not a whole number");
+            request_.serviceCode = std::to_string(*code);
+        }
         request_.yes = options_.contains("--yes");
         return Seconds("--timeout", 1, request_.timeoutSeconds);
     }

@@ -6,6 +6,7 @@
 #include "engine/CaptionIndex.h"
 #include "engine/EcrListText.h"
 #include "engine/Station.h"
+#include "engine/programming/ProgrammingJob.h"
 #include "startup/DataFolder.h"
 
 #include <cerrno>
@@ -107,7 +108,8 @@ EcrFlags CliSession::NotOnLine(const EcrFlags& registers) const {
 bool CliSession::Idle() const {
     const Station& station = *station_;
     return !station.DumpActive() && !station.ProgActive() && station.requestList().Empty() &&
-           !station.CommandPending() && station.NextCommand() == 0;
+           !station.CommandPending() && station.NextCommand() == 0 &&
+           station.programming().run().wait == ProgrammingRun::Wait::None;
 }
 
 std::optional<int> CliSession::WaitOnLine(const EcrFlags& registers, std::chrono::seconds timeout,

@@ -54,6 +54,9 @@ class CliSession {
     // " ECR : 1, 3. " in the station's own words.
     std::string EcrList(const EcrFlags& registers) const;
 
+    // Questions of the station answered No so far.
+    int Declined() const { return ui_.Declined(); }
+
     Station& station() { return *station_; }
     const ListeningLink& link() const { return link_; }
     StationLoop& loop() { return *loop_; }

@@ -6,3 +6,4 @@ class CliSession;
 // The commands of `vemo`; each gives the exit status.
 int RunStatus(CliSession& session, const CliRequest& request);
 int RunRead(CliSession& session, const CliRequest& request);
+int RunProgram(CliSession& session, const CliRequest& request);

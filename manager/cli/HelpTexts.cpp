@@ -6,6 +6,10 @@ const char StatusUsage[] = "vemo [--data DIR] status [--wait SECONDS]";
 const char ReadUsage[] =
     "vemo [--data DIR] read KIND --ecr N [--out FILE.dat] [--yes] [--timeout SECONDS]";
 
+const char ProgramUsage[] =
+    "vemo [--data DIR] program MODE --ecr N[,N...] --in FILE.dat\n"
+    "            [--password TEXT] [--service-code NUMBER] [--yes] [--timeout SECONDS]";
+
 const char StatusHelp[] =
     "Lists the registers that have a port in Ports.txt: number, port, whether it\n"
     "is on line, the name it gave when it signed on, its type and model code.\n"
@@ -37,6 +41,28 @@ const char ReadHelp[] =
     "names the register) or a question was answered No, 2 for bad arguments\n"
     "or files.\n";
 
+const char ProgramHelp[] =
+    "Loads FILE.dat as Load Conf File does and programs it into the registers,\n"
+    "as the window's Configure menu does: the type of the first register is\n"
+    "read first, and where only changed PLUs are to be sent, its PLUs too.\n"
+    "\n"
+    "  MODE             header | messages | vat | cashiers | departments | plu |\n"
+    "                   options | currencies | all | plu-prices\n"
+    "  --ecr N[,N...]   the registers to program, 1 to 8\n"
+    "  --in FILE.dat    the configuration data file (and its inventory file)\n"
+    "  --password TEXT  the registers' password, up to 9 characters (default: none,\n"
+    "                   as typing 0 in the window)\n"
+    "  --service-code NUMBER  the service code (header and all only)\n"
+    "  --yes            answer Yes to the station's questions, such as \"Write on\n"
+    "                   Fiscal Memory?\"; without it they are answered No, which\n"
+    "                   drops the command\n"
+    "  --timeout SECONDS  wait at most this long for the registers to sign on,\n"
+    "                   and give up a register silent this long (default 30)\n"
+    "\n"
+    "Exit status: 0 when every register was programmed, 1 when one failed\n"
+    "(\"Error on\" names it) or a question was answered No, 2 for bad arguments\n"
+    "or a file that cannot be read (named with its line).\n";
+
 const char CommonHelp[] =
     "\n"
     "  --data DIR       the station's data folder (Ports.txt, ecrprog.chr,\n"
@@ -50,8 +76,9 @@ namespace HelpTexts {
 std::string UsageLine(const std::string& command) {
     if (command == "status") return std::string("usage: ") + StatusUsage + "\n";
     if (command == "read") return std::string("usage: ") + ReadUsage + "\n";
-    return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage +
-           "\n       vemo --help | vemo COMMAND --help\n";
+    if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
+    return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
+           ProgramUsage + "\n       vemo --help | vemo COMMAND --help\n";
 }
 
 std::string Overview() {
@@ -60,7 +87,8 @@ std::string Overview() {
            UsageLine("") +
            "\n"
            "  status           list the registers and whether they are on line\n"
-           "  read KIND        read data of one register, and save it to a file\n" +
+           "  read KIND        read data of one register, and save it to a file\n"
+           "  program MODE     program a data file into registers\n" +
            CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"
@@ -70,6 +98,7 @@ std::string Overview() {
 std::string ForCommand(const std::string& command) {
     if (command == "status") return UsageLine(command) + "\n" + StatusHelp + CommonHelp;
     if (command == "read") return UsageLine(command) + "\n" + ReadHelp + CommonHelp;
+    if (command == "program") return UsageLine(command) + "\n" + ProgramHelp + CommonHelp;
     return {};
 }
 

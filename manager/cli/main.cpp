@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
         return RunStatus(session, request);
     case CliRequest::Kind::Read:
         return RunRead(session, request);
+    case CliRequest::Kind::Program:
+        return RunProgram(session, request);
     default:
         return ExitCode::Usage;
     }

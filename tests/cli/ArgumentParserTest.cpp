@@ -37,6 +37,41 @@ TEST(ArgumentParser, EveryKindHasItsGetDataCode) {
     }
 }
 
+TEST(ArgumentParser, ProgramTakesModeRegistersFileAndCredentials) {
+    const auto parsed = ParseArguments({"program", "header", "--ecr", "2,5,8", "--in", "shop.dat",
+                                        "--password", "1234", "--service-code=73184", "--yes"});
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    const CliRequest& r = *parsed.request;
+    EXPECT_EQ(r.kind, CliRequest::Kind::Program);
+    EXPECT_EQ(r.command, 4001);
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        EXPECT_EQ(r.registers[ecr], ecr == 2 || ecr == 5 || ecr == 8) << ecr;
+    EXPECT_EQ(r.inFile, "shop.dat");
+    EXPECT_EQ(r.password, "1234");
+    EXPECT_EQ(r.serviceCode, "73184");
+    EXPECT_TRUE(r.yes);
+    EXPECT_EQ(r.timeoutSeconds, 30);
+
+    const auto plain = ParseArguments({"program", "plu", "--ecr", "1", "--in", "shop.dat"});
+    ASSERT_TRUE(plain.request) << plain.error;
+    EXPECT_EQ(plain.request->password, std::nullopt);
+    EXPECT_EQ(plain.request->serviceCode, std::nullopt);
+    EXPECT_FALSE(plain.request->yes);
+}
+
+TEST(ArgumentParser, EveryModeHasItsConfigureCode) {
+    const std::pair<const char*, CommandCode> modes[] = {
+        {"header", 4001},      {"messages", 4002},   {"vat", 4003},     {"cashiers", 4004},
+        {"departments", 4005}, {"plu", 4006},        {"options", 4007}, {"currencies", 4008},
+        {"all", 4009},         {"plu-prices", 4012},
+    };
+    for (const auto& [mode, code] : modes) {
+        const auto parsed = ParseArguments({"program", mode, "--ecr", "1", "--in", "x.dat"});
+        ASSERT_TRUE(parsed.request) << mode << ": " << parsed.error;
+        EXPECT_EQ(parsed.request->command, code) << mode;
+    }
+}
+
 TEST(ArgumentParser, StatusWaitsAsLongAsAsked) {
     auto parsed = ParseArguments({"status"});
     ASSERT_TRUE(parsed.request);
@@ -97,6 +132,26 @@ TEST(ArgumentParser, MistakesAreNamed) {
         {{"status", "--out", "x.dat"}, "--out is not an option of status"},
         {{"status", "now"}, "unexpected \"now\""},
         {{"--data=", "status"}, "--data needs a folder"},
+        {{"program", "all", "--ecr", "1"}, "program needs --in"},
+        {{"program", "everything", "--ecr", "1", "--in", "x.dat"}, "unknown MODE \"everything\""},
+        {{"program", "all", "--in", "x.dat"}, "program needs --ecr"},
+        {{"program", "all", "--ecr", "1,1", "--in", "x.dat"}, "--ecr: register 1 named twice"},
+        {{"program", "all", "--ecr", "1,9", "--in", "x.dat"},
+         "--ecr: \"9\" is not a register number 1 to 8"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--password", "1234567890"},
+         "--password: 1 to 9 characters (0 for none)"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--password="},
+         "--password: 1 to 9 characters (0 for none)"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--service-code", "-5"},
+         "--service-code: \"-5\" is not a whole number"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--service-code", "7a"},
+         "--service-code: \"7a\" is not a whole number"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--service-code", "99999999999"},
+         "--service-code: \"99999999999\" is not a whole number"},
+        {{"program", "plu", "--ecr", "1", "--in", "x.dat", "--service-code", "5"},
+         "--service-code is for header and all only"},
+        {{"program", "all", "--ecr", "1", "--in", "x.dat", "--out", "y.dat"},
+         "--out is not an option of program"},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -7,7 +7,7 @@
 // A register with every table filled and told apart by `salt`, so that a
 // copy from one register to another shows in each field.
 inline vemo::sim::RegisterMemory ShopRegister(const std::string& name, int salt,
-                                              int pluCount = 1000) {
+                                              int pluCount = 1500) {
     vemo::sim::RegisterMemory m;
     m.name = name;
     m.model.modelCode = "05";
@@ -44,7 +44,7 @@ inline vemo::sim::RegisterMemory ShopRegister(const std::string& name, int salt,
     m.tenders[0] = {tag + "DOLLAR", 2, 3, true, static_cast<uint32_t>(10850 + salt)};
     m.tenders[1] = {tag + "POUND", 2, 4, true, static_cast<uint32_t>(8600 + salt)};
     for (int c = 0; c < 20; ++c)
-        m.cashiers[static_cast<std::size_t>(c)].name = tag + "CASHIER " + std::to_string(c + 1);
+        m.cashiers[static_cast<std::size_t>(c)].name = tag + "CASH " + std::to_string(c + 1);
     for (int h = 0; h < 5; ++h)
         m.headerLines[static_cast<std::size_t>(h)] = tag + "HEADER LINE " + std::to_string(h + 1);
     m.trailerLine = tag + "THANK YOU";

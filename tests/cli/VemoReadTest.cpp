@@ -79,7 +79,7 @@ TEST_F(VemoRead, AllDataIsSavedAsTheWindowSavesIt) {
         EXPECT_EQ(image->Departments[d].Price, m.departments[d - 1].price);
     }
     EXPECT_EQ(image->Tenders[2].ExchangeRate, 8600u);
-    EXPECT_EQ(image->CashierNames[20], Padded("ACASHIER 20", 10));
+    EXPECT_EQ(image->CashierNames[20], Padded("ACASH 20", 10));
     EXPECT_EQ(image->HeaderLines[5], Padded("AHEADER LINE 5", 18));
     EXPECT_EQ(image->Messages[10], Padded("AMESSAGE 10", 18));
     EXPECT_EQ(image->VatRates[1], 2200);
