@@ -3,15 +3,24 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
-VemoProcess::VemoProcess(const std::vector<std::string>& args) {
+VemoProcess::VemoProcess(const std::vector<std::string>& args, bool errorOnTerminal) {
     int out[2];
     int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("cannot make pipes");
+    if (errorOnTerminal) {
+        // err[0] the terminal's master side, err[1] the program's side.
+        if (::openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
+    } else if (::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make pipes");
+    }
     std::vector<std::string> words{VEMO_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -64,6 +73,7 @@ VemoProcess::Outcome VemoProcess::Wait(std::chrono::milliseconds limit) {
         std::string* into[2] = {&outcome.out, &outcome.err};
         for (int i = 0; i < 2; ++i) {
             if (*ends[i] < 0 || fds[i].revents == 0) continue;
+            // A terminal whose program side has closed reads as EIO.
             const ssize_t got = ::read(*ends[i], buffer, sizeof buffer);
             if (got > 0) {
                 into[i]->append(buffer, static_cast<std::size_t>(got));

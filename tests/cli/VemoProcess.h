@@ -17,8 +17,10 @@ class VemoProcess {
         std::string err;
     };
 
-    // Starts `vemo args...`; standard input is /dev/null.
-    explicit VemoProcess(const std::vector<std::string>& args);
+    // Starts `vemo args...`; standard input is /dev/null. With
+    // errorOnTerminal its standard error is a pseudo-terminal, as when a
+    // person runs it.
+    explicit VemoProcess(const std::vector<std::string>& args, bool errorOnTerminal = false);
     ~VemoProcess();
     VemoProcess(const VemoProcess&) = delete;
     VemoProcess& operator=(const VemoProcess&) = delete;

@@ -86,6 +86,20 @@ TEST_F(VemoRead, AllDataIsSavedAsTheWindowSavesIt) {
     EXPECT_EQ(image->Options.PrinterOptions, 0x1234);
 }
 
+TEST_F(VemoRead, OnATerminalProgressIsOneLineRedrawnInPlace) {
+    StartRegisters({ShopRegister("TILL ONE", 0, 1500)});
+    const auto run = VemoProcess(Args({"read", "plu", "--ecr", "1"}), true).Wait(60s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "DUMP Completed\n");
+    // Caption, count and percentage, drawn over the line before ...
+    EXPECT_TRUE(Contains(run.err, "\rReading ECR Type")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "\rReading PLU  Reading PLU : ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "%\033[K")) << run.err;
+    // ... never a line of its own, and wiped at the end.
+    EXPECT_FALSE(Contains(run.err, "\n")) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - 4), "\r\033[K") << run.err;
+}
+
 TEST_F(VemoRead, EachKindAsksForItsOwnData) {
     StartRegisters({ShopRegister("TILL ONE", 0, 1500)});
     const struct {
