@@ -168,7 +168,7 @@ CliSession::TransferEnd CliSession::RunTransfer(std::chrono::seconds silence) {
     }
     if (!Idle()) {
         Message("No answer for " + std::to_string(silence.count()) + " s from " + EcrList(silent) +
-                ": the transfer is aborted");
+                " The transfer is aborted.");
         Abort();
         return TransferEnd::Silent;
     }

@@ -63,7 +63,7 @@ TEST_F(VemoSession, ARegisterThatFallsSilentInAReadIsGivenUpAfterTheTimeout) {
     // The type read's title, then the reason; the abort the shell confirms
     // itself is not a question to print.
     EXPECT_EQ(Contents(err),
-              "Reading ECR Type\nNo answer for 2 s from ECR : 1.: the transfer is aborted\n");
+              "Reading ECR Type\nNo answer for 2 s from ECR : 1. The transfer is aborted.\n");
     EXPECT_EQ(Contents(out), "");
     EXPECT_FALSE(folder.Exists("shop.dat"));
 }
