@@ -38,6 +38,7 @@ CliSession::CliSession(const CliRequest& request, std::string programDir, std::F
 
 CliSession::~CliSession() {
     progress_.Clear();
+    loop_.reset();
     station_.reset();
     // The links belong to the process, not to the station: close them all.
     vemoLink_.Close(0);
