@@ -90,7 +90,8 @@ class StationRun {
         std::vector<RegisterEmulator::RegisterSetup> setups;
         for (auto& memory : registers)
             setups.push_back({std::move(memory), true});
-        emulator = std::make_unique<RegisterEmulator>(std::move(setups), EmulatedRegister::Timing{});
+        emulator =
+            std::make_unique<RegisterEmulator>(std::move(setups), EmulatedRegister::Timing{});
         std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
         emulator->writePortsFile(folder.Dir(), BaudRate);
         station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
@@ -109,27 +110,27 @@ class StationRun {
         while (Clock::now() < deadline) {
             station->FastLoop();
             station->AppIdle();
-            if (done())
-                return true;
+            if (done()) return true;
             if (Clock::now() >= nextSecond) {
                 station->ShowTime();
                 nextSecond += 1s;
             }
-            nextTick += station->PollInterval();
-            if (nextTick < Clock::now())
-                nextTick = Clock::now();
+            nextTick += tick.count() > 0 ? tick : station->PollInterval();
+            if (nextTick < Clock::now()) nextTick = Clock::now();
             std::this_thread::sleep_until(nextTick);
         }
         return false;
     }
+    // The fast timer's period; zero: the pace the station asks for.
+    std::chrono::microseconds tick{0};
+
     bool Idle() const {
         return !station->DumpActive() && !station->ProgActive() && !station->CommandPending() &&
                station->programming().run().wait == ProgrammingRun::Wait::None;
     }
     bool AllOnLine() const {
         for (int n = 1; n <= emulator->registerCount(); ++n)
-            if (!station->Online(n))
-                return false;
+            if (!station->Online(n)) return false;
         return Idle();
     }
     void Throttle() {
@@ -141,15 +142,6 @@ class StationRun {
         station->selection().EnterPassword("0");
         station->ConfirmSelection();
     }
-    // Bytes on register 1's wire so far, both ways.
-    std::size_t WireBytes() const {
-        const auto status = emulator->status(1);
-        std::size_t bytes = status.bytesSent;
-        for (const std::string& line : status.linesReceived)
-            bytes += line.size() + 1;
-        return bytes;
-    }
-
     TempFolder folder;
     VemoInterfLink link;
     SystemClock clock;
@@ -165,8 +157,7 @@ std::size_t LineBytes(const std::string& file) {
     std::size_t start = 0;
     while (start < file.size()) {
         std::size_t end = file.find("\r\n", start);
-        if (end == std::string::npos)
-            end = file.size();
+        if (end == std::string::npos) end = file.size();
         const std::size_t length = end - start;
         const std::size_t pieces = length == 0 ? 1 : (length + 15) / 16;
         bytes += length + 2 * pieces;
@@ -177,10 +168,9 @@ std::size_t LineBytes(const std::string& file) {
 
 struct Played {
     bool ended = false;
-    double commandWall = 0;  // from OK to the end, reads included
-    double playWall = 0;     // while the file was being played
+    double commandWall = 0; // from OK to the end, reads included
+    double playWall = 0;    // while the file was being played
     double playCpu = 0;
-    std::size_t wireBytes = 0;  // register 1, while playing
     int32_t lines = 0;
 };
 
@@ -188,22 +178,20 @@ Played Play(StationRun& run, CommandCode code) {
     Played played;
     const auto started = Clock::now();
     run.Configure(code);
-    if (!run.RunUntil([&] { return run.station->ProgActive(); }, 300s))
-        return played;
+    if (!run.RunUntil([&] { return run.station->ProgActive(); }, 300s)) return played;
     const auto playing = Clock::now();
     const double cpuBefore = ThreadCpuSeconds();
-    const std::size_t bytesBefore = run.WireBytes();
     played.lines = run.station->programming().run().ProgLineTotal;
     played.ended = run.RunUntil([&] { return run.Idle(); }, 900s);
     played.playWall = Seconds(Clock::now() - playing);
     played.commandWall = Seconds(Clock::now() - started);
     played.playCpu = ThreadCpuSeconds() - cpuBefore;
-    played.wireBytes = run.WireBytes() - bytesBefore;
     return played;
 }
 
-int AllDataIntoTwo() {
+int AllDataIntoTwo(std::chrono::microseconds tick) {
     StationRun run({Register(1, false), Register(2, false)});
+    run.tick = tick;
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
         std::printf("registers did not come on line\n");
         return 1;
@@ -213,13 +201,15 @@ int AllDataIntoTwo() {
     const Played played = Play(run, Command::ConfigureAllData);
     const std::string file = run.folder.Read("prog1.out");
     const double lineBound = static_cast<double>(LineBytes(file)) * 11.0 / BaudRate;
-    const double wireBound = static_cast<double>(played.wireBytes) * 11.0 / BaudRate;
     const auto held = run.emulator->memory(2).plus[PluCount - 1].description;
-    std::printf("Configure > All Data, %d PLUs, two registers at %d baud: %s%s\n", PluCount, BaudRate,
-                played.ended ? "ended" : "DID NOT END", held == "NEW3500" ? "" : ", register 2 INCOMPLETE");
+    std::printf(
+        "Configure > All Data, %d PLUs, two registers at %d baud, fast timer %s: %s%s\n", PluCount,
+        BaudRate,
+        tick.count() > 0 ? (std::to_string(tick.count()) + " us").c_str() : "at the station's pace",
+        played.ended ? "ended" : "DID NOT END", held == "NEW3500" ? "" : ", register 2 INCOMPLETE");
     std::printf("  lines played           %d (+ opening and closing)\n", played.lines);
-    std::printf("  line-rate bound        %.2f s (lines and their CRs, the register's CRs)\n", lineBound);
-    std::printf("  wire bytes, register 1 %zu, their bound %.2f s\n", played.wireBytes, wireBound);
+    std::printf("  line-rate bound        %.2f s (lines and their CRs, the register's CRs)\n",
+                lineBound);
     std::printf("  playing, wall time     %.2f s (%.1f %% over the line bound)\n", played.playWall,
                 (played.playWall / lineBound - 1) * 100);
     std::printf("  whole command          %.2f s (type read included)\n", played.commandWall);
@@ -234,24 +224,24 @@ int TenChangedPlus() {
     Played differential;
     {
         StationRun run({Register(1, true)});
-        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s))
-            return 1;
+        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return 1;
         FillImage(run.station->image(), "OLD");
         for (int n = 1; n <= 10; ++n)
             run.station->image().Plus[n * 300].Descr = "CHANGED" + std::to_string(n);
         run.Throttle();
         differential = Play(run, Command::ConfigurePlu);
-        std::printf("Configure > PLU, 10 of %d PLUs changed, sales in memory (verification read, then the "
-                    "differences): %s\n", PluCount, differential.ended ? "ended" : "DID NOT END");
+        std::printf(
+            "Configure > PLU, 10 of %d PLUs changed, sales in memory (verification read, then the "
+            "differences): %s\n",
+            PluCount, differential.ended ? "ended" : "DID NOT END");
         std::printf("  lines played           %d\n", differential.lines);
-        std::printf("  whole command          %.2f s (of which playing %.2f s)\n", differential.commandWall,
-                    differential.playWall);
+        std::printf("  whole command          %.2f s (of which playing %.2f s)\n",
+                    differential.commandWall, differential.playWall);
     }
     Played full;
     {
         StationRun run({Register(1, false)});
-        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s))
-            return 1;
+        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return 1;
         FillImage(run.station->image(), "OLD");
         run.Throttle();
         full = Play(run, Command::ConfigurePlu);
@@ -260,21 +250,24 @@ int TenChangedPlus() {
         std::printf("  lines played           %d\n", full.lines);
         std::printf("  whole command          %.2f s\n", full.commandWall);
     }
-    std::printf("  differential saves     %d lines (%.1f %%), %.2f s (%.1f %%)\n", full.lines - differential.lines,
-                100.0 * (full.lines - differential.lines) / full.lines, full.commandWall - differential.commandWall,
+    std::printf("  differential saves     %d lines (%.1f %%), %.2f s (%.1f %%)\n",
+                full.lines - differential.lines,
+                100.0 * (full.lines - differential.lines) / full.lines,
+                full.commandWall - differential.commandWall,
                 100.0 * (full.commandWall - differential.commandWall) / full.commandWall);
     return differential.ended && full.ended ? 0 : 1;
 }
 
 } // namespace
 
-// No argument runs both; "alldata" or "differential" runs one.
+// No argument runs all; "alldata", "alldata-1ms" (the fast timer at 1 ms
+// whatever the station asks) or "differential" runs one.
 int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     int result = 0;
-    if (which.empty() || which == "alldata")
-        result |= AllDataIntoTwo();
-    if (which.empty() || which == "differential")
-        result |= TenChangedPlus();
+    if (which.empty() || which == "alldata") result |= AllDataIntoTwo(std::chrono::microseconds{0});
+    if (which.empty() || which == "alldata-1ms")
+        result |= AllDataIntoTwo(std::chrono::microseconds{1000});
+    if (which.empty() || which == "differential") result |= TenChangedPlus();
     return result;
 }

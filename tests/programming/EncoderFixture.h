@@ -20,7 +20,8 @@ class EncoderFixture : public ::testing::Test {
 
     ProgrammingSource Source() { return {image, characters, captions}; }
 
-    std::vector<std::string> Written(ProgrammingMode mode, PluProgramming plus = PluProgramming::Full) {
+    std::vector<std::string> Written(ProgrammingMode mode,
+                                     PluProgramming plus = PluProgramming::Full) {
         return BuildProgrammingFile(mode, Source(), plus).Lines();
     }
 

@@ -15,8 +15,8 @@ class PluEncoders : public EncoderFixture {
         image.Model.DeptCount = 4;
     }
 
-    void SetPlu(int n, const std::string& descr, int32_t price, int dept = 0, int open = 0, int single = 0,
-                const std::string& barCode = "") {
+    void SetPlu(int n, const std::string& descr, int32_t price, int dept = 0, int open = 0,
+                int single = 0, const std::string& barCode = "") {
         Plu& plu = image.Plus[n];
         plu.Descr = descr;
         plu.Price = price;
@@ -31,8 +31,10 @@ class PluEncoders : public EncoderFixture {
     void RegisterHoldsTheImage() {
         for (int n = 1; n <= image.PluInUse; ++n) {
             const Plu& plu = image.Plus[n];
-            image.PluReadBacks[n] = {true,         plu.Price == 0 || plu.OpenPrice != 0, plu.OpenPrice, plu.Price,
-                                     plu.MajorDept, plu.SingleItem,                      plu.BarCode};
+            image.PluReadBacks[n] = {true,          plu.Price == 0 || plu.OpenPrice != 0,
+                                     plu.OpenPrice, plu.Price,
+                                     plu.MajorDept, plu.SingleItem,
+                                     plu.BarCode};
         }
     }
 
@@ -54,12 +56,18 @@ TEST_F(PluEncoders, FullProgrammingSendsEverySectionOverEveryPlu) {
     SetPlu(1, "A", 150, 1, 0, 1, "8000000000001");
     SetPlu(2, "B", 0, 3, 1, 0, "00042");
     SetPlu(3, "C", 99, 0, 0, 0, "");
-    EXPECT_EQ(Full(), (Lines{"611=", "1=", "34=", "35=", "36=", "m",                             //
-                             "612=", "1=", "150=", "0=", "99=", "m",                             //
-                             "616=", "1=", "0=", "1=", "0=", "mK",                               //
-                             "613=", "1=", "2=", "4=", "1=", "m",                                //
-                             "614=", "1=", "1=", "0=", "0=", "m",                                //
-                             "617=", "1=", "8000000000001==", "00042==", "0==", "mK"}));
+    EXPECT_EQ(Full(), (Lines{"611=",    "1=",  "34=",
+                             "35=",     "36=", "m", //
+                             "612=",    "1=",  "150=",
+                             "0=",      "99=", "m", //
+                             "616=",    "1=",  "0=",
+                             "1=",      "0=",  "mK", //
+                             "613=",    "1=",  "2=",
+                             "4=",      "1=",  "m", //
+                             "614=",    "1=",  "1=",
+                             "0=",      "0=",  "m", //
+                             "617=",    "1=",  "8000000000001==",
+                             "00042==", "0==", "mK"}));
 }
 
 // Open-price flags for the PLUs priced 0 alone, from a start line of 1,
@@ -90,15 +98,16 @@ TEST_F(PluEncoders, FullProgrammingMovesAMissingDepartmentToTheFirst) {
 
 TEST_F(PluEncoders, FullProgrammingWithPasswordAndNoPluInUse) {
     image.Credentials.Password = "55=";
-    EXPECT_EQ(Full(), (Lines{"611=55=", "1=", "X", "612=55=", "1=", "X", "616=55=", "1=", "XK", "613=55=", "1=",
-                             "X", "614=55=", "1=", "X"}));
+    EXPECT_EQ(Full(), (Lines{"611=55=", "1=", "X", "612=55=", "1=", "X", "616=55=", "1=", "XK",
+                             "613=55=", "1=", "X", "614=55=", "1=", "X"}));
 }
 
 TEST_F(PluEncoders, PluPricesLeaveOpenPricePlusWhereTheyAre) {
     SetPlu(1, "A", 100);
     SetPlu(2, "B", 0, 0, 1);
     SetPlu(3, "C", 300);
-    EXPECT_EQ(Written(ProgrammingMode::PluPrices), (Lines{"627=0=K", "612=", "1=", "100=", "=", "300=", "X"}));
+    EXPECT_EQ(Written(ProgrammingMode::PluPrices),
+              (Lines{"627=0=K", "612=", "1=", "100=", "=", "300=", "X"}));
 }
 
 struct DifferentialCase {
@@ -107,7 +116,8 @@ struct DifferentialCase {
     Lines expected;
 };
 
-class DifferentialDescriptions : public PluEncoders, public ::testing::WithParamInterface<DifferentialCase> {};
+class DifferentialDescriptions : public PluEncoders,
+                                 public ::testing::WithParamInterface<DifferentialCase> {};
 
 TEST_P(DifferentialDescriptions, OnlyChangedPlusAreSent) {
     for (int n = 1; n <= 20; ++n)
@@ -123,24 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DifferentialCase{"Nothing", {}, {}},
         // PLUs 4 to 9 pass unchanged: the section closes and opens again.
-        DifferentialCase{"FarApart", {3, 12}, {"611=", "3=", "4920=", "XK", "611=", "12=", "491819=", "XK"}},
+        DifferentialCase{
+            "FarApart", {3, 12}, {"611=", "3=", "4920=", "XK", "611=", "12=", "491819=", "XK"}},
         // Two unchanged PLUs between: two gap lines.
         DifferentialCase{"Close", {3, 6}, {"611=", "3=", "4920=", "=", "=", "4923=", "XK"}},
         // Five unchanged PLUs are still bridged by gaps.
-        DifferentialCase{"FiveApart", {1, 7}, {"611=", "1=", "4918=", "=", "=", "=", "=", "=", "4924=", "XK"}},
+        DifferentialCase{
+            "FiveApart", {1, 7}, {"611=", "1=", "4918=", "=", "=", "=", "=", "=", "4924=", "XK"}},
         DifferentialCase{"LastPlu", {20}, {"611=", "20=", "491917=", "XK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluEncoders, DifferentialOpenPriceComesBeforeAndAfterThePrices) {
-    SetPlu(1, "A", 0, 0, 1);  // open in the image, priced 500 in the register
-    SetPlu(2, "B", 700);      // priced in the image, open in the register
-    SetPlu(3, "C", 0, 0, 0);  // priced 0, not open, like the register
+    SetPlu(1, "A", 0, 0, 1); // open in the image, priced 500 in the register
+    SetPlu(2, "B", 700);     // priced in the image, open in the register
+    SetPlu(3, "C", 0, 0, 0); // priced 0, not open, like the register
     RegisterHoldsTheImage();
     image.PluReadBacks[1] = {true, false, 0, 500, 0, 0, ""};
     image.PluReadBacks[2] = {true, true, 1, 0, 0, 0, ""};
-    EXPECT_EQ(Differential(), (Lines{"616=", "2=", "0=", "XK",  // PLU 2 loses its open price
+    EXPECT_EQ(Differential(), (Lines{"616=", "2=", "0=", "XK", // PLU 2 loses its open price
                                      "612=", "1=", "0=", "700=", "XK",
-                                     "616=", "1=", "1=", "XK"}));  // PLU 1, priced 0 now, opens
+                                     "616=", "1=", "1=", "XK"})); // PLU 1, priced 0 now, opens
     EXPECT_EQ(image.PluReadBacks[2].OpenPrice, 0);
     EXPECT_TRUE(image.PluReadBacks[1].ZeroOrOpen);
 }
@@ -186,10 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DifferentialFields,
     ::testing::Values(
         FieldCase{"Price", [](PluReadBack& r) { r.Price = 21; }, {"612=9=", "2=", "20=", "XK"}},
-        FieldCase{"Department", [](PluReadBack& r) { r.MajorDept = 0; }, {"613=9=", "2=", "2=", "XK"}},
-        FieldCase{"SingleItem", [](PluReadBack& r) { r.SingleItem = 1; }, {"614=9=", "2=", "0=", "XK"}},
+        FieldCase{
+            "Department", [](PluReadBack& r) { r.MajorDept = 0; }, {"613=9=", "2=", "2=", "XK"}},
+        FieldCase{
+            "SingleItem", [](PluReadBack& r) { r.SingleItem = 1; }, {"614=9=", "2=", "0=", "XK"}},
         // A code the image no longer has is cleared with the code 0.
-        FieldCase{"BarCodeRemoved", [](PluReadBack& r) { r.BarCode = "777"; }, {"617=9=", "2=", "0==", "XK"}}),
+        FieldCase{"BarCodeRemoved",
+                  [](PluReadBack& r) { r.BarCode = "777"; },
+                  {"617=9=", "2=", "0==", "XK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluEncoders, DifferentialSectionsAreNamedForTheProgressDisplay) {
@@ -211,8 +227,8 @@ TEST_F(PluEncoders, SinglePluEndsEachSectionOnItsValueLine) {
     image.Credentials.Password = "12=";
     SetPlu(7, "AB", 1234, 9, 0, 1, "4006381333931");
     const ProgrammingFile file = BuildSinglePluFile(Source(), 7);
-    EXPECT_EQ(file.Lines(), (Lines{"611=12=7=", "3435=XK", "612=12=7=", "1234=XK", "613=12=7=", "1=XK",
-                                   "614=12=7=", "1=XK", "617=12=7=", "4006381333931==XK"}));
+    EXPECT_EQ(file.Lines(), (Lines{"611=12=7=", "3435=XK", "612=12=7=", "1234=XK", "613=12=7=",
+                                   "1=XK", "614=12=7=", "1=XK", "617=12=7=", "4006381333931==XK"}));
     EXPECT_EQ(file.ProgLineTotal(), 10);
 }
 

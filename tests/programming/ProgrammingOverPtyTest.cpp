@@ -81,7 +81,8 @@ RegisterMemory Shop(int salt) {
     m.trailerLine = tag + "THANK YOU";
     for (int n = 0; n < 10; ++n)
         m.messages[static_cast<std::size_t>(n)] = tag + "MESSAGE " + std::to_string(n + 1);
-    m.options.vatRates = {static_cast<int16_t>(2200 + salt), static_cast<int16_t>(1000 + salt), 400, 0};
+    m.options.vatRates = {static_cast<int16_t>(2200 + salt), static_cast<int16_t>(1000 + salt), 400,
+                          0};
     m.options.idleTimeOff = salt != 0;
     m.options.printerOptions = static_cast<uint16_t>(0x1230 + salt);
     return m;
@@ -109,7 +110,8 @@ void PutIntoImage(const RegisterMemory& shop, EcrConfigImage& image) {
     for (int t = 1; t <= 2; ++t) {
         const auto& from = shop.tenders[static_cast<std::size_t>(t - 1)];
         image.Tenders[t] = {from.name, from.exchangeRate, static_cast<uint8_t>(from.rateDecimals),
-                            static_cast<uint8_t>(from.decimals), static_cast<uint8_t>(from.foreign)};
+                            static_cast<uint8_t>(from.decimals),
+                            static_cast<uint8_t>(from.foreign)};
     }
     image.EnabledCashiers = shop.options.enabledCashiers;
     for (int c = 1; c <= 20; ++c)
@@ -148,13 +150,15 @@ std::string CheckPlus(const RegisterMemory& held, const RegisterMemory& wanted, 
             diff += Differs(at + "price", std::to_string(h.price), std::to_string(w.price));
         if (!pricesOnly) {
             diff += Differs(at + "description", h.description, w.description);
-            diff += Differs(at + "department", std::to_string(h.department), std::to_string(w.department));
-            diff += Differs(at + "single item", std::to_string(h.singleItem), std::to_string(w.singleItem));
-            diff += Differs(at + "open price", std::to_string(h.openPrice), std::to_string(w.openPrice));
+            diff += Differs(at + "department", std::to_string(h.department),
+                            std::to_string(w.department));
+            diff += Differs(at + "single item", std::to_string(h.singleItem),
+                            std::to_string(w.singleItem));
+            diff += Differs(at + "open price", std::to_string(h.openPrice),
+                            std::to_string(w.openPrice));
             diff += Differs(at + "bar code", BarCodeHeld(h.barCode), BarCodeHeld(w.barCode));
         }
-        if (!diff.empty())
-            return diff;
+        if (!diff.empty()) return diff;
     }
     return "";
 }
@@ -164,13 +168,13 @@ std::string CheckDepartments(const RegisterMemory& held, const RegisterMemory& w
         const auto& h = held.departments[d];
         const auto& w = wanted.departments[d];
         const std::string at = "dept " + std::to_string(d + 1) + " ";
-        std::string diff = Differs(at + "description", h.description, w.description) +
-                           Differs(at + "price", std::to_string(h.price), std::to_string(w.price)) +
-                           Differs(at + "vat", std::to_string(h.vatCode), std::to_string(w.vatCode)) +
-                           Differs(at + "single", std::to_string(h.singleItem), std::to_string(w.singleItem)) +
-                           Differs(at + "limit", std::to_string(h.entryLimit), std::to_string(w.entryLimit));
-        if (!diff.empty())
-            return diff;
+        std::string diff =
+            Differs(at + "description", h.description, w.description) +
+            Differs(at + "price", std::to_string(h.price), std::to_string(w.price)) +
+            Differs(at + "vat", std::to_string(h.vatCode), std::to_string(w.vatCode)) +
+            Differs(at + "single", std::to_string(h.singleItem), std::to_string(w.singleItem)) +
+            Differs(at + "limit", std::to_string(h.entryLimit), std::to_string(w.entryLimit));
+        if (!diff.empty()) return diff;
     }
     return "";
 }
@@ -185,7 +189,8 @@ std::string CheckMessages(const RegisterMemory& held, const RegisterMemory& want
 std::string CheckHeader(const RegisterMemory& held, const RegisterMemory& wanted) {
     std::string diff;
     for (std::size_t h = 0; h < 5; ++h)
-        diff += Differs("header " + std::to_string(h + 1), held.headerLines[h], wanted.headerLines[h]);
+        diff +=
+            Differs("header " + std::to_string(h + 1), held.headerLines[h], wanted.headerLines[h]);
     return diff;
 }
 
@@ -201,7 +206,8 @@ std::string CheckCashiers(const RegisterMemory& held, const RegisterMemory& want
     std::string diff = Differs("enabled cashiers", std::to_string(held.options.enabledCashiers),
                                std::to_string(wanted.options.enabledCashiers));
     for (std::size_t c = 0; c < wanted.options.enabledCashiers; ++c)
-        diff += Differs("cashier " + std::to_string(c + 1), held.cashiers[c].name, wanted.cashiers[c].name);
+        diff += Differs("cashier " + std::to_string(c + 1), held.cashiers[c].name,
+                        wanted.cashiers[c].name);
     return diff;
 }
 
@@ -212,7 +218,8 @@ std::string CheckOptions(const RegisterMemory& held, const RegisterMemory& wante
     options.PrinterOptions = wanted.options.printerOptions;
     return Differs("printer options", std::to_string(held.options.printerOptions),
                    std::to_string(OptionsWord(model, options))) +
-           Differs("idle time", std::to_string(held.options.idleTimeOff), std::to_string(wanted.options.idleTimeOff));
+           Differs("idle time", std::to_string(held.options.idleTimeOff),
+                   std::to_string(wanted.options.idleTimeOff));
 }
 
 std::string CheckTenders(const RegisterMemory& held, const RegisterMemory& wanted) {
@@ -220,11 +227,13 @@ std::string CheckTenders(const RegisterMemory& held, const RegisterMemory& wante
     for (std::size_t t = 0; t < 2; ++t) {
         const auto& h = held.tenders[t];
         const auto& w = wanted.tenders[t];
-        diff += Differs("tender name", h.name, w.name) +
-                Differs("tender rate", std::to_string(h.exchangeRate), std::to_string(w.exchangeRate)) +
-                Differs("tender rate decimals", std::to_string(h.rateDecimals), std::to_string(w.rateDecimals)) +
-                Differs("tender decimals", std::to_string(h.decimals), std::to_string(w.decimals)) +
-                Differs("tender foreign", std::to_string(h.foreign), std::to_string(w.foreign));
+        diff +=
+            Differs("tender name", h.name, w.name) +
+            Differs("tender rate", std::to_string(h.exchangeRate), std::to_string(w.exchangeRate)) +
+            Differs("tender rate decimals", std::to_string(h.rateDecimals),
+                    std::to_string(w.rateDecimals)) +
+            Differs("tender decimals", std::to_string(h.decimals), std::to_string(w.decimals)) +
+            Differs("tender foreign", std::to_string(h.foreign), std::to_string(w.foreign));
     }
     return diff;
 }
@@ -248,14 +257,13 @@ class ProgrammingOverPty : public ::testing::Test {
         station->Start();
         ASSERT_TRUE(RunUntil([&] {
             for (int ecr = 1; ecr <= emulator->registerCount(); ++ecr)
-                if (!station->Online(ecr))
-                    return false;
+                if (!station->Online(ecr)) return false;
             return Idle();
         }));
     }
     void TearDown() override {
         station.reset();
-        EcrClose(0);  // the link's channels are global to the process
+        EcrClose(0); // the link's channels are global to the process
         emulator.reset();
     }
 
@@ -264,8 +272,7 @@ class ProgrammingOverPty : public ::testing::Test {
         auto nextSecond = std::chrono::steady_clock::now() + 1s;
         while (std::chrono::steady_clock::now() < deadline) {
             station->FastLoop();
-            if (done())
-                return true;
+            if (done()) return true;
             if (std::chrono::steady_clock::now() >= nextSecond) {
                 station->ShowTime();
                 nextSecond += 1s;
@@ -293,7 +300,8 @@ class ProgrammingOverPty : public ::testing::Test {
         station->ChooseTargetsForWrite(code);
         ASSERT_TRUE(station->selection().Visible());
         for (int ecr = 1; ecr <= 8; ++ecr)
-            station->selection().SetTicked(ecr, std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
+            station->selection().SetTicked(ecr,
+                                           std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
         station->selection().EnterPassword("0");
         station->ConfirmSelection();
         if (wait)
@@ -333,22 +341,23 @@ TEST_P(EveryMode, LeavesTheRegisterHoldingTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, EveryMode,
-    ::testing::Values(
-        ModeCase{"Header", Command::ConfigureHeader, CheckHeader},
-        ModeCase{"Messages", Command::ConfigureMessages, CheckMessages},
-        ModeCase{"VatRates", Command::ConfigureVatRates, CheckVat},
-        ModeCase{"Cashiers", Command::ConfigureCashiers, CheckCashiers},
-        ModeCase{"Departments", Command::ConfigureDepartments, CheckDepartments},
-        ModeCase{"Plu", Command::ConfigurePlu, [](const auto& h, const auto& w) { return CheckPlus(h, w, false); }},
-        ModeCase{"Options", Command::ConfigureOptions, CheckOptions},
-        ModeCase{"Currencies", Command::ConfigureCurrencies, CheckTenders},
-        ModeCase{"PluPrices", Command::ConfigurePluPrices,
-                 [](const auto& h, const auto& w) { return CheckPlus(h, w, true); }},
-        ModeCase{"AllData", Command::ConfigureAllData,
-                 [](const auto& h, const auto& w) {
-                     return CheckPlus(h, w, false) + CheckDepartments(h, w) + CheckMessages(h, w) +
-                            CheckCashiers(h, w) + CheckOptions(h, w) + CheckTenders(h, w);
-                 }}),
+    ::testing::Values(ModeCase{"Header", Command::ConfigureHeader, CheckHeader},
+                      ModeCase{"Messages", Command::ConfigureMessages, CheckMessages},
+                      ModeCase{"VatRates", Command::ConfigureVatRates, CheckVat},
+                      ModeCase{"Cashiers", Command::ConfigureCashiers, CheckCashiers},
+                      ModeCase{"Departments", Command::ConfigureDepartments, CheckDepartments},
+                      ModeCase{"Plu", Command::ConfigurePlu,
+                               [](const auto& h, const auto& w) { return CheckPlus(h, w, false); }},
+                      ModeCase{"Options", Command::ConfigureOptions, CheckOptions},
+                      ModeCase{"Currencies", Command::ConfigureCurrencies, CheckTenders},
+                      ModeCase{"PluPrices", Command::ConfigurePluPrices,
+                               [](const auto& h, const auto& w) { return CheckPlus(h, w, true); }},
+                      ModeCase{"AllData", Command::ConfigureAllData,
+                               [](const auto& h, const auto& w) {
+                                   return CheckPlus(h, w, false) + CheckDepartments(h, w) +
+                                          CheckMessages(h, w) + CheckCashiers(h, w) +
+                                          CheckOptions(h, w) + CheckTenders(h, w);
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgrammingOverPty, TwoRegistersAtOnce) {
@@ -357,11 +366,13 @@ TEST_F(ProgrammingOverPty, TwoRegistersAtOnce) {
     PutIntoImage(wanted, station->image());
     Configure(Command::ConfigureAllData, {1, 2});
     for (int ecr = 1; ecr <= 2; ++ecr) {
-        EXPECT_EQ(Holds(ecr,
-                        [](const auto& h, const auto& w) {
-                            return CheckPlus(h, w, false) + CheckDepartments(h, w) + CheckCashiers(h, w);
-                        },
-                        wanted),
+        EXPECT_EQ(Holds(
+                      ecr,
+                      [](const auto& h, const auto& w) {
+                          return CheckPlus(h, w, false) + CheckDepartments(h, w) +
+                                 CheckCashiers(h, w);
+                      },
+                      wanted),
                   "")
             << "register " << ecr;
     }
@@ -371,16 +382,18 @@ TEST_F(ProgrammingOverPty, TwoRegistersAtOnce) {
         const auto all = emulator->status(ecr).linesReceived;
         const auto opening = std::find(all.rbegin(), all.rend(), "627=0=K");
         std::vector<std::string> lines;
-        if (opening == all.rend())
-            return lines;
+        if (opening == all.rend()) return lines;
         for (auto line = opening.base() - 1; line < all.end(); ++line)
-            if (!line->empty())
-                lines.push_back(*line);
+            if (!line->empty()) lines.push_back(*line);
         return lines;
     };
     // Both have taken the closing line.
     EXPECT_TRUE(RunUntil(
-        [&] { return !emulator->status(1).programmingSession && !emulator->status(2).programmingSession; }, 3s));
+        [&] {
+            return !emulator->status(1).programmingSession &&
+                   !emulator->status(2).programmingSession;
+        },
+        3s));
     const auto one = heard(1);
     const auto two = heard(2);
     EXPECT_FALSE(one.empty());
@@ -389,7 +402,8 @@ TEST_F(ProgrammingOverPty, TwoRegistersAtOnce) {
         ++same;
     EXPECT_TRUE(same == one.size() && same == two.size())
         << "first difference at " << same << " of " << one.size() << " and " << two.size() << ": "
-        << (same < one.size() ? one[same] : "(end)") << " | " << (same < two.size() ? two[same] : "(end)");
+        << (same < one.size() ? one[same] : "(end)") << " | "
+        << (same < two.size() ? two[same] : "(end)");
     EXPECT_TRUE(station->failedEcr()[1] == false && station->failedEcr()[2] == false);
 }
 
@@ -420,7 +434,8 @@ TEST_F(ProgrammingOverPty, AnUnpluggedRegisterDropsOutAndTheOtherCompletes) {
     Configure(Command::ConfigurePlu, {1, 2}, false);
     ASSERT_TRUE(RunUntil([&] { return Playing(*station); }));
     emulator->unplug(2);
-    ASSERT_TRUE(RunUntil([&] { return station->monitor().Line(MonitorLine::FailOn) == "Fail On  ECR : 2. "; }, 10s));
+    ASSERT_TRUE(RunUntil(
+        [&] { return station->monitor().Line(MonitorLine::FailOn) == "Fail On  ECR : 2. "; }, 10s));
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s));
     EXPECT_EQ(ui.infos.back(), "Error on ECR : 2. ");
     EXPECT_EQ(Holds(1, PluCheck, wanted), "");
@@ -428,7 +443,7 @@ TEST_F(ProgrammingOverPty, AnUnpluggedRegisterDropsOutAndTheOtherCompletes) {
 
 TEST_F(ProgrammingOverPty, WithSalesInMemoryOnlyTheDifferencesGo) {
     RegisterMemory held = Shop(0);
-    held.plus[4].soldQuantity = 2000;  // the day's sales are in: the memory is not clear
+    held.plus[4].soldQuantity = 2000; // the day's sales are in: the memory is not clear
     RegisterMemory wanted = held;
     wanted.plus[9].description = "CHANGED";
     wanted.plus[99].price = 777;
@@ -459,10 +474,12 @@ TEST_F(ProgrammingOverPty, AbortStopsTheRunAndTheRegisterStaysUsable) {
     station->QueueCommand(Command::Abort);
     station->DispatchCommand();
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 10s));
-    ASSERT_TRUE(RunUntil([&] {
-        const auto lines = emulator->status(1).linesReceived;
-        return std::find(lines.begin(), lines.end(), "=KXK") != lines.end();
-    }, 5s));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const auto lines = emulator->status(1).linesReceived;
+            return std::find(lines.begin(), lines.end(), "=KXK") != lines.end();
+        },
+        5s));
     EXPECT_TRUE(station->menus().ConfigureEnabled());
     EXPECT_NE(CheckPlus(emulator->memory(1), wanted, false), "");
     // Programming again goes to the end.

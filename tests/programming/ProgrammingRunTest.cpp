@@ -32,7 +32,8 @@ class SinglePluRun : public StationFixture {
     void Choose(std::vector<int> ecrs) {
         station->selection().ShowWriteSelection(true, false, station->onlineEcr());
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            station->selection().SetTicked(ecr, std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
+            station->selection().SetTicked(ecr,
+                                           std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
         station->selection().EnterPassword("0");
         station->ConfirmSelection();
     }
@@ -42,8 +43,7 @@ class SinglePluRun : public StationFixture {
     void Answer(int ecr) {
         const Lines sent = WrittenTo(ecr);
         auto& done = answered[ecr];
-        if (sent.size() > done && sent.back().back() == 'K')
-            Deliver(ecr, "E");
+        if (sent.size() > done && sent.back().back() == 'K') Deliver(ecr, "E");
         done = sent.size();
         Ready(ecr);
     }
@@ -64,7 +64,8 @@ TEST_F(SinglePluRun, EachRegisterTakesTheFileAtItsOwnPace) {
     Choose({1, 2});
     SendPlu5();
     ASSERT_TRUE(station->ProgActive());
-    EXPECT_EQ(folder.Read("prog1.out"), "611=5=\r\n3435=XK\r\n612=5=\r\n250=XK\r\n613=5=\r\n2=XK\r\n614=5=\r\n0=XK\r\n");
+    EXPECT_EQ(folder.Read("prog1.out"),
+              "611=5=\r\n3435=XK\r\n612=5=\r\n250=XK\r\n613=5=\r\n2=XK\r\n614=5=\r\n0=XK\r\n");
     for (int turn = 0; turn < 10; ++turn)
         Answer(1);
     EXPECT_EQ(WrittenTo(1), Plu5);
@@ -88,7 +89,7 @@ TEST_F(SinglePluRun, ProgressFollowsTheLinesSent) {
     EXPECT_TRUE(station->progress().Visible());
     EXPECT_TRUE(station->progress().Bar2Visible());
     EXPECT_EQ(station->progress().Title(), "PLU n. 5");
-    EXPECT_EQ(station->progress().Bar2(), 12);  // the first of eight lines is out
+    EXPECT_EQ(station->progress().Bar2(), 12); // the first of eight lines is out
     Ready(1);
     Ready(1);
     Ready(1);
@@ -110,7 +111,7 @@ TEST_F(SinglePluRun, ARefusingRegisterDropsOutAndTheOtherFinishes) {
     EXPECT_EQ(WrittenTo(1), Plu5);
     EXPECT_EQ(WrittenTo(2), (Lines{"611=5="}));
     EXPECT_FALSE(station->ProgActive());
-    station->FastLoop();  // the failure message queued at the end of the run
+    station->FastLoop(); // the failure message queued at the end of the run
     EXPECT_EQ(ui.infos, (Lines{"Error on ECR : 2. "}));
 }
 
@@ -233,22 +234,23 @@ TEST_P(FiscalQuestion, HeaderAndVatRatesAskFirst) {
     station->QueueCommand(GetParam().code);
     station->FastLoop();
     EXPECT_EQ(!ui.questions.empty(), GetParam().asked);
-    if (GetParam().asked)
-        EXPECT_EQ(ui.questions.front(), "Write on Fiscal Memory?");
+    if (GetParam().asked) EXPECT_EQ(ui.questions.front(), "Write on Fiscal Memory?");
     EXPECT_EQ(station->programming().run().wait != ProgrammingRun::Wait::None, GetParam().runs);
     EXPECT_EQ(station->menus().ConfigureEnabled(), !GetParam().runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FiscalQuestion,
-                         ::testing::Values(FiscalCase{"HeaderNo", Command::ConfigureHeader, true, {false}, true, false},
-                                           FiscalCase{"HeaderYes", Command::ConfigureHeader, true, {true}, true, true},
-                                           FiscalCase{"VatNo", Command::ConfigureVatRates, true, {false}, true, false},
-                                           FiscalCase{"NotFiscal", Command::ConfigureVatRates, false, {}, false, true},
-                                           FiscalCase{"Messages", Command::ConfigureMessages, true, {}, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FiscalQuestion,
+    ::testing::Values(FiscalCase{"HeaderNo", Command::ConfigureHeader, true, {false}, true, false},
+                      FiscalCase{"HeaderYes", Command::ConfigureHeader, true, {true}, true, true},
+                      FiscalCase{"VatNo", Command::ConfigureVatRates, true, {false}, true, false},
+                      FiscalCase{"NotFiscal", Command::ConfigureVatRates, false, {}, false, true},
+                      FiscalCase{"Messages", Command::ConfigureMessages, true, {}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SinglePluRun, HeaderAndAllDataAskForTheServiceCode) {
-    for (CommandCode code : {Command::ConfigureHeader, Command::ConfigureAllData, Command::ConfigurePlu}) {
+    for (CommandCode code :
+         {Command::ConfigureHeader, Command::ConfigureAllData, Command::ConfigurePlu}) {
         station->ChooseTargetsForWrite(code);
         EXPECT_EQ(station->selection().ServiceCodeShown(), code != Command::ConfigurePlu) << code;
         EXPECT_EQ(station->NextCommand(), code);

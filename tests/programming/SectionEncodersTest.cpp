@@ -22,7 +22,8 @@ struct PasswordCase {
     Lines expected;
 };
 
-class VatRatesWithPassword : public SectionEncoders, public ::testing::WithParamInterface<PasswordCase> {};
+class VatRatesWithPassword : public SectionEncoders,
+                             public ::testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(VatRatesWithPassword, FramesTheFileAndEverySectionHeader) {
     image.Credentials.Password = GetParam().password;
@@ -36,10 +37,12 @@ TEST_P(VatRatesWithPassword, FramesTheFileAndEverySectionHeader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VatRatesWithPassword,
-    ::testing::Values(PasswordCase{"", false, {"627=0=K", "607=", "2200=", "1000=", "-5=", "X"}},
-                      PasswordCase{"1234=", false, {"627=1234=0=K", "607=1234=", "2200=", "1000=", "-5=", "X"}},
-                      PasswordCase{"1234=", true,
-                                   {"627=1234=0=K", "607=1234=", "2200=", "1000=", "-5=", "X", "627=1234=1=K"}}));
+    ::testing::Values(
+        PasswordCase{"", false, {"627=0=K", "607=", "2200=", "1000=", "-5=", "X"}},
+        PasswordCase{"1234=", false, {"627=1234=0=K", "607=1234=", "2200=", "1000=", "-5=", "X"}},
+        PasswordCase{"1234=",
+                     true,
+                     {"627=1234=0=K", "607=1234=", "2200=", "1000=", "-5=", "X", "627=1234=1=K"}}));
 
 TEST_F(SectionEncoders, DepartmentsWithEntryLimitsAndClosingLine) {
     image.Model.DeptCount = 8;
@@ -57,7 +60,8 @@ TEST_F(SectionEncoders, DepartmentsWithEntryLimitsAndClosingLine) {
     // The opening line, four sections of header, 8 values and end, the
     // entry limits likewise, then the closing line.
     ASSERT_EQ(lines.size(), 1u + 4 * 10 + 10 + 1);
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4), (Lines{"627=0=K", "601=", Keys("D1") + "=", Keys("D2") + "="}));
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
+              (Lines{"627=0=K", "601=", Keys("D1") + "=", Keys("D2") + "="}));
     EXPECT_EQ(lines[10], "m");
     EXPECT_EQ(Lines(lines.begin() + 11, lines.begin() + 14), (Lines{"602=", "100=", "200="}));
     EXPECT_EQ(Lines(lines.begin() + 21, lines.begin() + 24), (Lines{"603=", "2=", "3="}));
@@ -133,8 +137,9 @@ TEST_F(SectionEncoders, TrailerAndTenMessages) {
     image.Messages[10] = "B";
     const Lines lines = Written(ProgrammingMode::Messages);
     ASSERT_EQ(lines.size(), 1u + 3 + 11);
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 6), (Lines{"627=0=K", "606=", "3435=", "X", "610=", "34="}));
-    EXPECT_EQ(lines[6], "01=");  // the start value, one blank
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 6),
+              (Lines{"627=0=K", "606=", "3435=", "X", "610=", "34="}));
+    EXPECT_EQ(lines[6], "01="); // the start value, one blank
     EXPECT_EQ(lines.back(), "35=");
 }
 
@@ -144,7 +149,8 @@ TEST_F(SectionEncoders, CashiersSendTheEnabledNumberThenAsManyNames) {
     image.CashierNames[1] = "ABC";
     image.CashierNames[2] = "B";
     image.CashierNames[3] = "C";
-    EXPECT_EQ(Written(ProgrammingMode::Cashiers), (Lines{"627=0=K", "630=", "2=", "609=", "3435=", "35="}));
+    EXPECT_EQ(Written(ProgrammingMode::Cashiers),
+              (Lines{"627=0=K", "630=", "2=", "609=", "3435=", "35="}));
 }
 
 TEST_F(SectionEncoders, CashiersBeyondTheTableAreNotSent) {
@@ -159,7 +165,8 @@ TEST_F(SectionEncoders, TendersFiveLinesEach) {
     image.Tenders[1] = {"A", 10850, 3, 2, 1};
     image.Tenders[2] = {"B", 86, 2, 0, 0};
     EXPECT_EQ(Written(ProgrammingMode::Currencies),
-              (Lines{"627=0=K", "629=", "1=", "34=", "10850=", "3=", "2=", "0=", "35=", "86=", "2=", "0="}));
+              (Lines{"627=0=K",
+                     "629=", "1=", "34=", "10850=", "3=", "2=", "0=", "35=", "86=", "2=", "0="}));
 }
 
 struct OptionsCase {
@@ -181,12 +188,13 @@ TEST_P(OptionsMask, BitsTheModelFixesAreCleared) {
               (Lines{"627=0=K", "608=", std::to_string(GetParam().sent) + "=", "X", "625=", "1="}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptionsMask,
-                         ::testing::Values(OptionsCase{"NoMask", "05", 0x0000, 0xFFFF, 0xFFFF},
-                                           OptionsCase{"MaskCleared", "05", 0x4003, 0xFFFF, 0xBFFC},
-                                           OptionsCase{"Model15KeepsLowBits", "15", 0x4003, 0xFFFF, 0xBFFF},
-                                           OptionsCase{"Model15ClearsBothTaxBits", "15", 0xC0F0, 0xC0F1, 0x00F1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsMask,
+    ::testing::Values(OptionsCase{"NoMask", "05", 0x0000, 0xFFFF, 0xFFFF},
+                      OptionsCase{"MaskCleared", "05", 0x4003, 0xFFFF, 0xBFFC},
+                      OptionsCase{"Model15KeepsLowBits", "15", 0x4003, 0xFFFF, 0xBFFF},
+                      OptionsCase{"Model15ClearsBothTaxBits", "15", 0xC0F0, 0xC0F1, 0x00F1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectionEncoders, OptionsWordOfAnotherModelWithTheTaxBits) {
     EcrModel model;
@@ -204,7 +212,8 @@ TEST_F(SectionEncoders, SectionTableCountsLinesWithoutTheFrame) {
     image.Model.DeptCount = 1;
     image.EnabledCashiers = 1;
     image.PluInUse = 1;
-    const ProgrammingFile file = BuildProgrammingFile(ProgrammingMode::AllData, Source(), PluProgramming::Full);
+    const ProgrammingFile file =
+        BuildProgrammingFile(ProgrammingMode::AllData, Source(), PluProgramming::Full);
     std::vector<std::pair<std::string, int32_t>> sections;
     for (const ProgSection& s : file.Sections())
         sections.emplace_back(s.Caption, s.EndLine);
@@ -249,12 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AllData,
     ::testing::Values(AllDataCase{"WithCurrencies",
                                   true,
-                                  {"606", "610", "630", "609", "601", "602", "603", "604", "629", "611", "612",
-                                   "616", "613", "614", "608", "625"}},
+                                  {"606", "610", "630", "609", "601", "602", "603", "604", "629",
+                                   "611", "612", "616", "613", "614", "608", "625"}},
                       AllDataCase{"WithoutCurrencies",
                                   false,
-                                  {"606", "610", "630", "609", "601", "602", "603", "604", "611", "612", "616",
-                                   "613", "614", "608", "625"}}),
+                                  {"606", "610", "630", "609", "601", "602", "603", "604", "611",
+                                   "612", "616", "613", "614", "608", "625"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

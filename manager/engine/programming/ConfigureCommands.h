@@ -24,14 +24,14 @@ inline constexpr CommandCode ConfigurePluPrices = 4012;
 
 // The command that runs a mode (and that a verification read re-issues).
 inline CommandCode CommandForMode(ProgrammingMode mode) {
-    return mode == ProgrammingMode::PluPrices ? Command::ConfigurePluPrices
-                                              : static_cast<CommandCode>(4000 + static_cast<int>(mode));
+    return mode == ProgrammingMode::PluPrices
+               ? Command::ConfigurePluPrices
+               : static_cast<CommandCode>(4000 + static_cast<int>(mode));
 }
 
 // The mode a Configure command runs; none for other codes.
 inline std::optional<ProgrammingMode> ModeForCommand(CommandCode code) {
-    if (code == Command::ConfigurePluPrices)
-        return ProgrammingMode::PluPrices;
+    if (code == Command::ConfigurePluPrices) return ProgrammingMode::PluPrices;
     if (code >= Command::ConfigureHeader && code <= Command::ConfigureAllData)
         return static_cast<ProgrammingMode>(code - 4000);
     return std::nullopt;

@@ -68,14 +68,13 @@ void ProgrammingDriver::ProgramRegisters(ProgrammingMode mode) {
 
 void ProgrammingDriver::Resume() {
     switch (run_.wait) {
-    case ProgrammingRun::Wait::None: return;
+    case ProgrammingRun::Wait::None:
+        return;
     case ProgrammingRun::Wait::ForIdle:
-        if (EngineIdle())
-            StartTypeRead();
+        if (EngineIdle()) StartTypeRead();
         return;
     case ProgrammingRun::Wait::ForTypeRead:
-        if (!state_.dumpActive)
-            AfterTypeRead();
+        if (!state_.dumpActive) AfterTypeRead();
         return;
     case ProgrammingRun::Wait::ForVerification:
         // A verification that ends well queues the command again, which
@@ -158,7 +157,7 @@ void ProgrammingDriver::Start(ProgrammingMode mode, PluProgramming plus) {
         // the register holds, so the next PLU command reads again.
         state_.verifyDone = false;
     }
-    ++state_.imageRevision;  // PLU programming may have corrected departments and prices
+    ++state_.imageRevision; // PLU programming may have corrected departments and prices
     Play(file, true);
 }
 

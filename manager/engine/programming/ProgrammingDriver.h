@@ -17,8 +17,8 @@ struct StationState;
 // resumes, so the window stays live and Abort reaches them.
 class ProgrammingDriver {
   public:
-    ProgrammingDriver(StationState& state, ProgrammingRun& run, OperatorInterface& ui, ReadRequests& requests,
-                      ProgrammingPlayer& player)
+    ProgrammingDriver(StationState& state, ProgrammingRun& run, OperatorInterface& ui,
+                      ReadRequests& requests, ProgrammingPlayer& player)
         : state_(state), run_(run), ui_(ui), requests_(requests), player_(player) {}
 
     // A Configure command (4001-4009, 4012).

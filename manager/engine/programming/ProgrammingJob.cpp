@@ -16,10 +16,10 @@ ProgrammingJob::ProgrammingJob(StationState& state, OperatorInterface& ui, Stati
       driver_(state, run_, ui, requests, player_) {}
 
 void ProgrammingJob::ChooseTargetsForWrite(CommandCode code) {
-    if (!ModeForCommand(code))
-        return;
+    if (!ModeForCommand(code)) return;
     state_.commands.nextCommand = code;
-    const bool askServiceCode = code == Command::ConfigureHeader || code == Command::ConfigureAllData;
+    const bool askServiceCode =
+        code == Command::ConfigureHeader || code == Command::ConfigureAllData;
     state_.selection.ShowWriteSelection(true, askServiceCode, state_.onlineEcr);
     ui_.ShowInfo(state_.captions.Caption(ZeroedWarningCaption));
 }
@@ -52,9 +52,9 @@ bool ProgrammingJob::Execute(CommandCode code) {
         return true;
     }
     const auto mode = ModeForCommand(code);
-    if (!mode)
-        return false;
-    if ((*mode == ProgrammingMode::Header || *mode == ProgrammingMode::VatRates) && !FiscalConfirmed())
+    if (!mode) return false;
+    if ((*mode == ProgrammingMode::Header || *mode == ProgrammingMode::VatRates) &&
+        !FiscalConfirmed())
         return true;
     driver_.ProgramRegisters(*mode);
     return true;

@@ -14,8 +14,8 @@ struct StationState;
 // commands they lead to, and the run they start, driven by the poll step.
 class ProgrammingJob {
   public:
-    ProgrammingJob(StationState& state, OperatorInterface& ui, StationClock& clock, ReadRequests& requests,
-                   ProgrammingPlayer::FailRegister failRegister);
+    ProgrammingJob(StationState& state, OperatorInterface& ui, StationClock& clock,
+                   ReadRequests& requests, ProgrammingPlayer::FailRegister failRegister);
 
     // A Configure menu item (4001-4009, 4012): remembers the command, opens
     // the selection dialog's check-box variant with the password field (and

@@ -15,8 +15,7 @@ constexpr int ProgCompletedCaption = 12;
 constexpr const char* AskForReady = "!";
 
 int Percent(int32_t done, int32_t span) {
-    if (span <= 0)
-        return 100;
+    if (span <= 0) return 100;
     return static_cast<int>(std::min<int64_t>(100, int64_t{done} * 100 / span));
 }
 } // namespace
@@ -30,7 +29,8 @@ void ProgrammingPlayer::Begin() {
         run_.nextLine[ecr] = 0;
         run_.given[ecr].clear();
     }
-    const std::string title = run_.ProgSections.empty() ? std::string() : run_.ProgSections.front().Caption;
+    const std::string title =
+        run_.ProgSections.empty() ? std::string() : run_.ProgSections.front().Caption;
     state_.progress.Start(title);
     state_.progress.SetBar1(0);
     state_.progress.SetBar2(0, true);
@@ -42,8 +42,7 @@ void ProgrammingPlayer::Begin() {
 }
 
 void ProgrammingPlayer::Step() {
-    if (!state_.progActive)
-        return;
+    if (!state_.progActive) return;
     state_.menus.SetTransferMenus(true);
     DropSilentRegisters();
     ForgetDroppedRegisters();
@@ -51,27 +50,24 @@ void ProgrammingPlayer::Step() {
     bool allSent = true;
     int32_t slowest = static_cast<int32_t>(run_.lines.size());
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        if (!run_.taking[ecr])
-            continue;
+        if (!run_.taking[ecr]) continue;
         anyTaking = true;
-        if (GiveNextLine(ecr))
-            allSent = false;
+        if (GiveNextLine(ecr)) allSent = false;
         slowest = std::min(slowest, static_cast<int32_t>(run_.nextLine[ecr]));
     }
     if (anyTaking && slowest != run_.progLine) {
         run_.progLine = slowest;
         ShowProgress();
     }
-    if (!anyTaking || allSent)
-        Complete();
+    if (!anyTaking || allSent) Complete();
 }
 
 void ProgrammingPlayer::DropSilentRegisters() {
     const auto now = clock_.Now();
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        if (!run_.taking[ecr] || run_.given[ecr].empty())
-            continue;
-        if (state_.ecr[ecr].outMsg == run_.given[ecr] && now - run_.lineGivenAt[ecr] > run_.silenceLimit)
+        if (!run_.taking[ecr] || run_.given[ecr].empty()) continue;
+        if (state_.ecr[ecr].outMsg == run_.given[ecr] &&
+            now - run_.lineGivenAt[ecr] > run_.silenceLimit)
             fail_(ecr);
     }
 }
@@ -81,11 +77,9 @@ void ProgrammingPlayer::DropSilentRegisters() {
 void ProgrammingPlayer::ForgetDroppedRegisters() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (!run_.taking[ecr] || context.transferState == ReaderPhase::Programming)
-            continue;
+        if (!run_.taking[ecr] || context.transferState == ReaderPhase::Programming) continue;
         run_.taking[ecr] = false;
-        if (!run_.given[ecr].empty() && context.outMsg == run_.given[ecr])
-            context.outMsg.clear();
+        if (!run_.given[ecr].empty() && context.outMsg == run_.given[ecr]) context.outMsg.clear();
         run_.given[ecr].clear();
     }
 }
@@ -93,12 +87,10 @@ void ProgrammingPlayer::ForgetDroppedRegisters() {
 bool ProgrammingPlayer::GiveNextLine(int ecr) {
     EcrContext& context = state_.ecr[ecr];
     const bool holding = !context.outMsg.empty() && context.outMsg != AskForReady;
-    if (holding)
-        return true;
+    if (holding) return true;
     run_.given[ecr].clear();
     std::size_t& next = run_.nextLine[ecr];
-    if (next >= run_.lines.size())
-        return false;
+    if (next >= run_.lines.size()) return false;
     context.outMsg = run_.lines[next++];
     run_.given[ecr] = context.outMsg;
     run_.lineGivenAt[ecr] = clock_.Now();
@@ -117,15 +109,18 @@ void ProgrammingPlayer::ShowProgress() {
         if (run_.ProgSection <= sections)
             state_.progress.Start(run_.ProgSections[run_.ProgSection - 1].Caption);
     }
-    const int32_t sectionEnd =
-        run_.ProgSection <= sections ? run_.ProgSections[run_.ProgSection - 1].EndLine : run_.ProgLineTotal;
-    state_.progress.SetBar1(Percent(done - run_.ProgSectionStart, sectionEnd - run_.ProgSectionStart));
+    const int32_t sectionEnd = run_.ProgSection <= sections
+                                   ? run_.ProgSections[run_.ProgSection - 1].EndLine
+                                   : run_.ProgLineTotal;
+    state_.progress.SetBar1(
+        Percent(done - run_.ProgSectionStart, sectionEnd - run_.ProgSectionStart));
     state_.progress.SetItemText(state_.captions.Caption(ProgSequenceCaption) + " " +
                                 std::to_string(run_.progLine));
 }
 
 void ProgrammingPlayer::Complete() {
-    state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(ProgCompletedCaption));
+    state_.monitor.SetLine(MonitorLine::TransferStatus,
+                           state_.captions.Caption(ProgCompletedCaption));
     state_.progress.Hide();
     run_.progLine = 0;
     run_.lines.clear();

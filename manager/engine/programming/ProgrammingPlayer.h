@@ -14,7 +14,8 @@ class ProgrammingPlayer {
   public:
     using FailRegister = std::function<void(int ecr)>;
 
-    ProgrammingPlayer(StationState& state, ProgrammingRun& run, StationClock& clock, FailRegister fail)
+    ProgrammingPlayer(StationState& state, ProgrammingRun& run, StationClock& clock,
+                      FailRegister fail)
         : state_(state), run_(run), clock_(clock), fail_(std::move(fail)) {}
 
     // Takes up the file the driver has just stored.

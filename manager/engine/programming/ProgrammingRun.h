@@ -18,9 +18,9 @@ struct ProgrammingRun {
     // poll step takes it on when the wait is over.
     enum class Wait {
         None,
-        ForIdle,          // another read is still running
-        ForTypeRead,      // the type read of the first target
-        ForVerification,  // the verification read of the PLUs
+        ForIdle,         // another read is still running
+        ForTypeRead,     // the type read of the first target
+        ForVerification, // the verification read of the PLUs
     };
 
     Wait wait = Wait::None;
@@ -38,14 +38,14 @@ struct ProgrammingRun {
     // until its next sign of life, a second or so for every line.
     std::vector<EcrRecord> lines;
     bool opensWithUncountedLine = false;
-    EcrFlags taking{};                          // in the run and not dropped out
-    OneBasedArray<std::size_t, EcrCount> nextLine{};  // the next line each register gets
-    OneBasedArray<EcrRecord, EcrCount> given{};       // the line it holds, until sent
+    EcrFlags taking{};                               // in the run and not dropped out
+    OneBasedArray<std::size_t, EcrCount> nextLine{}; // the next line each register gets
+    OneBasedArray<EcrRecord, EcrCount> given{};      // the line it holds, until sent
     std::vector<ProgSection> ProgSections;
     int32_t ProgLineTotal = 0;
-    int32_t ProgSection = 0;       // current entry, from 1
-    int32_t ProgSectionStart = 0;  // running count where it began
-    int32_t progLine = 0;          // lines every register still taking part has been given
+    int32_t ProgSection = 0;      // current entry, from 1
+    int32_t ProgSectionStart = 0; // running count where it began
+    int32_t progLine = 0;         // lines every register still taking part has been given
 
     // When each register was given the line it holds. A register that has
     // not asked for it long after (unplugged, switched off) drops out, so

@@ -15,7 +15,7 @@ void WriteCashiers(ProgrammingFile& file, const ProgrammingSource& source) {
     file.Add(ValueLine(bounds.cashiers));
     file.Add(SectionHeader(SectionCode::CashierNames, password));
     for (int cashier = 1; cashier <= bounds.cashiers; ++cashier)
-        file.Add(TextValueLine(image.CashierNames[cashier], static_cast<std::size_t>(bounds.cashierNameLen),
-                               source.characters));
+        file.Add(TextValueLine(image.CashierNames[cashier],
+                               static_cast<std::size_t>(bounds.cashierNameLen), source.characters));
     file.EndSection(source.captions.Caption(SectionCaption::Cashiers));
 }

@@ -22,9 +22,10 @@ void WriteDepartmentSection(ProgrammingFile& file, const EcrConfigImage& image, 
 
 void WriteDepartments(ProgrammingFile& file, const ProgrammingSource& source) {
     const EcrConfigImage& image = source.image;
-    WriteDepartmentSection(file, image, SectionCode::DepartmentDescriptions, [&](const Department& dept) {
-        return TextValueLine(dept.Descr, EcrLimits::DescrLen, source.characters);
-    });
+    WriteDepartmentSection(
+        file, image, SectionCode::DepartmentDescriptions, [&](const Department& dept) {
+            return TextValueLine(dept.Descr, EcrLimits::DescrLen, source.characters);
+        });
     WriteDepartmentSection(file, image, SectionCode::DepartmentPrices,
                            [](const Department& dept) { return ValueLine(dept.Price); });
     WriteDepartmentSection(file, image, SectionCode::DepartmentVatCodes,

@@ -36,8 +36,7 @@ void Walk(ProgrammingFile& file, const ProgrammingSource& source, const Pass& pa
     walk.Finish();
     // The progress display names what is being sent, so a pass that sent
     // something gets its own entry.
-    if (walk.LinesWritten() > 0)
-        file.EndSection(source.captions.Caption(pass.caption));
+    if (walk.LinesWritten() > 0) file.EndSection(source.captions.Caption(pass.caption));
 }
 
 } // namespace
@@ -51,15 +50,17 @@ void WriteDifferentialPlu(ProgrammingFile& file, const ProgrammingSource& source
     auto plu = [&](int n) -> Plu& { return image.Plus[n]; };
     auto held = [&](int n) -> PluReadBack& { return image.PluReadBacks[n]; };
 
-    const Pass descriptions{SectionCode::PluDescriptions, SectionCaption::PluDescription,
-                            [&](int n) { return !held(n).DescrSame; },
-                            [&](int n) { return TextValueLine(plu(n).Descr, EcrLimits::DescrLen, source.characters); }};
+    const Pass descriptions{
+        SectionCode::PluDescriptions, SectionCaption::PluDescription,
+        [&](int n) { return !held(n).DescrSame; },
+        [&](int n) { return TextValueLine(plu(n).Descr, EcrLimits::DescrLen, source.characters); }};
     // Only a PLU whose price is 0 or open in the register can change its
     // open-price flag.
-    const Pass openPrices{SectionCode::PluOpenPrice, SectionCaption::PluOpenOption,
-                          [&](int n) { return held(n).ZeroOrOpen && held(n).OpenPrice != plu(n).OpenPrice; },
-                          [&](int n) { return ValueLine(plu(n).OpenPrice); },
-                          [&](int n) { held(n).OpenPrice = plu(n).OpenPrice; }};
+    const Pass openPrices{
+        SectionCode::PluOpenPrice, SectionCaption::PluOpenOption,
+        [&](int n) { return held(n).ZeroOrOpen && held(n).OpenPrice != plu(n).OpenPrice; },
+        [&](int n) { return ValueLine(plu(n).OpenPrice); },
+        [&](int n) { held(n).OpenPrice = plu(n).OpenPrice; }};
     const Pass prices{SectionCode::PluPrices, SectionCaption::PluPrices,
                       [&](int n) { return !held(n).OpenPrice && held(n).Price != plu(n).Price; },
                       [&](int n) { return ValueLine(plu(n).Price); },
@@ -79,8 +80,7 @@ void WriteDifferentialPlu(ProgrammingFile& file, const ProgrammingSource& source
     Walk(file, source, openPrices);
     // An open-price PLU has no price of its own.
     for (int n = 1; n <= plus; ++n)
-        if (plu(n).OpenPrice)
-            plu(n).Price = 0;
+        if (plu(n).OpenPrice) plu(n).Price = 0;
     Walk(file, source, prices);
     // A PLU that has just been priced 0 may now take its open-price flag.
     Walk(file, source, openPrices);
@@ -88,6 +88,5 @@ void WriteDifferentialPlu(ProgrammingFile& file, const ProgrammingSource& source
         CorrectPluDepartment(image, n);
     Walk(file, source, departments);
     Walk(file, source, singleItems);
-    if (image.Model.BarCodeEnabled)
-        Walk(file, source, barCodes);
+    if (image.Model.BarCodeEnabled) Walk(file, source, barCodes);
 }

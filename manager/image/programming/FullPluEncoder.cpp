@@ -11,8 +11,8 @@
 namespace {
 
 // One section over PLUs 1 to the last in use, every PLU a value line.
-void WriteEveryPlu(ProgrammingFile& file, const ProgrammingSource& source, SectionCode code, bool endWithK,
-                   int caption, const std::function<EcrRecord(const Plu&)>& value) {
+void WriteEveryPlu(ProgrammingFile& file, const ProgrammingSource& source, SectionCode code,
+                   bool endWithK, int caption, const std::function<EcrRecord(const Plu&)>& value) {
     const EcrConfigImage& image = source.image;
     file.Add(SectionHeader(code, image.Credentials.Password));
     file.Add(StartLine(1));
@@ -29,7 +29,9 @@ void WriteFullPlu(ProgrammingFile& file, const ProgrammingSource& source) {
     EcrConfigImage& image = source.image;
     const int plus = ModelBounds::Of(image).plusInUse;
     WriteEveryPlu(file, source, SectionCode::PluDescriptions, false, SectionCaption::PluDescription,
-                  [&](const Plu& plu) { return TextValueLine(plu.Descr, EcrLimits::DescrLen, source.characters); });
+                  [&](const Plu& plu) {
+                      return TextValueLine(plu.Descr, EcrLimits::DescrLen, source.characters);
+                  });
     WriteEveryPlu(file, source, SectionCode::PluPrices, false, SectionCaption::PluPrices,
                   [](const Plu& plu) { return ValueLine(plu.Price); });
     // Every PLU gets its flag, each on its own PLU: flags sent only for the

@@ -26,8 +26,8 @@ bool FiscalHeaderUnlocked(const EcrConfigImage& image) {
 void WriteHeaderLines(ProgrammingFile& file, const ProgrammingSource& source, int first, int last) {
     const ModelBounds bounds = ModelBounds::Of(source.image);
     for (int line = first; line <= last; ++line)
-        file.Add(TextValueLine(source.image.HeaderLines[line], static_cast<std::size_t>(bounds.lineLen),
-                               source.characters));
+        file.Add(TextValueLine(source.image.HeaderLines[line],
+                               static_cast<std::size_t>(bounds.lineLen), source.characters));
 }
 
 } // namespace

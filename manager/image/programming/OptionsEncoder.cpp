@@ -15,8 +15,7 @@ constexpr uint16_t TaxBits = 0xC000;
 
 uint16_t OptionsWord(const EcrModel& model, const EcrOptions& options) {
     uint16_t fixed = model.OptionMask;
-    if (model.ModelCode == ModelWithTaxBitsOnly)
-        fixed &= TaxBits;
+    if (model.ModelCode == ModelWithTaxBitsOnly) fixed &= TaxBits;
     return static_cast<uint16_t>(options.PrinterOptions & ~fixed);
 }
 

@@ -15,6 +15,5 @@ EcrRecord BarCodeLine(std::string_view barCode) {
 
 void CorrectPluDepartment(EcrConfigImage& image, int plu) {
     Plu& item = image.Plus[plu];
-    if (item.MajorDept + 1 > image.Model.DeptCount)
-        item.MajorDept = 0;
+    if (item.MajorDept + 1 > image.Model.DeptCount) item.MajorDept = 0;
 }

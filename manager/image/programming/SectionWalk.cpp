@@ -1,6 +1,7 @@
 #include "image/programming/SectionWalk.h"
 
-SectionWalk::SectionWalk(ProgrammingFile& file, SectionCode code, std::string password, char totalKey)
+SectionWalk::SectionWalk(ProgrammingFile& file, SectionCode code, std::string password,
+                         char totalKey)
     : file_(file), code_(code), password_(std::move(password)), totalKey_(totalKey) {}
 
 void SectionWalk::Write(EcrRecord line) {
@@ -21,15 +22,12 @@ void SectionWalk::Send(int plu, EcrRecord value) {
 }
 
 void SectionWalk::PassOver() {
-    if (!open_)
-        return;
-    if (++gap_ >= GapLimit)
-        Close();
+    if (!open_) return;
+    if (++gap_ >= GapLimit) Close();
 }
 
 void SectionWalk::Finish() {
-    if (open_)
-        Close();
+    if (open_) Close();
 }
 
 void SectionWalk::Close() {
