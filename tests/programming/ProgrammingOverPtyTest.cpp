@@ -521,4 +521,44 @@ TEST_F(ProgrammingOverPty, ThePluEditorSendsOnePlu) {
     EXPECT_TRUE(RunUntil([&] { return emulator->memory(2).plus[42].price == 4343; }, 3s));
 }
 
+// What a verification read found describes the register at that moment:
+// after programming (or editing) it no longer does, so the next PLU command
+// reads again rather than trust it.
+TEST_F(ProgrammingOverPty, EachPluCommandVerifiesAgain) {
+    RegisterMemory held = Shop(0);
+    held.plus[4].soldQuantity = 2000;
+    RegisterMemory wanted = held;
+    wanted.plus[99].price = 777;
+    StartRegisters({held});
+    PutIntoImage(wanted, station->image());
+    Configure(Command::ConfigurePlu, {1});
+    ASSERT_EQ(Holds(1, PluCheck, wanted), "");
+    // The operator puts the old price back.
+    station->image().Plus[100].Price = held.plus[99].price;
+    Configure(Command::ConfigurePlu, {1});
+    EXPECT_EQ(Holds(1, PluCheck, held), "");
+    const auto dumps = emulator->status(1).dumpsSent;
+    EXPECT_EQ(std::count(dumps.begin(), dumps.end(), 927), 2);
+}
+
+TEST_F(ProgrammingOverPty, AFailedVerificationDropsTheCommandAndTheNextOneStartsOver) {
+    RegisterMemory held = Shop(0);
+    held.plus[4].soldQuantity = 2000;
+    RegisterMemory wanted = held;
+    wanted.plus[9].description = "CHANGED";
+    StartRegisters({held});
+    PutIntoImage(wanted, station->image());
+    Configure(Command::ConfigurePlu, {1}, false);
+    ASSERT_TRUE(
+        RunUntil([&] { return station->Context(1).transferState == ReaderPhase::PluVerify; }));
+    emulator->refuseNext(1);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(ui.infos.back(), "Error on ECR : 1. ");
+    EXPECT_EQ(station->programming().run().VerifyPending, 0);
+    EXPECT_FALSE(folder.Exists("prog1.out"));
+    Configure(Command::ConfigurePlu, {1});
+    EXPECT_EQ(Holds(1, PluCheck, wanted), "");
+    EXPECT_LT(folder.Read("prog1.out").size(), 100u);
+}
+
 } // namespace
