@@ -561,4 +561,56 @@ TEST_F(ProgrammingOverPty, AFailedVerificationDropsTheCommandAndTheNextOneStarts
     EXPECT_LT(folder.Read("prog1.out").size(), 100u);
 }
 
+TEST_F(ProgrammingOverPty, ARegisterThatRefusesItsTypeReadIsNotProgrammed) {
+    StartRegisters({Shop(0)});
+    PutIntoImage(Shop(1), station->image());
+    emulator->refuseNext(1);
+    Configure(Command::ConfigureMessages, {1});
+    EXPECT_EQ(ui.infos.back(), "Error on ECR : 1. ");
+    EXPECT_FALSE(folder.Exists("prog1.out"));
+    EXPECT_EQ(CheckMessages(emulator->memory(1), Shop(0)), "");
+}
+
+struct FiscalHeaderCase {
+    const char* name;
+    const char* serviceCode;
+    bool fiscalLinesWritten;
+};
+
+class FiscalHeaderOverPty : public ProgrammingOverPty,
+                            public ::testing::WithParamInterface<FiscalHeaderCase> {};
+
+// A fiscal register with a password: the first four lines need the service
+// code, the others go as on any register.
+TEST_P(FiscalHeaderOverPty, LinesOneToFourNeedTheServiceCode) {
+    RegisterMemory held = Shop(0);
+    held.options.fiscal = true;
+    held.password = "1234";
+    const RegisterMemory wanted = Shop(1);
+    StartRegisters({held});
+    PutIntoImage(wanted, station->image());
+    ui.answers = {true}; // "Write on Fiscal Memory?"
+    station->ChooseTargetsForWrite(Command::ConfigureHeader);
+    ASSERT_TRUE(station->selection().ServiceCodeShown());
+    station->selection().EnterPassword("1234");
+    station->selection().EnterService(GetParam().serviceCode);
+    station->ConfirmSelection();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    ASSERT_EQ(ui.questions, (std::vector<std::string>{"Write on Fiscal Memory?"}));
+    ASSERT_TRUE(
+        RunUntil([&] { return emulator->memory(1).headerLines[4] == wanted.headerLines[4]; }, 3s));
+    const RegisterMemory after = emulator->memory(1);
+    for (std::size_t line = 0; line < 4; ++line)
+        EXPECT_EQ(after.headerLines[line],
+                  GetParam().fiscalLinesWritten ? wanted.headerLines[line] : held.headerLines[line])
+            << "line " << line + 1;
+    EXPECT_EQ(ui.infos, (std::vector<std::string>{"Be shure that ECR's have been zeroed!"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FiscalHeaderOverPty,
+                         ::testing::Values(FiscalHeaderCase{"RightServiceCode", "73184", true},
+                                           FiscalHeaderCase{"WrongServiceCode", "73185", false},
+                                           FiscalHeaderCase{"NoServiceCode", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
