@@ -13,8 +13,8 @@ const char ProgramUsage[] =
 const char StatusHelp[] =
     "Lists the registers that have a port in Ports.txt: number, port, whether it\n"
     "is on line, the name it gave when it signed on, its type and model code.\n"
-    "A register is on line once it has identified itself while vemo listens, as\n"
-    "it does when it is switched on.\n"
+    "A register is on line once it has identified itself while vemo listens;\n"
+    "a register that is switched on is asked to, at its next sign of life.\n"
     "\n"
     "  --wait SECONDS   wait at most this long for every register with a port to\n"
     "                   sign on and its type read to end (default 30; 0: list at\n"

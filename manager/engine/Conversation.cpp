@@ -25,8 +25,12 @@ bool IsLeaderLetter(char c) {
 
 int32_t Conversation::ReadFlags() const {
     int32_t flags = ECR_READ_NOWAIT;
-    // Lone CRs matter only to a register the station has something for.
+    // Lone CRs matter only to a register the station has something for, or
+    // to one that is not on line: its sign of life is the moment to ask it
+    // to sign on.
     bool wantReady = state_.handshake.active;
+    for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr)
+        wantReady = state_.linkOpen[ecr] && !state_.onlineEcr[ecr];
     for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr) {
         const EcrContext& context = state_.ecr[ecr];
         wantReady = state_.onlineEcr[ecr] &&
@@ -98,6 +102,7 @@ void Conversation::StartHandshake(const LinkMessage& message) {
     state_.monitor.SetLine(MonitorLine::Identification, "Smezzato");
     state_.handshake.active = true;
     state_.handshake.ecr = message.channel;
+    signOnAsked_[message.channel] = clock_.Now();
     state_.handshake.deadline = clock_.Now() + HandshakeState::Budget;
 }
 
@@ -136,7 +141,10 @@ void Conversation::Dispatch(const LinkMessage& message) {
     EcrContext& context = state_.ecr[ecr];
     const std::string& bytes = message.bytes;
     if (bytes.empty()) {
-        Ready();
+        if (state_.onlineEcr[ecr])
+            Ready();
+        else
+            AskToSignOn();
     } else if (bytes.front() == 'G') {
         context.salePending = context.chainNext = context.chainReplay = false;
         context.linkCode.clear();
@@ -185,6 +193,21 @@ void Conversation::Ready() {
         if (pending == 0)
             state_.requestList.Clear();
     }
+}
+
+// A register that signed on before the station (re)started only says it is
+// alive; without its identification it would stay off line until someone
+// keys on it. Its lone CR is answered with the request to sign on, as the
+// handshake does, but not more than once every few seconds.
+void Conversation::AskToSignOn() {
+    state_.messageReady = false;
+    const int ecr = state_.currentEcr;
+    const StationClock::TimePoint now = clock_.Now();
+    if (state_.handshake.active || (signOnAsked_[ecr] && now - *signOnAsked_[ecr] < HandshakeState::Budget))
+        return;
+    signOnAsked_[ecr] = now;
+    state_.ecr[ecr].outMsg = BrokenMessageRecord();
+    SendOutMsg();
 }
 
 void Conversation::Identification(const std::string& message) {

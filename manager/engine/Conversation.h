@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/EcrFlags.h"
 #include "engine/EcrLink.h"
+#include "engine/StationClock.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 class PortLinks;
@@ -34,6 +38,7 @@ private:
     void LinkError(const LinkMessage& message);
     void Dispatch(const LinkMessage& message);
     void Ready();
+    void AskToSignOn();
     void Identification(const std::string& message);
     void DataBlock(const LinkMessage& message);
     void KeysFromRegister(const std::string& message);
@@ -44,4 +49,6 @@ private:
     StationClock& clock_;
     PortLinks& ports_;
     ReadRequests& requests_;
+    // When each register was last asked to sign on from its sign of life.
+    std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> signOnAsked_{};
 };

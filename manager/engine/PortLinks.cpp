@@ -20,6 +20,9 @@ void PortLinks::OpenLink(int ecr) {
         return;
     const int32_t channel =
         link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)]));
+    // A refused reopen of a link that is still open leaves it working.
+    if (channel >= 0)
+        state_.linkOpen[ecr] = true;
     state_.monitor.SetLine(MonitorLine::OnlineEcrs,
                            state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
                                                                : CaptionIndex::Connected));
@@ -27,10 +30,12 @@ void PortLinks::OpenLink(int ecr) {
 
 void PortLinks::SetSerial() {
     link_.Close(0);
+    state_.linkOpen = EcrFlags{};
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         OpenLink(ecr);
 }
 
 void PortLinks::CloseAll() {
     link_.Close(0);
+    state_.linkOpen = EcrFlags{};
 }

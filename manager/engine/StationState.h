@@ -49,6 +49,8 @@ struct StationState {
     OneBasedArray<EcrContext, EcrCount> ecr;
     OneBasedArray<std::string, EcrCount> ecrNames;
     EcrFlags onlineEcr;
+    // Registers whose link is open: those can be asked to sign on.
+    EcrFlags linkOpen;
     EcrFlags failedEcr;
     RequestList requestList;
 

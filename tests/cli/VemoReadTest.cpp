@@ -35,9 +35,11 @@ TEST_F(VemoRead, StatusListsEachRegisterWithItsIdentification) {
 }
 
 TEST_F(VemoRead, StatusNamesRegistersThatAreNotOnLine) {
-    // Register 2 never signs on; register 3's port does not exist.
+    // Register 2 is switched off (silent, so it cannot be asked to sign on);
+    // register 3's port does not exist.
     StartRegisters(std::vector<Setup>{{ShopRegister("TILL ONE", 0, 100), true},
                                       {ShopRegister("TILL TWO", 1, 100), false}});
+    emulator->fallSilent(2);
     folder.Write("Ports.txt", folder.Read("Ports.txt") + "9600 /dev/vemo-no-such-port\r\n");
     const auto started = std::chrono::steady_clock::now();
     const auto run = Vemo({"status", "--wait", "2"});
@@ -112,7 +114,8 @@ TEST_F(VemoRead, EachKindAsksForItsOwnData) {
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        // A register signs on once; a new station hears it when it signs on again.
+        // Signing on again at once spares each new station the wait for
+        // the register's next sign of life.
         if (!first) emulator->signOn(1);
         first = false;
         const auto run = Vemo({"read", c.kind, "--ecr", "1"});
@@ -163,6 +166,7 @@ TEST_F(VemoRead, CtrlCAbortsTheReadAndTellsTheRegister) {
 TEST_F(VemoRead, ARegisterThatNeverSignsOnFailsAfterTheTimeout) {
     StartRegisters(std::vector<Setup>{{ShopRegister("TILL ONE", 0, 100), true},
                                       {ShopRegister("TILL TWO", 1, 100), false}});
+    emulator->fallSilent(2);
     const auto run = Vemo({"read", "plu", "--ecr", "2", "--timeout", "2"}, 20s);
     ASSERT_EQ(run.exitCode, 1) << Printed(run);
     EXPECT_TRUE(Contains(run.err, "Not on line after 2 s: ECR : 2.")) << run.err;

@@ -71,6 +71,11 @@ TEST_F(Conversation, EachReadySendsTheNextRequestAndTheLastEmptiesTheList) {
 
 TEST_F(Conversation, EmptyMessagesAreAskedForOnlyWhenSomethingWaits) {
     BringOnline(1);
+    station->PollStep();
+    // Registers 2 and 3 have open links but are not on line yet.
+    EXPECT_EQ(link.readFlags.back(), 0x30);
+    BringOnline(2);
+    BringOnline(3);
     link.readFlags.clear();
     station->PollStep();
     EXPECT_EQ(link.readFlags.back(), 0x20);
@@ -154,8 +159,29 @@ TEST_F(Conversation, TheHandshakeGivesUpAfterThreeSeconds) {
     station->PollStep();
     EXPECT_FALSE(station->state().handshake.active);
     EXPECT_TRUE(station->Context(4).outMsg.empty());
+    // Its next sign of life, later, is asked to sign on after all.
     Ready(4);
-    EXPECT_TRUE(link.written.empty());
+    EXPECT_EQ(WrittenTo(4), (std::vector<std::string>{"D113=="}));
+}
+
+TEST_F(Conversation, AnOffLineRegistersSignOfLifeIsAskedToSignOn) {
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2), (std::vector<std::string>{"D113=="}));
+    // Not again at every CR: a register that does not answer is not flooded.
+    clock.Advance(std::chrono::seconds(1));
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2).size(), 1u);
+    clock.Advance(std::chrono::seconds(2));
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2).size(), 2u);
+    station->image().Model.SetFromTypeRead = true; // no type read to follow
+    std::string ident = "!TILL";
+    ident.resize(13, ' ');
+    Deliver(2, ident + " 05-0B   ");
+    EXPECT_TRUE(station->Online(2));
+    clock.Advance(std::chrono::seconds(4));
+    Ready(2);
+    EXPECT_EQ(WrittenTo(2).size(), 2u);
 }
 
 TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {
