@@ -218,6 +218,31 @@ int AllDataIntoTwo(std::chrono::microseconds tick) {
     return played.ended && held == "NEW3500" ? 0 : 1;
 }
 
+// The PLUs sent whole to a register whose sales memory is clear.
+Played FullIntoOne(std::chrono::microseconds tick) {
+    Played full;
+    StationRun run({Register(1, false)});
+    run.tick = tick;
+    if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return full;
+    FillImage(run.station->image(), "OLD");
+    run.Throttle();
+    full = Play(run, Command::ConfigurePlu);
+    const double lineBound =
+        static_cast<double>(LineBytes(run.folder.Read("prog1.out"))) * 11.0 / BaudRate;
+    std::printf(
+        "Configure > PLU, %d PLUs sent whole (sales memory clear), fast timer %s: %s\n", PluCount,
+        tick.count() > 0 ? (std::to_string(tick.count()) + " us").c_str() : "at the station's pace",
+        full.ended ? "ended" : "DID NOT END");
+    std::printf("  lines played           %d\n", full.lines);
+    std::printf("  line-rate bound        %.2f s\n", lineBound);
+    std::printf("  playing, wall time     %.2f s (%.1f %% over the line bound)\n", full.playWall,
+                (full.playWall / lineBound - 1) * 100);
+    std::printf("  whole command          %.2f s\n", full.commandWall);
+    std::printf("  station CPU            %.3f s (%.2f %% of one core)\n", full.playCpu,
+                full.playCpu / full.playWall * 100);
+    return full;
+}
+
 // Ten PLUs changed: the verification read and the differences, then the
 // same image sent whole to a register whose sales memory is clear.
 int TenChangedPlus() {
@@ -238,18 +263,7 @@ int TenChangedPlus() {
         std::printf("  whole command          %.2f s (of which playing %.2f s)\n",
                     differential.commandWall, differential.playWall);
     }
-    Played full;
-    {
-        StationRun run({Register(1, false)});
-        if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return 1;
-        FillImage(run.station->image(), "OLD");
-        run.Throttle();
-        full = Play(run, Command::ConfigurePlu);
-        std::printf("Configure > PLU, the same image sent whole (sales memory clear): %s\n",
-                    full.ended ? "ended" : "DID NOT END");
-        std::printf("  lines played           %d\n", full.lines);
-        std::printf("  whole command          %.2f s\n", full.commandWall);
-    }
+    const Played full = FullIntoOne(std::chrono::microseconds{0});
     std::printf("  differential saves     %d lines (%.1f %%), %.2f s (%.1f %%)\n",
                 full.lines - differential.lines,
                 100.0 * (full.lines - differential.lines) / full.lines,
@@ -261,7 +275,7 @@ int TenChangedPlus() {
 } // namespace
 
 // No argument runs all; "alldata", "alldata-1ms" (the fast timer at 1 ms
-// whatever the station asks) or "differential" runs one.
+// whatever the station asks), "differential" or "full-1ms" runs one.
 int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     int result = 0;
@@ -269,5 +283,7 @@ int main(int argc, char** argv) {
     if (which.empty() || which == "alldata-1ms")
         result |= AllDataIntoTwo(std::chrono::microseconds{1000});
     if (which.empty() || which == "differential") result |= TenChangedPlus();
+    if (which.empty() || which == "full-1ms")
+        result |= FullIntoOne(std::chrono::microseconds{1000}).ended ? 0 : 1;
     return result;
 }

@@ -236,8 +236,8 @@ void Conversation::Identification(const std::string& message) {
     if (typeAlreadyRead)
         return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
-    // A programming run shares the request list: a type read started now
-    // would take the line the registers are waiting for.
+    // Not while a programming run plays: a type read would take its register
+    // out of the run and change the model the file was written for.
     if (!state_.dumpActive && !state_.progActive && state_.requestList.Empty() && requests_.RequestType(ecr))
         state_.automaticRead = true;
 }
