@@ -133,6 +133,21 @@ TEST_F(SinglePluRun, ASilentRegisterDropsOutAfterTheLimit) {
     EXPECT_EQ(ui.infos, (Lines{"Error on ECR : 2. "}));
 }
 
+// A register that breaks a message mid-run is asked to sign on again; the
+// line it was to get next goes after that request, not lost.
+TEST_F(SinglePluRun, ALineDisplacedByTheSignOnRequestGoesAfterIt) {
+    Choose({1});
+    SendPlu5();
+    Answer(1);
+    Deliver(1, "12!");
+    for (int turn = 0; turn < 10; ++turn)
+        Answer(1);
+    Lines expected = Plu5;
+    expected.insert(expected.begin() + 1, "D113==");
+    EXPECT_EQ(WrittenTo(1), expected);
+    EXPECT_FALSE(station->ProgActive());
+}
+
 TEST_F(SinglePluRun, AbortEndsTheRunAndClosesTheSection) {
     Choose({1});
     SendPlu5();

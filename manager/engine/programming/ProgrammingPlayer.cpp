@@ -28,6 +28,7 @@ void ProgrammingPlayer::Begin() {
         run_.taking[ecr] = state_.ecr[ecr].transferState == ReaderPhase::Programming;
         run_.nextLine[ecr] = 0;
         run_.given[ecr].clear();
+        run_.displaced[ecr] = false;
     }
     const std::string title =
         run_.ProgSections.empty() ? std::string() : run_.ProgSections.front().Caption;
@@ -81,13 +82,24 @@ void ProgrammingPlayer::ForgetDroppedRegisters() {
         run_.taking[ecr] = false;
         if (!run_.given[ecr].empty() && context.outMsg == run_.given[ecr]) context.outMsg.clear();
         run_.given[ecr].clear();
+        run_.displaced[ecr] = false;
     }
 }
 
 bool ProgrammingPlayer::GiveNextLine(int ecr) {
     EcrContext& context = state_.ecr[ecr];
     const bool holding = !context.outMsg.empty() && context.outMsg != AskForReady;
+    // Only sending empties the message; one that changed without being
+    // sent has pushed the line aside.
+    if (holding && !run_.given[ecr].empty() && context.outMsg != run_.given[ecr])
+        run_.displaced[ecr] = true;
     if (holding) return true;
+    if (run_.displaced[ecr]) {
+        run_.displaced[ecr] = false;
+        context.outMsg = run_.given[ecr];
+        run_.lineGivenAt[ecr] = clock_.Now();
+        return true;
+    }
     run_.given[ecr].clear();
     std::size_t& next = run_.nextLine[ecr];
     if (next >= run_.lines.size()) return false;

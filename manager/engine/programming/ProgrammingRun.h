@@ -41,6 +41,9 @@ struct ProgrammingRun {
     EcrFlags taking{};                               // in the run and not dropped out
     OneBasedArray<std::size_t, EcrCount> nextLine{}; // the next line each register gets
     OneBasedArray<EcrRecord, EcrCount> given{};      // the line it holds, until sent
+    // Its line was put aside for a message of the engine's own (the sign-on
+    // request after a broken message) and goes again after it.
+    EcrFlags displaced{};
     std::vector<ProgSection> ProgSections;
     int32_t ProgLineTotal = 0;
     int32_t ProgSection = 0;      // current entry, from 1
