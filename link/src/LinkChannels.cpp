@@ -190,11 +190,16 @@ void Link::RawWrite(const uint8_t* data, int length) {
     EcrChannel& ch = Current();
     WaitForPendingWrite(kWriteDrainLimitMs);
     // Every write starts more than 2 ms after it was asked for; registers rely
-    // on that pause between a reply and what precedes it. The pause has its
-    // own deadline so that it does not disturb a frame timer in flight.
-    uint64_t start = ops.nowMicros(ops.context);
-    for (uint32_t elapsed = ElapsedMs(start); elapsed <= kWriteGapMs; elapsed = ElapsedMs(start))
-        ops.sleepMs(ops.context, static_cast<int>(kWriteGapMs - elapsed + 1));
+    // on that pause between a reply and what precedes it. The pause is
+    // measured in microseconds, not whole milliseconds, so that it is not
+    // a third longer than it need be on every line; it has its own deadline
+    // so that it does not disturb a frame timer in flight.
+    const uint64_t start = ops.nowMicros(ops.context);
+    const uint64_t gapMicros = uint64_t{kWriteGapMs} * 1000u;
+    for (uint64_t now = start; now - start <= gapMicros; now = ops.nowMicros(ops.context)) {
+        if (now < start || now == 0) break; // a clock that fails must not hold the write for ever
+        ops.sleepMicros(ops.context, static_cast<int64_t>(gapMicros - (now - start) + 1));
+    }
     std::memcpy(ch.txBuf, data, static_cast<size_t>(length));
     ch.txBufLen = length;
     ch.txBufDone = 0;

@@ -40,7 +40,7 @@ struct PortOps {
     void (*pollReady)(void* context, const PortHandle* ports, int count, bool* ready) = nullptr;
     // Sleeps until the port can take output or timeoutMs passed.
     void (*waitWritable)(void* context, PortHandle port, int timeoutMs) = nullptr;
-    void (*sleepMs)(void* context, int ms) = nullptr;
+    void (*sleepMicros)(void* context, int64_t micros) = nullptr;
 };
 
 } // namespace vemo::link

@@ -142,9 +142,9 @@ void PosixWaitWritable(void*, PortHandle port, int timeoutMs) {
     ::poll(&p, 1, timeoutMs);
 }
 
-void PosixSleepMs(void*, int ms) {
-    if (ms <= 0) return;
-    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+void PosixSleepMicros(void*, int64_t micros) {
+    if (micros <= 0) return;
+    timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000L};
     while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
@@ -160,7 +160,7 @@ const PortOps kPosixOps = [] {
     ops.waitReadable = PosixWaitReadable;
     ops.pollReady = PosixPollReady;
     ops.waitWritable = PosixWaitWritable;
-    ops.sleepMs = PosixSleepMs;
+    ops.sleepMicros = PosixSleepMicros;
     return ops;
 }();
 

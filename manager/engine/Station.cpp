@@ -148,7 +148,13 @@ void Station::ShowTime() {
 std::chrono::milliseconds Station::PollInterval() const {
     constexpr std::chrono::milliseconds Busy{5};
     constexpr std::chrono::milliseconds Quiet{100};
-    if (state_.dumpActive || state_.progActive || state_.handshake.active || state_.commands.HasPending())
+    // A programming run sends thousands of short lines, each only after the
+    // station has seen the register's ready: the turn of the loop is a good
+    // part of every line's time there.
+    constexpr std::chrono::milliseconds Programming{1};
+    if (state_.progActive)
+        return Programming;
+    if (state_.dumpActive || state_.handshake.active || state_.commands.HasPending())
         return Busy;
     // A register in a conversation answers within milliseconds; one that
     // only says it is alive does so once a second. Stay quick just long

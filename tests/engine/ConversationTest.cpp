@@ -243,6 +243,8 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
 
     station->state().dumpActive = true;
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
+    station->state().progActive = true;
+    EXPECT_EQ(station->PollInterval(), milliseconds(1));
 }
 
 } // namespace

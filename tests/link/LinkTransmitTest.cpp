@@ -130,7 +130,7 @@ TEST_F(LinkFixture, EveryWriteWaitsMoreThan2ms) {
     uint64_t start = line.nowMicros;
     EXPECT_EQ(Write("A", 1), 0);
     EXPECT_GT(line.nowMicros - start, 2000u);
-    EXPECT_LT(line.nowMicros - start, 4000u);
+    EXPECT_LT(line.nowMicros - start, 2100u);
 }
 
 TEST_F(LinkFixture, SlowLineGetsTheWholeWrite) {

@@ -68,9 +68,9 @@ MemoryLine::MemoryLine() {
     ops.waitWritable = [](void* c, PortHandle, int timeoutMs) {
         Self(c).nowMicros += static_cast<uint64_t>(std::max(timeoutMs, 1)) * 1000;
     };
-    ops.sleepMs = [](void* c, int ms) {
-        Self(c).nowMicros += static_cast<uint64_t>(ms) * 1000;
-        Self(c).sleptMicros += static_cast<uint64_t>(ms) * 1000;
+    ops.sleepMicros = [](void* c, int64_t micros) {
+        Self(c).nowMicros += static_cast<uint64_t>(micros);
+        Self(c).sleptMicros += static_cast<uint64_t>(micros);
     };
 }
 
