@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "files/CaptionTable.h"
 #include "files/LoadCaptions.h"
 
@@ -76,7 +76,7 @@ TEST(LoadCaptions, LinesBeyondTheTableAreIgnored) {
 }
 
 TEST(LoadCaptions, FromFileAndWithoutOne) {
-    TempDir dir;
+    TempFolder dir;
     CaptionTable captions;
     EXPECT_FALSE(LoadCaptions(captions, dir.File("Captions.txt")));
     EXPECT_EQ(captions.Caption(0), "   Multiple ECR Management Program");

@@ -1,7 +1,7 @@
 #include "files/ConfigFileCommands.h"
 #include "SampleImage.h"
 #include "ScriptedOperator.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "files/CaptionTable.h"
 #include "files/DataFileWriter.h"
 #include "files/StartupDefaults.h"
@@ -16,12 +16,12 @@ namespace {
 class ConfigFiles : public ::testing::Test {
   protected:
     ConfigFiles()
-        : image(SampleImage()), defaults(StartupDefaults::ForProgramDirectory(dir.Path())),
+        : image(SampleImage()), defaults(StartupDefaults::ForProgramDirectory(dir.Dir())),
           commands(*image, defaults, captions, ui) {
         image->PluInUse = 30;
     }
 
-    TempDir dir;
+    TempFolder dir;
     CaptionTable captions;
     ScriptedOperator ui;
     std::unique_ptr<EcrConfigImage> image;
@@ -47,7 +47,7 @@ TEST_F(ConfigFiles, SaveThenLoadRestoresTheImage) {
     image->Plus[3].Descr = "CHANGED";
     image->Plus[3].Stock = 0;
     image->Modified = true;
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     ui.WillChoose(dir.File("sub/shop.dat"));
     ASSERT_TRUE(commands.LoadConfigFile());
     EXPECT_EQ(ui.questions.back(), " OVERWRITE DATA IN MEMORY ? ");
@@ -59,7 +59,7 @@ TEST_F(ConfigFiles, SaveThenLoadRestoresTheImage) {
 TEST_F(ConfigFiles, SaveProposesTheCurrentFile) {
     ui.WillChoose(dir.File("shop.dat"));
     ASSERT_TRUE(commands.SaveConfigFile());
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     ui.WillChoose(dir.File("shop.dat"));
     ASSERT_TRUE(commands.SaveConfigFile());
     EXPECT_EQ(ui.fileRequests[1].InitialName, dir.File("shop.dat"));
@@ -69,7 +69,7 @@ TEST_F(ConfigFiles, SaveProposesTheCurrentFile) {
 TEST_F(ConfigFiles, AnsweringNoToTheOverwriteQuestionChangesNothing) {
     image->Modified = true;
     defaults.configDir = "/before/";
-    ui.yesNoAnswers = {false};
+    ui.answers = {false};
     auto before = std::make_unique<EcrConfigImage>(*image);
     EXPECT_FALSE(commands.LoadConfigFile());
     EXPECT_TRUE(ui.fileRequests.empty());
@@ -98,7 +98,7 @@ TEST_F(ConfigFiles, DamagedFileIsReportedWithLineAndKeepsTheImage) {
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 0 0\r\nH1\r\nH2\r\nH3\r\nH4\r\nnot a number\r\n");
     image->Modified = false;
     image->StockPresent = true;
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     ui.WillChoose(dir.File("bad.dat"));
     auto before = std::make_unique<EcrConfigImage>(*image);
     EXPECT_FALSE(commands.LoadConfigFile());
@@ -128,17 +128,17 @@ TEST_F(ConfigFiles, InventoryGoesBesideTheDataFileNotAtTheFirstDot) {
 TEST_F(ConfigFiles, CancelledDialogChangesNothing) {
     auto before = std::make_unique<EcrConfigImage>(*image);
     EXPECT_FALSE(commands.SaveConfigFile());
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     EXPECT_FALSE(commands.LoadConfigFile());
     EXPECT_EQ(ui.fileRequests.size(), 2u);
     EXPECT_TRUE(*image == *before);
-    EXPECT_EQ(defaults.configDir, dir.Path());
+    EXPECT_EQ(defaults.configDir, dir.Dir());
     EXPECT_EQ(dir.EntryCount(), 0u);
 }
 
 TEST_F(ConfigFiles, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     dir.Write("shop.dat", "the previous data file");
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     ui.WillChoose(dir.File("shop.dat"));
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -1,5 +1,5 @@
 #include "SampleImage.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "files/DataFileReader.h"
 #include "files/DataFileWriter.h"
 #include "files/InventoryFile.h"
@@ -16,13 +16,13 @@ std::unique_ptr<EcrConfigImage> Fresh() {
 }
 
 // Writes the image's data and inventory files the way a save does.
-void SaveTo(const TempDir& dir, const std::string& name, const EcrConfigImage& image) {
+void SaveTo(const TempFolder& dir, const std::string& name, const EcrConfigImage& image) {
     dir.Write(name, FormatDataFile(image));
     dir.Write(InventoryFileName(name), FormatInventoryFile(image));
 }
 
 TEST(DataFile, RoundTripKeepsEveryField) {
-    TempDir dir;
+    TempFolder dir;
     auto saved = SampleImage();
     SaveTo(dir, "shop.dat", *saved);
 
@@ -89,7 +89,7 @@ TEST(DataFile, LayoutLineByLine) {
 }
 
 TEST(DataFile, MorePluRecordsThanThePluCountLoadOnlyThePluCount) {
-    TempDir dir;
+    TempFolder dir;
     auto saved = SampleImage();
     saved->PluInUse = 40;
     dir.Write("shop.dat", FormatDataFile(*saved));
@@ -105,7 +105,7 @@ TEST(DataFile, MorePluRecordsThanThePluCountLoadOnlyThePluCount) {
 }
 
 TEST(DataFile, EarlierRevisionUsesTheTenderSettingsInMemory) {
-    TempDir dir;
+    TempFolder dir;
     auto saved = SampleImage();
     saved->PluInUse = 3;
     std::string text = FormatDataFile(*saved);
@@ -133,7 +133,7 @@ TEST(DataFile, EarlierRevisionUsesTheTenderSettingsInMemory) {
 }
 
 TEST(DataFile, EntryLimitMissingFromTheLineIsLeftAsItWas) {
-    TempDir dir;
+    TempFolder dir;
     auto saved = Fresh();
     saved->Model.DeptCount = 2;
     saved->Departments[1].EntryLimit = 0;
@@ -212,7 +212,7 @@ class FailingLoad : public ::testing::Test {
     }
     void ExpectUntouched() { EXPECT_TRUE(*image_ == *before_); }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::string lines_;
     std::unique_ptr<EcrConfigImage> before_;
     std::unique_ptr<EcrConfigImage> image_;
@@ -329,7 +329,7 @@ TEST(Inventory, NameReplacesOnlyTheFileNamesExtension) {
 }
 
 TEST(Inventory, StockComesFromTheInventoryFile) {
-    TempDir dir;
+    TempFolder dir;
     auto saved = SampleImage();
     saved->PluInUse = 5;
     dir.Write("shop.dat", FormatDataFile(*saved));

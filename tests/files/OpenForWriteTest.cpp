@@ -1,6 +1,6 @@
 #include "files/OpenForWrite.h"
 #include "ScriptedOperator.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(OpenForWrite, EmptyNameGivesNothing) {
 }
 
 TEST(OpenForWrite, NewFileIsNotAskedAbout) {
-    TempDir dir;
+    TempFolder dir;
     ScriptedOperator ui;
     OpenForWriteResult result = OpenForWrite(dir.File("new.txt"), ui);
     ASSERT_TRUE(result.File);
@@ -31,10 +31,10 @@ TEST(OpenForWrite, NewFileIsNotAskedAbout) {
 }
 
 TEST(OpenForWrite, ExistingFileAsksAndNoKeepsIt) {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("old.txt", "precious");
     ScriptedOperator ui;
-    ui.yesNoAnswers = {false};
+    ui.answers = {false};
     const OpenForWriteResult result = OpenForWrite(dir.File("old.txt"), ui);
     EXPECT_FALSE(result.File);
     ASSERT_EQ(ui.questions.size(), 1u);
@@ -44,10 +44,10 @@ TEST(OpenForWrite, ExistingFileAsksAndNoKeepsIt) {
 }
 
 TEST(OpenForWrite, YesReplacesTheFileOnlyWhenTheNewOneIsWhole) {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("old.txt", "precious");
     ScriptedOperator ui;
-    ui.yesNoAnswers = {true};
+    ui.answers = {true};
     OpenForWriteResult result = OpenForWrite(dir.File("old.txt"), ui);
     ASSERT_TRUE(result.File);
     result.File->Write("new text");
@@ -66,7 +66,7 @@ TEST(OpenForWrite, UnwritableDirectoryIsAnError) {
 }
 
 TEST(AtomicFileWriter, AbandonedWriteLeavesNoTrace) {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("keep.txt", "old");
     {
         AtomicFileWriter writer(dir.File("keep.txt"));
@@ -80,7 +80,7 @@ TEST(AtomicFileWriter, AbandonedWriteLeavesNoTrace) {
 // A write that fails half-way (here: the file size limit, which holds even
 // for root) must leave the previous file whole and no temporary behind.
 TEST(AtomicFileWriter, FailedWriteKeepsThePreviousFile) {
-    TempDir dir;
+    TempFolder dir;
     dir.Write("keep.txt", "old contents");
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

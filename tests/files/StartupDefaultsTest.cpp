@@ -1,5 +1,5 @@
 #include "files/StartupDefaults.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "image/EcrConfigImage.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 class Defaults : public ::testing::Test {
   protected:
-    Defaults() : defaults(StartupDefaults::ForProgramDirectory(dir.Path())) {}
+    Defaults() : defaults(StartupDefaults::ForProgramDirectory(dir.Dir())) {}
 
     void WriteLines(int count) {
         const std::string lines[] = {"RevX 5 16 7 3 1 11 1 0 16 2000 18 7 14 0 0",
@@ -25,17 +25,17 @@ class Defaults : public ::testing::Test {
         dir.Write("Default.txt", text);
     }
 
-    TempDir dir;
+    TempFolder dir;
     StartupDefaults defaults;
     std::unique_ptr<EcrConfigImage> image = std::make_unique<EcrConfigImage>();
 };
 
 TEST_F(Defaults, StartValuesWithoutAFile) {
     EXPECT_EQ(ReadDefaults(defaults, *image), std::nullopt);
-    EXPECT_EQ(defaults.articleDir, dir.Path());
+    EXPECT_EQ(defaults.articleDir, dir.Dir());
     EXPECT_EQ(defaults.articleTable, "");
-    EXPECT_EQ(defaults.configDir, dir.Path());
-    EXPECT_EQ(defaults.reportDir, dir.Path());
+    EXPECT_EQ(defaults.configDir, dir.Dir());
+    EXPECT_EQ(defaults.reportDir, dir.Dir());
     EXPECT_EQ(defaults.receiptFontName, "CourierCTT");
     EXPECT_TRUE(*image == EcrConfigImage{});
 }
@@ -66,8 +66,8 @@ TEST_F(Defaults, OneLineEmptiesTheArticleTable) {
     EXPECT_EQ(image->Model.PluCount, 2000);
     EXPECT_EQ(defaults.articleDir, "");
     EXPECT_EQ(defaults.articleTable, "");
-    EXPECT_EQ(defaults.configDir, dir.Path());
-    EXPECT_EQ(defaults.reportDir, dir.Path());
+    EXPECT_EQ(defaults.configDir, dir.Dir());
+    EXPECT_EQ(defaults.reportDir, dir.Dir());
     EXPECT_EQ(defaults.receiptFontName, "CourierCTT");
 }
 
@@ -77,12 +77,12 @@ TEST_F(Defaults, FiscalIsAlwaysWrittenAsZero) {
     defaults.receiptFontName = "";
     ASSERT_EQ(WriteDefaults(defaults, *image), std::nullopt);
     EXPECT_EQ(dir.Read("Default.txt"), "RevX 9 0 255 0 0 09 0 0 9 3500 24 5 20 0 0\r\n" +
-                                           dir.Path() + "\r\n\r\n" + dir.Path() + "\r\n" +
-                                           dir.Path() + "\r\n\r\n");
+                                           dir.Dir() + "\r\n\r\n" + dir.Dir() + "\r\n" +
+                                           dir.Dir() + "\r\n\r\n");
 
     auto next = std::make_unique<EcrConfigImage>();
     next->Model.Fiscal = true;
-    StartupDefaults nextDefaults = StartupDefaults::ForProgramDirectory(dir.Path());
+    StartupDefaults nextDefaults = StartupDefaults::ForProgramDirectory(dir.Dir());
     ASSERT_EQ(ReadDefaults(nextDefaults, *next), std::nullopt);
     EXPECT_FALSE(next->Model.Fiscal);
     EXPECT_EQ(next->Model.ModelCode, "09");
@@ -97,7 +97,7 @@ TEST_F(Defaults, RoundTrip) {
     defaults.receiptFontName = "DejaVu Sans Mono";
     ASSERT_EQ(WriteDefaults(defaults, *image), std::nullopt);
     auto next = std::make_unique<EcrConfigImage>();
-    StartupDefaults nextDefaults = StartupDefaults::ForProgramDirectory(dir.Path());
+    StartupDefaults nextDefaults = StartupDefaults::ForProgramDirectory(dir.Dir());
     ASSERT_EQ(ReadDefaults(nextDefaults, *next), std::nullopt);
     EXPECT_EQ(next->Model.DeptCount, 12);
     EXPECT_EQ(next->Model.CurrencyCount, 3);

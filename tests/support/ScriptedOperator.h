@@ -10,7 +10,7 @@
 // and shown, so that a test can check both.
 class ScriptedOperator : public OperatorInterface {
   public:
-    std::deque<bool> yesNoAnswers;
+    std::deque<bool> answers; // for AskYesNo, in order; No when none is left
     std::deque<FileDialogAnswer> fileAnswers;
 
     std::vector<std::string> questions;
@@ -19,9 +19,9 @@ class ScriptedOperator : public OperatorInterface {
 
     bool AskYesNo(const std::string& text) override {
         questions.push_back(text);
-        if (yesNoAnswers.empty()) return false;
-        bool answer = yesNoAnswers.front();
-        yesNoAnswers.pop_front();
+        if (answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
         return answer;
     }
     void ShowInfo(const std::string& text) override { infos.push_back(text); }

@@ -10,7 +10,7 @@
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vemo-engine-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -22,9 +22,12 @@ public:
 
     // With its trailing separator, the way the station takes folders.
     std::string Dir() const { return path_ + "/"; }
+    // Without it, as a person types it after --data.
+    const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return Dir() + name; }
 
     void Write(const std::string& name, const std::string& content) const {
+        std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
         std::ofstream(File(name), std::ios::binary) << content;
     }
     std::string Read(const std::string& name) const {
@@ -34,6 +37,13 @@ public:
         return text.str();
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+    // Entries of the folder, to see that no temporary file was left.
+    std::size_t EntryCount() const {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
+            ++count;
+        return count;
+    }
 
 private:
     std::string path_;
