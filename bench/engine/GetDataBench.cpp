@@ -6,44 +6,21 @@
 //  - the CPU of an idle station with eight open ports, registers on line.
 // The station is driven as the window drives it: the 5 ms timer and the
 // idle hook after it, one main-loop turn each.
-#include "ScriptedOperator.h"
-#include "TempFolder.h"
+#include "StationBenchRun.h"
 
-#include "engine/Station.h"
-#include "engine/SystemClock.h"
-#include "engine/VemoInterfLink.h"
-#include "sim/RegisterEmulator.h"
-
-#include "VemoInterf.h"
-
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <memory>
-#include <thread>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using vemo::sim::EmulatedRegister;
-using vemo::sim::RegisterEmulator;
+using bench::Clock;
+using bench::Seconds;
+using bench::StationRun;
+using bench::ThreadCpuSeconds;
 using vemo::sim::RegisterMemory;
 
 namespace {
 
 constexpr int BaudRate = 38400;
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 RegisterMemory FullRegister(int number) {
     RegisterMemory m;
@@ -66,74 +43,10 @@ RegisterMemory FullRegister(int number) {
     return m;
 }
 
-// The station as the window runs it: every 5 ms the timer's turn, then the
-// idle hook's turn; the thread sleeps in between.
-class StationRun {
-public:
-    StationRun(int registers) {
-        std::vector<RegisterEmulator::RegisterSetup> setups;
-        for (int n = 1; n <= registers; ++n)
-            setups.push_back({FullRegister(n), true});
-        emulator = std::make_unique<RegisterEmulator>(std::move(setups), EmulatedRegister::Timing{});
-        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
-        emulator->writePortsFile(folder.Dir(), BaudRate);
-        station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
-        station->Start();
-    }
-    ~StationRun() {
-        station.reset();
-        EcrClose(0);
-        emulator.reset();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto deadline = Clock::now() + limit;
-        auto nextTick = Clock::now();
-        auto nextSecond = Clock::now() + 1s;
-        while (Clock::now() < deadline) {
-            station->FastLoop();
-            station->AppIdle();
-            if (done())
-                return true;
-            if (Clock::now() >= nextSecond) {
-                station->ShowTime();
-                nextSecond += 1s;
-            }
-            nextTick += followInterval ? station->PollInterval() : 5ms;
-            std::this_thread::sleep_until(nextTick);
-        }
-        return false;
-    }
-    // The timer at the pace the station asks for, or at a fixed 5 ms.
-    bool followInterval = true;
-    bool Idle() const { return !station->DumpActive() && !station->CommandPending(); }
-    bool AllOnLine(int registers) const {
-        for (int n = 1; n <= registers; ++n)
-            if (!station->Online(n))
-                return false;
-        return Idle();
-    }
-
-    // Bytes on the wire so far, both ways.
-    std::size_t WireBytes(int number) const {
-        const auto status = emulator->status(number);
-        std::size_t bytes = status.bytesSent;
-        for (const std::string& line : status.linesReceived)
-            bytes += line.size() + 1;
-        return bytes;
-    }
-
-    TempFolder folder;
-    VemoInterfLink link;
-    SystemClock clock;
-    ScriptedOperator ui;
-    std::unique_ptr<RegisterEmulator> emulator;
-    std::unique_ptr<Station> station;
-};
 
 int AllDataRead() {
-    StationRun run(1);
-    if (!run.RunUntil([&] { return run.AllOnLine(1); }, 20s)) {
+    StationRun run({FullRegister(1)}, BaudRate);
+    if (!run.RunUntil([&] { return run.AllOnLine(); }, 20s)) {
         std::printf("register did not come on line\n");
         return 1;
     }
@@ -175,9 +88,11 @@ void TimerAlone() {
 }
 
 int IdleStation(bool followInterval) {
-    StationRun run(8);
-    run.followInterval = followInterval;
-    if (!run.RunUntil([&] { return run.AllOnLine(8); }, 30s)) {
+    std::vector<RegisterMemory> registers;
+    for (int n = 1; n <= 8; ++n) registers.push_back(FullRegister(n));
+    StationRun run(std::move(registers), BaudRate);
+    if (!followInterval) run.tick = 5ms;
+    if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
         std::printf("registers did not come on line\n");
         return 1;
     }

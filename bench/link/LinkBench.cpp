@@ -4,6 +4,7 @@
 //  - CPU used while eight idle channels are polled every 5 ms, as the
 //    station's timer does;
 //  - receive throughput of a 64 KiB binary block taken in 193-byte pieces.
+#include "BenchClock.h"
 #include "PtyRegister.h"
 #include "VemoInterf.h"
 
@@ -16,17 +17,11 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
+using bench::ThreadCpuSeconds;
 
 namespace {
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 int Read(int flags, int32_t channel, std::string* text) {
     char buffer[193];

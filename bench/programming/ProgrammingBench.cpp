@@ -8,47 +8,24 @@
 //    sending every PLU.
 // The station is driven as the window drives it: the fast timer at the
 // pace the station asks for, and the idle hook after it.
-#include "ScriptedOperator.h"
-#include "TempFolder.h"
+#include "StationBenchRun.h"
 
-#include "engine/Station.h"
-#include "engine/SystemClock.h"
-#include "engine/VemoInterfLink.h"
 #include "engine/programming/ConfigureCommands.h"
-#include "engine/programming/ProgrammingJob.h"
-#include "sim/RegisterEmulator.h"
 
-#include "VemoInterf.h"
-
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using vemo::sim::EmulatedRegister;
-using vemo::sim::RegisterEmulator;
+using bench::Clock;
+using bench::Seconds;
+using bench::StationRun;
+using bench::ThreadCpuSeconds;
 using vemo::sim::RegisterMemory;
 
 namespace {
 
 constexpr int BaudRate = 38400;
 constexpr int PluCount = 3500;
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 RegisterMemory Register(int number, bool sales) {
     RegisterMemory m;
@@ -84,71 +61,13 @@ void FillImage(EcrConfigImage& image, const std::string& prefix) {
     image.PluInUse = PluCount;
 }
 
-class StationRun {
-  public:
-    explicit StationRun(std::vector<RegisterMemory> registers) {
-        std::vector<RegisterEmulator::RegisterSetup> setups;
-        for (auto& memory : registers)
-            setups.push_back({std::move(memory), true});
-        emulator =
-            std::make_unique<RegisterEmulator>(std::move(setups), EmulatedRegister::Timing{});
-        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
-        emulator->writePortsFile(folder.Dir(), BaudRate);
-        station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
-        station->Start();
-    }
-    ~StationRun() {
-        station.reset();
-        EcrClose(0);
-        emulator.reset();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto deadline = Clock::now() + limit;
-        auto nextTick = Clock::now();
-        auto nextSecond = Clock::now() + 1s;
-        while (Clock::now() < deadline) {
-            station->FastLoop();
-            station->AppIdle();
-            if (done()) return true;
-            if (Clock::now() >= nextSecond) {
-                station->ShowTime();
-                nextSecond += 1s;
-            }
-            nextTick += tick.count() > 0 ? tick : station->PollInterval();
-            if (nextTick < Clock::now()) nextTick = Clock::now();
-            std::this_thread::sleep_until(nextTick);
-        }
-        return false;
-    }
-    // The fast timer's period; zero: the pace the station asks for.
-    std::chrono::microseconds tick{0};
-
-    bool Idle() const {
-        return !station->DumpActive() && !station->ProgActive() && !station->CommandPending() &&
-               station->programming().run().wait == ProgrammingRun::Wait::None;
-    }
-    bool AllOnLine() const {
-        for (int n = 1; n <= emulator->registerCount(); ++n)
-            if (!station->Online(n)) return false;
-        return Idle();
-    }
-    void Throttle() {
-        for (int n = 1; n <= emulator->registerCount(); ++n)
-            emulator->throttle(n, true);
-    }
-    void Configure(CommandCode code) {
-        station->ChooseTargetsForWrite(code);
-        station->selection().EnterPassword("0");
-        station->ConfirmSelection();
-    }
-    TempFolder folder;
-    VemoInterfLink link;
-    SystemClock clock;
-    ScriptedOperator ui;
-    std::unique_ptr<RegisterEmulator> emulator;
-    std::unique_ptr<Station> station;
-};
+// Chooses every register for a Configure command, as the dialog's OK does
+// with no password.
+void Configure(StationRun& run, CommandCode code) {
+    run.station->ChooseTargetsForWrite(code);
+    run.station->selection().EnterPassword("0");
+    run.station->ConfirmSelection();
+}
 
 // The lines of "prog1.out" on the wire: each line cut into pieces of 16
 // bytes, each piece followed by its CR and answered by the register's CR.
@@ -177,7 +96,7 @@ struct Played {
 Played Play(StationRun& run, CommandCode code) {
     Played played;
     const auto started = Clock::now();
-    run.Configure(code);
+    Configure(run, code);
     if (!run.RunUntil([&] { return run.station->ProgActive(); }, 300s)) return played;
     const auto playing = Clock::now();
     const double cpuBefore = ThreadCpuSeconds();
@@ -190,7 +109,7 @@ Played Play(StationRun& run, CommandCode code) {
 }
 
 int AllDataIntoTwo(std::chrono::microseconds tick) {
-    StationRun run({Register(1, false), Register(2, false)});
+    StationRun run({Register(1, false), Register(2, false)}, BaudRate);
     run.tick = tick;
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
         std::printf("registers did not come on line\n");
@@ -221,7 +140,7 @@ int AllDataIntoTwo(std::chrono::microseconds tick) {
 // The PLUs sent whole to a register whose sales memory is clear.
 Played FullIntoOne(std::chrono::microseconds tick) {
     Played full;
-    StationRun run({Register(1, false)});
+    StationRun run({Register(1, false)}, BaudRate);
     run.tick = tick;
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return full;
     FillImage(run.station->image(), "OLD");
@@ -248,7 +167,7 @@ Played FullIntoOne(std::chrono::microseconds tick) {
 int TenChangedPlus() {
     Played differential;
     {
-        StationRun run({Register(1, true)});
+        StationRun run({Register(1, true)}, BaudRate);
         if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return 1;
         FillImage(run.station->image(), "OLD");
         for (int n = 1; n <= 10; ++n)
