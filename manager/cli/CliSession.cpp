@@ -226,3 +226,18 @@ std::optional<int> CliSession::SaveDataFile(const std::string& name) {
     // The station has said what could not be written.
     return ExitCode::Usage;
 }
+
+std::optional<int> CliSession::FinishTransfer(std::chrono::seconds silence) {
+    switch (RunTransfer(silence)) {
+    case TransferEnd::Completed:
+        break;
+    case TransferEnd::Interrupted:
+        return ExitCode::Interrupted;
+    // "Error on" has named the register.
+    case TransferEnd::Failed:
+    case TransferEnd::Silent:
+        return ExitCode::Failed;
+    }
+    Result(TrimBlanks(station_->monitor().Line(MonitorLine::TransferStatus)));
+    return std::nullopt;
+}

@@ -42,6 +42,9 @@ class CliSession {
     // Runs the started transfer to its end. A register silent for `silence`
     // while it takes part, or Ctrl-C, aborts it as the window's Abort does.
     TransferEnd RunTransfer(std::chrono::seconds silence);
+    // RunTransfer, then on success the Transfer Status line ("DUMP Completed",
+    // "PROG Completed") as the result. The exit status when it did not end well.
+    std::optional<int> FinishTransfer(std::chrono::seconds silence);
     // "Load Conf File" and "Save Conf File" with the file of the command
     // line. The exit status when the file was not loaded or saved.
     std::optional<int> LoadDataFile(const std::string& name);

@@ -1,7 +1,6 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
-#include "cli/TrimBlanks.h"
 #include "engine/Station.h"
 #include "engine/programming/ConfigureCommands.h"
 #include "engine/programming/ProgrammingJob.h"
@@ -53,15 +52,6 @@ int RunProgram(CliSession& session, const CliRequest& request) {
         session.Message("The programming of " + request.kindWord + " did not start");
         return ExitCode::Failed;
     }
-    switch (session.RunTransfer(timeout)) {
-    case CliSession::TransferEnd::Completed:
-        break;
-    case CliSession::TransferEnd::Interrupted:
-        return ExitCode::Interrupted;
-    case CliSession::TransferEnd::Failed:
-    case CliSession::TransferEnd::Silent:
-        return ExitCode::Failed;
-    }
-    session.Result(TrimBlanks(station.monitor().Line(MonitorLine::TransferStatus)));
+    if (auto failed = session.FinishTransfer(timeout)) return *failed;
     return ExitCode::Success;
 }

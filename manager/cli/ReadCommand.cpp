@@ -2,7 +2,6 @@
 #include "cli/Commands.h"
 #include "cli/DataFileName.h"
 #include "cli/ExitCode.h"
-#include "cli/TrimBlanks.h"
 #include "engine/ReaderPhase.h"
 #include "engine/Station.h"
 #include "files/InventoryFile.h"
@@ -47,17 +46,8 @@ int RunRead(CliSession& session, const CliRequest& request) {
                         std::to_string(ecr));
         return ExitCode::Failed;
     }
-    switch (session.RunTransfer(timeout)) {
-    case CliSession::TransferEnd::Completed:
-        break;
-    case CliSession::TransferEnd::Interrupted:
-        return ExitCode::Interrupted;
-    // "Error on" has named the register; a part read is not worth a file.
-    case CliSession::TransferEnd::Failed:
-    case CliSession::TransferEnd::Silent:
-        return ExitCode::Failed;
-    }
-    session.Result(TrimBlanks(station.monitor().Line(MonitorLine::TransferStatus)));
+    // A part read is not worth a file.
+    if (auto failed = session.FinishTransfer(timeout)) return *failed;
     if (request.outFile.empty()) return ExitCode::Success;
 
     const std::string name = DataFileName(request.outFile);
