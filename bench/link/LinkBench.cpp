@@ -56,21 +56,10 @@ void SlowFrame() {
                 text.c_str(), wall, cpu, 100.0 * cpu / wall);
 }
 
-// CPU of the 5 ms timer loop itself, without the library, so that the
-// library's own share can be told apart.
-double TimerLoopCpuShare() {
-    double cpu0 = ThreadCpuSeconds();
-    auto t0 = Clock::now();
-    auto next = t0;
-    while (Clock::now() - t0 < 10s) {
-        next += 5ms;
-        std::this_thread::sleep_until(next);
-    }
-    return (ThreadCpuSeconds() - cpu0) / Seconds(Clock::now() - t0);
-}
-
+// Eight open ports without traffic, read every 5 ms as the station's timer
+// does. The CPU of the reads alone is summed call by call, so the timer
+// loop's own cost (which is the caller's, not the library's) stays out.
 void IdlePolling() {
-    double baseline = TimerLoopCpuShare();
     std::vector<std::unique_ptr<PtyRegister>> regs;
     for (int n = 1; n <= 8; ++n) {
         regs.push_back(std::make_unique<PtyRegister>());
@@ -78,11 +67,14 @@ void IdlePolling() {
         EcrOpen(regs.back()->Path().c_str(), &ch, 9600);
     }
     double cpu0 = ThreadCpuSeconds();
+    double inLibrary = 0;
     auto t0 = Clock::now();
     auto next = t0;
     long calls = 0;
     while (Clock::now() - t0 < 10s) {
+        double before = ThreadCpuSeconds();
         Read(ECR_READ_NOWAIT | ECR_READ_EMPTY_MESSAGE, 0, nullptr);
+        inLibrary += ThreadCpuSeconds() - before;
         ++calls;
         next += 5ms;
         std::this_thread::sleep_until(next);
@@ -90,9 +82,10 @@ void IdlePolling() {
     double wall = Seconds(Clock::now() - t0);
     double cpu = ThreadCpuSeconds() - cpu0;
     EcrClose(0);
-    std::printf("8 idle channels polled every 5 ms: %ld calls in %.2f s, cpu %.4f s = %.3f %% of a core "
-                "(the timer loop alone: %.3f %%; the library: %.3f %%)\n",
-                calls, wall, cpu, 100.0 * cpu / wall, 100.0 * baseline, 100.0 * (cpu / wall - baseline));
+    std::printf("8 idle channels polled every 5 ms: %ld calls in %.2f s; inside EcrRead %.4f s = %.3f %% of a core "
+                "(%.1f us a call); the whole loop with its sleeps %.3f %%\n",
+                calls, wall, inLibrary, 100.0 * inLibrary / wall, 1e6 * inLibrary / static_cast<double>(calls),
+                100.0 * cpu / wall);
 }
 
 void Throughput() {
