@@ -94,12 +94,13 @@ RegisterMemory FullRegister(const std::string& name, int salt) {
 
 class StationOverPty : public ::testing::Test {
 protected:
-    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600, bool signOnAtPowerUp = true) {
+    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600, bool signOnAtPowerUp = true,
+                        std::chrono::milliseconds keepAlive = 500ms) {
         std::vector<RegisterEmulator::RegisterSetup> setups;
         for (auto& memory : memories)
             setups.push_back({std::move(memory), signOnAtPowerUp});
         EmulatedRegister::Timing timing;
-        timing.keepAlive = 500ms;
+        timing.keepAlive = keepAlive;
         emulator = std::make_unique<RegisterEmulator>(std::move(setups), timing);
         std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
         ASSERT_TRUE(emulator->writePortsFile(folder.Dir(), baudRate));
@@ -234,7 +235,9 @@ TEST_F(StationOverPty, RegistersComeOnLineAndAreIdentified) {
 }
 
 TEST_F(StationOverPty, ARegisterThatTypesBeforeSigningOnIsAskedToSignOn) {
-    StartRegisters({FullRegister("TILL ONE", 0)}, 9600, false);
+    // No sign of life before the keys: its keep-alive alone would get it
+    // asked to sign on, and the keys would come to a register on line.
+    StartRegisters({FullRegister("TILL ONE", 0)}, 9600, false, 60s);
     RunUntil([] { return false; }, 300ms);
     EXPECT_FALSE(station->Online(1));
     emulator->typeKeys(1, "12345I");
