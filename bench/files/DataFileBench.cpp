@@ -8,6 +8,8 @@
 #include "files/InventoryFile.h"
 #include "image/EcrConfigImage.h"
 
+#include "SampleImage.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,35 +21,6 @@
 #include <stdlib.h>
 
 namespace {
-
-std::unique_ptr<EcrConfigImage> FullImage() {
-    auto image = std::make_unique<EcrConfigImage>();
-    EcrModel& model = image->Model;
-    model.ModelCode = "11";
-    model.DeptCount = 16;
-    model.PluCount = 3500;
-    model.HeaderLineCount = 7;
-    model.LineLen = 18;
-    model.CashierNameLen = 14;
-    model.CurrencyCount = 4;
-    model.CurrenciesEnabled = true;
-    model.BarCodeEnabled = true;
-    for (int n = 1; n <= 8; ++n)
-        image->HeaderLines[n] = "HEADER " + std::to_string(n);
-    for (int n = 1; n <= 16; ++n)
-        image->Departments[n] = {"DEPT " + std::to_string(n), 1000u * n, 1, 0, 12, 0, 0};
-    for (int n = 1; n <= 3500; ++n) {
-        Plu& plu = image->Plus[n];
-        plu.Descr = "ARTICLE " + std::to_string(n);
-        plu.Price = 199 * n;
-        plu.MajorDept = static_cast<uint8_t>(n % 16);
-        plu.BarCode = "80" + std::to_string(10000000000LL + n);
-        plu.Stock = n % 50 - 10;
-    }
-    image->PluInUse = 3500;
-    image->StockPresent = true;
-    return image;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,7 +45,9 @@ int main(int argc, char** argv) {
     std::string pattern = (base / "vemobenchXXXXXX").string();
     const std::string dir = std::string(mkdtemp(pattern.data())) + "/";
     const std::string dataFile = dir + "shop.dat";
-    auto image = FullImage();
+    // The same full image the data-file tests round-trip: 3500 PLUs with bar
+    // codes and stock, every table filled.
+    auto image = SampleImage();
 
     std::vector<double> saves;
     for (int run = 0; run < Runs; ++run) {
