@@ -77,7 +77,7 @@ std::optional<int> CliSession::Start() {
     station_->Start();
     // Without the character table every text read would be blanks and every
     // text programmed garbage: the window warns, the command line stops.
-    if (!station_->state().characterTableProblem.empty()) return ExitCode::Usage;
+    if (!station_->CharacterTableProblem().empty()) return ExitCode::Usage;
     loop_ = std::make_unique<StationLoop>(*station_, link_, progress_);
     return std::nullopt;
 }

@@ -11,7 +11,6 @@ struct EcrContext {
     static constexpr std::size_t TotalsBlocks = 85;
     static constexpr std::size_t TotalsBlockSize = 192;
 
-    std::string inText;      // the message being handled (a block starts with '&')
     std::string outMsg;      // to send next; empty = nothing
     std::string token;       // the token being handled by the sale dialogue
     std::string tokenTail;   // keys received before the reply was started
@@ -20,7 +19,6 @@ struct EcrContext {
     std::string ecrTypeCode = "0B";   // from the identification
     std::string ecrModelCode = "05";  // from the identification
 
-    bool dumpMore = false;     // the last piece was not the end of its block
     bool endsWithK = false;    // the last message sent ended with 'K'
     bool salePending = false;  // a sale is booked at the register's next message
     bool chainNext = false;    // a linked article is sold next

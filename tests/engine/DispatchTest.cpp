@@ -1,3 +1,4 @@
+#include "StationInternals.h"
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
@@ -161,7 +162,7 @@ TEST_F(Dispatch, AFailedRegisterLeavesTheOtherOnesRequests) {
     // Both registers asked at once, as the reports do.
     auto& selection = station->selection();
     selection.selectedEcr[1] = selection.selectedEcr[2] = true;
-    station->state().commands.nextCommand = 0;
+    StationInternals::Of(*station).commands.nextCommand = 0;
     station->QueueCommand(Command::GetDepartments);
     station->DispatchCommand();
     ASSERT_EQ(station->Context(1).requestsTotal, 2);

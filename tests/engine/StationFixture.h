@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StationInternals.h"
 #include "ManualClock.h"
 #include "ScriptedLink.h"
 #include "ScriptedOperator.h"
@@ -37,7 +38,7 @@ protected:
         link.written.clear();
     }
 
-    StationState& state() { return station->state(); }
+    StationState& state() { return StationInternals::Of(*station); }
 
     // The register's message, then one turn of the main loop.
     void Deliver(int ecr, const std::string& bytes, int32_t result = 0) {
