@@ -149,7 +149,7 @@ bool CliSession::SilentRegisters(std::chrono::seconds silence, StationLoop::Cloc
     bool any = false;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         silent[ecr] = false;
-        if (station_->Context(ecr).transferState == 0) continue;
+        if (station_->Context(ecr).transferState == ReaderPhase::Idle) continue;
         auto heard = link_.LastHeard(ecr).value_or(since);
         if (heard < since) heard = since;
         if (now - heard >= silence) silent[ecr] = any = true;

@@ -60,9 +60,9 @@ Received Conversation::ReceiveStep() {
     if (message.channel < 1 || message.channel > EcrCount)
         return {};
     // A register's lone CR is its sign of life, not a conversation.
-    if (message.result != 2 && !message.bytes.empty())
+    if (message.result != ECR_RESULT_NOTHING && !message.bytes.empty())
         state_.lastMessageAt = clock_.Now();
-    if (message.result == 0 || message.result == 9) {
+    if (message.result == ECR_RESULT_OK || message.result == ECR_RESULT_MORE) {
         state_.byteLog.Log("Rx", message.bytes);
         state_.messageReady = true;
         state_.currentEcr = message.channel;
@@ -82,7 +82,7 @@ Received Conversation::ReceiveStep() {
         }
         return Dispatch(message);
     }
-    if (message.result == 4 || message.result == 7)
+    if (message.result == ECR_RESULT_CUT || message.result == ECR_RESULT_TIMEOUT)
         return LinkError(message);
     return {};
 }
@@ -112,7 +112,7 @@ void Conversation::StartHandshake(const LinkMessage& message) {
 // broken conversation.
 void Conversation::ContinueHandshake(const LinkMessage& message) {
     state_.messageReady = false;
-    if (message.result == 0 && message.bytes.empty()) {
+    if (message.result == ECR_RESULT_OK && message.bytes.empty()) {
         SendOutMsg();
         EndHandshake();
     } else if (!message.bytes.empty() && message.bytes.front() == 'E') {
@@ -162,7 +162,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         }
     } else if (bytes.front() == '&') {
         heard.kind = Received::Kind::DataBlock;
-        heard.more = message.result == 9;
+        heard.more = message.result == ECR_RESULT_MORE;
         DataBlock(ecr);
     } else if (bytes.front() == 'E') {
         heard.kind = Received::Kind::Acknowledgement;
@@ -297,10 +297,10 @@ bool Conversation::FailTransfer(int ecr) {
     if (ecr < 1 || ecr > EcrCount)
         return false;
     EcrContext& context = state_.ecr[ecr];
-    if (context.transferState == 0)
+    if (context.transferState == ReaderPhase::Idle)
         return false;
-    const bool wasReading = context.transferState >= ReaderPhase::FirstReadPhase;
-    context.transferState = 0;
+    const bool wasReading = IsReadPhase(context.transferState);
+    context.transferState = ReaderPhase::Idle;
     context.requestsSent = 0;
     context.requestsTotal = 0;
     context.carry.Clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ReaderPhase.h"
 #include "image/RecordCarry.h"
 
 #include <cstdint>
@@ -27,8 +28,8 @@ struct EcrContext {
     int32_t requestsSent = 0;    // entries of the request list sent in this job
     int32_t requestsTotal = 0;   // entries to send in this job
     int32_t blocksReceived = 0;  // data blocks received in this job
-    // 0 none; 1 programming; 11 or more a read, the reader phase.
-    int32_t transferState = 0;
+    // None, programming, or the phase of a read.
+    ReaderPhase transferState = ReaderPhase::Idle;
     int32_t itemCounter = 0;      // the reader's record counter
     int32_t onlineCountdown = 0;  // seconds before the register counts as off line
 

@@ -29,7 +29,7 @@ void ReadJob::EndWhenNobodyReads() {
     if (!state_.dumpActive)
         return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (state_.onlineEcr[ecr] && state_.ecr[ecr].transferState >= ReaderPhase::FirstReadPhase)
+        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
             return;
     state_.requestList.Clear();
     state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpCompleted));

@@ -124,7 +124,7 @@ void Station::ShowTime() {
     ++state_.onlineRevision;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != 0 || context.onlineCountdown < 1)
+        if (context.transferState != ReaderPhase::Idle || context.onlineCountdown < 1)
             continue;
         --context.onlineCountdown;
         // Asks for the register's lone CR, the sign of life it sends when idle.

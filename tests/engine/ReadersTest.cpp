@@ -148,7 +148,7 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
     model().HeaderLineCount = 5;
     model().VatCount = 3;
     StartRead(Command::GetAllData, {1});
-    std::vector<int32_t> phases{station->Context(1).transferState};
+    std::vector<ReaderPhase> phases{station->Context(1).transferState};
     auto dump = [&](const std::string& data) {
         Dump(1, data);
         phases.push_back(station->Context(1).transferState);
@@ -181,7 +181,10 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
     options[33] = 0x04;
     dump(options);
 
-    EXPECT_EQ(phases, (std::vector<int32_t>{1010, 1510, 2010, 2510, 3010, 3500, 0}));
+    EXPECT_EQ(phases, (std::vector<ReaderPhase>{ReaderPhase::PluFull, ReaderPhase::DepartmentsFull,
+                                                ReaderPhase::CashiersFull, ReaderPhase::HeaderFull,
+                                                ReaderPhase::MessagesFull, ReaderPhase::VatOptions,
+                                                ReaderPhase::Idle}));
     EXPECT_EQ(Status(), "DUMP Completed ");
     const EcrConfigImage& image = station->image();
     EXPECT_EQ(image.Plus[1].Descr, "ONE        ");
@@ -266,7 +269,7 @@ TEST_F(Readers, TheVerificationReadFillsOnlyTheReadBackCopy) {
     station->image().Plus[1].Price = 150;
     ASSERT_TRUE(ReadRequests(state()).RequestPluVerify(6));
     EXPECT_EQ(station->Context(1).transferState, ReaderPhase::PluVerify);
-    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
     EXPECT_TRUE(selection.selectedEcr[2]);
     EXPECT_EQ(station->NextCommand(), 4006);
     while (station->Context(1).requestsTotal != 0)

@@ -29,5 +29,5 @@ void ReadVatOptionsBlock(DumpBlock& block) {
     image.EnabledCashiers = options.EnabledCashiers;
     image.Totals.NetTotal += static_cast<double>(options.DailyNetTotal);
     block.context.gathered.clear();
-    ReaderFrame::Complete(block, ReaderPhase::Idle);
+    ReaderFrame::Complete(block);
 }
