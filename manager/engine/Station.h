@@ -134,6 +134,7 @@ public:
     EcrConfigImage& image() { return state_.image; }
     const EcrConfigImage& image() const { return state_.image; }
     StartupDefaults& defaults() { return state_.defaults; }
+    const StartupDefaults& defaults() const { return state_.defaults; }
     const CharacterTable& characters() const { return state_.characters; }
     // "TOT = 'm'" of the type form, consulted by the type read.
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }

@@ -36,13 +36,6 @@ protected:
             while (station->Context(ecr).requestsTotal != 0)
                 Ready(ecr);
     }
-    // A dump cut into blocks of 192 data bytes, the last one ending it.
-    void Dump(int ecr, const std::string& data) {
-        for (std::size_t at = 0; at < data.size(); at += 192) {
-            const bool last = at + 192 >= data.size();
-            Deliver(ecr, "&" + data.substr(at, 192), last ? 0 : 9);
-        }
-    }
     // The PLU dumps of a read: every request a whole range of 500 records,
     // the given ones first, the rest empty.
     void DumpPlus(int ecr, std::vector<PluFields> plus) {
