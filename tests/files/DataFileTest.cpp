@@ -1,3 +1,4 @@
+#include "EcrModelPrinter.h"
 #include "SampleImage.h"
 #include "TempFolder.h"
 #include "files/DataFileReader.h"
