@@ -170,7 +170,7 @@ const MdxCase MdxCases[] = {
      },
      true},
     {"an insert", false,
-     [](ArticleTable& t) { ASSERT_TRUE(std::holds_alternative<uint32_t>(t.InsertArticle("77"))); },
+     [](ArticleTable& t) { ASSERT_TRUE(std::holds_alternative<uint32_t>(t.InsertArticle(std::to_string(70 + t.RecordCount())))); },
      true},
     {"a sale, with a FOR clause", true,
      [](ArticleTable& t) { ASSERT_TRUE(std::holds_alternative<SaleBooking>(t.BookSale(0, 1, 1))); },
