@@ -30,12 +30,11 @@ struct Shape {
     int width;
     int decimals;
 };
-constexpr Shape Layout[] = {{"BAR_CODE", 'C', 14, 0}, {"NAME", 'C', 30, 0},
-                            {"PRICE", 'N', 10, 0},    {"MAJOR", 'N', 4, 0},
-                            {"MAJOR_PLU", 'L', 1, 0}, {"INTERNAL", 'L', 1, 0},
-                            {"SOLD_QTY", 'N', 10, 3}, {"STOCK_QTY", 'N', 10, 3},
-                            {"SOLD_AMT", 'N', 12, 0}, {"LINK", 'C', 14, 0},
-                            {"MIN_STOCK", 'N', 10, 3}};
+constexpr Shape Layout[] = {
+    {"BAR_CODE", 'C', 14, 0}, {"NAME", 'C', 30, 0},      {"PRICE", 'N', 10, 0},
+    {"MAJOR", 'N', 4, 0},     {"MAJOR_PLU", 'L', 1, 0},  {"INTERNAL", 'L', 1, 0},
+    {"SOLD_QTY", 'N', 10, 3}, {"STOCK_QTY", 'N', 10, 3}, {"SOLD_AMT", 'N', 12, 0},
+    {"LINK", 'C', 14, 0},     {"MIN_STOCK", 'N', 10, 3}};
 
 std::string Code(uint32_t row) {
     char text[16];
@@ -80,8 +79,10 @@ void WriteTable(const std::string& path, uint32_t rows) {
     header[1] = 126, header[2] = 1, header[3] = 1;
     for (int i = 0; i < 4; ++i)
         header[4 + static_cast<std::size_t>(i)] = static_cast<char>((rows >> (8 * i)) & 0xFF);
-    header[8] = static_cast<char>(headerLength & 0xFF), header[9] = static_cast<char>(headerLength >> 8);
-    header[10] = static_cast<char>(recordLength & 0xFF), header[11] = static_cast<char>(recordLength >> 8);
+    header[8] = static_cast<char>(headerLength & 0xFF),
+    header[9] = static_cast<char>(headerLength >> 8);
+    header[10] = static_cast<char>(recordLength & 0xFF),
+    header[11] = static_cast<char>(recordLength >> 8);
     header[29] = 0x03;
     for (const Shape& shape : Layout) {
         std::string descriptor(32, '\0');
@@ -114,14 +115,16 @@ double Microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-void Percentiles(const char* what, std::vector<double> times, const char* unit, const char* target) {
+void Percentiles(const char* what, std::vector<double> times, const char* unit,
+                 const char* target) {
     std::sort(times.begin(), times.end());
     std::printf("%-44s p50 %8.3f %s   p99 %8.3f %s   max %8.3f %s   (%zu, target %s)\n", what,
                 times[times.size() / 2], unit, times[times.size() * 99 / 100], unit, times.back(),
                 unit, times.size(), target);
 }
 
-std::unique_ptr<ArticleTable> OpenTimed(const std::string& path, uint32_t rows, const char* target) {
+std::unique_ptr<ArticleTable> OpenTimed(const std::string& path, uint32_t rows,
+                                        const char* target) {
     std::vector<double> seconds;
     std::unique_ptr<ArticleTable> table;
     long memory = 0;
@@ -171,7 +174,8 @@ void LookupFigures(ArticleTable& table, uint32_t rows) {
             found += LookupArticle(&table, sale, result) ? 1 : 0;
             times.push_back(Microseconds(Clock::now() - start));
         }
-        if (found != 100000) std::fprintf(stderr, "%s: only %d of 100000 found\n", kind.what, found);
+        if (found != 100000)
+            std::fprintf(stderr, "%s: only %d of 100000 found\n", kind.what, found);
         Percentiles(kind.what, times, "us", "p99 < 10 us");
     }
 }

@@ -2,30 +2,38 @@
 
 namespace {
 
-const char* const BuiltFor[ArticleFieldCount] = {
-    "BAR_CODE", "NAME",     "PRICE",    "MAJOR", "MAJOR_PLU", "INTERNAL",
-    "SOLD_QTY", "STOCK_QTY", "SOLD_AMT", "LINK",  "MIN_STOCK"};
+const char* const BuiltFor[ArticleFieldCount] = {"BAR_CODE",  "NAME",     "PRICE",    "MAJOR",
+                                                 "MAJOR_PLU", "INTERNAL", "SOLD_QTY", "STOCK_QTY",
+                                                 "SOLD_AMT",  "LINK",     "MIN_STOCK"};
 
 bool TypeFits(int position, char type) {
     const bool numeric = type == 'N' || type == 'F';
     switch (position) {
     case BarCodeField:
-    case NameField: return type == 'C';
+    case NameField:
+        return type == 'C';
     case MajorPluField:
-    case InternalField: return type == 'L';
-    case LinkField: return type == 'C' || numeric;
-    default: return numeric;
+    case InternalField:
+        return type == 'L';
+    case LinkField:
+        return type == 'C' || numeric;
+    default:
+        return numeric;
     }
 }
 
 const char* TypeWords(int position) {
     switch (position) {
     case BarCodeField:
-    case NameField: return "character";
+    case NameField:
+        return "character";
     case MajorPluField:
-    case InternalField: return "logical";
-    case LinkField: return "character or numeric";
-    default: return "numeric";
+    case InternalField:
+        return "logical";
+    case LinkField:
+        return "character or numeric";
+    default:
+        return "numeric";
     }
 }
 

@@ -26,8 +26,7 @@ bool HasSignificantDigit(std::string_view code) {
     return code.find_first_of("123456789") != std::string_view::npos;
 }
 
-template <typename Int>
-Int Saturated(double value) {
+template <typename Int> Int Saturated(double value) {
     if (!(value > static_cast<double>(std::numeric_limits<Int>::min())))
         return std::numeric_limits<Int>::min();
     if (!(value < static_cast<double>(std::numeric_limits<Int>::max())))

@@ -10,14 +10,14 @@ class ArticleTable;
 
 // The article a look-up found, as the sale dialogue sends it.
 struct ArticleLookupResult {
-    std::string code;     // at most 15 characters
-    std::string name;     // at most 15 characters
+    std::string code; // at most 15 characters
+    std::string name; // at most 15 characters
     int32_t price = 0;
     int16_t major = 0;
     bool majorPlu = false;
     bool internal = false;
-    std::string link;     // at most 15 characters
-    uint32_t record = 0;  // the row's bookmark
+    std::string link;    // at most 15 characters
+    uint32_t record = 0; // the row's bookmark
 };
 
 // Links followed from the code keyed before a look-up gives up: a cycle of

@@ -44,9 +44,9 @@ ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
         options.JournalPath.empty() ? path + ".journal" : options.JournalPath;
     auto journal = SalesJournal::Open(journalPath, options.Now);
     if (auto* error = std::get_if<FileError>(&journal)) return *error;
-    std::unique_ptr<ArticleTable> table(
-        new ArticleTable(std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
-                         std::move(options.Now)));
+    std::unique_ptr<ArticleTable> table(new ArticleTable(
+        std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
+        std::move(options.Now)));
     table->barCodes_.Build();
     table->LoadIndexes();
     table->RepairFromJournal();
@@ -64,8 +64,8 @@ void ArticleTable::LoadIndexes() {
         if (auto bytes = ReadWholeFile(mdxPath_); auto* text = std::get_if<std::string>(&bytes))
             tags_ = ParseMdxTags(*text);
         else
-            Note("The index file " + mdxPath_ + " cannot be read: " +
-                 std::get<FileError>(bytes).Message);
+            Note("The index file " + mdxPath_ +
+                 " cannot be read: " + std::get<FileError>(bytes).Message);
     }
     for (const MdxTag& tag : tags_) {
         indexes_.push_back(IndexOf(tag, header));

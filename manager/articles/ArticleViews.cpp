@@ -10,11 +10,9 @@ char Fold(char c) {
 }
 
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(Fold(x)) <
-                                                   static_cast<unsigned char>(Fold(y));
-                                        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+    });
 }
 
 bool Matches(std::string_view value, std::string_view text, bool partial) {
@@ -34,8 +32,7 @@ std::vector<uint32_t> VisibleRows(const ArticleTable& table) {
     return rows;
 }
 
-std::vector<uint32_t> RowsOrderedBy(const ArticleTable& table, std::size_t field,
-                                    bool ignoreCase) {
+std::vector<uint32_t> RowsOrderedBy(const ArticleTable& table, std::size_t field, bool ignoreCase) {
     std::vector<uint32_t> rows = VisibleRows(table);
     if (field >= table.File().FieldCount()) return rows;
     const char type = table.File().FieldAt(field).Type;

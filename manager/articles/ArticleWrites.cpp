@@ -29,12 +29,17 @@ std::string RowName(uint32_t record) {
 // until the operator completes it.
 DbfValue EmptyArticleValue(int field, char type) {
     switch (field) {
-    case BarCodeField: return std::string();
-    case NameField: return std::string(" ");
+    case BarCodeField:
+        return std::string();
+    case NameField:
+        return std::string(" ");
     case MajorPluField:
-    case InternalField: return false;
-    case LinkField: return type == 'C' ? DbfValue(std::string("0")) : DbfValue(0.0);
-    default: return 0.0;
+    case InternalField:
+        return false;
+    case LinkField:
+        return type == 'C' ? DbfValue(std::string("0")) : DbfValue(0.0);
+    default:
+        return 0.0;
     }
 }
 
@@ -93,8 +98,8 @@ std::optional<FileError> ArticleTable::Post(const RowEdit& edit) {
         const std::string newCode = TrimmedField(*file_, bytes, BarCodeField);
         if (newCode.empty()) return Error(RowName(record) + ": an article needs a code");
         if (auto other = FindCode(newCode); other && *other != record)
-            return Error(RowName(record) + ": code " + newCode +
-                         " is already in the table (" + RowName(*other) + ")");
+            return Error(RowName(record) + ": code " + newCode + " is already in the table (" +
+                         RowName(*other) + ")");
     }
     if (auto error = DetachIndexIfTouched(changed)) return error;
     if (changed & SaleFigureFields) {

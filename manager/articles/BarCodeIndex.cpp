@@ -95,8 +95,8 @@ void BarCodeIndex::EraseSlot(std::size_t slot) {
     std::size_t next = (slot + 1) & mask;
     while (slots_[next] != Empty) {
         const std::size_t home = Hash(KeyOf(slots_[next])) & mask;
-        const bool movable = slot <= next ? (home <= slot || home > next)
-                                          : (home <= slot && home > next);
+        const bool movable =
+            slot <= next ? (home <= slot || home > next) : (home <= slot && home > next);
         if (movable) {
             slots_[slot] = slots_[next];
             slots_[next] = Empty;

@@ -123,7 +123,8 @@ std::variant<uint32_t, FileError> DbfFile::AppendRecord(std::string_view bytes,
     // reader ignores it, so a crash in between leaves a valid table.
     if (auto error = Write(tail, header_.RecordOffset(record))) return *error;
     if (auto error = Sync()) return *error;
-    if (auto error = Write(EncodeDbfDate(today) + EncodeDbfCount(record + 1), DbfHeader::DateOffset))
+    if (auto error =
+            Write(EncodeDbfDate(today) + EncodeDbfCount(record + 1), DbfHeader::DateOffset))
         return *error;
     if (auto error = Sync()) return *error;
     header_.RecordCount = record + 1;

@@ -57,8 +57,8 @@ std::string ReadFields(std::string_view head, DbfHeader& header) {
         field.Width = static_cast<uint8_t>(descriptor[16]);
         field.Decimals = static_cast<uint8_t>(descriptor[17]);
         field.Offset = offset;
-        const std::string where = "field " + std::to_string(header.Fields.size() + 1) + " (" +
-                                  field.Name + ")";
+        const std::string where =
+            "field " + std::to_string(header.Fields.size() + 1) + " (" + field.Name + ")";
         if (field.Name.empty()) return where + " has no name";
         if (field.Width == 0) return where + " has width 0";
         if ((field.Type == 'N' || field.Type == 'F') && field.Decimals >= field.Width)
@@ -127,15 +127,25 @@ std::string EncodeDbfCount(uint32_t count) {
 
 std::string_view CodePageName(uint8_t languageDriver) {
     switch (languageDriver) {
-    case 0x01: return "IBM437";
-    case 0x02: return "IBM850";
-    case 0x64: return "IBM852";
-    case 0x65: return "IBM866";
-    case 0x66: return "IBM865";
-    case 0xC8: return "windows-1250";
-    case 0xC9: return "windows-1251";
-    case 0xCB: return "windows-1253";
-    case 0xCA: return "windows-1254";
-    default: return "windows-1252";
+    case 0x01:
+        return "IBM437";
+    case 0x02:
+        return "IBM850";
+    case 0x64:
+        return "IBM852";
+    case 0x65:
+        return "IBM866";
+    case 0x66:
+        return "IBM865";
+    case 0xC8:
+        return "windows-1250";
+    case 0xC9:
+        return "windows-1251";
+    case 0xCB:
+        return "windows-1253";
+    case 0xCA:
+        return "windows-1254";
+    default:
+        return "windows-1252";
     }
 }

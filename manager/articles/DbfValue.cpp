@@ -23,7 +23,8 @@ std::string Shape(const DbfField& field) {
 }
 
 Encoded EncodeNumber(const DbfField& field, double value) {
-    if (!std::isfinite(value)) return Refused("a number that is not finite cannot go into " + Shape(field));
+    if (!std::isfinite(value))
+        return Refused("a number that is not finite cannot go into " + Shape(field));
     char text[400];
     int length = std::snprintf(text, sizeof text, "%.*f", field.Decimals, value);
     // A value that rounds to zero is stored without a sign.

@@ -36,20 +36,25 @@ void ArticleTable::RepairFromJournal() {
         for (const auto& [field, text] : parts) {
             const DbfField& shape = file_->FieldAt(field);
             auto fieldBytes = FieldBytesOf(shape, *text);
-            if (!fieldBytes) fits = false;
-            else bytes.replace(static_cast<std::size_t>(shape.Offset), fieldBytes->size(), *fieldBytes);
+            if (!fieldBytes)
+                fits = false;
+            else
+                bytes.replace(static_cast<std::size_t>(shape.Offset), fieldBytes->size(),
+                              *fieldBytes);
         }
         const std::string code(Text(record, BarCodeField));
         if (!fits) {
-            Note(row + " (code " + code + ") differs from the sales journal, which cannot be "
+            Note(row + " (code " + code +
+                 ") differs from the sales journal, which cannot be "
                  "written back into its fields");
             continue;
         }
-        std::optional<FileError> error = journal_->Append("repair " + FiguresText(record, code, figures));
+        std::optional<FileError> error =
+            journal_->Append("repair " + FiguresText(record, code, figures));
         if (!error) error = file_->WriteRecord(record, bytes, Today());
         if (error) {
-            Note(row + " (code " + code + ") could not be repaired from the sales journal: " +
-                 error->Describe());
+            Note(row + " (code " + code +
+                 ") could not be repaired from the sales journal: " + error->Describe());
             continue;
         }
         Note(row + " (code " + code + ") was repaired from the sales journal");

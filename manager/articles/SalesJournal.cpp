@@ -33,7 +33,8 @@ std::optional<uint32_t> ReadRecordNumber(std::string_view text) {
 
 void SyncFolder(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -149,10 +150,14 @@ JournalEntry ParseJournalLine(std::string_view line) {
         const std::string_view key = words[i].substr(0, equals);
         std::string value(words[i].substr(equals + 1));
         if (value == "-") value.clear();
-        if (key == "record") entry.Record = ReadRecordNumber(value);
-        else if (key == "sold_qty") figures.SoldQty = value, ++figureCount;
-        else if (key == "stock_qty") figures.StockQty = value, ++figureCount;
-        else if (key == "sold_amt") figures.SoldAmt = value, ++figureCount;
+        if (key == "record")
+            entry.Record = ReadRecordNumber(value);
+        else if (key == "sold_qty")
+            figures.SoldQty = value, ++figureCount;
+        else if (key == "stock_qty")
+            figures.StockQty = value, ++figureCount;
+        else if (key == "sold_amt")
+            figures.SoldAmt = value, ++figureCount;
     }
     if (figureCount == 3) entry.Figures = std::move(figures);
     return entry;

@@ -26,7 +26,7 @@ struct RowFigures {
 
 // One line of the journal, as read back.
 struct JournalEntry {
-    std::string Kind; // "sale", "void", "edit", "repair", "note", "close"
+    std::string Kind;               // "sale", "void", "edit", "repair", "note", "close"
     std::optional<uint32_t> Record; // counted from 0
     std::optional<RowFigures> Figures;
 };

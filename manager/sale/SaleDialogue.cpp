@@ -61,7 +61,8 @@ void AnswerArticle(SaleContext& sale, const SaleServices& services,
     sale.priceText = std::to_string(article.price);
     sale.quantity = 1.0;
     if (!sale.qtyText.empty())
-        sale.quantity = KeyedNumber(std::string_view(sale.qtyText).substr(0, sale.qtyText.size() - 1));
+        sale.quantity =
+            KeyedNumber(std::string_view(sale.qtyText).substr(0, sale.qtyText.size() - 1));
     if (!sale.embeddedValue.empty()) {
         // The look-up answers an in-store code only for an article with a price.
         sale.quantity = std::strtod(sale.embeddedValue.c_str(), nullptr) / article.price;
@@ -180,7 +181,9 @@ void HandleToken(SaleContext& sale, const SaleServices& services, std::size_t& t
         sale.qtyText = sale.inText;
         sale.itemShown = false;
         break;
-    case '"': ScannedCode(sale, services, tokenLength); break;
+    case '"':
+        ScannedCode(sale, services, tokenLength);
+        break;
     case '*':
         sale.clearQty = false;
         sale.qtyText += sale.inText;
@@ -195,7 +198,8 @@ void HandleToken(SaleContext& sale, const SaleServices& services, std::size_t& t
         if (alone)
             RepeatItem(sale, services, step);
         else
-            KeyedCode(sale, services, std::string_view(sale.token).substr(0, sale.token.size() - 1));
+            KeyedCode(sale, services,
+                      std::string_view(sale.token).substr(0, sale.token.size() - 1));
         break;
     case 'K':
         ClearItem(sale);
@@ -204,10 +208,13 @@ void HandleToken(SaleContext& sale, const SaleServices& services, std::size_t& t
         sale.tokenTail.clear();
         break;
     case 'L':
-        if (alone) VoidItem(sale, services, step);
-        else ClearItem(sale);
+        if (alone)
+            VoidItem(sale, services, step);
+        else
+            ClearItem(sale);
         break;
-    default: ClearItem(sale);
+    default:
+        ClearItem(sale);
     }
 }
 

@@ -53,8 +53,9 @@ TEST_F(ArticleFixture, CodesStayUnique) {
     ASSERT_TRUE(table);
     auto duplicate = table->InsertArticle("1003");
     ASSERT_TRUE(std::holds_alternative<FileError>(duplicate));
-    EXPECT_NE(std::get<FileError>(duplicate).Message.find("code 1003 is already in the table (record 3)"),
-              std::string::npos);
+    EXPECT_NE(
+        std::get<FileError>(duplicate).Message.find("code 1003 is already in the table (record 3)"),
+        std::string::npos);
     RowEdit recode(0);
     recode.Set(BarCodeField, std::string("1004"));
     ASSERT_TRUE(table->Post(recode));
@@ -170,7 +171,10 @@ const MdxCase MdxCases[] = {
      },
      true},
     {"an insert", false,
-     [](ArticleTable& t) { ASSERT_TRUE(std::holds_alternative<uint32_t>(t.InsertArticle(std::to_string(70 + t.RecordCount())))); },
+     [](ArticleTable& t) {
+         ASSERT_TRUE(std::holds_alternative<uint32_t>(
+             t.InsertArticle(std::to_string(70 + t.RecordCount()))));
+     },
      true},
     {"a sale, with a FOR clause", true,
      [](ArticleTable& t) { ASSERT_TRUE(std::holds_alternative<SaleBooking>(t.BookSale(0, 1, 1))); },

@@ -29,10 +29,10 @@ struct TableShape {
 
 // The article layout as a shop's table has it.
 inline std::vector<TestField> ArticleLayout() {
-    return {{"BAR_CODE", 'C', 14}, {"NAME", 'C', 20},      {"PRICE", 'N', 8},
-            {"MAJOR", 'N', 3},     {"MAJOR_PLU", 'L', 1},  {"INTERNAL", 'L', 1},
+    return {{"BAR_CODE", 'C', 14},    {"NAME", 'C', 20},         {"PRICE", 'N', 8},
+            {"MAJOR", 'N', 3},        {"MAJOR_PLU", 'L', 1},     {"INTERNAL", 'L', 1},
             {"SOLD_QTY", 'N', 10, 3}, {"STOCK_QTY", 'N', 10, 3}, {"SOLD_AMT", 'N', 10},
-            {"LINK", 'C', 14},     {"MIN_STOCK", 'N', 8, 2}};
+            {"LINK", 'C', 14},        {"MIN_STOCK", 'N', 8, 2}};
 }
 
 inline std::string Pad(const TestField& field, const std::string& value) {

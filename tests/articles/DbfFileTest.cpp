@@ -1,7 +1,7 @@
+#include "articles/DbfFile.h"
 #include "ArticleFixture.h"
 #include "IndependentReader.h"
 #include "articles/ArticleViews.h"
-#include "articles/DbfFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +23,8 @@ struct HeaderCase {
 const HeaderCase HeaderCases[] = {
     {"dBASE 7", [](std::string& b) { b[0] = 0x04; }, "dBASE 7"},
     {"dBASE 7 with memo", [](std::string& b) { b[0] = static_cast<char>(0x8C); }, "dBASE 7"},
-    {"FoxPro", [](std::string& b) { b[0] = 0x30; }, "not a dBASE III or IV table (version byte 0x30)"},
+    {"FoxPro", [](std::string& b) { b[0] = 0x30; },
+     "not a dBASE III or IV table (version byte 0x30)"},
     {"encrypted", [](std::string& b) { b[15] = 1; }, "encrypted"},
     {"record length too long", [](std::string& b) { b[10] = static_cast<char>(b[10] + 1); },
      "field widths add up to"},
@@ -36,8 +37,7 @@ const HeaderCase HeaderCases[] = {
      "more decimals than its width"},
 };
 
-class DbfHeaderRefused : public ArticleFixture,
-                         public ::testing::WithParamInterface<HeaderCase> {};
+class DbfHeaderRefused : public ArticleFixture, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(DbfHeaderRefused, WithAMessageThatSaysWhy) {
     std::string bytes = BuildArticleDbf(ThreeArticles());
@@ -68,11 +68,11 @@ TEST_F(ArticleFixture, DbaseThreeAndFourVersionsOpen) {
 TEST_F(ArticleFixture, FieldsAreTakenByPositionWhateverTheirNames) {
     TableShape shape;
     shape.fields = ArticleLayout();
-    const char* italian[] = {"CODICE", "DESCR", "PREZZO", "REPARTO", "E_PLU", "INTERNO",
-                             "VENDUTI", "GIACENZA", "INCASSO", "LEGAME", "SCORTA"};
+    const char* italian[] = {"CODICE",  "DESCR",    "PREZZO",  "REPARTO", "E_PLU", "INTERNO",
+                             "VENDUTI", "GIACENZA", "INCASSO", "LEGAME",  "SCORTA"};
     for (std::size_t i = 0; i < shape.fields.size(); ++i)
         shape.fields[i].name = italian[i];
-    shape.fields[NameField].width = 35;   // the file's own widths
+    shape.fields[NameField].width = 35; // the file's own widths
     shape.fields[PriceField].width = 12;
     shape.fields.push_back({"EXTRA", 'C', 5}); // and fields past the eleven
     WriteTable(ThreeArticles(), shape);
@@ -91,14 +91,16 @@ TEST_F(ArticleFixture, FieldTypesThatDoNotFitTheLayoutAreRefused) {
     WriteTable(ThreeArticles(), shape);
     auto opened = TryOpen();
     ASSERT_TRUE(std::holds_alternative<FileError>(opened));
-    EXPECT_NE(std::get<FileError>(opened).Message.find("field 3 (PRICE, used as PRICE) is of type C"),
-              std::string::npos);
+    EXPECT_NE(
+        std::get<FileError>(opened).Message.find("field 3 (PRICE, used as PRICE) is of type C"),
+        std::string::npos);
     shape.fields = ArticleLayout();
     shape.fields[BarCodeField].width = 13;
     WriteTable(ThreeArticles(), shape);
     opened = TryOpen();
     ASSERT_TRUE(std::holds_alternative<FileError>(opened));
-    EXPECT_NE(std::get<FileError>(opened).Message.find("must hold 14 characters"), std::string::npos);
+    EXPECT_NE(std::get<FileError>(opened).Message.find("must hold 14 characters"),
+              std::string::npos);
 }
 
 TEST_F(ArticleFixture, CodePageComesFromHeaderByte29) {
@@ -203,9 +205,9 @@ TEST_F(ArticleFixture, AppendWritesRecordEndMarkThenCountAndDate) {
     EXPECT_EQ(bytes.size(), header.RecordOffset(4) + 1);
     EXPECT_EQ(bytes.back(), '\x1A');
     const std::string record = bytes.substr(header.RecordOffset(3), header.RecordLength);
-    EXPECT_EQ(record, " 123456        " + std::string(" ") + std::string(19, ' ') +
-                          "       0" + "  0" + "F" + "F" + "     0.000" + "     0.000" +
-                          "         0" + "0             " + "    0.00");
+    EXPECT_EQ(record, " 123456        " + std::string(" ") + std::string(19, ' ') + "       0" +
+                          "  0" + "F" + "F" + "     0.000" + "     0.000" + "         0" +
+                          "0             " + "    0.00");
     EXPECT_EQ(table->FindCode("123456"), 3u);
 }
 

@@ -20,7 +20,8 @@ inline std::string ReadWithIndependentReader(const std::string& path) {
         "warnings.simplefilter('ignore')\n"
         "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
         "for r in t:\n"
-        "    vals = ['' if v is None else (v.strip() if isinstance(v, str) else str(v)) for v in r]\n"
+        "    vals = ['' if v is None else (v.strip() if isinstance(v, str) else str(v)) for v in "
+        "r]\n"
         "    print(('*' if dbf.is_deleted(r) else ' ') + '|' + '|'.join(vals))\n"
         "print('count', len(t))\n"
         "t.close()\n";

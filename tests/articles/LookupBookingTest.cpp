@@ -6,20 +6,20 @@ namespace {
 
 std::vector<Article> Shop() {
     std::vector<Article> rows = {
-        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},             // 0
-        {.code = "2123456000000", .name = "HAM", .price = "1000", .major = "3"},     // 1
-        {.code = "2999999000000", .name = "PRICELESS", .price = "0", .major = "3"},  // 2
-        {.code = "500", .name = "NO LINK", .major = "0"},                            // 3
-        {.code = "501", .name = "LINKED", .major = "0", .link = "12345"},            // 4
-        {.code = "502", .name = "SELF", .price = "-5", .link = "502"},               // 5
-        {.code = "600", .name = "CYCLE A", .major = "0", .link = "601"},             // 6
-        {.code = "601", .name = "CYCLE B", .major = "0", .link = "600"},             // 7
-        {.code = "700", .name = "HALF", .price = "333"},                             // 8
-        {.code = "701", .name = "THOUSAND", .price = "1000"},                        // 9
-        {.code = "800", .name = "BOTTLE", .price = "100", .link = "801"},            // 10
-        {.code = "801", .name = "DEPOSIT", .price = "25", .major = "9"},             // 11
-        {.code = "900", .name = "BROKEN LINK", .major = "0", .link = "999"},         // 12
-        {.code = "12345678901234", .name = "LONG", .price = "10"},                   // 13
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},            // 0
+        {.code = "2123456000000", .name = "HAM", .price = "1000", .major = "3"},    // 1
+        {.code = "2999999000000", .name = "PRICELESS", .price = "0", .major = "3"}, // 2
+        {.code = "500", .name = "NO LINK", .major = "0"},                           // 3
+        {.code = "501", .name = "LINKED", .major = "0", .link = "12345"},           // 4
+        {.code = "502", .name = "SELF", .price = "-5", .link = "502"},              // 5
+        {.code = "600", .name = "CYCLE A", .major = "0", .link = "601"},            // 6
+        {.code = "601", .name = "CYCLE B", .major = "0", .link = "600"},            // 7
+        {.code = "700", .name = "HALF", .price = "333"},                            // 8
+        {.code = "701", .name = "THOUSAND", .price = "1000"},                       // 9
+        {.code = "800", .name = "BOTTLE", .price = "100", .link = "801"},           // 10
+        {.code = "801", .name = "DEPOSIT", .price = "25", .major = "9"},            // 11
+        {.code = "900", .name = "BROKEN LINK", .major = "0", .link = "999"},        // 12
+        {.code = "12345678901234", .name = "LONG", .price = "10"},                  // 13
     };
     // Codes 30 to 41: each links to the next; only 41 can be sold.
     for (int code = 30; code <= 41; ++code)
@@ -99,8 +99,13 @@ TEST_P(Lookup, FindsTheSellableArticle) {
 INSTANTIATE_TEST_SUITE_P(Codes, Lookup, ::testing::ValuesIn(LookupCases));
 
 TEST_F(ArticleFixture, LookupResultCarriesTheRowCutTo15) {
-    WriteTable({{.code = "42", .name = "A NAME OF 20 LETTER", .price = "-0", .major = "16",
-                 .majorPlu = "T", .internal = "Y", .link = "12345678901234"}});
+    WriteTable({{.code = "42",
+                 .name = "A NAME OF 20 LETTER",
+                 .price = "-0",
+                 .major = "16",
+                 .majorPlu = "T",
+                 .internal = "Y",
+                 .link = "12345678901234"}});
     auto table = Open();
     ASSERT_TRUE(table);
     SaleContext sale;
@@ -153,11 +158,20 @@ const BookingCase BookingCases[] = {
     {"1.5 at 333 rounds half to even", "700", 1.5, false, {{8, {"1.500", "-1.500", "500"}}}},
     {"2.5 at 333", "700", 2.5, false, {{8, {"2.500", "-2.500", "832"}}}},
     {"a return", "12345", -1, false, {{0, {"-1.000", "1.000", "-150"}}}},
-    {"a chain sold", "800", 2, false,
+    {"a chain sold",
+     "800",
+     2,
+     false,
      {{10, {"2.000", "-2.000", "200"}}, {11, {"2.000", "-2.000", "50"}}}},
-    {"a chain sold and voided", "800", 2, true,
+    {"a chain sold and voided",
+     "800",
+     2,
+     true,
      {{10, {"0.000", "0.000", "0"}}, {11, {"0.000", "0.000", "0"}}}},
-    {"an article sold through its link, voided", "501", 1, true,
+    {"an article sold through its link, voided",
+     "501",
+     1,
+     true,
      {{0, {"0.000", "0.000", "0"}}, {4, {"0.000", "0.000", "0"}}}},
 };
 
@@ -223,8 +237,8 @@ TEST_F(ArticleFixture, AChainStopsAfterTenLinkedArticles) {
 }
 
 TEST(KeyedNumber, ReadsUpToTheFirstCharacterThatIsNoPartOfANumber) {
-    const std::pair<const char*, double> cases[] = {
-        {"3", 3}, {"1.5", 1.5}, {"-2", -2}, {"", 0}, {"x", 0}, {"2x5", 2}, {"1.2.3", 1.2}};
+    const std::pair<const char*, double> cases[] = {{"3", 3}, {"1.5", 1.5}, {"-2", -2},    {"", 0},
+                                                    {"x", 0}, {"2x5", 2},   {"1.2.3", 1.2}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(KeyedNumber(text), value) << text;
 }

@@ -29,12 +29,13 @@ TEST_F(ArticleFixture, EveryBookingIsOneJournalLine) {
         ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->ReverseSale(1, 1.5, 3)));
     }
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
-    const std::regex expected(
-        "^" + time + " sale register=3 qty=1.5 price=333 amount=500 record=2 code=700 "
-        "sold_qty=1.500 stock_qty=-1.500 sold_amt=500\n" +
-        time + " void register=3 qty=1.5 price=333 amount=500 record=2 code=700 "
-        "sold_qty=0.000 stock_qty=0.000 sold_amt=0\n" +
-        time + " close\n$");
+    const std::regex expected("^" + time +
+                              " sale register=3 qty=1.5 price=333 amount=500 record=2 code=700 "
+                              "sold_qty=1.500 stock_qty=-1.500 sold_amt=500\n" +
+                              time +
+                              " void register=3 qty=1.5 price=333 amount=500 record=2 code=700 "
+                              "sold_qty=0.000 stock_qty=0.000 sold_amt=0\n" +
+                              time + " close\n$");
     EXPECT_TRUE(std::regex_match(JournalText(), expected)) << JournalText();
     EXPECT_EQ(JournalText().substr(0, 19), "2026-03-04T12:00:00");
 }

@@ -1,23 +1,27 @@
+#include "sale/SaleDialogue.h"
 #include "ArticleFixture.h"
 #include "IdentityTable.h"
 #include "articles/ArticleSales.h"
 #include "sale/DepartmentKeys.h"
 #include "sale/QuoteDescription.h"
-#include "sale/SaleDialogue.h"
 
 namespace {
 
 std::vector<Article> Shop() {
     return {
-        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                   // 0
-        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"},  // 1
-        {.code = "4002", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T",
-         .internal = "T"},                                                                 // 2
-        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},                   // 3
-        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},                  // 4
-        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},                   // 5
-        {.code = "2123456000000", .name = "HAM", .price = "1000", .major = "3"},           // 6
-        {.code = "4004", .name = "   ", .price = "5", .major = "20"},                      // 7
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                  // 0
+        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"}, // 1
+        {.code = "4002",
+         .name = "EGGS",
+         .price = "150",
+         .major = "25",
+         .majorPlu = "T",
+         .internal = "T"},                                                       // 2
+        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},         // 3
+        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},    // 4
+        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},       // 5
+        {.code = "2123456000000", .name = "HAM", .price = "1000", .major = "3"}, // 6
+        {.code = "4004", .name = "   ", .price = "5", .major = "20"},            // 7
     };
 }
 
@@ -89,7 +93,10 @@ struct DialogueCase {
 const DialogueCase DialogueCases[] = {
     {"a department article", {"12345I", ""}, {"K" + Q("MILK") + "150Q"}, {{0, "1.000"}}, 1},
     {"a keyed quantity", {"3*12345I", ""}, {"K" + Q("MILK") + "3*150Q"}, {{0, "3.000"}}, 3},
-    {"a fractional quantity", {"1.5*12345I", ""}, {"K" + Q("MILK") + "1.5*150Q"}, {{0, "1.500"}},
+    {"a fractional quantity",
+     {"1.5*12345I", ""},
+     {"K" + Q("MILK") + "1.5*150Q"},
+     {{0, "1.500"}},
      1.5},
     {"a return", {"-12345I", ""}, {"K" + Q("MILK") + "-150Q"}, {{0, "-1.000"}}, -1},
     {"the register's own PLU", {"120I", ""}, {}, {{0, "0.000"}}, 1},
@@ -98,31 +105,56 @@ const DialogueCase DialogueCases[] = {
     {"department 12", {"4003I"}, {"K" + Q("SOAP") + "150FS"}, {}, 1},
     {"MAJOR above 16 is a register PLU", {"4004I"}, {"K5L20I"}, {}, 1},
     {"a scanned code", {"\"12345\"", ""}, {"K" + Q("MILK") + "150Q"}, {{0, "1.000"}}, 1},
-    {"an in-store code", {"2123456012345I", ""}, {"K" + Q("HAM") + "01234R"}, {{6, "1.234"}},
+    {"an in-store code",
+     {"2123456012345I", ""},
+     {"K" + Q("HAM") + "01234R"},
+     {{6, "1.234"}},
      1.234},
     {"digits wait for the rest of the code", {"123", "45I"}, {"K" + Q("MILK") + "150Q"}, {}, 1},
     {"a code not in the table", {"99999I", ""}, {"K99999I"}, {{0, "0.000"}}, 1},
     {"a code with no digit 1 to 9", {"000I", ""}, {}, {{0, "0.000"}}, 1},
-    {"a failed look-up books nothing", {"12345I", "", "99999I", "", "x"},
-     {"K" + Q("MILK") + "150Q", "K99999I"}, {{0, "1.000"}}, 1},
-    {"'K' clears a keyed quantity", {"3*", "K", "12345I", ""}, {"K" + Q("MILK") + "150Q"},
-     {{0, "1.000"}}, 1},
-    {"'I' alone sells one more", {"12345I", "", "I", ""}, {"K" + Q("MILK") + "150Q", "Q"},
-     {{0, "2.000"}}, 1},
-    {"'I' alone repeats department 12 on its own key", {"4003I", "", "I"},
-     {"K" + Q("SOAP") + "150FS", "FS"}, {{3, "2.000"}}, 1},
-    {"'L' voids the last item", {"12345I", "", "L", ""}, {"K" + Q("MILK") + "150Q"},
-     {{0, "0.000"}}, 1},
-    {"a chain sells the linked article", {"80000I", "", "", ""},
-     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP"}, {{4, "1.000"}, {5, "1.000"}}, 1},
-    {"'L' takes a whole chain back", {"80000I", "", "", "", "L", "", "", "", "", ""},
+    {"a failed look-up books nothing",
+     {"12345I", "", "99999I", "", "x"},
+     {"K" + Q("MILK") + "150Q", "K99999I"},
+     {{0, "1.000"}},
+     1},
+    {"'K' clears a keyed quantity",
+     {"3*", "K", "12345I", ""},
+     {"K" + Q("MILK") + "150Q"},
+     {{0, "1.000"}},
+     1},
+    {"'I' alone sells one more",
+     {"12345I", "", "I", ""},
+     {"K" + Q("MILK") + "150Q", "Q"},
+     {{0, "2.000"}},
+     1},
+    {"'I' alone repeats department 12 on its own key",
+     {"4003I", "", "I"},
+     {"K" + Q("SOAP") + "150FS", "FS"},
+     {{3, "2.000"}},
+     1},
+    {"'L' voids the last item",
+     {"12345I", "", "L", ""},
+     {"K" + Q("MILK") + "150Q"},
+     {{0, "0.000"}},
+     1},
+    {"a chain sells the linked article",
+     {"80000I", "", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP"},
+     {{4, "1.000"}, {5, "1.000"}},
+     1},
+    {"'L' takes a whole chain back",
+     {"80000I", "", "", "", "L", "", "", "", "", ""},
      {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K", "K" + Q("BOTTLE") + "-100P",
       "K" + Q("DEPOSIT") + "-25FP", "K"},
-     {{4, "0.000"}, {5, "0.000"}}, -1},
-    {"'I' alone sells a whole chain again", {"80000I", "", "", "", "I", "", "", "", ""},
-     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K",
-      "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
-     {{4, "2.000"}, {5, "2.000"}}, 1},
+     {{4, "0.000"}, {5, "0.000"}},
+     -1},
+    {"'I' alone sells a whole chain again",
+     {"80000I", "", "", "", "I", "", "", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K", "K" + Q("BOTTLE") + "1*100P",
+      "K" + Q("DEPOSIT") + "1*25FP"},
+     {{4, "2.000"}, {5, "2.000"}},
+     1},
 };
 
 class Dialogue : public ArticleFixture, public ::testing::WithParamInterface<DialogueCase> {};
@@ -172,9 +204,8 @@ TEST(SplitToken, TakesUpToTheFirstNonDigit) {
         std::size_t length;
         const char* pendingAfter;
     } cases[] = {
-        {"", "12345I", "12345I", 6, ""},  {"", "K", "K", 1, ""},
-        {"", "3*12I", "3*", 2, ""},       {"", "1234", "", 0, "1234"},
-        {"12", "34I", "1234I", 5, ""},    {"", "", "", 0, ""},
+        {"", "12345I", "12345I", 6, ""}, {"", "K", "K", 1, ""},         {"", "3*12I", "3*", 2, ""},
+        {"", "1234", "", 0, "1234"},     {"12", "34I", "1234I", 5, ""}, {"", "", "", 0, ""},
     };
     for (const Case& c : cases) {
         SaleContext sale;

@@ -29,7 +29,8 @@ void Exercise(ArticleTable& table) {
             (void)table.Logical(record, field);
         }
         const std::string code(table.Text(record, BarCodeField));
-        if (const auto found = table.FindCode(code)) Require(table.Text(*found, BarCodeField) == code);
+        if (const auto found = table.FindCode(code))
+            Require(table.Text(*found, BarCodeField) == code);
         SaleContext sale;
         sale.keyDigits = code;
         ArticleLookupResult result;
