@@ -3,6 +3,7 @@
 #include "StationText.h"
 #include "TEcrSel.h"
 #include "TPortsForm.h"
+#include "engine/PortProblem.h"
 #include "engine/Station.h"
 
 #include <QAbstractEventDispatcher>
@@ -348,6 +349,12 @@ void TForm1::BuildStatusBar() {
     dataOra_ = new QLabel;
     dataOra_->setObjectName("DataOra");
     bar->addWidget(dataOra_);
+    // Why a port did not open (a permission, a missing device): the one thing
+    // on the bar the operator has to act on.
+    portProblem_ = new QLabel;
+    portProblem_->setObjectName("PortProblem");
+    portProblem_->setStyleSheet("color: #c00000;");
+    bar->addWidget(portProblem_, 1);
     onlineCaption_ = new QLabel;
     onlineCaption_->setObjectName("Label29");
     bar->addPermanentWidget(onlineCaption_);
@@ -472,6 +479,9 @@ void TForm1::DrawMonitor() {
     for (int line = 1; line <= 10; ++line)
         monitorValues_[static_cast<size_t>(line)]->setText(
             FromStation(station_.monitor().Line(static_cast<MonitorLine>(line))));
+    // Every opening of a port sets a monitor line, so the problems change
+    // with the monitor's revision. They are the system's texts, not captions.
+    portProblem_->setText(QString::fromUtf8(PortProblemsLine(station_.state().portProblems)));
 }
 
 void TForm1::DrawByteLog() {

@@ -97,6 +97,7 @@ private:
     QProgressBar* progress1_ = nullptr;
     QProgressBar* progress2_ = nullptr;
     QLabel* dataOra_ = nullptr;
+    QLabel* portProblem_ = nullptr;
     QLabel* onlineCaption_ = nullptr;
     std::array<QLabel*, 9> indicators_{};
     QLabel* heartbeat_ = nullptr;
