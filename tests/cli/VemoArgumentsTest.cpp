@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "VemoVersion.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -58,6 +60,15 @@ TEST(VemoArguments, HelpGoesToStandardOutput) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, c.part)) << run.out;
         EXPECT_TRUE(Contains(run.out, "usage: vemo")) << run.out;
+    }
+}
+
+TEST(VemoArguments, VersionGoesToStandardOutput) {
+    for (const Words& args : {Words{"--version"}, Words{"status", "--version"}}) {
+        const auto run = VemoProcess::Run(args, 20s);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("vemo ") + VemoVersion + "\n");
+        EXPECT_EQ(run.err, "");
     }
 }
 
