@@ -48,7 +48,7 @@ constexpr std::size_t PasswordField = 9;
 // Options that take a value, and those that stand alone.
 const std::set<std::string> ValueOptions = {"--data", "--wait",     "--ecr",          "--out",
                                             "--in",   "--password", "--service-code", "--timeout"};
-const std::set<std::string> FlagOptions = {"--yes", "--help"};
+const std::set<std::string> FlagOptions = {"--yes", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
     static const std::map<std::string, std::set<std::string>> options = {
@@ -73,6 +73,12 @@ class Parser {
 
     ParsedArguments Run() {
         if (!Split()) return Fail();
+        if (version_) {
+            CliRequest request;
+            request.kind = CliRequest::Kind::Version;
+            result_.request = request;
+            return result_;
+        }
         if (help_) {
             CliRequest request;
             request.kind = CliRequest::Kind::Help;
@@ -122,6 +128,8 @@ class Parser {
                 if (hasValue) return Error(word + " takes no value");
                 if (word == "--help")
                     help_ = true;
+                else if (word == "--version")
+                    version_ = true;
                 else
                     options_[word] = "";
                 continue;
@@ -255,6 +263,7 @@ class Parser {
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
     bool help_ = false;
+    bool version_ = false;
     CliRequest request_;
     ParsedArguments result_;
 };

@@ -127,6 +127,9 @@ std::optional<int> CliSession::WaitOnLine(const EcrFlags& registers, std::chrono
         Message("ECR " + std::to_string(ecr) + ", port " +
                 PortsConfig::PortToOpen(station_->ports().portNames[at]) + ": " +
                 TrimBlanks(station_->Caption(CaptionIndex::NotConnected)));
+        // What the person at the terminal can do about it, when it is known.
+        if (const std::string& problem = station_->PortProblem(ecr); !problem.empty())
+            Message(problem);
         awaited[ecr] = false;
         closedPort = true;
     }

@@ -69,7 +69,8 @@ const char CommonHelp[] =
     "\n"
     "  --data DIR       the station's data folder (Ports.txt, ecrprog.chr,\n"
     "                   Captions.txt, prog1.out ...), as for VemoMngr --data\n"
-    "  --help           this text; vemo COMMAND --help for one command\n";
+    "  --help           this text; vemo COMMAND --help for one command\n"
+    "  --version        the version of vemo\n";
 
 } // namespace
 
@@ -80,7 +81,7 @@ std::string UsageLine(const std::string& command) {
     if (command == "read") return std::string("usage: ") + ReadUsage + "\n";
     if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
     return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
-           ProgramUsage + "\n       vemo --help | vemo COMMAND --help\n";
+           ProgramUsage + "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
 }
 
 std::string Overview() {

@@ -23,6 +23,7 @@ void PortLinks::OpenLink(int ecr) {
     // A refused reopen of a link that is still open leaves it working.
     if (channel >= 0)
         state_.linkOpen[ecr] = true;
+    state_.portProblems[ecr] = channel < 0 ? link_.OpenProblem(port) : std::string();
     state_.monitor.SetLine(MonitorLine::OnlineEcrs,
                            state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
                                                                : CaptionIndex::Connected));
@@ -31,6 +32,7 @@ void PortLinks::OpenLink(int ecr) {
 void PortLinks::SetSerial() {
     link_.Close(0);
     state_.linkOpen = EcrFlags{};
+    state_.portProblems.Fill({});
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         OpenLink(ecr);
 }

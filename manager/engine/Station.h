@@ -142,6 +142,10 @@ public:
     // A register is being asked to sign on again (the handshake of a broken
     // conversation runs).
     bool HandshakeActive() const { return state_.handshake.active; }
+    // Why register n's port did not open at the last opening (a permission,
+    // a missing device); empty when it opened or nothing could be told.
+    const std::string& PortProblem(int ecr) const { return state_.portProblems[ecr]; }
+    const OneBasedArray<std::string, EcrCount>& PortProblems() const { return state_.portProblems; }
     // What was wrong with "ecrprog.chr" at start-up; empty when it was whole.
     const std::string& CharacterTableProblem() const { return state_.characterTableProblem; }
 

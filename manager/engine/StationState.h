@@ -51,6 +51,9 @@ struct StationState {
     EcrFlags onlineEcr;
     // Registers whose link is open: those can be asked to sign on.
     EcrFlags linkOpen;
+    // Why a register's port did not open, when that is known (UTF-8 text of
+    // the system, see PortProblem.h); shown with the monitor lines.
+    OneBasedArray<std::string, EcrCount> portProblems;
     EcrFlags failedEcr;
     RequestList requestList;
 
