@@ -2,7 +2,7 @@
 // the selection dialog, the ports form and closing.
 #include "WindowFixture.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <QAbstractButton>
 #include <QAction>
