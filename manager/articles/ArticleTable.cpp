@@ -1,6 +1,6 @@
 #include "articles/ArticleTable.h"
 
-#include "files/WholeFile.h"
+#include "common/WholeFile.h"
 
 #include <cctype>
 #include <filesystem>

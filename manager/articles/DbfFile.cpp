@@ -1,6 +1,6 @@
 #include "articles/DbfFile.h"
 
-#include "files/WholeFile.h"
+#include "common/WholeFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

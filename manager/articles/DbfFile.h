@@ -1,7 +1,7 @@
 #pragma once
 
 #include "articles/DbfHeader.h"
-#include "files/FileError.h"
+#include "common/FileError.h"
 
 #include <cstdint>
 #include <memory>

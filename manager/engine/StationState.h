@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CaptionTable.h"
 #include "engine/ByteLog.h"
 #include "engine/CommandQueue.h"
 #include "engine/EcrContext.h"
@@ -13,7 +14,6 @@
 #include "engine/RequestList.h"
 #include "engine/TargetSelection.h"
 #include "engine/TransferMenus.h"
-#include "files/CaptionTable.h"
 #include "files/StartupDefaults.h"
 #include "image/CharacterTable.h"
 #include "image/EcrConfigImage.h"

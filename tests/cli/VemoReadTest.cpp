@@ -63,8 +63,8 @@ TEST_F(VemoRead, AllDataIsSavedAsTheWindowSavesIt) {
 
     // What the file holds is what the register holds.
     auto image = std::make_unique<EcrConfigImage>();
-    const DataFileLoad load = ReadDataFile(folder.File("shop.dat"), *image);
-    ASSERT_EQ(load.Result, DataFileLoad::Outcome::Loaded) << load.Error.Describe();
+    const auto error = ReadDataFile(folder.File("shop.dat"), *image);
+    ASSERT_FALSE(error) << error->Describe();
     const RegisterMemory m = emulator->memory(1);
     ASSERT_EQ(image->PluInUse, 1500);
     for (int n = 1; n <= 1500; ++n) {

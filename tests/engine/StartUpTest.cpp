@@ -1,6 +1,6 @@
 #include "StationFixture.h"
 
-#include "files/BuiltInCaptions.h"
+#include "common/BuiltInCaptions.h"
 
 #include <gtest/gtest.h>
 

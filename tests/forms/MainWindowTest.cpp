@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "StationPump.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <QAbstractButton>
 #include <QAction>
