@@ -273,9 +273,10 @@ class ProgrammingOverPty : public ::testing::Test, public EmulatedShop {
                                            std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
         station->selection().EnterPassword("0");
         station->ConfirmSelection();
-        if (wait)
+        if (wait) {
             ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s))
                 << station->monitor().Line(MonitorLine::TransferStatus);
+        }
     }
 
 };
