@@ -245,8 +245,12 @@ void Conversation::Identification(const std::string& message) {
     state_.monitor.SetLine(MonitorLine::Input, "");
     state_.monitor.SetLine(MonitorLine::Output, "");
     const bool typeAlreadyRead = state_.image.Model.SetFromTypeRead;
-    ApplyModelDefaults(state_.image.Model, codes);
-    ++state_.imageRevision;
+    // Once a register's type read has set the model, another register's
+    // identification must not put its model code beside those sizes.
+    if (!typeAlreadyRead || state_.modelFromEcr == 0 || state_.modelFromEcr == ecr) {
+        ApplyModelDefaults(state_.image.Model, codes);
+        ++state_.imageRevision;
+    }
     if (typeAlreadyRead)
         return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
