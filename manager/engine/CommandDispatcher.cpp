@@ -48,16 +48,18 @@ void CommandDispatcher::StartRead(CommandCode code) {
         ui_.ShowInfo(state_.captions.Caption(CaptionIndex::ConnectionActive));
         return;
     }
-    switch (code) {
-    case Command::GetPlu: requests_.RequestPlu(); break;
-    case Command::GetDepartments: requests_.RequestDepartments(); break;
-    case Command::GetCashiers: requests_.RequestCashiers(); break;
-    case Command::GetMessages: requests_.RequestLines(); break;
-    case Command::GetVatOptions: requests_.RequestVatOptions(); break;
-    case Command::GetAllData: requests_.RequestAllData(); break;
-    case Command::GetCurrencies: requests_.RequestTenders(); break;
-    default: break;
+    // The model was read from another register: its record sizes would cut
+    // this one's data wrongly, and its model code would go into the file.
+    // The register's own type read comes first; the read job starts the
+    // read when it ends.
+    const int ecr = requests_.ModelRegister();
+    if (ecr != 0 && state_.onlineEcr[ecr] && state_.image.Model.SetFromTypeRead && state_.modelFromEcr != 0 &&
+        state_.modelFromEcr != ecr) {
+        if (requests_.RequestType(ecr))
+            state_.readAfterTypeRead = code;
+        return;
     }
+    requests_.RequestFor(code);
 }
 
 void CommandDispatcher::Abort() {
@@ -78,6 +80,7 @@ void CommandDispatcher::Abort() {
     state_.requestList.Clear();
     state_.dumpActive = false;
     state_.automaticRead = false;
+    state_.readAfterTypeRead = 0;
     state_.dumpSequence = 0;
     state_.commands.nextCommand = 0;
     state_.progress.Hide();

@@ -31,7 +31,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
     portLinks_ = std::make_unique<PortLinks>(state_, link_);
     requests_ = std::make_unique<ReadRequests>(state_);
-    readJob_ = std::make_unique<ReadJob>(state_);
+    readJob_ = std::make_unique<ReadJob>(state_, *requests_);
     conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
     files_ = std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
     // A register that stops asking for its programming lines fails the way
@@ -81,6 +81,8 @@ void Station::CommunicationStartUp() {
 
     ResetImage(state_.image, state_.captions);
     state_.image.Model = EcrModel{};
+    state_.modelFromEcr = 0;
+    state_.readAfterTypeRead = 0;
     state_.requestList.Clear();
     state_.selection.ResetForStartUp();
     state_.verifyDone = false;

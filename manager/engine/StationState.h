@@ -67,6 +67,13 @@ struct StationState {
     // a register signed on; its end must not start the command that waits
     // for the selection dialog.
     bool automaticRead = false;
+    // The register whose type read set the model in this run (0: none). Its
+    // identification may still change the model code; another's may not.
+    int modelFromEcr = 0;
+    // A read that waits for the type read of its register: the model the
+    // image holds came from another register, whose record sizes and model
+    // code would be wrong for this one.
+    CommandCode readAfterTypeRead = 0;
     HandshakeState handshake;
     StationClock::TimePoint lastMessageAt{};  // when a register last said something
 

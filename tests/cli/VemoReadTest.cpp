@@ -187,4 +187,32 @@ TEST_F(VemoRead, AnExistingFileIsReplacedOnlyWithYes) {
     EXPECT_TRUE(Contains(folder.Read("shop.dat"), "ADEPT 8")) << folder.Read("shop.dat");
 }
 
+// Two registers of different models: the file read from register 1 carries
+// register 1's model, whichever of the two signed on first.
+TEST_F(VemoRead, AFileReadFromOneRegisterCarriesThatRegistersModel) {
+    // A register that signed on at power-up is heard as soon as the port
+    // opens, register 1 first; one that did not is asked to sign on at its
+    // first sign of life, after the other.
+    struct Case {
+        bool oneAtPowerUp;
+        const char* order;
+    };
+    for (const Case& c :
+         {Case{true, "register 1 signs on first"}, Case{false, "register 2 signs on first"}}) {
+        SCOPED_TRACE(c.order);
+        RegisterMemory one = ShopRegister("TILL ONE", 0, 100);
+        RegisterMemory two = ShopRegister("TILL TWO", 1, 300);
+        two.model.modelCode = "08";
+        StartRegisters(std::vector<Setup>{{one, c.oneAtPowerUp}, {two, true}});
+        const auto run = Vemo({"read", "all", "--ecr", "1", "--out", folder.File("a"), "--yes"});
+        ASSERT_EQ(run.exitCode, 0) << Printed(run);
+        auto image = std::make_unique<EcrConfigImage>();
+        const auto error = ReadDataFile(folder.File("a.dat"), *image);
+        ASSERT_FALSE(error) << error->Describe();
+        EXPECT_EQ(image->Model.ModelCode, "05");
+        EXPECT_EQ(image->Model.PluCount, 100);
+        StopRegisters();
+    }
+}
+
 } // namespace

@@ -347,4 +347,38 @@ TEST_F(StationOverPty, AbortStopsTheReadAndTheRegisterStaysUsable) {
     EXPECT_TRUE(ui.infos.empty());
 }
 
+// A USB-serial adapter pulled out and plugged in again: the port is named by
+// a link, as /dev/serial/by-id/... names an adapter, and the link points at
+// the new device when it returns. The register comes back by itself.
+TEST_F(StationOverPty, AnUnpluggedRegisterComesBackOnLineByItself) {
+    Timing timing;
+    timing.keepAlive = 500ms;
+    StartEmulator(SignOnAtPowerUp({FullRegister("TILL ONE", 0), FullRegister("TILL TWO", 1)}),
+                  timing);
+    const std::string byId = folder.File("usb-till-two");
+    std::filesystem::create_symlink(emulator->slavePath(2), byId);
+    folder.Write("Ports.txt", "9600 " + emulator->slavePath(1) + "\r\n9600 " + byId + "\r\n");
+    station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
+    station->Start();
+    AllOnLineAndIdentified();
+    auto status = [&] { return station->monitor().Line(MonitorLine::TransferStatus); };
+
+    emulator->unplug(2);
+    ASSERT_TRUE(RunUntil([&] { return status() == "2 disconnected"; }, 5s)) << status();
+    EXPECT_FALSE(station->Online(2));
+    ExpectServed(1);
+
+    emulator->replug(2);
+    std::filesystem::remove(byId);
+    std::filesystem::create_symlink(emulator->slavePath(2), byId);
+    ASSERT_TRUE(RunUntil([&] { return status() == "2 reconnected"; }, 5s)) << status();
+    ASSERT_TRUE(RunUntil([&] { return station->Online(2) && Idle(); }, 10s));
+    EXPECT_EQ(station->EcrName(2).substr(0, 8), "TILL TWO");
+    GetData(Command::GetDepartments, 2);
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_EQ(emulator->status(2).dumpsSent.back(), 920);
+    EXPECT_EQ(station->image().Departments[2].Descr, Padded("DEPT 2", 11));
+    ExpectServed(1);
+}
+
 } // namespace
