@@ -172,6 +172,23 @@ std::optional<ReportSaveChoice> ReportJob::ChooseReportFile() {
     return choice;
 }
 
+void ReportJob::SaveReportAsked(const PdfMaker& makePdf) {
+    if (!state_.reports.saveEnabled || !state_.reports.current) return;
+    const auto choice = ChooseReportFile();
+    if (!choice) return;
+    const Report& report = *state_.reports.current;
+    std::string bytes;
+    if (choice->form != ReportFileForm::Pdf)
+        bytes = ReportFileBytes(report, choice->form);
+    else if (makePdf)
+        bytes = makePdf(report);
+    if (bytes.empty() && choice->form == ReportFileForm::Pdf) {
+        ui_.ShowInfo(FileError{choice->path, 0, "The PDF could not be made", false}.Describe());
+        return;
+    }
+    if (auto error = SaveReport(choice->path, bytes)) ui_.ShowInfo(error->Describe());
+}
+
 std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::string_view bytes) {
     ReportState& reports = state_.reports;
     if (!reports.current) return FileError{path, 0, "There is no report to save", false};

@@ -5,11 +5,13 @@
 #include "reports/ReportFile.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class OperatorInterface;
+struct Report;
 
 // Where Save writes the report and in which form.
 struct ReportSaveChoice {
@@ -39,6 +41,12 @@ class ReportJob {
     // entry chosen, whose extension a bare name gets. Asks before replacing
     // a file. Nothing when cancelled or declined.
     std::optional<ReportSaveChoice> ChooseReportFile();
+
+    // The PDF of a report, made by a shell that can draw ("" when it cannot).
+    using PdfMaker = std::function<std::string(const Report&)>;
+    // `SaveRep` clicked: the dialog, the report in the form chosen, and what
+    // went wrong told to the operator.
+    void SaveReportAsked(const PdfMaker& makePdf);
 
     // Writes the saved report (its bytes made by the caller in the form it
     // chose) whole or not at all. Only a file that is complete on disk

@@ -109,6 +109,9 @@ public:
     const ReportState& reports() const { return state_.reports; }
     // `SaveRep` clicked: the file dialog of the save (nothing when cancelled).
     std::optional<ReportSaveChoice> ChooseReportFile() { return reports_->ChooseReportFile(); }
+    // `SaveRep` clicked: the dialog, the file, and the operator told of a
+    // failure; the shell gives the PDF maker.
+    void SaveReportAsked(const ReportJob::PdfMaker& makePdf) { reports_->SaveReportAsked(makePdf); }
     // The report written to `path`, its bytes made in the form chosen; on
     // success Zeroize is enabled, on failure nothing changes.
     std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes) {
