@@ -71,7 +71,9 @@ int PaintReportPages(QPagedPaintDevice& device, const Report& report, const QFon
     const QFont body = BodyFont(font, report, device, width);
     QFont titleFont = body;
     titleFont.setBold(true);
-    const double lineHeight = QFontMetricsF(body, &device).lineSpacing();
+    const QFontMetricsF bodyMetrics(body, &device);
+    const double lineHeight = bodyMetrics.lineSpacing();
+    const double ascent = bodyMetrics.ascent();
     const double titleHeight = QFontMetricsF(titleFont, &device).lineSpacing() * 2;
     const double bodyHeight = height - titleHeight;
     const Pages pages = CountPages(report, bodyHeight, lineHeight);
@@ -87,9 +89,10 @@ int PaintReportPages(QPagedPaintDevice& device, const Report& report, const QFon
                          QString("%1 / %2").arg(page).arg(pages.count));
         painter.setFont(body);
         double y = titleHeight;
+        // At the baseline, with no layout rectangle to fit: thousands of
+        // lines are drawn, and the font is fixed-pitch anyway.
         for (int n = 0; n < pages.linesPerPage && next < report.Lines.size(); ++n, ++next) {
-            painter.drawText(QRectF(0, y, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             FromStation(report.Lines[next]));
+            painter.drawText(QPointF(0, y + ascent), FromStation(report.Lines[next]));
             y += lineHeight;
         }
         const bool last = page == pages.count;
