@@ -113,7 +113,9 @@ TEST(HourlyChart, TwentyFourBarsInProportionToTheAmounts) {
         EXPECT_NEAR(bars[hour].height(), tallest * static_cast<double>(hour % 12) / 11.0, 0.01)
             << hour;
         EXPECT_DOUBLE_EQ(bars[hour].bottom(), bars[0].bottom()) << hour;
-        if (hour > 0) EXPECT_GT(bars[hour].left(), bars[hour - 1].right()) << hour;
+        if (hour > 0) {
+            EXPECT_GT(bars[hour].left(), bars[hour - 1].right()) << hour;
+        }
     }
     EXPECT_LE(bars[23].right(), 480.0);
     EXPECT_FALSE(chart.isHidden());
