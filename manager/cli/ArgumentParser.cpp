@@ -42,19 +42,32 @@ const std::map<std::string, CommandCode>& ProgramModes() {
     return modes;
 }
 
+// KIND of `report`: the Reports menu item it stands for.
+const std::map<std::string, CommandCode>& ReportKinds() {
+    static const std::map<std::string, CommandCode> kinds = {
+        {"totals", Command::TotalSalesReport},
+        {"plu", Command::PluSalesReport},
+        {"departments", Command::DepartmentsReport},
+        {"cashiers", Command::CashiersReport},
+    };
+    return kinds;
+}
+
 // The selection dialog's password field takes this many characters.
 constexpr std::size_t PasswordField = 9;
 
 // Options that take a value, and those that stand alone.
-const std::set<std::string> ValueOptions = {"--data", "--wait",     "--ecr",          "--out",
-                                            "--in",   "--password", "--service-code", "--timeout"};
-const std::set<std::string> FlagOptions = {"--yes", "--help", "--version"};
+const std::set<std::string> ValueOptions = {"--data",         "--wait",    "--ecr",
+                                            "--out",          "--in",      "--password",
+                                            "--service-code", "--timeout", "--format"};
+const std::set<std::string> FlagOptions = {"--yes", "--zero", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
     static const std::map<std::string, std::set<std::string>> options = {
         {"status", {"--wait"}},
         {"read", {"--ecr", "--out", "--yes", "--timeout"}},
         {"program", {"--ecr", "--in", "--password", "--service-code", "--yes", "--timeout"}},
+        {"report", {"--ecr", "--out", "--format", "--zero", "--yes", "--password", "--timeout"}},
     };
     return options;
 }
@@ -98,7 +111,10 @@ class Parser {
         request_.dataDir = Value("--data");
         if (request_.dataDir.empty() && options_.contains("--data"))
             return Fail("--data needs a folder");
-        const bool done = command_ == "status" ? Status() : command_ == "read" ? Read() : Program();
+        const bool done = command_ == "status"   ? Status()
+                          : command_ == "read"   ? Read()
+                          : command_ == "report" ? Report()
+                                                 : Program();
         if (!done) return Fail();
         result_.request = request_;
         return result_;
@@ -207,6 +223,57 @@ class Parser {
         }
         request_.yes = options_.contains("--yes");
         return Seconds("--timeout", 1, request_.timeoutSeconds);
+    }
+
+    bool Report() {
+        request_.kind = CliRequest::Kind::Report;
+        if (positional_.empty()) return Error("report needs a KIND");
+        if (positional_.size() > 1) return Error("unexpected \"" + positional_[1] + "\"");
+        request_.kindWord = positional_.front();
+        const auto kind = ReportKinds().find(request_.kindWord);
+        if (kind == ReportKinds().end()) return Error("unknown KIND \"" + request_.kindWord + "\"");
+        request_.command = kind->second;
+        if (!Registers(true)) return false;
+        request_.outFile = Value("--out");
+        if (options_.contains("--out") && request_.outFile.empty())
+            return Error("--out needs a file");
+        // Zeroing is only for what has been kept: a report that scrolled by
+        // on a terminal is no record of the counters it cleared.
+        request_.zero = options_.contains("--zero");
+        if (request_.zero && request_.outFile.empty()) return Error("--zero needs --out FILE");
+        if (!ReportForm()) return false;
+        if (!ReportPassword()) return false;
+        request_.yes = options_.contains("--yes");
+        return Seconds("--timeout", 1, request_.timeoutSeconds);
+    }
+
+    bool ReportForm() {
+        std::optional<ReportFileForm> form;
+        if (options_.contains("--format")) {
+            const std::string word = Value("--format");
+            form = word == "text"  ? std::optional(ReportFileForm::Text)
+                   : word == "csv" ? std::optional(ReportFileForm::Csv)
+                   : word == "pdf" ? std::optional(ReportFileForm::Pdf)
+                                   : std::nullopt;
+            if (!form) return Error("--format: \"" + word + "\" is not text, csv or pdf");
+        } else {
+            form = ReportFormForName(request_.outFile);
+        }
+        request_.reportForm = form.value_or(ReportFileForm::Text);
+        // vemo stays free of any drawing toolkit; the window draws PDFs.
+        if (request_.reportForm == ReportFileForm::Pdf)
+            return Error("PDF reports are made by the window (VemoMngr); vemo writes text or csv");
+        return true;
+    }
+
+    bool ReportPassword() {
+        if (!options_.contains("--password")) return true;
+        const std::string password = Value("--password");
+        if (password.empty() || password.size() > PasswordField)
+            return Error("--password: 1 to " + std::to_string(PasswordField) +
+                         " characters (0 for none)");
+        request_.password = password;
+        return true;
     }
 
     // --ecr N, or N,N... when several are allowed.

@@ -2,13 +2,14 @@
 
 #include "engine/CommandCode.h"
 #include "engine/EcrFlags.h"
+#include "reports/ReportFile.h"
 
 #include <optional>
 #include <string>
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Version, Status, Read, Program };
+    enum class Kind { Help, Version, Status, Read, Program, Report };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -16,13 +17,15 @@ struct CliRequest {
 
     std::string dataDir; // --data; "" = the station's default folder
 
-    EcrFlags registers;                     // --ecr: the registers named, ticked
-    CommandCode command = 0;                // the Get Data or Configure code of KIND or MODE
-    std::string kindWord;                   // KIND or MODE as typed, for the messages
-    std::string outFile;                    // read --out
-    std::string inFile;                     // program --in
-    std::optional<std::string> password;    // program --password
-    std::optional<std::string> serviceCode; // program --service-code, as typed
-    bool yes = false;                       // --yes
-    int timeoutSeconds = 30;                // --timeout, or status --wait
+    EcrFlags registers;      // --ecr: the registers named, ticked
+    CommandCode command = 0; // the Get Data or Configure code of KIND or MODE
+    std::string kindWord;    // KIND or MODE as typed, for the messages
+    std::string outFile;     // read and report --out
+    std::string inFile;      // program --in
+    ReportFileForm reportForm = ReportFileForm::Text; // report --format, or --out's extension
+    bool zero = false;                                // report --zero
+    std::optional<std::string> password;              // program and report --password
+    std::optional<std::string> serviceCode;           // program --service-code, as typed
+    bool yes = false;                                 // --yes
+    int timeoutSeconds = 30;                          // --timeout, or status --wait
 };

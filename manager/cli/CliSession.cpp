@@ -52,6 +52,12 @@ void CliSession::Message(const std::string& text) {
     std::fflush(err_);
 }
 
+void CliSession::Output(const std::string& bytes) {
+    progress_.Clear();
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    std::fflush(out_);
+}
+
 void CliSession::Result(const std::string& text) {
     progress_.Clear();
     std::fprintf(out_, "%s\n", text.c_str());
@@ -220,7 +226,19 @@ std::optional<int> CliSession::SaveDataFile(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<int> CliSession::FinishTransfer(std::chrono::seconds silence) {
+std::optional<int> CliSession::SaveReportFile(const std::string& name, const std::string& bytes) {
+    if (!ConfirmOverwrite(name, ui_)) {
+        Message("Not saved");
+        return ExitCode::Failed;
+    }
+    if (auto error = station_->SaveReport(name, bytes)) {
+        ui_.ShowInfo(error->Describe());
+        return ExitCode::Usage;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::FinishTransfer(std::chrono::seconds silence, bool tellStatus) {
     switch (RunTransfer(silence)) {
     case TransferEnd::Completed:
         break;
@@ -231,6 +249,6 @@ std::optional<int> CliSession::FinishTransfer(std::chrono::seconds silence) {
     case TransferEnd::Silent:
         return ExitCode::Failed;
     }
-    Result(TrimBlanks(station_->monitor().Line(MonitorLine::TransferStatus)));
+    if (tellStatus) Result(TrimBlanks(station_->monitor().Line(MonitorLine::TransferStatus)));
     return std::nullopt;
 }

@@ -43,14 +43,23 @@ class CliSession {
     // while it takes part, or Ctrl-C, aborts it as the window's Abort does.
     TransferEnd RunTransfer(std::chrono::seconds silence);
     // RunTransfer, then on success the Transfer Status line ("DUMP Completed",
-    // "PROG Completed") as the result. The exit status when it did not end well.
-    std::optional<int> FinishTransfer(std::chrono::seconds silence);
+    // "PROG Completed") as the result unless told not to (a report on
+    // standard output is nothing but its lines). The exit status when it did
+    // not end well.
+    std::optional<int> FinishTransfer(std::chrono::seconds silence, bool tellStatus = true);
     // "Load Conf File" and "Save Conf File" with the full name of the file
     // of the command line (DataFileName). The save asks "Overwrite ... ?"
     // first, as the window's does. The exit status when the file was not
     // loaded or saved; what went wrong has been told.
     std::optional<int> LoadDataFile(const std::string& name);
     std::optional<int> SaveDataFile(const std::string& name);
+
+    // The report written as the window's Save writes it, after asking before
+    // replacing a file. The exit status when it was not written; what went
+    // wrong has been told.
+    std::optional<int> SaveReportFile(const std::string& name, const std::string& bytes);
+    // A question to the operator: Yes only with --yes.
+    bool Confirm(const std::string& question) { return ui_.AskYesNo(question); }
 
     // No read or programming running, prepared or waiting to follow.
     bool Idle() const;
@@ -70,6 +79,8 @@ class CliSession {
     // A line to standard error, or to standard output.
     void Message(const std::string& text);
     void Result(const std::string& text);
+    // Bytes to standard output as they are.
+    void Output(const std::string& bytes);
 
   private:
     void Abort();

@@ -7,3 +7,4 @@ class CliSession;
 int RunStatus(CliSession& session, const CliRequest& request);
 int RunRead(CliSession& session, const CliRequest& request);
 int RunProgram(CliSession& session, const CliRequest& request);
+int RunReport(CliSession& session, const CliRequest& request);

@@ -10,6 +10,37 @@ const char ProgramUsage[] =
     "vemo [--data DIR] program MODE --ecr N[,N...] --in FILE.dat\n"
     "            [--password TEXT] [--service-code NUMBER] [--yes] [--timeout SECONDS]";
 
+const char ReportUsage[] =
+    "vemo [--data DIR] report KIND --ecr N[,N...] [--out FILE] [--format text|csv]\n"
+    "            [--zero] [--yes] [--password TEXT] [--timeout SECONDS]";
+
+const char ReportHelp[] =
+    "Runs the report of KIND on the registers, as the window's Reports menu does:\n"
+    "their counters are read and added up into one report.\n"
+    "\n"
+    "  KIND             totals | plu | departments | cashiers\n"
+    "  --ecr N[,N...]   the registers to read, 1 to 8\n"
+    "  --out FILE       write the report to FILE as the window's Save does (text:\n"
+    "                   each line ended by CR LF); without it the report's lines\n"
+    "                   go to standard output\n"
+    "  --format text|csv  the form of the report; without it the extension of\n"
+    "                   FILE decides (.txt, .csv), else text. PDF is made by the\n"
+    "                   window only.\n"
+    "  --zero           after FILE is written, zero the registers read, as the\n"
+    "                   window's Zeroize does; only together with --out. vemo\n"
+    "                   waits until each register has been sent its zeroing\n"
+    "  --yes            answer Yes to the station's questions (overwriting FILE,\n"
+    "                   zeroing); without it they are answered No\n"
+    "  --password TEXT  the registers' password, up to 9 characters (default:\n"
+    "                   none, as typing 0 in the window)\n"
+    "  --timeout SECONDS  wait at most this long for the registers to sign on,\n"
+    "                   and abort the read when one stays silent this long\n"
+    "                   (default 30)\n"
+    "\n"
+    "Exit status: 0 when the report was made (saved, and zeroed), 1 when a read\n"
+    "failed, a question was answered No, or a register could not be zeroed (it\n"
+    "is named), 2 for bad arguments (--zero without --out) or files.\n";
+
 const char StatusHelp[] =
     "Lists the registers that have a port in Ports.txt: number, port, whether it\n"
     "is on line, the name it gave when it signed on, its type and model code.\n"
@@ -80,8 +111,10 @@ std::string UsageLine(const std::string& command) {
     if (command == "status") return std::string("usage: ") + StatusUsage + "\n";
     if (command == "read") return std::string("usage: ") + ReadUsage + "\n";
     if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
+    if (command == "report") return std::string("usage: ") + ReportUsage + "\n";
     return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
-           ProgramUsage + "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
+           ProgramUsage + "\n       " + ReportUsage +
+           "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
 }
 
 std::string Overview() {
@@ -91,7 +124,8 @@ std::string Overview() {
            "\n"
            "  status           list the registers and whether they are on line\n"
            "  read KIND        read data of one register, and save it to a file\n"
-           "  program MODE     program a data file into registers\n" +
+           "  program MODE     program a data file into registers\n"
+           "  report KIND      read the registers' sales into a report; save, zero\n" +
            CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"
@@ -102,6 +136,7 @@ std::string ForCommand(const std::string& command) {
     if (command == "status") return UsageLine(command) + "\n" + StatusHelp + CommonHelp;
     if (command == "read") return UsageLine(command) + "\n" + ReadHelp + CommonHelp;
     if (command == "program") return UsageLine(command) + "\n" + ProgramHelp + CommonHelp;
+    if (command == "report") return UsageLine(command) + "\n" + ReportHelp + CommonHelp;
     return {};
 }
 

@@ -79,6 +79,7 @@ inline constexpr int ServiceCode = 113;
 inline constexpr int Ok = 114;
 inline constexpr int Cancel = 115;
 inline constexpr int EcrList = 156;
+inline constexpr int TextFile = 159;
 inline constexpr int ReallyQuit = 194;
 inline constexpr int Completion = 200;
 inline constexpr int Currencies = 207;

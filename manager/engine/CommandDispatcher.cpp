@@ -4,6 +4,7 @@
 #include "engine/CaptionIndex.h"
 #include "engine/EcrListText.h"
 #include "engine/ReadRequests.h"
+#include "engine/ReportJob.h"
 #include "engine/StationState.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
@@ -13,7 +14,7 @@
 
 CommandDispatcher::CommandDispatcher(Parts parts)
     : state_(parts.state), ui_(parts.ui), requests_(parts.requests), programming_(parts.programming),
-      files_(parts.files), selectBaudRates_(std::move(parts.selectBaudRates)) {}
+      files_(parts.files), reports_(parts.reports), selectBaudRates_(std::move(parts.selectBaudRates)) {}
 
 void CommandDispatcher::DispatchCommand() {
     if (const auto code = state_.commands.Take())
@@ -38,8 +39,22 @@ void CommandDispatcher::Execute(CommandCode code) {
     case Command::GetAllData:
     case Command::GetCurrencies: StartRead(code); break;
     case Command::TransferFailed: ShowTransferFailure(); break;
-    // The Configure commands (4001-4012) and nothing else.
-    default: programming_.Execute(code); break;
+    case Command::TotalSalesReport:
+    case Command::PluSalesReport:
+    case Command::DepartmentsReport:
+    case Command::CashiersReport:
+        if (!Idle()) {
+            ui_.ShowInfo(state_.captions.Caption(CaptionIndex::ConnectionActive));
+            break;
+        }
+        reports_.Execute(code);
+        break;
+    default:
+        if (ReportJob::IsReportCommand(code))
+            reports_.Execute(code);
+        else // the Configure commands (4001-4012) and nothing else
+            programming_.Execute(code);
+        break;
     }
 }
 
@@ -85,6 +100,7 @@ void CommandDispatcher::Abort() {
     state_.commands.nextCommand = 0;
     state_.progress.Hide();
     state_.menus.SetTransferMenus(false);
+    reports_.DropChain();
     // A Configure command waiting for a read is dropped with it.
     programming_.Abort();
 }
@@ -93,6 +109,8 @@ void CommandDispatcher::ShowTransferFailure() {
     ui_.ShowInfo("Error on" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.failedEcr));
     state_.monitor.SetLine(MonitorLine::FailOn, "");
     state_.failedEcr.Fill(false);
+    // A report whose read failed is not made.
+    reports_.DropChain();
 }
 
 void CommandDispatcher::LoadConfFile() {

@@ -8,6 +8,7 @@ class ConfigFileCommands;
 class OperatorInterface;
 class ProgrammingJob;
 class ReadRequests;
+class ReportJob;
 struct StationState;
 
 // `DispatchCommand`: turns the pending command into the start of a read, a
@@ -21,6 +22,7 @@ class CommandDispatcher {
         ReadRequests& requests;
         ProgrammingJob& programming;
         ConfigFileCommands& files;
+        ReportJob& reports;
         // `SelectBaudRates`: fills the ports form and shows it.
         std::function<void()> selectBaudRates;
     };
@@ -44,5 +46,6 @@ class CommandDispatcher {
     ReadRequests& requests_;
     ProgrammingJob& programming_;
     ConfigFileCommands& files_;
+    ReportJob& reports_;
     std::function<void()> selectBaudRates_;
 };

@@ -314,6 +314,7 @@ void Conversation::SendOutMsg() {
     link_.Write(context.outMsg);
     state_.byteLog.Log("Tx", context.outMsg);
     state_.monitor.SetLine(MonitorLine::Output, context.outputText);
+    context.lastSent = std::move(context.outMsg);
     context.outMsg.clear();
     context.outputText.clear();
     context.tokenTail.clear();

@@ -13,6 +13,7 @@ struct EcrContext {
     static constexpr std::size_t TotalsBlockSize = 192;
 
     std::string outMsg;      // to send next; empty = nothing
+    std::string lastSent;    // the last message that went out
     std::string token;       // the token being handled by the sale dialogue
     std::string tokenTail;   // keys received before the reply was started
     std::string outputText;  // what the "Output" line shows for the reply

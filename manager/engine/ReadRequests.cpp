@@ -4,11 +4,6 @@
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 
-namespace {
-// The cashier report asks for the cashiers with its own record.
-constexpr int32_t CashierReportCommand = 3514;
-} // namespace
-
 std::vector<EcrRecord> ReadRequests::PluRequests() const {
     std::vector<EcrRecord> requests;
     for (RequestCode code : PluRequestCodes(state_.image.Model.PluCount))
@@ -72,7 +67,7 @@ bool ReadRequests::RequestTenders() {
 }
 
 bool ReadRequests::RequestCashiers() {
-    const EcrRecord request = state_.commands.nextCommand == CashierReportCommand
+    const EcrRecord request = state_.commands.nextCommand == Command::FormatCashiers
                                   ? CashierReportRequest()
                                   : RequestRecord(RequestCode::Cashiers);
     return Start(Targets::AllSelected, {request}, ReaderPhase::Cashiers);
@@ -80,6 +75,10 @@ bool ReadRequests::RequestCashiers() {
 
 bool ReadRequests::RequestTotals() {
     return Start(Targets::AllSelected, {RequestRecord(RequestCode::Totals)}, ReaderPhase::Totals);
+}
+
+bool ReadRequests::RequestReportOptions() {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::VatAndOptions)}, ReaderPhase::VatOptions);
 }
 
 bool ReadRequests::RequestLines() {

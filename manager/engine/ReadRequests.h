@@ -23,6 +23,10 @@ public:
     bool RequestTenders();
     bool RequestCashiers();
     bool RequestTotals();
+    // The VAT and options read of a total-sales report. Each register's
+    // daily net total is in its option block, so every register read must
+    // give it, not the first alone: the report adds them all up.
+    bool RequestReportOptions();
     // `firstSelectedEcr` only.
     bool RequestLines();
     bool RequestVatOptions();

@@ -39,8 +39,9 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     // in a read, so no read job needs to hear of it.
     programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_,
                                                     [this](int ecr) { conversation_->FailTransfer(ecr); });
+    reports_ = std::make_unique<ReportJob>(state_, ui_, clock_, *requests_);
     dispatcher_ = std::make_unique<CommandDispatcher>(CommandDispatcher::Parts{
-        state_, ui_, *requests_, *programming_, *files_, [this] { SelectBaudRates(); }});
+        state_, ui_, *requests_, *programming_, *files_, *reports_, [this] { SelectBaudRates(); }});
 }
 
 Station::~Station() = default;
@@ -107,6 +108,7 @@ void Station::PollStep() {
     const Received heard = conversation_->ReceiveStep();
     readJob_->Step(heard);
     programming_->Step();
+    reports_->Step();
 }
 
 void Station::DispatchCommand() {
@@ -132,7 +134,9 @@ void Station::ShowTime() {
             continue;
         --context.onlineCountdown;
         // Asks for the register's lone CR, the sign of life it sends when idle.
-        if (context.onlineCountdown == 2)
+        // A message already waiting asks for it just as well, and must not
+        // be lost to the question.
+        if (context.onlineCountdown == 2 && context.outMsg.empty())
             context.outMsg = "!";
         if (context.onlineCountdown == 0) {
             state_.SetOnline(ecr, false);
@@ -278,5 +282,6 @@ StationChanges Station::Changes() const {
     changes.selection = state_.selection.Revision();
     changes.ports = state_.portsRevision;
     changes.image = state_.imageRevision;
+    changes.reports = state_.reports.revision;
     return changes;
 }

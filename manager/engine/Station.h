@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "engine/CommandCode.h"
+#include "engine/ReportJob.h"
 #include "engine/StationChanges.h"
 #include "engine/StationState.h"
 
@@ -102,6 +103,23 @@ public:
     std::optional<FileError> LoadConfigFile(const std::string& path);
     std::optional<FileError> SaveConfigFile(const std::string& path);
 
+    // --- reports ---
+    // The Reports tab: the last report, its registers, the two buttons and
+    // the zero messages on their way.
+    const ReportState& reports() const { return state_.reports; }
+    // `SaveRep` clicked: the file dialog of the save (nothing when cancelled).
+    std::optional<ReportSaveChoice> ChooseReportFile() { return reports_->ChooseReportFile(); }
+    // `SaveRep` clicked: the dialog, the file, and the operator told of a
+    // failure; the shell gives the PDF maker.
+    void SaveReportAsked(const ReportJob::PdfMaker& makePdf) { reports_->SaveReportAsked(makePdf); }
+    // The report written to `path`, its bytes made in the form chosen; on
+    // success Zeroize is enabled, on failure nothing changes.
+    std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes) {
+        return reports_->SaveReport(path, bytes);
+    }
+    // `ZeroEcr` clicked.
+    void ZeroRegisters() { reports_->ZeroRegisters(); }
+
     // --- ports ---
     // `SelectBaudRates` (command 1005): fills the ports form and shows it.
     void SelectBaudRates();
@@ -181,5 +199,6 @@ private:
     std::unique_ptr<Conversation> conversation_;
     std::unique_ptr<ConfigFileCommands> files_;
     std::unique_ptr<ProgrammingJob> programming_;
+    std::unique_ptr<ReportJob> reports_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
 };

@@ -14,6 +14,7 @@ struct StationChanges {
     uint64_t selection = 0;  // the `TEcrSel` model
     uint64_t ports = 0;      // the `TPortsForm` model
     uint64_t image = 0;      // the configuration image
+    uint64_t reports = 0;    // the Reports tab: report, buttons, zeroing
 
     bool operator==(const StationChanges&) const = default;
 };

@@ -11,6 +11,7 @@
 #include "engine/PortsForm.h"
 #include "engine/ProgressState.h"
 #include "engine/ReceiptMonitor.h"
+#include "engine/ReportState.h"
 #include "engine/RequestList.h"
 #include "engine/TargetSelection.h"
 #include "engine/TransferMenus.h"
@@ -86,6 +87,7 @@ struct StationState {
     TargetSelection selection;
     PortsConfig ports;
     PortsForm portsForm;
+    ReportState reports;
 
     std::string dateTimeText;   // the status bar's `DataOra`
     bool heartbeat = false;     // Label30: one blank or two

@@ -10,7 +10,7 @@ using K = MenuKind;
 using G = MenuGate;
 using S = MenuShown;
 
-// The reports, the editing forms, the ECR type form and the article table
+// The editing forms, the ECR type form and the article table
 // are not in this station yet: their items are Local without a handler, or
 // Queue without a command.
 constexpr MenuItem kItems[] = {
@@ -61,10 +61,10 @@ constexpr MenuItem kItems[] = {
      G::Always, S::WithCurrencies},
 
     {"Reports1", "ECRTransfer1", ReportsMenu, K::Submenu, Command::None, G::Reports},
-    {"send11", "Reports1", TotalSales, K::Queue},
-    {"send21", "Reports1", PluSales, K::Queue},
-    {"send31", "Reports1", Departments, K::Queue},
-    {"Cashiers1", "Reports1", Cashiers, K::Queue},
+    {"send11", "Reports1", TotalSales, K::Queue, Command::TotalSalesReport, G::Reports},
+    {"send21", "Reports1", PluSales, K::Queue, Command::PluSalesReport, G::Reports},
+    {"send31", "Reports1", Departments, K::Queue, Command::DepartmentsReport, G::Reports},
+    {"Cashiers1", "Reports1", Cashiers, K::Queue, Command::CashiersReport, G::Reports},
     {"Abort1", "ECRTransfer1", Abort, K::Queue, Command::Abort, G::Abort},
 };
 

@@ -93,6 +93,7 @@ void TForm1::BuildTabs() {
         station_.SetLogRxTx(on);
         Refresh();
     });
+    connect(reports_, &ReportsTab::StationChanged, this, &TForm1::Refresh);
     connect(rs232Monitor_, &Rs232MonitorTab::SaveReceiptsToggled, this,
             [this](bool on) { station_.SetSaveReceipts(on); });
 }
@@ -144,6 +145,7 @@ void TForm1::Refresh() {
     progress_->Render(now);
     statusBar_->Render(now);
     menus_->Render(now);
+    if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
 }

@@ -43,6 +43,7 @@ class TForm1 : public QMainWindow {
     QListWidget* ReceiptList(int ecr) const;
     QLabel* Indicator(int ecr) const;
     QTabWidget* Tabs() const { return tabs_; }
+    ReportsTab* Reports() const { return reports_; }
     StationPump* Pump() const { return pump_; }
 
   protected:

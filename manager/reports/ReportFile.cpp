@@ -4,6 +4,8 @@
 #include "reports/Report.h"
 #include "reports/ReportCsv.h"
 
+#include <cctype>
+
 namespace {
 
 std::string ReportLinesText(const Report& report) {
@@ -21,11 +23,34 @@ std::string ReportLinesText(const Report& report) {
 
 } // namespace
 
+std::optional<ReportFileForm> ReportFormForName(const std::string& name) {
+    const auto dot = name.find_last_of("./");
+    if (dot == std::string::npos || name[dot] != '.')
+        return std::nullopt;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "txt")
+        return ReportFileForm::Text;
+    if (extension == "csv")
+        return ReportFileForm::Csv;
+    if (extension == "pdf")
+        return ReportFileForm::Pdf;
+    return std::nullopt;
+}
+
 std::string ReportFileBytes(const Report& report, ReportFileForm form) {
-    return form == ReportFileForm::Csv ? ReportCsv(report) : ReportLinesText(report);
+    switch (form) {
+    case ReportFileForm::Text: return ReportLinesText(report);
+    case ReportFileForm::Csv: return ReportCsv(report);
+    case ReportFileForm::Pdf: break;
+    }
+    return {};
 }
 
 std::optional<FileError> WriteReportFile(const std::string& path, const Report& report,
                                          ReportFileForm form) {
+    if (form == ReportFileForm::Pdf)
+        return FileError{path, 0, "A PDF report is made by the window", false};
     return WriteFileWhole(path, ReportFileBytes(report, form));
 }

@@ -10,9 +10,14 @@ struct Report;
 enum class ReportFileForm {
     Text, // the report's lines, each followed by CR LF, in the station's 8-bit text
     Csv,  // ReportCsv
+    Pdf,  // drawn by the window's toolkit; the core makes no bytes for it
 };
 
-// The bytes of the saved report in the given form.
+// The form a file name asks for by its extension (.txt, .csv, .pdf, in any
+// case); none for another extension or none at all.
+std::optional<ReportFileForm> ReportFormForName(const std::string& name);
+
+// The bytes of the saved report as text or CSV (nothing for Pdf).
 std::string ReportFileBytes(const Report& report, ReportFileForm form);
 
 // Writes the report to `path` whole or not at all: a file that already

@@ -72,6 +72,43 @@ TEST(ArgumentParser, EveryModeHasItsConfigureCode) {
     }
 }
 
+TEST(ArgumentParser, ReportTakesKindRegistersFileFormAndZero) {
+    const struct {
+        Words args;
+        CommandCode command;
+        ReportFileForm form;
+        bool zero;
+    } cases[] = {
+        {{"report", "totals", "--ecr", "1,3", "--out", "day"},
+         Command::TotalSalesReport,
+         ReportFileForm::Text,
+         false},
+        {{"report", "plu", "--ecr", "1,3", "--out", "day.csv", "--zero"},
+         Command::PluSalesReport,
+         ReportFileForm::Csv,
+         true},
+        {{"report", "departments", "--ecr", "1,3", "--out", "day.csv", "--format", "text"},
+         Command::DepartmentsReport,
+         ReportFileForm::Text,
+         false},
+        {{"report", "cashiers", "--ecr", "1,3", "--format=csv"},
+         Command::CashiersReport,
+         ReportFileForm::Csv,
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseArguments(c.args);
+        ASSERT_TRUE(parsed.request) << c.args[1] << ": " << parsed.error;
+        const CliRequest& r = *parsed.request;
+        EXPECT_EQ(r.kind, CliRequest::Kind::Report);
+        EXPECT_EQ(r.command, c.command) << c.args[1];
+        EXPECT_EQ(r.reportForm, c.form) << c.args[1];
+        EXPECT_EQ(r.zero, c.zero) << c.args[1];
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            EXPECT_EQ(r.registers[ecr], ecr == 1 || ecr == 3) << ecr;
+    }
+}
+
 TEST(ArgumentParser, StatusWaitsAsLongAsAsked) {
     auto parsed = ParseArguments({"status"});
     ASSERT_TRUE(parsed.request);
@@ -162,6 +199,22 @@ TEST(ArgumentParser, MistakesAreNamed) {
          "--service-code is for header and all only"},
         {{"program", "all", "--ecr", "1", "--in", "x.dat", "--out", "y.dat"},
          "--out is not an option of program"},
+        {{"report", "--ecr", "1"}, "report needs a KIND"},
+        {{"report", "hourly", "--ecr", "1"}, "unknown KIND \"hourly\""},
+        {{"report", "plu"}, "report needs --ecr"},
+        {{"report", "plu", "--ecr", "1", "--zero"}, "--zero needs --out FILE"},
+        {{"report", "plu", "--ecr", "1", "--zero", "--yes", "--format", "csv"},
+         "--zero needs --out FILE"},
+        {{"report", "plu", "--ecr", "1", "--format", "html"},
+         "--format: \"html\" is not text, csv or pdf"},
+        {{"report", "plu", "--ecr", "1", "--format", "pdf"},
+         "PDF reports are made by the window (VemoMngr); vemo writes text or csv"},
+        {{"report", "plu", "--ecr", "1", "--out", "day.PDF"},
+         "PDF reports are made by the window (VemoMngr); vemo writes text or csv"},
+        {{"report", "plu", "--ecr", "1", "--password", "1234567890"},
+         "--password: 1 to 9 characters (0 for none)"},
+        {{"report", "plu", "--ecr", "1", "--in", "x.dat"}, "--in is not an option of report"},
+        {{"read", "plu", "--ecr", "1", "--zero"}, "--zero is not an option of read"},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -70,7 +70,7 @@ TEST_F(WindowMenus, ItemsOfLaterWorkAreShownButCannotBeChosen) {
     OpenWindows();
     for (const char* name :
          {"LoadDatabase", "SetType", "Print1", "EditDataBase1", "Plu1", "Departments1", "Messages1",
-          "Options", "VATRates1", "send11", "send21", "send31", "Cashiers1"}) {
+          "Options", "VATRates1"}) {
         ASSERT_NE(form1->Action(name), nullptr) << name;
         EXPECT_TRUE(form1->Action(name)->isVisible()) << name;
         EXPECT_FALSE(form1->Action(name)->isEnabled()) << name;

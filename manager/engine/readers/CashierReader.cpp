@@ -4,6 +4,7 @@
 #include "engine/readers/ReaderFrame.h"
 #include "engine/readers/Readers.h"
 #include "image/CashierRecord.h"
+#include "image/CashierTotals.h"
 
 namespace {
 constexpr int32_t CashierRecords = 20;
@@ -24,7 +25,10 @@ void ReadCashierBlock(DumpBlock& block) {
     for (const std::string& bytes : block.context.carry.TakeRecords(block.data, size)) {
         if (counter > CashierRecords)
             continue;
-        image.CashierNames[counter] = DecodeCashierRecord(bytes, nameLen, currencies, state.characters).Name;
+        const CashierRecord record = DecodeCashierRecord(bytes, nameLen, currencies, state.characters);
+        image.CashierNames[counter] = record.Name;
+        if (state.reports.cashierTotals)
+            AddCashierRecord(*state.reports.cashierTotals, counter, record);
         ++counter;
     }
     ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingCas) + " " + std::to_string(counter),

@@ -1,0 +1,85 @@
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+#include "engine/CaptionIndex.h"
+#include "engine/Station.h"
+#include "reports/ReportCsv.h"
+
+namespace {
+
+// Reports > KIND in the window: the check-box variant of the selection
+// dialog with the named registers ticked and the others not, the password
+// typed, OK, and the first read dispatched at once (before another
+// register's sign-on could start a type read in a further poll step).
+bool StartReport(Station& station, const CliRequest& request) {
+    station.QueueCommand(request.command);
+    station.DispatchCommand();
+    TargetSelection& selection = station.selection();
+    if (!selection.Visible()) return false;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        selection.SetTicked(ecr, request.registers[ecr]);
+    if (selection.PasswordShown()) selection.EnterPassword(request.password.value_or("0"));
+    station.ConfirmSelection();
+    station.DispatchCommand();
+    return station.DumpActive();
+}
+
+std::string StandardOutputForm(const Report& report, ReportFileForm form) {
+    if (form == ReportFileForm::Csv) return ReportCsv(report);
+    std::string text;
+    for (const std::string& line : report.Lines)
+        text += line + "\n";
+    return text;
+}
+
+// Zeroize, and the wait until every zero message has gone out or has been
+// withdrawn. The station names the registers it could not zero.
+int Zero(CliSession& session, const CliRequest& request) {
+    Station& station = session.station();
+    const std::string question =
+        station.Caption(CaptionIndex::Zeroize) + session.EcrList(request.registers) + "?";
+    if (!session.Confirm(question)) {
+        session.Message("Not zeroed");
+        return ExitCode::Failed;
+    }
+    station.ZeroRegisters();
+    const auto deadline =
+        StationLoop::Clock::now() + ReportJob::ZeroWithdrawAfter + std::chrono::seconds(2);
+    if (!session.loop().RunUntil([&] { return !station.reports().ZeroInFlight(); }, deadline))
+        return ExitCode::Interrupted;
+    for (bool missed : station.reports().notZeroed)
+        if (missed) return ExitCode::Failed;
+    session.Result("Zeroed" + session.EcrList(request.registers));
+    return ExitCode::Success;
+}
+
+} // namespace
+
+int RunReport(CliSession& session, const CliRequest& request) {
+    Station& station = session.station();
+    if (auto failed = session.CheckPorts(request.registers)) return *failed;
+    const std::chrono::seconds timeout(request.timeoutSeconds);
+    if (auto failed = session.WaitOnLine(request.registers, timeout)) return *failed;
+
+    session.loop().ForgetFailures();
+    const uint64_t before = station.reports().raiseRequests;
+    if (!StartReport(station, request)) {
+        session.Message("The " + request.kindWord + " report did not start");
+        return ExitCode::Failed;
+    }
+    if (auto failed = session.FinishTransfer(timeout, !request.outFile.empty())) return *failed;
+    const ReportState& reports = station.reports();
+    if (reports.raiseRequests == before || !reports.current) {
+        session.Message("The " + request.kindWord + " report was not made");
+        return ExitCode::Failed;
+    }
+    if (request.outFile.empty()) {
+        session.Output(StandardOutputForm(*reports.current, request.reportForm));
+        return ExitCode::Success;
+    }
+    if (auto failed = session.SaveReportFile(request.outFile,
+                                             ReportFileBytes(*reports.current, request.reportForm)))
+        return *failed;
+    session.Result("Saved " + request.outFile);
+    return request.zero ? Zero(session, request) : ExitCode::Success;
+}

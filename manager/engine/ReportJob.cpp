@@ -1,0 +1,266 @@
+#include "engine/ReportJob.h"
+
+#include "common/OperatorInterface.h"
+#include "engine/CaptionIndex.h"
+#include "engine/EcrListText.h"
+#include "engine/ReadRequests.h"
+#include "engine/StationState.h"
+#include "files/AtomicFileWriter.h"
+#include "files/ChooseFile.h"
+#include "files/OpenForWrite.h"
+#include "reports/ReportCashiers.h"
+#include "reports/ReportDepartments.h"
+#include "reports/ReportPlu.h"
+#include "reports/ReportTotals.h"
+
+ReportJob::ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
+                     ReadRequests& requests)
+    : state_(state), ui_(ui), clock_(clock), requests_(requests) {}
+
+bool ReportJob::IsReportCommand(CommandCode code) {
+    return (code >= Command::TotalSalesReport && code <= Command::CashiersReport) ||
+           (code >= Command::FormatTotalSales && code <= Command::FormatCashiers) ||
+           (code >= Command::ReadTotalSales && code <= Command::ReadCashierSales) ||
+           code == Command::TotalsAfterOptions || code == Command::CashiersAfterTenders ||
+           code == Command::TotalsAfterTenders;
+}
+
+void ReportJob::Execute(CommandCode code) {
+    const int tenders = state_.image.Model.CurrencyCount;
+    switch (code) {
+    // A password already typed serves the total sales as it is.
+    case Command::TotalSalesReport:
+        ChooseTargets(Command::ReadTotalSales, state_.selection.PasswordField().empty());
+        break;
+    case Command::PluSalesReport:
+        ChooseTargets(Command::ReadPluSales, true);
+        break;
+    case Command::DepartmentsReport:
+        ChooseTargets(Command::ReadDepartmentSales, true);
+        break;
+    case Command::CashiersReport:
+        ChooseTargets(Command::ReadCashierSales, true);
+        break;
+    case Command::ReadTotalSales:
+        state_.image.Totals = SalesTotals{};
+        state_.commands.nextCommand = Command::TotalsAfterOptions;
+        Continue(Command::TotalsAfterOptions, requests_.RequestReportOptions());
+        break;
+    case Command::ReadPluSales:
+        state_.commands.nextCommand = Command::FormatPluSales;
+        Continue(Command::FormatPluSales, requests_.RequestPlu());
+        break;
+    case Command::ReadDepartmentSales:
+        state_.commands.nextCommand = Command::FormatDepartments;
+        Continue(Command::FormatDepartments, requests_.RequestDepartments());
+        break;
+    case Command::ReadCashierSales:
+    case Command::CashiersAfterTenders:
+        // The tenders first, so that the cashier records are cut to the
+        // length the register's currencies give them.
+        if (tenders < 1 || code == Command::CashiersAfterTenders) {
+            StartCashierRead();
+        } else {
+            state_.commands.nextCommand = Command::CashiersAfterTenders;
+            Continue(Command::CashiersAfterTenders, requests_.RequestTenders());
+        }
+        break;
+    case Command::TotalsAfterOptions:
+        if (tenders > 0) {
+            state_.commands.nextCommand = Command::TotalsAfterTenders;
+            Continue(Command::TotalsAfterTenders, requests_.RequestTenders());
+        } else {
+            state_.commands.nextCommand = Command::FormatTotalSales;
+            Continue(Command::FormatTotalSales, requests_.RequestTotals());
+        }
+        break;
+    case Command::TotalsAfterTenders:
+        state_.commands.nextCommand = Command::FormatTotalSales;
+        Continue(Command::FormatTotalSales, requests_.RequestTotals());
+        break;
+    default:
+        Format(code);
+        break;
+    }
+}
+
+void ReportJob::ChooseTargets(CommandCode next, bool askPassword) {
+    state_.commands.nextCommand = next;
+    state_.selection.ShowWriteSelection(askPassword, false, state_.onlineEcr);
+}
+
+// A link of the chain that found no register to read ends the chain here:
+// its next step must not wait for the end of some later, unrelated read.
+void ReportJob::Continue(CommandCode next, bool started) {
+    if (started) return;
+    if (state_.commands.nextCommand == next) state_.commands.nextCommand = 0;
+    state_.reports.cashierTotals.reset();
+    state_.menus.SetTransferMenus(false);
+}
+
+void ReportJob::StartCashierRead() {
+    state_.reports.cashierTotals = std::make_unique<CashierTotals>();
+    // The cashier read asks for the report's variant of the record when it
+    // sees the formatting step waiting.
+    state_.commands.nextCommand = Command::FormatCashiers;
+    Continue(Command::FormatCashiers, requests_.RequestCashiers());
+}
+
+void ReportJob::DropChain() {
+    state_.reports.cashierTotals.reset();
+}
+
+void ReportJob::Format(CommandCode code) {
+    const ReportSources sources{state_.image, state_.captions, state_.selection.selectedEcr,
+                                state_.ecrNames, clock_};
+    Report report;
+    switch (code) {
+    case Command::FormatTotalSales:
+        report = ReportTotals(sources);
+        break;
+    case Command::FormatPluSales:
+        report = ReportPlu(sources);
+        break;
+    case Command::FormatDepartments:
+        report = ReportDepartments(sources);
+        break;
+    case Command::FormatCashiers: {
+        // A cashier read that was never started leaves no buffer: all zero.
+        const CashierTotals none;
+        report = ReportCashiers(
+            sources, state_.reports.cashierTotals ? *state_.reports.cashierTotals : none);
+        state_.reports.cashierTotals.reset();
+        break;
+    }
+    default:
+        return;
+    }
+    ReportState& reports = state_.reports;
+    reports.reportEcr = report.Registers;
+    reports.current = std::move(report);
+    reports.saveEnabled = true;
+    reports.zeroEnabled = false;
+    ++reports.revision;
+    ++reports.raiseRequests;
+}
+
+std::optional<ReportSaveChoice> ReportJob::ChooseReportFile() {
+    struct Entry {
+        const char* pattern;
+        ReportFileForm form;
+    };
+    static constexpr Entry Entries[] = {{"*.txt", ReportFileForm::Text},
+                                        {"*.csv", ReportFileForm::Csv},
+                                        {"*.pdf", ReportFileForm::Pdf}};
+    FileDialogRequest request;
+    request.Mode = FileDialogMode::Save;
+    request.Filter = state_.captions.Caption(CaptionIndex::TextFile) +
+                     " (*.txt)|*.txt|CSV (*.csv)|*.csv|PDF (*.pdf)|*.pdf";
+    request.InitialDir = state_.defaults.reportDir;
+    const FileDialogAnswer answer = ui_.ChooseFile(request);
+    if (answer.Cancelled || answer.Name.empty()) return std::nullopt;
+    const Entry& entry =
+        Entries[answer.SelectedFilter >= 0 && answer.SelectedFilter < 3 ? answer.SelectedFilter
+                                                                        : 0];
+    ReportSaveChoice choice{answer.Name, entry.form};
+    const std::string baseName = choice.path.substr(DirectoryOf(choice.path).size());
+    if (const auto form = ReportFormForName(baseName))
+        choice.form = *form;
+    else if (baseName.find('.') == std::string::npos)
+        choice.path += std::string(entry.pattern).substr(1);
+    if (!ConfirmOverwrite(choice.path, ui_)) return std::nullopt;
+    return choice;
+}
+
+void ReportJob::SaveReportAsked(const PdfMaker& makePdf) {
+    if (!state_.reports.saveEnabled || !state_.reports.current) return;
+    const auto choice = ChooseReportFile();
+    if (!choice) return;
+    const Report& report = *state_.reports.current;
+    std::string bytes;
+    if (choice->form != ReportFileForm::Pdf)
+        bytes = ReportFileBytes(report, choice->form);
+    else if (makePdf)
+        bytes = makePdf(report);
+    if (bytes.empty() && choice->form == ReportFileForm::Pdf) {
+        ui_.ShowInfo(FileError{choice->path, 0, "The PDF could not be made", false}.Describe());
+        return;
+    }
+    if (auto error = SaveReport(choice->path, bytes)) ui_.ShowInfo(error->Describe());
+}
+
+std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::string_view bytes) {
+    ReportState& reports = state_.reports;
+    if (!reports.current) return FileError{path, 0, "There is no report to save", false};
+    if (auto error = WriteFileWhole(path, bytes)) return error;
+    state_.defaults.reportDir = DirectoryOf(path);
+    reports.saveEnabled = false;
+    reports.zeroEnabled = true;
+    ++reports.revision;
+    return std::nullopt;
+}
+
+void ReportJob::ZeroRegisters() {
+    ReportState& reports = state_.reports;
+    if (!reports.zeroEnabled || !reports.current) return;
+    reports.zeroMessage = ZeroMessage(*reports.current);
+    reports.current->ZeroCommand.clear();
+    reports.zeroed.Fill(false);
+    reports.notZeroed.Fill(false);
+    const StationClock::TimePoint deadline = clock_.Now() + ZeroWithdrawAfter;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (!reports.reportEcr[ecr]) continue;
+        reports.reportEcr[ecr] = false;
+        // A report with nothing to zero (no cashier had any activity).
+        if (reports.zeroMessage.empty()) continue;
+        // Kept for later, the message would zero the register whenever it
+        // next speaks, over sales no report has shown.
+        if (!state_.onlineEcr[ecr]) {
+            reports.notZeroed[ecr] = true;
+            continue;
+        }
+        state_.ecr[ecr].outMsg = reports.zeroMessage;
+        state_.ecr[ecr].lastSent.clear();
+        reports.zeroDeadline[ecr] = deadline;
+    }
+    reports.zeroEnabled = false;
+    reports.saveEnabled = false;
+    ++reports.revision;
+    if (!reports.ZeroInFlight()) SettleZeroing();
+}
+
+void ReportJob::Step() {
+    ReportState& reports = state_.reports;
+    if (!reports.ZeroInFlight()) return;
+    const StationClock::TimePoint now = clock_.Now();
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        auto& deadline = reports.zeroDeadline[ecr];
+        if (!deadline) continue;
+        EcrContext& context = state_.ecr[ecr];
+        if (context.outMsg == reports.zeroMessage) {
+            if (now < *deadline && state_.onlineEcr[ecr]) continue;
+            context.outMsg.clear();
+            reports.notZeroed[ecr] = true;
+        } else if (context.lastSent == reports.zeroMessage) {
+            reports.zeroed[ecr] = true;
+        } else {
+            // Something else took its place (a broken conversation's
+            // sign-on, a read): the register was not zeroed.
+            reports.notZeroed[ecr] = true;
+        }
+        deadline.reset();
+        ++reports.revision;
+    }
+    if (!reports.ZeroInFlight()) SettleZeroing();
+}
+
+void ReportJob::SettleZeroing() {
+    ReportState& reports = state_.reports;
+    reports.zeroMessage.clear();
+    bool any = false;
+    for (bool missed : reports.notZeroed)
+        any = any || missed;
+    if (any)
+        ui_.ShowInfo("Not zeroed" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList),
+                                                reports.notZeroed));
+}

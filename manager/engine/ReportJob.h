@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/FileError.h"
+#include "engine/CommandCode.h"
+#include "reports/ReportFile.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class OperatorInterface;
+struct Report;
+
+// Where Save writes the report and in which form.
+struct ReportSaveChoice {
+    std::string path;
+    ReportFileForm form = ReportFileForm::Text;
+};
+class ReadRequests;
+class StationClock;
+struct StationState;
+
+// The four financial reports: the chain of reads each one needs, the report
+// made from what they added up, its saving and the zeroing of the registers
+// it came from. The window and `vemo report` go through the same calls.
+class ReportJob {
+  public:
+    ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
+              ReadRequests& requests);
+
+    // The menu items (3501-3504), the selection confirmed (3521-3524), the
+    // reads in between (3531, 3534, 3541) and the formatting (3511-3514).
+    static bool IsReportCommand(CommandCode code);
+    // The dispatcher has made sure that 3501-3504 find the engine idle.
+    void Execute(CommandCode code);
+
+    // `SaveReport`'s dialog: opens in `reportDir` with text (the first
+    // entry), CSV and PDF; the extension typed decides the form, else the
+    // entry chosen, whose extension a bare name gets. Asks before replacing
+    // a file. Nothing when cancelled or declined.
+    std::optional<ReportSaveChoice> ChooseReportFile();
+
+    // The PDF of a report, made by a shell that can draw ("" when it cannot).
+    using PdfMaker = std::function<std::string(const Report&)>;
+    // `SaveRep` clicked: the dialog, the report in the form chosen, and what
+    // went wrong told to the operator.
+    void SaveReportAsked(const PdfMaker& makePdf);
+
+    // Writes the saved report (its bytes made by the caller in the form it
+    // chose) whole or not at all. Only a file that is complete on disk
+    // enables Zeroize; a failure leaves both buttons as they were.
+    std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes);
+
+    // `ZeroRegisters`: hands the report's zero message to every register of
+    // `reportEcr` that is on line. A register off line now, or whose message
+    // has not gone out when ZeroWithdrawAfter has passed, is not zeroed and
+    // is named once all messages are settled.
+    void ZeroRegisters();
+    static constexpr std::chrono::seconds ZeroWithdrawAfter{10};
+
+    // After every receive step: notes the zero messages that went out and
+    // withdraws the ones that waited too long.
+    void Step();
+
+    // Abort and a failed transfer end the chain: the cashier buffer goes.
+    void DropChain();
+
+  private:
+    void ChooseTargets(CommandCode next, bool askPassword);
+    // The read of one link of the chain; `next` runs when it has ended.
+    void Continue(CommandCode next, bool started);
+    void StartCashierRead();
+    void Format(CommandCode code);
+    void SettleZeroing();
+
+    StationState& state_;
+    OperatorInterface& ui_;
+    const StationClock& clock_;
+    ReadRequests& requests_;
+};

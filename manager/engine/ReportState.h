@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/EcrFlags.h"
+#include "engine/StationClock.h"
+#include "image/CashierTotals.h"
+#include "reports/Report.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What the Reports tab shows and what zeroing needs: the last report, the
+// registers it came from, the two buttons, and the zero messages on their way.
+struct ReportState {
+    std::optional<Report> current;
+    // The registers the last report read; zeroing addresses these and clears
+    // each flag it uses.
+    EcrFlags reportEcr;
+    bool saveEnabled = false;
+    bool zeroEnabled = false;
+
+    // The cashier read adds into this while a cashier report runs; it exists
+    // from the start of that read to the end of its report.
+    std::unique_ptr<CashierTotals> cashierTotals;
+
+    // Zero messages handed to registers and not yet gone out: the message
+    // and the moment it is withdrawn if it is still waiting then.
+    std::string zeroMessage;
+    OneBasedArray<std::optional<StationClock::TimePoint>, EcrCount> zeroDeadline;
+    EcrFlags zeroed;    // the zero message went out to these
+    EcrFlags notZeroed; // off line at the click, or withdrawn
+
+    uint64_t revision = 0;      // grows whenever any of the above changes
+    uint64_t raiseRequests = 0; // grows when the Reports tab is to come to the front
+
+    bool ZeroInFlight() const {
+        for (const auto& deadline : zeroDeadline)
+            if (deadline) return true;
+        return false;
+    }
+};

@@ -1,0 +1,126 @@
+// `vemo report` against emulated registers: the counters of the registers
+// read add up, --out writes what Save writes, --zero clears only those read.
+#include "CsvRows.h"
+#include "ShopRegister.h"
+#include "VemoFixture.h"
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+using vemo::sim::RegisterMemory;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A register with a day of sales: PLU 1, department 1, cash, cashier 2, all
+// told apart by `scale`.
+RegisterMemory SellingRegister(const std::string& name, int salt, int scale) {
+    RegisterMemory m = ShopRegister(name, salt, 100);
+    m.plus[0].soldAmount = 1000 * scale;
+    m.plus[0].soldQuantity = 1000 * scale;
+    m.departments[0].soldAmount = 300 * scale;
+    m.departments[0].itemsSold = static_cast<uint32_t>(scale);
+    m.totals.cashAmount = 1111 * scale;
+    m.totals.cashCount = static_cast<int16_t>(scale);
+    m.totals.dailyNetTotal = 1111 * scale;
+    m.totals.hourReceipts[9] = scale;
+    m.totals.hourAmount[9] = 1111 * scale;
+    m.cashiers[1].gross = 1000 * scale;
+    m.cashiers[1].net = 1000 * scale;
+    m.cashiers[1].cash = 1000 * scale;
+    return m;
+}
+
+// The cell of the row whose first cell is `key`, in the column headed `column`.
+std::string Cell(const std::string& csv, const std::string& key, const std::string& column) {
+    const auto rows = CsvRows(csv);
+    if (rows.empty()) return "(no rows)";
+    const auto& header = rows.front();
+    const auto at = std::find(header.begin(), header.end(), column);
+    if (at == header.end()) return "(no column " + column + ")";
+    for (const auto& row : rows)
+        if (!row.empty() && row.front() == key && row.size() == header.size())
+            return row[static_cast<std::size_t>(at - header.begin())];
+    return "(no row " + key + ")";
+}
+
+bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class VemoReport : public VemoFixture {};
+
+TEST_F(VemoReport, EachKindAddsTheCountersOfTheRegistersRead) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1), SellingRegister("TILL TWO", 1, 2),
+                    SellingRegister("TILL THREE", 0, 4)});
+    const struct {
+        const char* kind;
+        std::string key;
+        std::string column;
+        std::string sum; // registers 1 and 2: scale 1 + 2
+    } cases[] = {
+        {"totals", "Cash", "Amount", "33.33"},
+        {"totals", "Daily Net Total", "Amount", "33.33"},
+        // The register keeps a priced PLU's amount as price times quantity:
+        // 0.10 × 1 + 0.11 × 2.
+        {"plu", "1", "Sold Qty", "3.000"},
+        {"plu", "1", "Sold Amount", "0.32"},
+        {"departments", "1", "Sold Amount", "9.00"},
+        {"cashiers", "2", "Gross", "30.00"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Vemo({"report", c.kind, "--ecr", "1,2", "--format", "csv"});
+        ASSERT_EQ(run.exitCode, 0) << c.kind << "\n" << Printed(run);
+        EXPECT_EQ(Cell(run.out, c.key, c.column), c.sum) << c.kind << "\n" << run.out;
+    }
+    // Without --format the lines themselves, with LF ends.
+    const auto text = Vemo({"report", "totals", "--ecr", "1,2"});
+    ASSERT_EQ(text.exitCode, 0) << Printed(text);
+    EXPECT_EQ(text.out.rfind("      T O T A L S   S A L E S   ", 0), 0U) << text.out;
+    EXPECT_FALSE(Contains(text.out, "\r"));
+    EXPECT_TRUE(Contains(text.out, "\n Contributing  ECR : 1=TILL ONE")) << text.out;
+}
+
+TEST_F(VemoReport, ZeroClearsOnlyTheRegistersReadAndOnlyAfterTheFileIsWritten) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1), SellingRegister("TILL TWO", 1, 2),
+                    SellingRegister("TILL THREE", 0, 4)});
+    // Not confirmed: saved, nothing zeroed.
+    const auto declined =
+        Vemo({"report", "plu", "--ecr", "1,2", "--out", folder.File("day.txt"), "--zero"});
+    EXPECT_EQ(declined.exitCode, 1) << Printed(declined);
+    EXPECT_TRUE(Contains(declined.err, "Not zeroed")) << declined.err;
+    EXPECT_EQ(emulator->memory(1).plus[0].soldQuantity, 1000);
+
+    const auto run =
+        Vemo({"report", "plu", "--ecr", "1,2", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.out, "Saved " + folder.File("day.txt"))) << run.out;
+    const std::string saved = folder.Read("day.txt");
+    EXPECT_EQ(saved.rfind("      P L U   R E P O R T   ", 0), 0U);
+    EXPECT_TRUE(Contains(saved, "\r\n"));
+    // vemo has sent both; the registers take a moment to act on what came.
+    EXPECT_TRUE(Eventually([&] { return emulator->memory(1).plus[0].soldQuantity == 0; }));
+    EXPECT_TRUE(Eventually([&] { return emulator->memory(2).plus[0].soldQuantity == 0; }));
+    EXPECT_EQ(emulator->memory(3).plus[0].soldQuantity, 4000);
+    // The other counters are not the PLU report's to clear.
+    EXPECT_EQ(emulator->memory(1).departments[0].soldAmount, 300);
+}
+
+TEST_F(VemoReport, ZeroWithoutOutReadsNothing) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1)});
+    const auto run = Vemo({"report", "totals", "--ecr", "1", "--zero", "--yes"});
+    EXPECT_EQ(run.exitCode, 2) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "--zero needs --out FILE")) << run.err;
+    EXPECT_TRUE(emulator->status(1).dumpsSent.empty());
+    EXPECT_EQ(emulator->memory(1).totals.cashAmount, 1111);
+}
+
+} // namespace

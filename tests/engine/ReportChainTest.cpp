@@ -1,0 +1,341 @@
+#include "DumpBytes.h"
+#include "StationFixture.h"
+
+#include "engine/ReaderPhase.h"
+#include "image/CashierRecord.h"
+#include "image/CashierTotals.h"
+#include "image/RequestRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// The reports menu over the scripted link: the selection dialog, the chain
+// of reads with registers 1 and 2 answering, the report and its buttons.
+class ReportChain : public StationFixture {
+  protected:
+    void SetUp() override {
+        StationFixture::SetUp();
+        StartStation();
+        BringOnline(1);
+        BringOnline(2);
+        station->image().Model.PluCount = 1000;
+        station->image().Model.DeptCount = 4;
+        station->image().Model.CashierNameLen = 8;
+    }
+
+    // Menu item, dialog confirmed for `ecrs`, then every read of the chain
+    // answered by each register with `answer` (or zeros) until nothing is
+    // left to do. Gives the reader phases of the reads in their order.
+    std::vector<ReaderPhase> Run(CommandCode menu, const std::vector<int>& ecrs) {
+        station->QueueCommand(menu);
+        station->DispatchCommand();
+        auto& selection = station->selection();
+        if (selection.PasswordShown()) selection.EnterPassword("0");
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            selection.SetTicked(ecr, std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
+        station->ConfirmSelection();
+        std::vector<ReaderPhase> phases;
+        for (int turn = 0; turn < 10 && (station->CommandPending() || station->DumpActive());
+             ++turn) {
+            station->DispatchCommand();
+            if (!station->DumpActive()) continue;
+            const ReaderPhase phase = station->Context(ecrs.front()).transferState;
+            phases.push_back(phase);
+            for (int ecr : ecrs) {
+                EXPECT_EQ(station->Context(ecr).transferState, phase) << ecr;
+                while (station->Context(ecr).requestsTotal != 0)
+                    Ready(ecr);
+            }
+            for (int ecr : ecrs)
+                for (const std::string& dump : Answer(phase, ecr))
+                    Dump(ecr, dump);
+        }
+        return phases;
+    }
+
+    std::vector<std::string> Answer(ReaderPhase phase, int ecr) {
+        const EcrModel& model = station->image().Model;
+        switch (phase) {
+        case ReaderPhase::Plu:
+            return std::vector<std::string>(PluRequestCodes(model.PluCount).size(),
+                                            std::string(500 * 32, '\0'));
+        case ReaderPhase::VatOptions: {
+            // The register's daily net total: 10.00 on register 1, 20.00 on 2.
+            std::string data(700, '\0');
+            PutInt(data, 248, ecr * 1000, 6);
+            return {data};
+        }
+        case ReaderPhase::Departments:
+            return {std::string(32 * 4, '\0')};
+        case ReaderPhase::Tenders:
+            return {std::string(18 * 8, '\0')};
+        case ReaderPhase::Cashiers: {
+            const std::size_t size =
+                CashierRecord::SizeFor(model.CashierNameLen, model.CurrencyCount);
+            std::string data(20 * size, '\0');
+            // Cashier 2 took 100 in gross on register 1 and 250 on register 2.
+            PutText(data, size, "ANNA", static_cast<std::size_t>(model.CashierNameLen));
+            PutInt(data, size + static_cast<std::size_t>(model.CashierNameLen),
+                   ecr == 1 ? 100 : 250, 6);
+            return {data};
+        }
+        default:
+            return {std::string(192, '\0')};
+        }
+    }
+
+    const ReportState& reports() { return station->reports(); }
+};
+
+TEST_F(ReportChain, EachReportReadsWhatItNeedsInOrderAndEndsInItsReport) {
+    struct Case {
+        CommandCode menu;
+        int currencies;
+        std::vector<ReaderPhase> phases;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {Command::TotalSalesReport,
+         0,
+         {ReaderPhase::VatOptions, ReaderPhase::Totals},
+         "T O T A L S   S A L E S"},
+        {Command::TotalSalesReport,
+         4,
+         {ReaderPhase::VatOptions, ReaderPhase::Tenders, ReaderPhase::Totals},
+         "T O T A L S   S A L E S"},
+        {Command::PluSalesReport, 0, {ReaderPhase::Plu}, "P L U   R E P O R T"},
+        {Command::DepartmentsReport,
+         0,
+         {ReaderPhase::Departments},
+         "D E P A R T M E N T S   R E P O R T"},
+        {Command::CashiersReport, 0, {ReaderPhase::Cashiers}, "C A S H I E R S   R E P O R T"},
+        {Command::CashiersReport,
+         4,
+         {ReaderPhase::Tenders, ReaderPhase::Cashiers},
+         "C A S H I E R S   R E P O R T"},
+    };
+    for (const Case& c : cases) {
+        station->image().Model.CurrencyCount = c.currencies;
+        EXPECT_EQ(Run(c.menu, {1, 2}), c.phases) << c.menu << " " << c.currencies;
+        ASSERT_TRUE(reports().current.has_value()) << c.menu;
+        EXPECT_EQ(reports().current->Title, c.title);
+        EXPECT_EQ(station->NextCommand(), 0) << c.menu;
+        EXPECT_FALSE(station->CommandPending()) << c.menu;
+        EXPECT_TRUE(station->menus().ReportsEnabled()) << c.menu;
+        EXPECT_TRUE(reports().reportEcr[1] && reports().reportEcr[2] && !reports().reportEcr[3])
+            << c.menu;
+        // The cashier buffer lives only while its report is made.
+        EXPECT_EQ(reports().cashierTotals, nullptr) << c.menu;
+    }
+}
+
+TEST_F(ReportChain, TheSelectionAsksForThePasswordExceptForTotalSalesWithOneTyped) {
+    struct Case {
+        CommandCode menu;
+        std::string typed;
+        bool passwordShown;
+        CommandCode next;
+    };
+    const std::vector<Case> cases = {
+        {Command::TotalSalesReport, "", true, Command::ReadTotalSales},
+        {Command::TotalSalesReport, "1234", false, Command::ReadTotalSales},
+        {Command::PluSalesReport, "1234", true, Command::ReadPluSales},
+        {Command::DepartmentsReport, "", true, Command::ReadDepartmentSales},
+        {Command::CashiersReport, "1234", true, Command::ReadCashierSales},
+    };
+    for (const Case& c : cases) {
+        station->selection().EnterPassword(c.typed);
+        station->QueueCommand(c.menu);
+        station->DispatchCommand();
+        const TargetSelection& selection = station->selection();
+        EXPECT_TRUE(selection.Visible()) << c.menu;
+        EXPECT_EQ(selection.CurrentVariant(), TargetSelection::Variant::CheckBoxes) << c.menu;
+        EXPECT_EQ(selection.PasswordShown(), c.passwordShown) << c.menu << " '" << c.typed << "'";
+        EXPECT_FALSE(selection.ServiceCodeShown()) << c.menu;
+        EXPECT_EQ(station->NextCommand(), c.next) << c.menu;
+        station->CancelSelection();
+    }
+}
+
+TEST_F(ReportChain, AReportWhileAReadRunsIsRefused) {
+    station->image().Model.CurrencyCount = 0;
+    station->selection().selectedEcr[1] = true;
+    station->QueueCommand(Command::GetCashiers);
+    station->DispatchCommand();
+    ASSERT_TRUE(station->DumpActive());
+    station->QueueCommand(Command::PluSalesReport);
+    station->DispatchCommand();
+    EXPECT_EQ(ui.infos, std::vector<std::string>{" ECR Connection Already Active ! "});
+    EXPECT_FALSE(station->selection().Visible());
+    EXPECT_EQ(station->NextCommand(), 0);
+}
+
+TEST_F(ReportChain, OkWithNoRegisterLeavesNoLinkOfTheChainWaiting) {
+    station->QueueCommand(Command::CashiersReport);
+    station->DispatchCommand();
+    station->selection().EnterPassword("0");
+    station->selection().SetTicked(1, false);
+    station->selection().SetTicked(2, false);
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    EXPECT_FALSE(station->DumpActive());
+    EXPECT_EQ(station->NextCommand(), 0);
+    EXPECT_EQ(reports().cashierTotals, nullptr);
+    EXPECT_TRUE(station->menus().ReportsEnabled());
+    EXPECT_FALSE(reports().current.has_value());
+}
+
+TEST_F(ReportChain, TheCashierReadAddsBothRegistersIntoTheReport) {
+    station->image().Model.CurrencyCount = 0;
+    Run(Command::CashiersReport, {1, 2});
+    ASSERT_TRUE(reports().current.has_value());
+    // Cashier 2's line: number, name, then gross 350 (AmountDecimals 2).
+    const std::vector<std::string>& lines = reports().current->Lines;
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("  2 ANNA", 0) == 0;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_NE(line->find("3.50"), std::string::npos) << *line;
+    EXPECT_EQ(reports().current->ZeroCommand, "K2=505=");
+}
+
+TEST_F(ReportChain, TheTotalSalesAddTheNetTotalOfEveryRegister) {
+    station->image().Model.CurrencyCount = 0;
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_TRUE(reports().current.has_value());
+    const std::vector<std::string>& lines = reports().current->Lines;
+    const auto net = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Daily Net Total", 0) == 0;
+    });
+    ASSERT_NE(net, lines.end());
+    EXPECT_EQ(net->substr(net->size() - 6), " 30.00") << *net;
+}
+
+// The buttons of the Reports tab and the zeroing, with its mended faults.
+class ReportButtons : public ReportChain {
+  protected:
+    void SetUp() override {
+        ReportChain::SetUp();
+        station->image().Model.CurrencyCount = 0;
+    }
+    void Buttons(bool save, bool zero, const char* when) {
+        EXPECT_EQ(reports().saveEnabled, save) << when;
+        EXPECT_EQ(reports().zeroEnabled, zero) << when;
+    }
+    std::vector<std::string> Zeroes(int ecr) {
+        std::vector<std::string> sent;
+        for (const std::string& text : WrittenTo(ecr))
+            if (text == "K506=K") sent.push_back(text);
+        return sent;
+    }
+};
+
+TEST_F(ReportButtons, SaveThenZeroizeThenBothOff) {
+    Buttons(false, false, "at start");
+    station->ZeroRegisters();
+    Run(Command::TotalSalesReport, {1, 2});
+    Buttons(true, false, "after the report");
+    station->ZeroRegisters();
+    Buttons(true, false, "Zeroize before Save does nothing");
+    EXPECT_TRUE(Zeroes(1).empty());
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "report\r\n"), std::nullopt);
+    EXPECT_EQ(folder.Read("day.txt"), "report\r\n");
+    EXPECT_EQ(station->defaults().reportDir, folder.Dir());
+    Buttons(false, true, "after saving");
+    station->ZeroRegisters();
+    Buttons(false, false, "after zeroing");
+    link.written.clear();
+    Ready(1);
+    Ready(2);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+    EXPECT_EQ(Zeroes(2).size(), 1U);
+    EXPECT_TRUE(reports().zeroed[1] && reports().zeroed[2]);
+    EXPECT_TRUE(ui.infos.empty());
+    // Nothing more goes out to either register.
+    Ready(1);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+}
+
+TEST_F(ReportButtons, AFailedSaveLeavesTheButtonsAndTellsWhy) {
+    Run(Command::TotalSalesReport, {1, 2});
+    const auto error = station->SaveReport(folder.File("no-such-dir/day.txt"), "report\r\n");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->Describe().empty());
+    Buttons(true, false, "after the failed save");
+}
+
+TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
+    BringOnline(3);
+    Run(Command::TotalSalesReport, {1, 2, 3});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    // Register 2 stops talking before Zeroize is clicked.
+    StationInternals::Of(*station).SetOnline(2, false);
+    station->ZeroRegisters();
+    EXPECT_TRUE(station->Context(2).outMsg.empty());
+    Ready(1);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+    // Register 3 never asks for it: withdrawn after ten seconds.
+    clock.Advance(std::chrono::seconds(9));
+    station->FastLoop();
+    EXPECT_EQ(station->Context(3).outMsg, "K506=K");
+    EXPECT_TRUE(ui.infos.empty());
+    clock.Advance(std::chrono::seconds(1));
+    station->FastLoop();
+    EXPECT_TRUE(station->Context(3).outMsg.empty());
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 2, 3. "});
+    // When it speaks again, nothing zeroes it late.
+    Ready(3);
+    EXPECT_TRUE(Zeroes(3).empty());
+    EXPECT_TRUE(Zeroes(2).empty());
+}
+
+TEST_F(ReportButtons, TheSignOfLifeQuestionDoesNotDisplaceAZeroMessage) {
+    Run(Command::TotalSalesReport, {1});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    station->ZeroRegisters();
+    Seconds(3);
+    EXPECT_EQ(station->Context(1).outMsg, "K506=K");
+    Ready(1);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportButtons, TheSaveDialogsNameAndEntryGiveTheFileAndItsForm) {
+    struct Case {
+        std::string typed;
+        int entry;
+        std::string path;
+        ReportFileForm form;
+    };
+    const std::vector<Case> cases = {
+        {"day", 0, "day.txt", ReportFileForm::Text},
+        {"day", 1, "day.csv", ReportFileForm::Csv},
+        {"day", 2, "day.pdf", ReportFileForm::Pdf},
+        {"day.csv", 0, "day.csv", ReportFileForm::Csv},
+        {"day.PDF", 0, "day.PDF", ReportFileForm::Pdf},
+        {"day.rep", 1, "day.rep", ReportFileForm::Csv},
+    };
+    station->defaults().reportDir = folder.Dir();
+    for (const Case& c : cases) {
+        ui.WillChoose(folder.File(c.typed), c.entry);
+        const auto choice = station->ChooseReportFile();
+        ASSERT_TRUE(choice.has_value()) << c.typed;
+        EXPECT_EQ(choice->path, folder.File(c.path)) << c.typed;
+        EXPECT_EQ(choice->form, c.form) << c.typed;
+        EXPECT_EQ(ui.fileRequests.back().InitialDir, folder.Dir());
+    }
+    // Cancelled, or No to replacing a file that is there.
+    EXPECT_FALSE(station->ChooseReportFile().has_value());
+    folder.Write("old.txt", "x");
+    ui.WillChoose(folder.File("old.txt"));
+    ui.answers = {false};
+    EXPECT_FALSE(station->ChooseReportFile().has_value());
+}
+
+} // namespace
