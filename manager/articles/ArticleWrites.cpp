@@ -176,6 +176,7 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, double 
     booking.Record = record;
     booking.Code = Text(record, BarCodeField);
     booking.Quantity = qty;
+    booking.Void = reverse;
     const double price = Number(record, PriceField);
     booking.Price = static_cast<int64_t>(std::llround(price));
     // The default rounding mode rounds halves to even: 333 x 1.5 gives 500.
