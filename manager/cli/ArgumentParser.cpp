@@ -46,8 +46,9 @@ const std::map<std::string, CommandCode>& ProgramModes() {
 constexpr std::size_t PasswordField = 9;
 
 // Options that take a value, and those that stand alone.
-const std::set<std::string> ValueOptions = {"--data", "--wait",     "--ecr",          "--out",
-                                            "--in",   "--password", "--service-code", "--timeout"};
+const std::set<std::string> ValueOptions = {
+    "--data",     "--wait",         "--ecr",     "--out",      "--in",
+    "--password", "--service-code", "--timeout", "--articles", "--journal"};
 const std::set<std::string> FlagOptions = {"--yes", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
@@ -55,6 +56,7 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
         {"status", {"--wait"}},
         {"read", {"--ecr", "--out", "--yes", "--timeout"}},
         {"program", {"--ecr", "--in", "--password", "--service-code", "--yes", "--timeout"}},
+        {"serve", {"--articles", "--journal"}},
     };
     return options;
 }
@@ -98,7 +100,10 @@ class Parser {
         request_.dataDir = Value("--data");
         if (request_.dataDir.empty() && options_.contains("--data"))
             return Fail("--data needs a folder");
-        const bool done = command_ == "status" ? Status() : command_ == "read" ? Read() : Program();
+        const bool done = command_ == "status"  ? Status()
+                          : command_ == "read"  ? Read()
+                          : command_ == "serve" ? Serve()
+                                                : Program();
         if (!done) return Fail();
         result_.request = request_;
         return result_;
@@ -151,6 +156,17 @@ class Parser {
         request_.kind = CliRequest::Kind::Status;
         if (!positional_.empty()) return Error("unexpected \"" + positional_.front() + "\"");
         return Seconds("--wait", 0, request_.timeoutSeconds);
+    }
+
+    bool Serve() {
+        request_.kind = CliRequest::Kind::Serve;
+        if (!positional_.empty()) return Error("unexpected \"" + positional_.front() + "\"");
+        for (const char* option : {"--articles", "--journal"})
+            if (options_.contains(option) && Value(option).empty())
+                return Error(std::string(option) + " needs a file");
+        request_.articlesFile = Value("--articles");
+        request_.journalFile = Value("--journal");
+        return true;
     }
 
     bool Read() {

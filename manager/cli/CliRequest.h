@@ -8,7 +8,7 @@
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Version, Status, Read, Program };
+    enum class Kind { Help, Version, Status, Read, Program, Serve };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -25,4 +25,6 @@ struct CliRequest {
     std::optional<std::string> serviceCode; // program --service-code, as typed
     bool yes = false;                       // --yes
     int timeoutSeconds = 30;                // --timeout, or status --wait
+    std::string articlesFile;               // serve --articles; "" = the one of Default.txt
+    std::string journalFile;                // serve --journal; "" = beside the table
 };

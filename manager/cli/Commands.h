@@ -7,3 +7,5 @@ class CliSession;
 int RunStatus(CliSession& session, const CliRequest& request);
 int RunRead(CliSession& session, const CliRequest& request);
 int RunProgram(CliSession& session, const CliRequest& request);
+// Sells on line from the article table until SIGINT or SIGTERM.
+int RunServe(CliSession& session, const CliRequest& request);

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
         return RunRead(session, request);
     case CliRequest::Kind::Program:
         return RunProgram(session, request);
+    case CliRequest::Kind::Serve:
+        return RunServe(session, request);
     default:
         return ExitCode::Usage;
     }
