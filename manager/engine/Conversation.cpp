@@ -3,6 +3,7 @@
 #include "engine/CaptionIndex.h"
 #include "engine/CommandCode.h"
 #include "engine/EcrListText.h"
+#include "engine/LineCuts.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
@@ -162,7 +163,14 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         DataBlock(ecr);
     } else if (bytes.front() == 'E') {
         heard.kind = Received::Kind::Acknowledgement;
-        ClearPendingSale(context);
+        // The register has carried out a line the station ended with K (the
+        // clear that leads an article's keys, cut off by the link when the
+        // description is long; a chain replay's "K"): the sale goes on.
+        // Any other "E" drops it.
+        if (context.entriesDue > 0)
+            --context.entriesDue;
+        else
+            ClearPendingSale(context);
         if (context.endsWithK)
             context.endsWithK = false;
         else
@@ -305,6 +313,7 @@ void Conversation::SendOutMsg() {
     if (ecr < 1 || ecr > EcrCount) return;
     EcrContext& context = state_.ecr[ecr];
     context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
+    context.entriesDue = LinesEndingInK(context.outMsg);
     link_.Write(context.outMsg);
     state_.byteLog.Log("Tx", context.outMsg);
     state_.monitor.SetLine(MonitorLine::Output, context.outputText);

@@ -19,6 +19,8 @@ struct EcrContext {
     std::string ecrModelCode = "05"; // from the identification
 
     bool endsWithK = false; // the last message sent ended with 'K'
+    // Lines of the last message sent that end in K, each answered by "E".
+    int entriesDue = 0;
 
     // The on-line sale: the keys being taken apart, the article answered,
     // whether it is still to be booked, and the register's sale chain. Its

@@ -17,6 +17,7 @@ std::vector<Article> Shop() {
         {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},             // 2
         {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},                // 3
         {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"}, // 4
+        {.code = "4005", .name = "LEMONADE", .price = "90", .major = "1"},                // 5
     };
 }
 
@@ -76,6 +77,16 @@ const SaleCase SaleCases[] = {
     {"a scanned code", {"\"12345\"", ""}, {Milk}, {{0, "1.000"}}},
     {"'E' refuses the item: nothing booked", {"12345I", "E", ""}, {Milk}, {{0, "0.000"}}},
     {"'G' refuses the item: nothing booked", {"12345I", "G", ""}, {Milk}, {{0, "0.000"}}},
+    // The link sends "K" on a line of its own before a long description;
+    // the register's "E" for it is no refusal.
+    {"'E' for the clear before a long description",
+     {"4005I", "E", ""},
+     {"K" + Q("LEMONADE") + "90P"},
+     {{5, "1.000"}}},
+    {"'E' for a chain replay's \"K\"",
+     {"80000I", "", "", "", "L", "E", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
+     {{2, "0.000"}, {3, "0.000"}}},
     {"a code not in the table books nothing",
      {"12345I", "", "99999I", "", ""},
      {Milk, "K99999I"},
