@@ -4,7 +4,12 @@
 #include "engine/StationState.h"
 #include "sale/SaleDialogue.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+constexpr std::size_t MostKept = 10000;
+} // namespace
 
 void SaleJob::BookPending(int ecr) {
     EcrContext& context = state_.ecr[ecr];
@@ -39,12 +44,19 @@ void SaleJob::TakeReply(EcrContext& context) {
 }
 
 void SaleJob::Keep(int ecr, SaleOutcome outcome) {
+    // A shell that does not list the bookings (the window: the journal
+    // holds them) never takes them; the oldest go.
+    if (booked_.size() + outcome.Bookings.size() > MostKept)
+        booked_.erase(booked_.begin(),
+                      booked_.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(booked_.size(), outcome.Bookings.size())));
     for (SaleBooking& booking : outcome.Bookings)
         booked_.push_back({ecr, std::move(booking)});
     // The register has sold the item whatever the disk says: the operator
     // must hear that the table did not take it.
     if (outcome.Error) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, outcome.Error->Describe());
+        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
         notices_.push_back(outcome.Error->Describe());
     }
     CollectNotices();
@@ -54,6 +66,7 @@ void SaleJob::CollectNotices() {
     if (!state_.articles) return;
     for (std::string& notice : state_.articles->TakeNotices()) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, notice);
+        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
         notices_.push_back(std::move(notice));
     }
 }

@@ -127,7 +127,7 @@ inline uint32_t HeaderCount(const std::string& bytes) {
 inline std::string FieldOnDisk(const std::string& bytes, uint32_t record, std::size_t field) {
     auto word = [&](std::size_t at) {
         return static_cast<std::size_t>(static_cast<uint8_t>(bytes[at])) |
-               static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+               (static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 1])) << 8);
     };
     if (bytes.size() < 32) return {};
     const std::size_t headerLength = word(8), recordLength = word(10);

@@ -34,7 +34,7 @@ std::size_t CountLines(const std::string& text, const std::vector<std::string>& 
 
 uint32_t Word(const std::string& bytes, std::size_t at) {
     return static_cast<uint8_t>(bytes[at]) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8);
 }
 
 class VemoServeCrash : public VemoFixture {};

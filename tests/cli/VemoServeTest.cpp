@@ -114,7 +114,7 @@ TEST_F(VemoServe, ATableAnotherStationHasOpenIsRefused) {
 
 TEST_F(VemoServe, ATableThatDoesNotOpenEndsWithItsNameAndWhy) {
     folder.Write("broken.dbf", std::string("\x04", 1) + std::string(40, '\0'));
-    for (const std::string& name : {"missing.dbf", "broken.dbf"}) {
+    for (const char* name : {"missing.dbf", "broken.dbf"}) {
         const auto run = Vemo({"serve", "--articles", folder.File(name)}, 30s);
         EXPECT_EQ(run.exitCode, 2) << Printed(run);
         EXPECT_TRUE(Contains(run.err, folder.File(name))) << run.err;
