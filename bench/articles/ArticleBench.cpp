@@ -1,9 +1,13 @@
 // The article table at a shop's scale and beyond: opening a generated table
 // of 100,000 and of 1,000,000 rows (time and memory), the on-line look-up on
-// the large one (random codes, in-store codes, linked articles), and one
-// booking as the station makes it (journal line synced, row written, synced).
+// the large one (random codes, in-store codes, linked articles), a whole
+// sale exchange of the dialogue (keys taken apart to reply built, booking
+// excluded), and one booking as the station makes it (journal line synced,
+// row written, synced).
 #include "articles/ArticleLookup.h"
 #include "articles/ArticleTable.h"
+#include "image/CharacterTable.h"
+#include "sale/SaleDialogue.h"
 
 #include "../support/BenchClock.h"
 
@@ -180,6 +184,28 @@ void LookupFigures(ArticleTable& table, uint32_t rows) {
     }
 }
 
+// The keys a register sends for a code, through the dialogue to the reply
+// it would be sent: the look-up, the chain, the description in the
+// register's codes, the key part. The sale is left pending, not booked.
+void SaleExchangeFigures(ArticleTable& table, uint32_t rows) {
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<uint32_t> pick(0, rows - 2);
+    const CharacterTable characters;
+    std::vector<double> times;
+    std::size_t replies = 0;
+    for (int i = 0; i < 100000; ++i) {
+        SaleContext sale;
+        sale.inText = "2*" + Code(pick(random)) + "I";
+        const auto start = Clock::now();
+        SplitToken(sale);
+        const SaleStep step = HandleTokens(sale, {&table, &characters, 1});
+        times.push_back(Microseconds(Clock::now() - start));
+        replies += step.send ? 1 : 0;
+    }
+    if (replies != 100000) std::fprintf(stderr, "sale exchange: only %zu replies\n", replies);
+    Percentiles("sale exchange, keys to reply (1M rows)", times, "us", "p99 < 1 ms");
+}
+
 void BookingFigures(ArticleTable& table, uint32_t rows) {
     std::mt19937 random(777);
     std::uniform_int_distribution<uint32_t> pick(0, rows - 1);
@@ -234,6 +260,7 @@ int main(int argc, char** argv) {
     {
         auto table = OpenTimed(large, 1000000, "< 1 s");
         LookupFigures(*table, 1000000);
+        SaleExchangeFigures(*table, 1000000);
     }
     std::filesystem::remove_all(dir);
     return 0;

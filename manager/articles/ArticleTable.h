@@ -42,6 +42,7 @@ struct SaleBooking {
     double Quantity = 0;
     int64_t Price = 0;
     int64_t Amount = 0;
+    bool Void = false; // taken back, not sold
     RowFigures After;
 };
 

@@ -176,10 +176,17 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, double 
     booking.Record = record;
     booking.Code = Text(record, BarCodeField);
     booking.Quantity = qty;
+    booking.Void = reverse;
     const double price = Number(record, PriceField);
     booking.Price = static_cast<int64_t>(std::llround(price));
     // The default rounding mode rounds halves to even: 333 x 1.5 gives 500.
-    booking.Amount = static_cast<int64_t>(std::nearbyint(price * qty));
+    const double amount = std::nearbyint(price * qty);
+    // A quantity keyed by mistake (twenty digits before '*') is refused, not
+    // booked as some other amount.
+    if (!(std::fabs(amount) < 1e18))
+        return Error(RowName(record) + ": the amount of " + NumberText(qty) + " x " +
+                     NumberText(price) + " does not fit");
+    booking.Amount = static_cast<int64_t>(amount);
     const double sign = reverse ? -1.0 : 1.0;
     RowEdit figures(record);
     figures.Set(SoldQtyField, Number(record, SoldQtyField) + sign * qty);

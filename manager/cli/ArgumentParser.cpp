@@ -57,9 +57,9 @@ const std::map<std::string, CommandCode>& ReportKinds() {
 constexpr std::size_t PasswordField = 9;
 
 // Options that take a value, and those that stand alone.
-const std::set<std::string> ValueOptions = {"--data",         "--wait",    "--ecr",
-                                            "--out",          "--in",      "--password",
-                                            "--service-code", "--timeout", "--format"};
+const std::set<std::string> ValueOptions = {
+    "--data",     "--wait",         "--ecr",     "--out",      "--in",      "--format",
+    "--password", "--service-code", "--timeout", "--articles", "--journal"};
 const std::set<std::string> FlagOptions = {"--yes", "--zero", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
@@ -68,6 +68,7 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
         {"read", {"--ecr", "--out", "--yes", "--timeout"}},
         {"program", {"--ecr", "--in", "--password", "--service-code", "--yes", "--timeout"}},
         {"report", {"--ecr", "--out", "--format", "--zero", "--yes", "--password", "--timeout"}},
+        {"serve", {"--articles", "--journal"}},
     };
     return options;
 }
@@ -114,6 +115,7 @@ class Parser {
         const bool done = command_ == "status"   ? Status()
                           : command_ == "read"   ? Read()
                           : command_ == "report" ? Report()
+                          : command_ == "serve"  ? Serve()
                                                  : Program();
         if (!done) return Fail();
         result_.request = request_;
@@ -167,6 +169,17 @@ class Parser {
         request_.kind = CliRequest::Kind::Status;
         if (!positional_.empty()) return Error("unexpected \"" + positional_.front() + "\"");
         return Seconds("--wait", 0, request_.timeoutSeconds);
+    }
+
+    bool Serve() {
+        request_.kind = CliRequest::Kind::Serve;
+        if (!positional_.empty()) return Error("unexpected \"" + positional_.front() + "\"");
+        for (const char* option : {"--articles", "--journal"})
+            if (options_.contains(option) && Value(option).empty())
+                return Error(std::string(option) + " needs a file");
+        request_.articlesFile = Value("--articles");
+        request_.journalFile = Value("--journal");
+        return true;
     }
 
     bool Read() {

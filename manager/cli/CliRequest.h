@@ -9,7 +9,7 @@
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Version, Status, Read, Program, Report };
+    enum class Kind { Help, Version, Status, Read, Program, Report, Serve };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -28,4 +28,6 @@ struct CliRequest {
     std::optional<std::string> serviceCode;           // program --service-code, as typed
     bool yes = false;                                 // --yes
     int timeoutSeconds = 30;                          // --timeout, or status --wait
+    std::string articlesFile;                         // serve --articles; "" = the one of Default.txt
+    std::string journalFile;                          // serve --journal; "" = beside the table
 };

@@ -8,3 +8,5 @@ int RunStatus(CliSession& session, const CliRequest& request);
 int RunRead(CliSession& session, const CliRequest& request);
 int RunProgram(CliSession& session, const CliRequest& request);
 int RunReport(CliSession& session, const CliRequest& request);
+// Sells on line from the article table until SIGINT or SIGTERM.
+int RunServe(CliSession& session, const CliRequest& request);

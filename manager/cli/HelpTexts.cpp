@@ -41,6 +41,29 @@ const char ReportHelp[] =
     "failed, a question was answered No, or a register could not be zeroed (it\n"
     "is named), 2 for bad arguments (--zero without --out) or files.\n";
 
+const char ServeUsage[] = "vemo [--data DIR] serve [--articles FILE.dbf] [--journal FILE]";
+
+const char ServeHelp[] =
+    "Sells on line from the article table, for every register on line, until\n"
+    "SIGINT (Ctrl-C) or SIGTERM: a register sends the code its operator keyed\n"
+    "or scanned, vemo answers with the article's description, price and key,\n"
+    "and books the sale in the table when the register confirms it. A code not\n"
+    "in the table is added to it for the operator to complete, and the register\n"
+    "sells it as its own PLU.\n"
+    "\n"
+    "  --articles FILE.dbf  the article table (default: the one Default.txt\n"
+    "                   names; with none, every code is the register's own PLU)\n"
+    "  --journal FILE   the sales journal (default: the table's name +\n"
+    "                   \".journal\")\n"
+    "\n"
+    "Each booked sale or void is one line on standard output, written once the\n"
+    "booking is on disk: sale or void, register, code, quantity, amount,\n"
+    "separated by tabs. Only one program may have the table open at a time.\n"
+    "\n"
+    "Exit status: 0 when stopped by SIGINT or SIGTERM (the table is closed\n"
+    "cleanly), 2 for bad arguments or a table that cannot be opened (named\n"
+    "with the reason).\n";
+
 const char StatusHelp[] =
     "Lists the registers that have a port in Ports.txt: number, port, whether it\n"
     "is on line, the name it gave when it signed on, its type and model code.\n"
@@ -112,8 +135,9 @@ std::string UsageLine(const std::string& command) {
     if (command == "read") return std::string("usage: ") + ReadUsage + "\n";
     if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
     if (command == "report") return std::string("usage: ") + ReportUsage + "\n";
+    if (command == "serve") return std::string("usage: ") + ServeUsage + "\n";
     return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
-           ProgramUsage + "\n       " + ReportUsage +
+           ProgramUsage + "\n       " + ReportUsage + "\n       " + ServeUsage +
            "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
 }
 
@@ -125,7 +149,8 @@ std::string Overview() {
            "  status           list the registers and whether they are on line\n"
            "  read KIND        read data of one register, and save it to a file\n"
            "  program MODE     program a data file into registers\n"
-           "  report KIND      read the registers' sales into a report; save, zero\n" +
+           "  report KIND      read the registers' sales into a report; save, zero\n"
+           "  serve            sell on line from the article table until stopped\n" +
            CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"
@@ -137,6 +162,7 @@ std::string ForCommand(const std::string& command) {
     if (command == "read") return UsageLine(command) + "\n" + ReadHelp + CommonHelp;
     if (command == "program") return UsageLine(command) + "\n" + ProgramHelp + CommonHelp;
     if (command == "report") return UsageLine(command) + "\n" + ReportHelp + CommonHelp;
+    if (command == "serve") return UsageLine(command) + "\n" + ServeHelp + CommonHelp;
     return {};
 }
 

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         return RunProgram(session, request);
     case CliRequest::Kind::Report:
         return RunReport(session, request);
+    case CliRequest::Kind::Serve:
+        return RunServe(session, request);
     default:
         return ExitCode::Usage;
     }

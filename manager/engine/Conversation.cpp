@@ -3,9 +3,11 @@
 #include "engine/CaptionIndex.h"
 #include "engine/CommandCode.h"
 #include "engine/EcrListText.h"
+#include "engine/LineCuts.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
+#include "engine/SaleJob.h"
 #include "engine/StationState.h"
 #include "image/ControlRecords.h"
 #include "image/ModelDefaults.h"
@@ -35,10 +37,9 @@ int32_t Conversation::ReadFlags() const {
         const EcrContext& context = state_.ecr[ecr];
         wantReady = state_.onlineEcr[ecr] &&
                     (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
-                     context.salePending || context.chainNext);
+                     context.sale.salePending || context.sale.chainNext);
     }
-    if (wantReady)
-        flags |= ECR_READ_EMPTY_MESSAGE;
+    if (wantReady) flags |= ECR_READ_EMPTY_MESSAGE;
     return flags;
 }
 
@@ -51,15 +52,13 @@ Received Conversation::ReceiveStep() {
     state_.messageReady = false;
     if (state_.currentEcr != 0) {
         state_.ecr[state_.currentEcr].outputText.clear();
-        state_.ecr[state_.currentEcr].tokenTail.clear();
+        state_.ecr[state_.currentEcr].sale.tokenTail.clear();
         state_.currentEcr = 0;
     }
-    if (state_.handshake.active && clock_.Now() >= state_.handshake.deadline)
-        EndHandshake();
+    if (state_.handshake.active && clock_.Now() >= state_.handshake.deadline) EndHandshake();
 
     const LinkMessage message = link_.Read(ReadFlags());
-    if (message.channel < 1 || message.channel > EcrCount)
-        return {};
+    if (message.channel < 1 || message.channel > EcrCount) return {};
     // A register's lone CR is its sign of life, not a conversation.
     if (message.result != ECR_RESULT_NOTHING && !message.bytes.empty())
         state_.lastMessageAt = clock_.Now();
@@ -113,8 +112,7 @@ Received Conversation::HungUp(int ecr) {
 // lost track of the conversation: it is asked to sign on again.
 bool Conversation::NeedsHandshake(const LinkMessage& message) const {
     const std::string& bytes = message.bytes;
-    if (bytes.empty() || bytes.front() == '!' || bytes.front() == '&')
-        return false;
+    if (bytes.empty() || bytes.front() == '!' || bytes.front() == '&') return false;
     return !state_.onlineEcr[message.channel] || bytes.back() == '!';
 }
 
@@ -143,16 +141,16 @@ void Conversation::ContinueHandshake(const LinkMessage& message) {
 }
 
 void Conversation::EndHandshake() {
-    if (state_.handshake.ecr != 0)
-        state_.ecr[state_.handshake.ecr].outMsg.clear();
+    if (state_.handshake.ecr != 0) state_.ecr[state_.handshake.ecr].outMsg.clear();
     state_.handshake = HandshakeState{};
 }
 
 Received Conversation::LinkError(const LinkMessage& message) {
     state_.currentEcr = message.channel;
-    state_.monitor.SetLine(MonitorLine::TransferStatus, std::to_string(message.channel) + " " +
-                                                            state_.captions.Caption(CaptionIndex::Error) + "  " +
-                                                            std::to_string(message.result));
+    state_.monitor.SetLine(MonitorLine::TransferStatus,
+                           std::to_string(message.channel) + " " +
+                               state_.captions.Caption(CaptionIndex::Error) + "  " +
+                               std::to_string(message.result));
     Received heard{Received::Kind::LinkError, message.channel, message.bytes};
     heard.readFailed = FailTransfer(message.channel);
     ports_.OpenLink(message.channel);
@@ -169,13 +167,12 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     if (bytes.empty()) {
         heard.kind = Received::Kind::Ready;
         if (state_.onlineEcr[ecr])
-            Ready();
+            EmptyMessage(heard);
         else
             AskToSignOn();
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
-        context.salePending = context.chainNext = context.chainReplay = false;
-        context.linkCode.clear();
+        ClearPendingSale(context);
         heard.readFailed = FailTransfer(ecr);
     } else if (bytes.front() == '!') {
         if (bytes.size() >= ShortestIdentification) {
@@ -188,8 +185,14 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         DataBlock(ecr);
     } else if (bytes.front() == 'E') {
         heard.kind = Received::Kind::Acknowledgement;
-        context.salePending = context.chainNext = context.chainReplay = false;
-        context.linkCode.clear();
+        // The register has carried out a line the station ended with K (the
+        // clear that leads an article's keys, cut off by the link when the
+        // description is long; a chain replay's "K"): the sale goes on.
+        // Any other "E" drops it.
+        if (context.entriesDue > 0)
+            --context.entriesDue;
+        else
+            ClearPendingSale(context);
         if (context.endsWithK)
             context.endsWithK = false;
         else
@@ -197,12 +200,41 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     } else if (state_.onlineEcr[ecr] && IsLeaderLetter(bytes.front())) {
         heard.kind = Received::Kind::ReceiptLine;
         state_.receipts.ShowReceiptLine(ecr, bytes, state_.characters);
+        sales_.BookPending(ecr);
     } else if (state_.onlineEcr[ecr]) {
         heard.kind = Received::Kind::Keys;
+        sales_.BookPending(ecr);
         KeysFromRegister(bytes);
     }
     state_.messageReady = state_.messageReady && state_.onlineEcr[ecr];
     return heard;
+}
+
+// The register's lone CR: it has done what it was told. A sale answered
+// before is booked now, ahead of anything sent to it; with a linked article
+// to sell next and nothing else to say, the article's keys are played back
+// to the sale dialogue as if the register had typed them.
+void Conversation::EmptyMessage(Received& heard) {
+    EcrContext& context = state_.ecr[heard.ecr];
+    SaleContext& sale = context.sale;
+    if (sale.salePending) {
+        sales_.BookPending(heard.ecr);
+    } else if (sale.chainNext && (context.outMsg.empty() || context.outMsg == "!")) {
+        context.outMsg.clear();
+        sale.chainNext = false;
+        heard.kind = Received::Kind::Keys;
+        heard.bytes = sale.itemPrefix + sale.linkCode + "I";
+        KeysFromRegister(heard.bytes);
+        return;
+    }
+    Ready();
+}
+
+// 'E' and 'G': the register did not take what it was told, so nothing of
+// it is booked or sold on.
+void Conversation::ClearPendingSale(EcrContext& context) {
+    context.sale.salePending = context.sale.chainNext = context.sale.chainReplay = false;
+    context.sale.linkCode.clear();
 }
 
 void Conversation::Ready() {
@@ -213,21 +245,17 @@ void Conversation::Ready() {
         context.outMsg = state_.requestList[context.requestsSent];
     }
     // "!" only asked for this ready; there is nothing to send.
-    if (context.outMsg == "!")
-        context.outMsg.clear();
-    if (context.outMsg.empty())
-        return;
+    if (context.outMsg == "!") context.outMsg.clear();
+    if (context.outMsg.empty()) return;
     SendOutMsg();
-    context.token.clear();
+    context.sale.token.clear();
     if (context.requestsSent >= context.requestsTotal) {
         context.requestsSent = 0;
         context.requestsTotal = 0;
         int pending = 0;
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            if (state_.onlineEcr[ecr])
-                pending += state_.ecr[ecr].requestsTotal;
-        if (pending == 0)
-            state_.requestList.Clear();
+            if (state_.onlineEcr[ecr]) pending += state_.ecr[ecr].requestsTotal;
+        if (pending == 0) state_.requestList.Clear();
     }
 }
 
@@ -239,7 +267,8 @@ void Conversation::AskToSignOn() {
     state_.messageReady = false;
     const int ecr = state_.currentEcr;
     const StationClock::TimePoint now = clock_.Now();
-    if (state_.handshake.active || (signOnAsked_[ecr] && now - *signOnAsked_[ecr] < HandshakeState::Budget))
+    if (state_.handshake.active ||
+        (signOnAsked_[ecr] && now - *signOnAsked_[ecr] < HandshakeState::Budget))
         return;
     signOnAsked_[ecr] = now;
     state_.ecr[ecr].outMsg = BrokenMessageRecord();
@@ -262,8 +291,8 @@ void Conversation::Identification(const std::string& message) {
         state_.ecrNames[ecr] = name;
         state_.SetOnline(ecr, true);
     }
-    state_.monitor.SetLine(MonitorLine::Ecr,
-                           std::to_string(ecr) + ": " + context.ecrTypeCode + "-" + context.ecrModelCode);
+    state_.monitor.SetLine(MonitorLine::Ecr, std::to_string(ecr) + ": " + context.ecrTypeCode +
+                                                 "-" + context.ecrModelCode);
     state_.monitor.SetLine(MonitorLine::Input, "");
     state_.monitor.SetLine(MonitorLine::Output, "");
     const bool typeAlreadyRead = state_.image.Model.SetFromTypeRead;
@@ -278,17 +307,18 @@ void Conversation::Identification(const std::string& message) {
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
     // Not while a programming run plays: a type read would take its register
     // out of the run and change the model the file was written for.
-    if (!state_.dumpActive && !state_.progActive && state_.requestList.Empty() && requests_.RequestType(ecr))
+    if (!state_.dumpActive && !state_.progActive && state_.requestList.Empty() &&
+        requests_.RequestType(ecr))
         state_.automaticRead = true;
 }
 
 void Conversation::DataBlock(int ecr) {
     EcrContext& context = state_.ecr[ecr];
-    context.token.clear();
+    context.sale.token.clear();
     ++context.blocksReceived;
     state_.monitor.SetLine(MonitorLine::Ecr, std::to_string(ecr) + "  ");
-    state_.monitor.SetLine(MonitorLine::Input, state_.captions.Caption(CaptionIndex::DumpBlock) + " " +
-                                                   std::to_string(context.blocksReceived));
+    state_.monitor.SetLine(MonitorLine::Input, state_.captions.Caption(CaptionIndex::DumpBlock) +
+                                                   " " + std::to_string(context.blocksReceived));
     state_.monitor.SetLine(MonitorLine::Output, "");
     state_.messageReady = false;
 }
@@ -307,40 +337,38 @@ void Conversation::ShowHeard(const std::string& input) {
 
 void Conversation::SendOutMsg() {
     const int ecr = state_.currentEcr;
-    if (ecr < 1 || ecr > EcrCount)
-        return;
+    if (ecr < 1 || ecr > EcrCount) return;
     EcrContext& context = state_.ecr[ecr];
     context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
+    context.entriesDue = LinesEndingInK(context.outMsg);
     link_.Write(context.outMsg);
     state_.byteLog.Log("Tx", context.outMsg);
     state_.monitor.SetLine(MonitorLine::Output, context.outputText);
     context.lastSent = std::move(context.outMsg);
     context.outMsg.clear();
     context.outputText.clear();
-    context.tokenTail.clear();
+    context.sale.tokenTail.clear();
 }
 
 bool Conversation::FailTransfer(int ecr) {
-    if (ecr < 1 || ecr > EcrCount)
-        return false;
+    if (ecr < 1 || ecr > EcrCount) return false;
     EcrContext& context = state_.ecr[ecr];
-    if (context.transferState == ReaderPhase::Idle)
-        return false;
+    if (context.transferState == ReaderPhase::Idle) return false;
     const bool wasReading = IsReadPhase(context.transferState);
     context.transferState = ReaderPhase::Idle;
     context.requestsSent = 0;
     context.requestsTotal = 0;
     context.carry.Clear();
     state_.failedEcr[ecr] = true;
-    state_.monitor.SetLine(MonitorLine::FailOn, state_.captions.Caption(CaptionIndex::FailOn) + " " +
-                                                    EcrListText(state_.captions.Caption(CaptionIndex::EcrList),
-                                                                state_.failedEcr));
+    state_.monitor.SetLine(
+        MonitorLine::FailOn,
+        state_.captions.Caption(CaptionIndex::FailOn) + " " +
+            EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.failedEcr));
     // The list is shared: it goes only when no other register still needs it.
     int pending = 0;
     for (int other = 1; other <= EcrCount; ++other)
         pending += state_.ecr[other].requestsTotal;
-    if (pending == 0)
-        state_.requestList.Clear();
+    if (pending == 0) state_.requestList.Clear();
     state_.commands.nextCommand = Command::TransferFailed;
     return wasReading;
 }

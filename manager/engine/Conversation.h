@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EcrContext.h"
 #include "engine/EcrFlags.h"
 #include "engine/EcrLink.h"
 #include "engine/Received.h"
@@ -11,6 +12,7 @@
 
 class PortLinks;
 class ReadRequests;
+class SaleJob;
 class StationClock;
 struct StationState;
 
@@ -18,10 +20,11 @@ struct StationState;
 // what each kind of message means for the register that sent it, and the
 // replies, which always go to the register that spoke last.
 class Conversation {
-public:
+  public:
     Conversation(StationState& state, EcrLink& link, StationClock& clock, PortLinks& ports,
-                 ReadRequests& requests)
-        : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests) {}
+                 ReadRequests& requests, SaleJob& sales)
+        : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests),
+          sales_(sales) {}
 
     // `ReceiveStep`: reads one message, if any, handles what the conversation
     // itself answers, and returns what was heard for the jobs.
@@ -32,7 +35,7 @@ public:
     // was a read, whose end the read job must then look at.
     bool FailTransfer(int ecr);
 
-private:
+  private:
     int32_t ReadFlags() const;
     bool NeedsHandshake(const LinkMessage& message) const;
     void StartHandshake(const LinkMessage& message);
@@ -41,11 +44,13 @@ private:
     Received LinkError(const LinkMessage& message);
     Received HungUp(int ecr);
     Received Dispatch(const LinkMessage& message);
+    void EmptyMessage(Received& heard);
     void Ready();
     void AskToSignOn();
     void Identification(const std::string& message);
     void DataBlock(int ecr);
     void KeysFromRegister(const std::string& message);
+    void ClearPendingSale(EcrContext& context);
     void ShowHeard(const std::string& input);
 
     StationState& state_;
@@ -53,6 +58,7 @@ private:
     StationClock& clock_;
     PortLinks& ports_;
     ReadRequests& requests_;
+    SaleJob& sales_;
     // When each register was last asked to sign on from its sign of life.
     std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> signOnAsked_{};
 };

@@ -10,6 +10,7 @@
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
 #include "engine/Received.h"
+#include "engine/SaleJob.h"
 #include "engine/StationClock.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
@@ -32,13 +33,16 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     portLinks_ = std::make_unique<PortLinks>(state_, link_);
     requests_ = std::make_unique<ReadRequests>(state_);
     readJob_ = std::make_unique<ReadJob>(state_, *requests_);
-    conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
-    files_ = std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
+    saleJob_ = std::make_unique<SaleJob>(state_);
+    conversation_ =
+        std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_, *saleJob_);
+    files_ =
+        std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
     // A register that stops asking for its programming lines fails the way
     // a refusing one does. Only registers of the run are dropped, never one
     // in a read, so no read job needs to hear of it.
-    programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_,
-                                                    [this](int ecr) { conversation_->FailTransfer(ecr); });
+    programming_ = std::make_unique<ProgrammingJob>(
+        state_, ui_, clock_, *requests_, [this](int ecr) { conversation_->FailTransfer(ecr); });
     reports_ = std::make_unique<ReportJob>(state_, ui_, clock_, *requests_);
     dispatcher_ = std::make_unique<CommandDispatcher>(CommandDispatcher::Parts{
         state_, ui_, *requests_, *programming_, *files_, *reports_, [this] { SelectBaudRates(); }});
@@ -47,8 +51,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
 Station::~Station() = default;
 
 void Station::TellProblem(const std::string& problem) {
-    if (!problem.empty())
-        ui_.ShowInfo(problem);
+    if (!problem.empty()) ui_.ShowInfo(problem);
 }
 
 void Station::Start() {
@@ -56,8 +59,7 @@ void Station::Start() {
     // default names already speak the operator's language.
     LoadCaptions(state_.captions, state_.ShippedFile(CaptionsFile));
     CommunicationStartUp();
-    if (auto problem = ReadDefaults(state_.defaults, state_.image))
-        TellProblem(*problem);
+    if (auto problem = ReadDefaults(state_.defaults, state_.image)) TellProblem(*problem);
     state_.dateTimeText = clock_.DateTimeText();
 }
 
@@ -96,16 +98,15 @@ bool Station::ConfirmQuit() {
     if ((image.Modified || image.StockPresent) &&
         ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ModifiedNotSaved)))
         files_->SaveConfigFile();
-    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ReallyQuit)))
-        return false;
+    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ReallyQuit))) return false;
     portLinks_->CloseAll();
-    if (auto error = WriteDefaults(state_.defaults, state_.image))
-        ui_.ShowInfo(error->Describe());
+    if (auto error = WriteDefaults(state_.defaults, state_.image)) ui_.ShowInfo(error->Describe());
     return true;
 }
 
 void Station::PollStep() {
     const Received heard = conversation_->ReceiveStep();
+    if (saleJob_->Step(heard)) conversation_->SendOutMsg();
     readJob_->Step(heard);
     programming_->Step();
     reports_->Step();
@@ -130,8 +131,7 @@ void Station::ShowTime() {
     ++state_.onlineRevision;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != ReaderPhase::Idle || context.onlineCountdown < 1)
-            continue;
+        if (context.transferState != ReaderPhase::Idle || context.onlineCountdown < 1) continue;
         --context.onlineCountdown;
         // Asks for the register's lone CR, the sign of life it sends when idle.
         // A message already waiting asks for it just as well, and must not
@@ -143,11 +143,13 @@ void Station::ShowTime() {
             state_.verifyDone = false;
         }
     }
-    state_.monitor.SetLine(MonitorLine::OnlineEcrs,
-                           EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.onlineEcr));
+    state_.monitor.SetLine(
+        MonitorLine::OnlineEcrs,
+        EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.onlineEcr));
     std::string buffers = "Buffer for ECRs: ";
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        buffers += "  " + std::to_string(ecr) + ": " + std::to_string(state_.ecr[ecr].requestsTotal);
+        buffers +=
+            "  " + std::to_string(ecr) + ": " + std::to_string(state_.ecr[ecr].requestsTotal);
     state_.monitor.SetLine(MonitorLine::Buffers, buffers);
 }
 
@@ -158,21 +160,19 @@ std::chrono::milliseconds Station::PollInterval() const {
     // station has seen the register's ready: the turn of the loop is a good
     // part of every line's time there.
     constexpr std::chrono::milliseconds Programming{1};
-    if (state_.progActive)
-        return Programming;
-    if (state_.dumpActive || state_.handshake.active || state_.commands.HasPending())
-        return Busy;
+    if (state_.progActive) return Programming;
+    if (state_.dumpActive || state_.handshake.active || state_.commands.HasPending()) return Busy;
     // A register in a conversation answers within milliseconds; one that
     // only says it is alive does so once a second. Stay quick just long
     // enough for the first, so that the second does not keep the station
     // awake.
     constexpr std::chrono::milliseconds Conversing{200};
-    if (clock_.Now() - state_.lastMessageAt < Conversing)
-        return Busy;
+    if (clock_.Now() - state_.lastMessageAt < Conversing) return Busy;
     // "!" only waits for the register's next sign of life, seconds away.
     for (const EcrContext& context : state_.ecr)
-        if ((!context.outMsg.empty() && context.outMsg != "!") || context.requestsSent < context.requestsTotal || context.salePending ||
-            context.chainNext)
+        if ((!context.outMsg.empty() && context.outMsg != "!") ||
+            context.requestsSent < context.requestsTotal || context.sale.salePending ||
+            context.sale.chainNext)
             return Busy;
     return Quiet;
 }
@@ -205,8 +205,7 @@ void Station::SendPlu(int plu) {
 void Station::ConfirmSelection() {
     const bool chosen = state_.selection.Confirm();
     state_.commands.SetNextCommand();
-    if (chosen)
-        state_.menus.SetTransferMenus(true);
+    if (chosen) state_.menus.SetTransferMenus(true);
 }
 
 void Station::CancelSelection() {
@@ -220,15 +219,13 @@ void Station::SetTransferMenus(bool busy) {
 
 std::optional<FileError> Station::LoadConfigFile(const std::string& path) {
     auto error = files_->LoadConfigFile(path);
-    if (!error)
-        ++state_.imageRevision;
+    if (!error) ++state_.imageRevision;
     return error;
 }
 
 std::optional<FileError> Station::SaveConfigFile(const std::string& path) {
     auto error = files_->SaveConfigFile(path);
-    if (DataFileWritten(error, path))
-        ++state_.imageRevision;
+    if (DataFileWritten(error, path)) ++state_.imageRevision;
     return error;
 }
 
@@ -257,8 +254,7 @@ void Station::SavePorts() {
     form.visible = false;
     ++state_.portsRevision;
     // Settings that could not be kept are not put to use either.
-    if (taken.Save(state_.DataFile(PortsFile)))
-        return;
+    if (taken.Save(state_.DataFile(PortsFile))) return;
     state_.ports = taken;
     portLinks_->SetSerial();
 }
@@ -284,4 +280,42 @@ StationChanges Station::Changes() const {
     changes.image = state_.imageRevision;
     changes.reports = state_.reports.revision;
     return changes;
+}
+
+std::optional<FileError> Station::OpenArticles(const std::string& path,
+                                               const std::string& journalPath) {
+    CloseArticles();
+    auto opened = ArticleTable::Open(path, {journalPath, {}});
+    if (auto* error = std::get_if<FileError>(&opened)) {
+        state_.monitor.SetLine(MonitorLine::NewSkuStatus, error->Describe());
+        return *error;
+    }
+    state_.articles = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
+    // A repair made at the opening is the first thing the operator hears.
+    saleJob_->CollectNotices();
+    return std::nullopt;
+}
+
+// An empty caption for the article tab switches the article feature off;
+// without a table named the registers sell every code as their own PLU.
+void Station::OpenStartupArticles() {
+    const std::string path = state_.defaults.ArticleTablePath();
+    if (path.empty() || state_.captions.Caption(CaptionIndex::ArticlesTab).empty()) return;
+    if (auto error = OpenArticles(path)) TellProblem(error->Describe());
+}
+
+void Station::CloseArticles() {
+    // Whatever the registers were about to book on these rows is not booked
+    // on another table's rows.
+    for (EcrContext& context : state_.ecr)
+        context.sale = SaleContext{};
+    state_.articles.reset();
+}
+
+std::vector<BookedSale> Station::TakeBookedSales() {
+    return saleJob_->TakeBookedSales();
+}
+
+std::vector<std::string> Station::TakeArticleNotices() {
+    return saleJob_->TakeNotices();
 }

@@ -21,6 +21,8 @@ class PortLinks;
 class ReadJob;
 class ReadRequests;
 class ProgrammingJob;
+class SaleJob;
+struct BookedSale;
 
 // The station: owns the image, the eight register contexts, the request list,
 // the captions, the character tables, the ports, the command queue and every
@@ -28,7 +30,7 @@ class ProgrammingJob;
 // calls FastLoop every 5 ms and when idle, and ShowTime every second, and
 // renders what the accessors return.
 class Station {
-public:
+  public:
     // dataDir: the folder of "Ports.txt", "Default.txt", "Captions.txt",
     // "Scontrino.txt", "ecrprog.chr", "ecrprog.mem". programDir: the installed
     // copy of the shipped files ("ecrprog.chr", a sample "Captions.txt"),
@@ -178,11 +180,33 @@ public:
     // What was wrong with "ecrprog.chr" at start-up; empty when it was whole.
     const std::string& CharacterTableProblem() const { return state_.characterTableProblem; }
 
+    // --- the article table of the on-line sale ---
+    // After Start, in the shells that sell on line: the table "Default.txt"
+    // names, unless the article feature is off (an empty "Articles"
+    // caption). A table that does not open is told through the operator
+    // interface.
+    void OpenStartupArticles();
+    // Opens the table the registers sell from, in place of the one open.
+    // An empty journal path puts the journal beside the table. When the
+    // table does not open the station has none and says why.
+    std::optional<FileError> OpenArticles(const std::string& path,
+                                          const std::string& journalPath = {});
+    // Closes the table cleanly (noted in its journal); codes are then the
+    // registers' own.
+    void CloseArticles();
+    const ArticleTable* Articles() const { return state_.articles.get(); }
+    // Sales and voids booked since the last call, oldest first.
+    std::vector<BookedSale> TakeBookedSales();
+    // What the table had to say since the last call (repairs, a detached
+    // index, a booking that did not reach the disk); the monitor shows the
+    // last of them.
+    std::vector<std::string> TakeArticleNotices();
+
     // The Configure commands and the programming run.
     ProgrammingJob& programming() { return *programming_; }
     const ProgrammingJob& programming() const { return *programming_; }
 
-private:
+  private:
     // Tests that must set up a situation no command reaches (a register half
     // way through a job) go through this; shells see only the queries above.
     friend struct StationInternals;
@@ -196,6 +220,7 @@ private:
     std::unique_ptr<PortLinks> portLinks_;
     std::unique_ptr<ReadRequests> requests_;
     std::unique_ptr<ReadJob> readJob_;
+    std::unique_ptr<SaleJob> saleJob_;
     std::unique_ptr<Conversation> conversation_;
     std::unique_ptr<ConfigFileCommands> files_;
     std::unique_ptr<ProgrammingJob> programming_;

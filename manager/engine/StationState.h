@@ -1,5 +1,6 @@
 #pragma once
 
+#include "articles/ArticleTable.h"
 #include "common/CaptionTable.h"
 #include "engine/ByteLog.h"
 #include "engine/CommandQueue.h"
@@ -39,12 +40,15 @@ struct StationState {
 
     CaptionTable captions;
     CharacterTable characters;
-    std::string characterTableProblem;  // empty when "ecrprog.chr" was whole
+    std::string characterTableProblem; // empty when "ecrprog.chr" was whole
     MemoryMap memoryMap;
     StartupDefaults defaults;
 
     EcrConfigImage image;
-    bool totalKeyM = false;  // "TOT = 'm'" ticked on the type form
+    // The article table the registers sell from; none: every code is
+    // answered as the register's own PLU.
+    std::unique_ptr<ArticleTable> articles;
+    bool totalKeyM = false; // "TOT = 'm'" ticked on the type form
     bool verifyDone = false;
 
     OneBasedArray<EcrContext, EcrCount> ecr;
@@ -58,12 +62,12 @@ struct StationState {
     EcrFlags failedEcr;
     RequestList requestList;
 
-    int currentEcr = 0;         // the register of the message being handled
-    bool messageReady = false;  // the current message still needs handling
+    int currentEcr = 0;        // the register of the message being handled
+    bool messageReady = false; // the current message still needs handling
     bool dumpActive = false;
     bool progActive = false;
-    int32_t dumpSequence = 0;   // blocks handled in the current read
-    bool reopenLinks = false;   // the next receive step opens the links again
+    int32_t dumpSequence = 0; // blocks handled in the current read
+    bool reopenLinks = false; // the next receive step opens the links again
     // The running read is the type read the station started by itself when
     // a register signed on; its end must not start the command that waits
     // for the selection dialog.
@@ -76,7 +80,7 @@ struct StationState {
     // code would be wrong for this one.
     CommandCode readAfterTypeRead = 0;
     HandshakeState handshake;
-    StationClock::TimePoint lastMessageAt{};  // when a register last said something
+    StationClock::TimePoint lastMessageAt{}; // when a register last said something
 
     CommandQueue commands;
     MonitorState monitor;
@@ -89,11 +93,11 @@ struct StationState {
     PortsForm portsForm;
     ReportState reports;
 
-    std::string dateTimeText;   // the status bar's `DataOra`
-    bool heartbeat = false;     // Label30: one blank or two
-    uint64_t onlineRevision = 0;  // grows when an on-line flag changes
-    uint64_t imageRevision = 0;   // grows when a reader or a file changes the image
-    uint64_t portsRevision = 0;   // grows when the ports form opens or closes
+    std::string dateTimeText;    // the status bar's `DataOra`
+    bool heartbeat = false;      // Label30: one blank or two
+    uint64_t onlineRevision = 0; // grows when an on-line flag changes
+    uint64_t imageRevision = 0;  // grows when a reader or a file changes the image
+    uint64_t portsRevision = 0;  // grows when the ports form opens or closes
 
     // Path of a file of the data folder.
     std::string DataFile(const std::string& name) const { return dataDir + name; }

@@ -20,6 +20,12 @@ StartupDefaults StartupDefaults::ForProgramDirectory(const std::string& programD
     return defaults;
 }
 
+std::string StartupDefaults::ArticleTablePath() const {
+    if (articleTable.empty()) return {};
+    if (articleTable.front() == '/' || articleDir.empty()) return articleTable;
+    return articleDir.back() == '/' ? articleDir + articleTable : articleDir + "/" + articleTable;
+}
+
 std::optional<std::string> ReadDefaults(StartupDefaults& defaults, EcrConfigImage& image) {
     std::optional<std::string> problem;
     const std::string path = defaults.dataDir + DefaultsFileName;

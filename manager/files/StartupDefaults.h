@@ -19,6 +19,11 @@ struct StartupDefaults {
     // First line of "Font.ini": the font the font dialog starts with.
     std::string fontDialogFontName;
 
+    // The article table to open at start-up: articleDir and articleTable
+    // joined at a "/"; empty when no table is named. A table named by a
+    // full path stands alone.
+    std::string ArticleTablePath() const;
+
     // Start values before "Default.txt" is read.
     static StartupDefaults ForProgramDirectory(const std::string& programDir);
 };

@@ -51,8 +51,10 @@ TForm1::TForm1(Station& station) : station_(station) {
         statusBar_->ShowHeartbeat();
         Refresh();
     });
-    // FormCreate: the communication start-up, the captions and the defaults.
+    // FormCreate: the communication start-up, the captions and the defaults,
+    // then the article table the defaults name.
     station_.Start();
+    station_.OpenStartupArticles();
     ApplyMainCaptions();
     Refresh();
     pump_->Start();

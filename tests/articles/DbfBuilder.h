@@ -121,3 +121,24 @@ inline uint32_t HeaderCount(const std::string& bytes) {
         count = (count << 8) | static_cast<uint8_t>(bytes[4 + static_cast<std::size_t>(i)]);
     return count;
 }
+
+// A field of a record as the file holds it, blanks trimmed, found from the
+// header alone: what another program reading the file would see.
+inline std::string FieldOnDisk(const std::string& bytes, uint32_t record, std::size_t field) {
+    auto word = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<uint8_t>(bytes[at])) |
+               (static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 1])) << 8);
+    };
+    if (bytes.size() < 32) return {};
+    const std::size_t headerLength = word(8), recordLength = word(10);
+    std::size_t offset = 1;
+    for (std::size_t f = 0; f < field; ++f)
+        offset += static_cast<uint8_t>(bytes[32 + 32 * f + 16]);
+    const std::size_t width = static_cast<uint8_t>(bytes[32 + 32 * field + 16]);
+    const std::size_t at = headerLength + record * recordLength + offset;
+    if (at + width > bytes.size()) return {};
+    std::string text = bytes.substr(at, width);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}

@@ -218,6 +218,19 @@ TEST_F(ArticleFixture, AChainEntryNoLookupFilledBooksNothing) {
     EXPECT_EQ(table->Figures(3), (RowFigures{"0.000", "0.000", "0"}));
 }
 
+TEST_F(ArticleFixture, AnAmountBeyondAnyFieldIsRefusedUnwritten) {
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    const std::string before = FileBytes();
+    for (const double qty : {9.18e18, -1e19, 1e300}) {
+        EXPECT_TRUE(std::holds_alternative<FileError>(table->BookSale(0, qty, 1))) << qty;
+        EXPECT_TRUE(std::holds_alternative<FileError>(table->ReverseSale(0, qty, 1))) << qty;
+    }
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(JournalText().find("sale "), std::string::npos) << JournalText();
+}
+
 TEST_F(ArticleFixture, AChainStopsAfterTenLinkedArticles) {
     std::vector<Article> rows;
     for (int code = 50; code <= 62; ++code)

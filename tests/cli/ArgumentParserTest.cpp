@@ -119,6 +119,18 @@ TEST(ArgumentParser, StatusWaitsAsLongAsAsked) {
     EXPECT_EQ(parsed.request->timeoutSeconds, 0);
 }
 
+TEST(ArgumentParser, ServeTakesTheTableAndItsJournal) {
+    auto parsed = ParseArguments({"serve", "--articles", "shop.dbf", "--journal=sales.log"});
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    EXPECT_EQ(parsed.request->kind, CliRequest::Kind::Serve);
+    EXPECT_EQ(parsed.request->articlesFile, "shop.dbf");
+    EXPECT_EQ(parsed.request->journalFile, "sales.log");
+    parsed = ParseArguments({"--data", "/srv/shop", "serve"});
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    EXPECT_EQ(parsed.request->articlesFile, "");
+    EXPECT_EQ(parsed.request->journalFile, "");
+}
+
 TEST(ArgumentParser, HelpForTheProgramAndForEachCommand) {
     const struct {
         Words args;
@@ -127,6 +139,7 @@ TEST(ArgumentParser, HelpForTheProgramAndForEachCommand) {
                  {{"-h"}, ""},
                  {{"read", "--help"}, "read"},
                  {{"status", "-h"}, "status"},
+                 {{"serve", "--help"}, "serve"},
                  {{"read", "all", "--ecr", "x", "--help"}, "read"}};
     for (const auto& c : cases) {
         const auto parsed = ParseArguments(c.args);
@@ -175,6 +188,11 @@ TEST(ArgumentParser, MistakesAreNamed) {
         {{"read", "all", "--ecr", "1", "--yes=no"}, "--yes takes no value"},
         {{"--version=2"}, "--version takes no value"},
         {{"status", "--wait", "soon"}, "--wait: \"soon\" is not a number of seconds 0 to 86400"},
+        {{"serve", "--articles="}, "--articles needs a file"},
+        {{"serve", "--journal", ""}, "--journal needs a file"},
+        {{"serve", "shop.dbf"}, "unexpected \"shop.dbf\""},
+        {{"serve", "--ecr", "1"}, "--ecr is not an option of serve"},
+        {{"status", "--articles", "a.dbf"}, "--articles is not an option of status"},
         {{"status", "--wait", "-1"}, "--wait: \"-1\" is not a number of seconds 0 to 86400"},
         {{"status", "--out", "x.dat"}, "--out is not an option of status"},
         {{"status", "now"}, "unexpected \"now\""},

@@ -22,8 +22,7 @@ LinkMessage ScriptedLink::Read(int32_t flags) {
         LinkMessage message = queue_.front();
         queue_.pop_front();
         const bool loneCr = message.result == 0 && message.bytes.empty();
-        if (loneCr && (flags & ECR_READ_EMPTY_MESSAGE) == 0)
-            continue;
+        if (loneCr && (flags & ECR_READ_EMPTY_MESSAGE) == 0) continue;
         lastChannel_ = message.channel;
         return message;
     }
@@ -31,6 +30,7 @@ LinkMessage ScriptedLink::Read(int32_t flags) {
 }
 
 int32_t ScriptedLink::Write(const std::string& bytes) {
+    if (onWrite) onWrite(lastChannel_, bytes);
     written.push_back({lastChannel_, bytes});
     return 0;
 }

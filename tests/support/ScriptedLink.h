@@ -3,6 +3,7 @@
 #include "engine/EcrLink.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,14 +13,14 @@
 // a register's lone CR reaches the station only when it asks for empty
 // messages; otherwise it is dropped.
 class ScriptedLink : public EcrLink {
-public:
+  public:
     struct OpenCall {
         std::string port;
         int32_t channel;
         int32_t lineConfig;
     };
     struct Written {
-        int32_t channel;  // the register that spoke last
+        int32_t channel; // the register that spoke last
         std::string bytes;
     };
 
@@ -38,11 +39,14 @@ public:
     std::vector<Written> written;
     std::vector<int32_t> closes;
     std::vector<int32_t> readFlags;
-    std::vector<std::string> failingPorts;  // ports whose open fails
-    std::map<std::string, std::string> openProblems;  // why, for a failing port
+    std::vector<std::string> failingPorts;           // ports whose open fails
+    std::map<std::string, std::string> openProblems; // why, for a failing port
     std::size_t Pending() const { return queue_.size(); }
+    // Called as each write leaves, before it is recorded: a test looks at
+    // what is on disk at the moment the register is answered.
+    std::function<void(int32_t channel, const std::string& bytes)> onWrite;
 
-private:
+  private:
     std::deque<LinkMessage> queue_;
     int32_t lastChannel_ = 0;
 };

@@ -1,0 +1,81 @@
+#include "engine/SaleJob.h"
+
+#include "engine/Received.h"
+#include "engine/StationState.h"
+#include "sale/SaleDialogue.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+constexpr std::size_t MostKept = 10000;
+} // namespace
+
+void SaleJob::BookPending(int ecr) {
+    EcrContext& context = state_.ecr[ecr];
+    if (!context.sale.salePending) return;
+    Keep(ecr, RecordArticleSale(state_.articles.get(), context.sale, ecr, context.sale.quantity));
+    TakeReply(context);
+}
+
+bool SaleJob::Step(const Received& heard) {
+    if (heard.kind != Received::Kind::Keys || heard.ecr < 1 || heard.ecr > EcrCount) return false;
+    EcrContext& context = state_.ecr[heard.ecr];
+    SaleContext& sale = context.sale;
+    sale.inText = heard.bytes;
+    SplitToken(sale);
+    SaleStep step = HandleTokens(sale, {state_.articles.get(), &state_.characters, heard.ecr});
+    Keep(heard.ecr, std::move(step.booked));
+    // A look-up may have added a code to the table, with a notice.
+    CollectNotices();
+    if (!step.send) return false;
+    TakeReply(context);
+    return true;
+}
+
+// The dialogue builds its reply apart; what it has to say now replaces a
+// "!" that only waited for the register's next sign of life.
+void SaleJob::TakeReply(EcrContext& context) {
+    if (context.sale.outMsg.empty()) return;
+    context.outMsg = std::move(context.sale.outMsg);
+    context.outputText = std::move(context.sale.outputText);
+    context.sale.outMsg.clear();
+    context.sale.outputText.clear();
+}
+
+void SaleJob::Keep(int ecr, SaleOutcome outcome) {
+    // A shell that does not list the bookings (the window: the journal
+    // holds them) never takes them; the oldest go.
+    if (booked_.size() + outcome.Bookings.size() > MostKept)
+        booked_.erase(booked_.begin(),
+                      booked_.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(booked_.size(), outcome.Bookings.size())));
+    for (SaleBooking& booking : outcome.Bookings)
+        booked_.push_back({ecr, std::move(booking)});
+    // The register has sold the item whatever the disk says: the operator
+    // must hear that the table did not take it.
+    if (outcome.Error) {
+        state_.monitor.SetLine(MonitorLine::NewSkuStatus, outcome.Error->Describe());
+        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
+        notices_.push_back(outcome.Error->Describe());
+    }
+    CollectNotices();
+}
+
+void SaleJob::CollectNotices() {
+    if (!state_.articles) return;
+    for (std::string& notice : state_.articles->TakeNotices()) {
+        state_.monitor.SetLine(MonitorLine::NewSkuStatus, notice);
+        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
+        notices_.push_back(std::move(notice));
+    }
+}
+
+std::vector<BookedSale> SaleJob::TakeBookedSales() {
+    return std::exchange(booked_, {});
+}
+
+std::vector<std::string> SaleJob::TakeNotices() {
+    CollectNotices();
+    return std::exchange(notices_, {});
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "articles/ArticleSales.h"
+#include "articles/ArticleTable.h"
+
+#include <string>
+#include <vector>
+
+struct EcrContext;
+struct Received;
+struct StationState;
+
+// A booking or a void as it reached the article table, with the register
+// that made it.
+struct BookedSale {
+    int ecr = 0;
+    SaleBooking booking;
+};
+
+// The on-line sale's share of a poll step: the keys a register typed go
+// through the sale dialogue, and a sale answered with an article is booked
+// when the register's next message arrives, before the station answers it.
+class SaleJob {
+  public:
+    explicit SaleJob(StationState& state) : state_(state) {}
+
+    // Books the register's pending sale, if it has one. The row and the
+    // journal line are on disk when this returns. A chain replay that ends
+    // here leaves "K" in the register's `outMsg`.
+    void BookPending(int ecr);
+    // Keys typed on a register (or fed back for a linked article): handled
+    // by the dialogue. True when the reply is in the register's `outMsg`
+    // and is to be sent now.
+    bool Step(const Received& heard);
+
+    // What was booked since the last call, oldest first.
+    std::vector<BookedSale> TakeBookedSales();
+    // What the table had to say (a repair, a detached index, a write that
+    // failed) since the last call; each is also shown on the monitor.
+    std::vector<std::string> TakeNotices();
+
+    // Takes what the table has to say into the notices and onto the monitor.
+    void CollectNotices();
+
+  private:
+    void Keep(int ecr, SaleOutcome outcome);
+    void TakeReply(EcrContext& context);
+
+    StationState& state_;
+    std::vector<BookedSale> booked_;
+    std::vector<std::string> notices_;
+};

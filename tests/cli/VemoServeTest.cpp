@@ -1,0 +1,142 @@
+// `vemo serve` as a process: registers emulated on pseudo-terminals key
+// codes, the program answers from the article table and books the sales.
+#include "DbfBuilder.h"
+#include "ShopRegister.h"
+#include "VemoFixture.h"
+
+#include "articles/ArticleFields.h"
+#include "articles/ArticleTable.h"
+#include "image/LoadCharacterTable.h"
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vemo::sim::RegisterStatus;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<Article> Shop() {
+    return {
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},
+        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},
+        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},
+    };
+}
+
+// A description as the register receives it: in its own character codes.
+std::string Quoted(const std::string& name) {
+    static const CharacterTable table = LoadCharacterTable(VEMO_SHIPPED_CHARACTER_TABLE).Table;
+    return "\"" + table.EncodeText(name) + "\"";
+}
+
+class VemoServe : public VemoFixture {
+  protected:
+    void SetUp() override {
+        folder.Write("articles.dbf", BuildArticleDbf(Shop()));
+        StartRegisters({ShopRegister("TILL ONE", 0, 100)});
+    }
+    std::string Table() const { return folder.File("articles.dbf"); }
+    std::string Journal() const { return folder.Read("articles.dbf.journal"); }
+    std::size_t JournalCount(const std::string& kind) const {
+        const std::string journal = Journal();
+        std::size_t count = 0;
+        for (std::size_t at = journal.find(kind); at != std::string::npos;
+             at = journal.find(kind, at + 1))
+            ++count;
+        return count;
+    }
+    // Waits for the journal to hold `count` lines of `kind`.
+    bool WaitForJournal(const std::string& kind, std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (JournalCount(kind) >= count) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    bool WaitSignedOn() const {
+        return emulator->waitUntil(
+            1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 30s);
+    }
+    // The station's lines the register received that answer a sale.
+    // What the station sent the register after its sign-on and type read,
+    // as one text: the link echoes the leading digits of a register's line
+    // at once and cuts a reply into lines of at most 16 bytes.
+    std::string Replies() const {
+        std::string replies;
+        for (const std::string& line : emulator->status(1).linesReceived)
+            if (line.find('=') == std::string::npos) replies += line;
+        return replies;
+    }
+};
+
+TEST_F(VemoServe, SellsFromTheTableAndBooksUntilStopped) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    emulator->typeKeys(1, "3*12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 2)) << Journal();
+    // The deposit is sold at the register's next lone CR after the bottle.
+    emulator->typeKeys(1, "80000I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 4)) << Journal();
+
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n"
+                       "sale\t1\t12345\t3\t450\n"
+                       "sale\t1\t80000\t1\t100\n"
+                       "sale\t1\t80001\t1\t25\n");
+    EXPECT_EQ(Replies(), ("12345K" + Quoted("MILK") + "150Q" + "3K" + Quoted("MILK") + "3*150Q" +
+                          "80000K" + Quoted("BOTTLE") + "100P" + "K" + Quoted("DEPOSIT") + "25FP"));
+    const std::string disk = folder.Read("articles.dbf");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "4.000");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "600");
+    EXPECT_EQ(FieldOnDisk(disk, 1, SoldQtyField), "1.000");
+    EXPECT_EQ(FieldOnDisk(disk, 2, StockQtyField), "-1.000");
+    EXPECT_EQ(JournalCount("close"), 1u) << Journal();
+}
+
+TEST_F(VemoServe, ATableAnotherStationHasOpenIsRefused) {
+    auto opened = ArticleTable::Open(Table());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened));
+    const auto run = Vemo({"serve", "--articles", Table()}, 30s);
+    EXPECT_EQ(run.exitCode, 2) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, Table())) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(VemoServe, ATableThatDoesNotOpenEndsWithItsNameAndWhy) {
+    folder.Write("broken.dbf", std::string("\x04", 1) + std::string(40, '\0'));
+    for (const char* name : {"missing.dbf", "broken.dbf"}) {
+        const auto run = Vemo({"serve", "--articles", folder.File(name)}, 30s);
+        EXPECT_EQ(run.exitCode, 2) << Printed(run);
+        EXPECT_TRUE(Contains(run.err, folder.File(name))) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(VemoServe, TheTableOfTheDefaultsAndItsOwnJournal) {
+    folder.Write("Default.txt", "RevX 9 0 255 0 0 05 1 1 99 2000 24 5 20 0 0\r\n" + folder.Dir() +
+                                    "\r\n" + "articles.dbf\r\n");
+    VemoProcess vemo(Args({"serve", "--journal", folder.File("sales.log")}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Contains(folder.Read("sales.log"), "sale register=1") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n");
+    EXPECT_FALSE(folder.Exists("articles.dbf.journal"));
+}
+
+} // namespace

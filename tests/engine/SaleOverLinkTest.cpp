@@ -1,0 +1,276 @@
+// The on-line sale as the station plays it: keys from a register over the
+// scripted link, replies written back to it, bookings in the table file.
+#include "DbfBuilder.h"
+#include "StationFixture.h"
+
+#include "articles/ArticleFields.h"
+#include "common/BuiltInCaptions.h"
+#include "engine/CaptionIndex.h"
+#include "engine/SaleJob.h"
+
+namespace {
+
+std::vector<Article> Shop() {
+    return {
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                  // 0
+        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},                  // 1
+        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},             // 2
+        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},                // 3
+        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"}, // 4
+        {.code = "4005", .name = "LEMONADE", .price = "90", .major = "1"},                // 5
+    };
+}
+
+std::string Q(const std::string& name) {
+    return "\"" + IdentityTable().EncodeText(name) + "\"";
+}
+
+const std::string Milk = "K" + Q("MILK") + "150Q";
+const std::string Bottle = "K" + Q("BOTTLE") + "100P";
+const std::string Deposit = "K" + Q("DEPOSIT") + "25FP";
+
+class SaleOverLink : public StationFixture {
+  protected:
+    std::string TablePath() const { return folder.File("articles.dbf"); }
+    std::string Disk() const { return folder.Read("articles.dbf"); }
+    std::string SoldOnDisk(uint32_t record) const {
+        return FieldOnDisk(Disk(), record, SoldQtyField);
+    }
+
+    void OpenShop() {
+        folder.Write("articles.dbf", BuildArticleDbf(Shop()));
+        // One register: another one off line would have the lone CRs asked
+        // for anyway.
+        folder.Write("Ports.txt", "9600 /dev/ecr1\r\n");
+        StartStation();
+        auto error = station->OpenArticles(TablePath());
+        ASSERT_FALSE(error) << error->Describe();
+        BringOnline(1);
+        link.written.clear();
+    }
+
+    // Messages of register 1; "" is its lone CR.
+    void Play(const std::vector<std::string>& messages) {
+        for (const std::string& message : messages)
+            Deliver(1, message);
+    }
+};
+
+struct SaleCase {
+    const char* what;
+    std::vector<std::string> messages;
+    std::vector<std::string> replies;
+    std::vector<std::pair<uint32_t, const char*>> soldQty; // row, SOLD_QTY on disk
+};
+
+const SaleCase SaleCases[] = {
+    {"booked at the next message", {"12345I", ""}, {Milk}, {{0, "1.000"}}},
+    {"not booked before the register confirms", {"12345I"}, {Milk}, {{0, "0.000"}}},
+    {"booked by the next keys before they are answered",
+     {"12345I", "4003I"},
+     {Milk, "K" + Q("SOAP") + "150FS"},
+     {{0, "1.000"}, {1, "0.000"}}},
+    {"a keyed quantity", {"3*12345I", ""}, {"K" + Q("MILK") + "3*150Q"}, {{0, "3.000"}}},
+    {"a return", {"-12345I", ""}, {"K" + Q("MILK") + "-150Q"}, {{0, "-1.000"}}},
+    {"a register PLU with a price", {"4001I", ""}, {"K" + Q("EGGS") + "150L25I"}, {{4, "1.000"}}},
+    {"the register's own PLU is not answered", {"120I", ""}, {}, {{0, "0.000"}}},
+    {"a scanned code", {"\"12345\"", ""}, {Milk}, {{0, "1.000"}}},
+    {"'E' refuses the item: nothing booked", {"12345I", "E", ""}, {Milk}, {{0, "0.000"}}},
+    {"'G' refuses the item: nothing booked", {"12345I", "G", ""}, {Milk}, {{0, "0.000"}}},
+    // The link sends "K" on a line of its own before a long description;
+    // the register's "E" for it is no refusal.
+    {"'E' for the clear before a long description",
+     {"4005I", "E", ""},
+     {"K" + Q("LEMONADE") + "90P"},
+     {{5, "1.000"}}},
+    {"'E' for a chain replay's \"K\"",
+     {"80000I", "", "", "", "L", "E", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
+     {{2, "0.000"}, {3, "0.000"}}},
+    {"a code not in the table books nothing",
+     {"12345I", "", "99999I", "", ""},
+     {Milk, "K99999I"},
+     {{0, "1.000"}}},
+    {"'I' alone sells one more", {"12345I", "", "I", ""}, {Milk, "Q"}, {{0, "2.000"}}},
+    {"'I' alone before any article does nothing", {"I", ""}, {}, {{0, "0.000"}}},
+    {"'L' voids the last item", {"12345I", "", "L", ""}, {Milk}, {{0, "0.000"}}},
+    {"'L' twice voids once", {"12345I", "", "L", "L", ""}, {Milk}, {{0, "0.000"}}},
+    {"a chain: the linked article follows at the next lone CR",
+     {"80000I", "", "", ""},
+     {Bottle, Deposit},
+     {{2, "1.000"}, {3, "1.000"}}},
+    {"'K' stops a chain before its linked article",
+     {"80000I", "", "K", "", ""},
+     {Bottle},
+     {{2, "1.000"}, {3, "0.000"}}},
+    {"'L' takes a whole chain back",
+     {"80000I", "", "", "", "L", "", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
+     {{2, "0.000"}, {3, "0.000"}}},
+    {"'I' alone replays a whole chain",
+     {"80000I", "", "", "", "I", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
+     {{2, "2.000"}, {3, "2.000"}}},
+};
+
+class SaleReplies : public SaleOverLink, public ::testing::WithParamInterface<SaleCase> {};
+
+TEST_P(SaleReplies, RepliesAndBookingsOnDisk) {
+    const SaleCase& c = GetParam();
+    OpenShop();
+    Play(c.messages);
+    EXPECT_EQ(WrittenTo(1), c.replies);
+    for (const auto& [record, soldQty] : c.soldQty)
+        EXPECT_EQ(SoldOnDisk(record), soldQty) << "record " << record + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SaleReplies, ::testing::ValuesIn(SaleCases));
+
+TEST_F(SaleOverLink, TheBookingIsOnDiskBeforeTheRegisterHearsAnything) {
+    OpenShop();
+    std::vector<std::string> soldWhenAnswered; // milk/soap
+    link.onWrite = [&](int32_t, const std::string&) {
+        soldWhenAnswered.push_back(SoldOnDisk(0) + "/" + SoldOnDisk(1));
+    };
+    // Each message books the article answered before and is then answered
+    // with the next one.
+    Play({"12345I", "4003I", "12345I"});
+    EXPECT_EQ(soldWhenAnswered,
+              (std::vector<std::string>{"0.000/0.000", "1.000/0.000", "1.000/1.000"}));
+}
+
+TEST_F(SaleOverLink, BookingsAndVoidsAreHandedToTheShell) {
+    OpenShop();
+    Play({"3*12345I", "", "L"});
+    const std::vector<BookedSale> booked = station->TakeBookedSales();
+    ASSERT_EQ(booked.size(), 2u);
+    EXPECT_EQ(booked[0].ecr, 1);
+    EXPECT_EQ(booked[0].booking.Code, "12345");
+    EXPECT_EQ(booked[0].booking.Quantity, 3.0);
+    EXPECT_EQ(booked[0].booking.Amount, 450);
+    EXPECT_FALSE(booked[0].booking.Void);
+    EXPECT_TRUE(booked[1].booking.Void);
+    EXPECT_EQ(booked[1].booking.Amount, 450);
+    EXPECT_TRUE(station->TakeBookedSales().empty());
+}
+
+TEST_F(SaleOverLink, TheMonitorShowsKeysAndReply) {
+    OpenShop();
+    Play({"12345I"});
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Input), "12345I");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Output), "K\"MILK\"150Q");
+}
+
+TEST_F(SaleOverLink, PendingSalesAskForLoneCrs) {
+    OpenShop();
+    constexpr int32_t EmptyMessages = 0x10;
+    station->FastLoop();
+    EXPECT_EQ(link.readFlags.back() & EmptyMessages, 0) << "nothing pending";
+    Play({"80000I"});
+    station->FastLoop();
+    EXPECT_NE(link.readFlags.back() & EmptyMessages, 0) << "the bottle waits to be booked";
+    Play({"x"});
+    station->FastLoop();
+    EXPECT_NE(link.readFlags.back() & EmptyMessages, 0) << "the deposit waits for a lone CR";
+    Play({""});
+    EXPECT_EQ(WrittenTo(1).back(), Deposit);
+}
+
+TEST_F(SaleOverLink, WithoutATableEveryCodeIsTheRegistersOwn) {
+    StartStation();
+    BringOnline(1);
+    link.written.clear();
+    Play({"12345I", ""});
+    EXPECT_EQ(WrittenTo(1), std::vector<std::string>{"K12345I"});
+    EXPECT_TRUE(station->TakeBookedSales().empty());
+}
+
+TEST_F(SaleOverLink, ATableThatDoesNotOpenSaysWhyOnTheMonitor) {
+    StartStation();
+    const auto error = station->OpenArticles(folder.File("missing.dbf"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(station->monitor().Line(MonitorLine::NewSkuStatus), error->Describe());
+    EXPECT_EQ(station->Articles(), nullptr);
+}
+
+TEST_F(SaleOverLink, ClosingTheTableForgetsWhatWasAboutToBeBooked) {
+    OpenShop();
+    Play({"12345I"});
+    station->CloseArticles();
+    ASSERT_FALSE(station->OpenArticles(TablePath()));
+    Play({""});
+    EXPECT_EQ(SoldOnDisk(0), "0.000");
+}
+
+// "Default.txt" naming the table (its folder with or without the final
+// "/"), and what the registers then hear.
+struct StartCase {
+    const char* what;
+    bool tableNamed;
+    bool withSlash;
+    bool articlesCaption;
+    bool tableThere;
+    std::string reply;
+    bool problemTold;
+};
+
+const StartCase StartCases[] = {
+    {"the table named opens", true, true, true, true, Milk, false},
+    {"the folder without its final slash", true, false, true, true, Milk, false},
+    {"no table named: every code is the register's", false, true, true, true, "K12345I", false},
+    {"the article feature off", true, true, false, true, "K12345I", false},
+    {"a missing table is told", true, true, true, false, "K12345I", true},
+};
+
+class StartWithTable : public SaleOverLink, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartWithTable, OpensTheTableOfTheDefaults) {
+    const StartCase& c = GetParam();
+    if (c.tableThere) folder.Write("articles.dbf", BuildArticleDbf(Shop()));
+    std::string dir = folder.Path();
+    if (c.withSlash) dir += "/";
+    folder.Write("Default.txt", "RevX 9 0 255 0 0 05 1 1 99 2000 24 5 20 0 0\r\n" + dir + "\r\n" +
+                                    (c.tableNamed ? "articles.dbf" : "") + "\r\n");
+    if (!c.articlesCaption) {
+        std::string captions;
+        for (int n = 0; n <= CaptionIndex::ArticlesTab; ++n)
+            captions += std::to_string(n) + " '" +
+                        (n == CaptionIndex::ArticlesTab
+                             ? std::string()
+                             : std::string(BuiltInCaptions()[static_cast<std::size_t>(n)])) +
+                        "'\r\n";
+        folder.Write("Captions.txt", captions);
+    }
+    StartStation();
+    station->OpenStartupArticles();
+    EXPECT_EQ(station->Articles() != nullptr, c.reply == Milk);
+    EXPECT_EQ(!ui.infos.empty() && ui.infos.back().find("articles.dbf") != std::string::npos,
+              c.problemTold);
+    BringOnline(1);
+    link.written.clear();
+    Play({"12345I"});
+    EXPECT_EQ(WrittenTo(1), std::vector<std::string>{c.reply});
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultTxt, StartWithTable, ::testing::ValuesIn(StartCases));
+
+TEST_F(SaleOverLink, ARepairAtTheOpeningReachesTheMonitor) {
+    OpenShop();
+    Play({"12345I", ""});
+    station->CloseArticles();
+    // The row loses its booking as a torn write would leave it; the journal
+    // line written before it puts it right.
+    std::string bytes = Disk();
+    bytes.replace(bytes.find("     1.000"), 10, "     0.000");
+    folder.Write("articles.dbf", bytes);
+    // A clean close was noted: only a table opened after a crash is checked.
+    std::string journal = folder.Read("articles.dbf.journal");
+    journal.erase(journal.rfind('\n', journal.size() - 2) + 1);
+    folder.Write("articles.dbf.journal", journal);
+    ASSERT_FALSE(station->OpenArticles(TablePath()));
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+    EXPECT_FALSE(station->monitor().Line(MonitorLine::NewSkuStatus).empty());
+    EXPECT_FALSE(station->TakeArticleNotices().empty());
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The on-line sale of the window's engine against a register emulated on a
+// pseudo-terminal, over the real link library: the register types codes and
+// carries out what the station answers.
+#include "DbfBuilder.h"
+#include "EmulatedShop.h"
+
+#include "articles/ArticleFields.h"
+#include "engine/SaleJob.h"
+#include "image/LoadCharacterTable.h"
+#include "sim/SampleShop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Quoted(const std::string& name) {
+    static const CharacterTable table = LoadCharacterTable(VEMO_SHIPPED_CHARACTER_TABLE).Table;
+    return "\"" + table.EncodeText(name) + "\"";
+}
+
+class SaleOverPty : public ::testing::Test, public EmulatedShop {
+  protected:
+    void SetUp() override {
+        folder.Write("articles.dbf",
+                     BuildArticleDbf({
+                         {.code = "12345", .name = "MILK", .price = "150", .major = "2"},
+                         {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},
+                         {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},
+                     }));
+        Timing timing;
+        timing.keepAlive = 300ms;
+        StartRegisters(SignOnAtPowerUp({vemo::sim::SampleShop::registerMemory(1)}), timing);
+        ASSERT_TRUE(portsWritten);
+        auto error = station->OpenArticles(folder.File("articles.dbf"));
+        ASSERT_FALSE(error) << error->Describe();
+        ASSERT_TRUE(RunUntil([&] { return AllOnLine(); }, 30s));
+    }
+
+    // Types the keys and runs the station until `count` bookings in all.
+    bool Sell(const std::string& keys, std::size_t count) {
+        emulator->typeKeys(1, keys);
+        return RunUntil(
+            [&] {
+                for (BookedSale& sale : station->TakeBookedSales())
+                    booked.push_back(std::move(sale));
+                return booked.size() >= count;
+            },
+            30s);
+    }
+
+    // What the station sent the register after its sign-on and type read,
+    // as one text: the link echoes the leading digits of a register's line
+    // at once and cuts a reply into lines of at most 16 bytes.
+    std::string Replies() const {
+        std::string replies;
+        for (const std::string& line : emulator->status(1).linesReceived)
+            if (line.find('=') == std::string::npos) replies += line;
+        return replies;
+    }
+
+    // What the register heard and said, for a failure's message.
+    std::string Conversation() const {
+        const auto status = emulator->status(1);
+        std::string text = "register heard:";
+        for (const std::string& line : status.linesReceived)
+            text += " [" + line + "]";
+        text += "\nbooked:";
+        for (const BookedSale& sale : booked)
+            text += " " + sale.booking.Code;
+        return text + "\nreceipt lines sent: " + std::to_string(status.receiptLinesSent.size()) +
+               ", refused: " + std::to_string(status.refusedSent) +
+               ", entered: " + std::to_string(status.enteredSent);
+    }
+
+    std::vector<BookedSale> booked;
+};
+
+TEST_F(SaleOverPty, TheRegisterSellsTheTablesArticlesAndTheyAreBooked) {
+    ASSERT_TRUE(Sell("12345I", 1));
+    ASSERT_TRUE(Sell("2*12345I", 2));
+    ASSERT_TRUE(Sell("80000I", 4)) << Conversation();
+    EXPECT_EQ(Replies(), ("12345K" + Quoted("MILK") + "150Q" + "2K" + Quoted("MILK") + "2*150Q" +
+                          "80000K" + Quoted("BOTTLE") + "100P" + "K" + Quoted("DEPOSIT") + "25FP"));
+    ASSERT_EQ(booked.size(), 4u);
+    EXPECT_EQ(booked[1].booking.Quantity, 2.0);
+    EXPECT_EQ(booked[3].booking.Code, "80001");
+    station->CloseArticles();
+    const std::string disk = folder.Read("articles.dbf");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "3.000");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "450");
+    EXPECT_EQ(FieldOnDisk(disk, 2, SoldQtyField), "1.000");
+}
+
+TEST_F(SaleOverPty, ACodeNotInTheTableIsTheRegistersOwnAndIsAdded) {
+    emulator->typeKeys(1, "99999I");
+    ASSERT_TRUE(RunUntil([&] { return Replies().find('K') != std::string::npos; }, 30s));
+    EXPECT_EQ(Replies(), "99999K99999I");
+    ASSERT_TRUE(station->Articles());
+    EXPECT_TRUE(station->Articles()->FindCode("99999"));
+    EXPECT_TRUE(station->TakeBookedSales().empty());
+}
+
+} // namespace
