@@ -12,6 +12,7 @@
 #include "startup/DataFolder.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,9 @@
 
 namespace {
 constexpr const char* PortsName = "Ports.txt";
-// Time for the abort record to reach registers that still answer.
-constexpr std::chrono::seconds AbortGrace{1};
+// A register that has said nothing for this long is not waited for to take
+// the abort record: it is unplugged, or switched off.
+constexpr std::chrono::seconds AbortQuiet{1};
 
 bool AnyFlag(const EcrFlags& flags) {
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
@@ -194,13 +196,23 @@ void CliSession::Abort() {
     station_->QueueCommand(Command::Abort);
     station_->DispatchCommand();
     ui_.SetConfirmNext(false);
-    auto sent = [this] {
-        for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            if (!station_->Context(ecr).outMsg.empty()) return false;
-        return true;
+    // The record goes at the register's next ready, which a register in the
+    // middle of a dump sends only when its block is through: seconds on a
+    // slow line. Wait as long as it keeps talking (and no longer than the
+    // silence limit of the transfer), not for a fixed moment.
+    const auto started = StationLoop::Clock::now();
+    auto waiting = [this, started] {
+        const auto now = StationLoop::Clock::now();
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            if (station_->Context(ecr).outMsg.empty()) continue;
+            auto heard = link_.LastHeard(ecr).value_or(started);
+            if (heard < started) heard = started;
+            if (now - heard < AbortQuiet) return true;
+        }
+        return false;
     };
-    const auto deadline = StationLoop::Clock::now() + AbortGrace;
-    while (!sent() && StationLoop::Clock::now() < deadline) {
+    const auto deadline = started + std::chrono::seconds(std::max(request_.timeoutSeconds, 1));
+    while (waiting() && StationLoop::Clock::now() < deadline) {
         loop_->Step();
         std::this_thread::sleep_for(StationLoop::StepInterval);
     }

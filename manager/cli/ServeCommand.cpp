@@ -52,7 +52,7 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
     return true;
 }
 
-void Report(CliSession& session) {
+void PrintBookings(CliSession& session) {
     Station& station = session.station();
     for (const BookedSale& sale : station.TakeBookedSales())
         session.Result(BookingLine(sale));
@@ -69,15 +69,15 @@ int RunServe(CliSession& session, const CliRequest& request) {
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
-    Report(session);
+    PrintBookings(session);
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
-            Report(session);
+            PrintBookings(session);
             return false;
         },
         StationLoop::Clock::time_point::max());
-    Report(session);
+    PrintBookings(session);
     // The journal notes the clean close, so the next opening has nothing to
     // check.
     station.CloseArticles();
