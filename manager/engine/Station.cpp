@@ -208,6 +208,10 @@ void Station::CancelSelection() {
     state_.commands.ResetNextCommand();
 }
 
+void Station::ShowInfo(const std::string& text) {
+    ui_.ShowInfo(text);
+}
+
 void Station::SetTransferMenus(bool busy) {
     state_.menus.SetTransferMenus(busy);
 }

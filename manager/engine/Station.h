@@ -147,6 +147,12 @@ public:
     StartupDefaults& defaults() { return state_.defaults; }
     const StartupDefaults& defaults() const { return state_.defaults; }
     const CharacterTable& characters() const { return state_.characters; }
+    // An editing form wrote into the image: the window redraws what follows
+    // the image (the tender items among them).
+    void ImageEdited() { ++state_.imageRevision; }
+    // A message of an editing form ("Wrong data"), through the operator
+    // interface like every other.
+    void ShowInfo(const std::string& text);
     // "TOT = 'm'" of the type form, consulted by the type read.
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
 

@@ -10,6 +10,9 @@
 #include "StationPump.h"
 #include "StationText.h"
 #include "TEcrSel.h"
+#include "TDeptEditForm.h"
+#include "TPluEditForm.h"
+#include "TVatEditForm.h"
 #include "TPortsForm.h"
 #include "engine/CaptionIndex.h"
 #include "engine/Station.h"
@@ -43,6 +46,7 @@ TForm1::TForm1(Station& station) : station_(station) {
     setObjectName("Form1");
     menus_ = new MainMenus(menuBar(), station_, [this](const MenuItem& item) { MenuChosen(item); });
     menus_->SetLocalAction("Exit1", [this] { close(); });
+    SetEditingActions();
     BuildTabs();
     statusBar_ = new OnlineStatusBar(statusBar(), station_);
     pump_ = new StationPump(station_, this);
@@ -66,6 +70,23 @@ void TForm1::SetForms(TPortsForm* ports, TEcrSel* selection) {
     portsForm_ = ports;
     selectionForm_ = selection;
     Refresh();
+}
+
+// Each editing form is made the first time its item is chosen and kept for
+// the program's life; the item shows it again.
+void TForm1::SetEditingActions() {
+    menus_->SetLocalAction("Plu1", [this] {
+        if (!pluEditForm_) pluEditForm_ = new TPluEditForm(station_, this);
+        pluEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Departments1", [this] {
+        if (!deptEditForm_) deptEditForm_ = new TDeptEditForm(station_, this);
+        deptEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("VATRates1", [this] {
+        if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
+        vatEditForm_->ShowForm();
+    });
 }
 
 void TForm1::BuildTabs() {
@@ -146,6 +167,9 @@ void TForm1::Refresh() {
     menus_->Render(now);
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
+    if (pluEditForm_) pluEditForm_->Render();
+    if (deptEditForm_) deptEditForm_->Render();
+    if (vatEditForm_) vatEditForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {

@@ -19,6 +19,9 @@ class Rs232MonitorTab;
 class Station;
 class StationPump;
 class TEcrSel;
+class TDeptEditForm;
+class TPluEditForm;
+class TVatEditForm;
 class TPortsForm;
 
 // The main window. It puts together the menus, the tabs, the progress panel
@@ -43,6 +46,10 @@ class TForm1 : public QMainWindow {
     QListWidget* ReceiptList(int ecr) const;
     QLabel* Indicator(int ecr) const;
     QTabWidget* Tabs() const { return tabs_; }
+    // The editing forms, once their menu item has made them.
+    TPluEditForm* PluEditForm() const { return pluEditForm_; }
+    TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
+    TVatEditForm* VatEditForm() const { return vatEditForm_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -52,10 +59,14 @@ class TForm1 : public QMainWindow {
     void BuildTabs();
     void ApplyMainCaptions();
     void MenuChosen(const MenuItem& item);
+    void SetEditingActions();
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;
     TEcrSel* selectionForm_ = nullptr;
+    TPluEditForm* pluEditForm_ = nullptr;
+    TDeptEditForm* deptEditForm_ = nullptr;
+    TVatEditForm* vatEditForm_ = nullptr;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;
