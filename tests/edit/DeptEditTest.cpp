@@ -41,7 +41,9 @@ TEST_F(DeptEditRules, ColumnsAcceptTheirRangeOnly) {
         EcrConfigImage before = image;
         EXPECT_EQ(Commit(image, 2, c.column, c.text) != EditOutcome::Invalid, c.accepted)
             << "column " << c.column << " \"" << c.text << "\" flags " << int(c.vatFlags);
-        if (!c.accepted) EXPECT_EQ(image, before);
+        if (!c.accepted) {
+            EXPECT_EQ(image, before);
+        }
     }
 }
 

@@ -49,8 +49,9 @@ TEST_F(PluEditRules, ColumnsAcceptTheirRangeOnly) {
         const EditOutcome outcome = Commit(image, 7, c.column, c.text);
         EXPECT_EQ(outcome != EditOutcome::Invalid, c.accepted)
             << c.column << " \"" << c.text << '"';
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(image, before) << "a refused field touched the image: " << c.text;
+        }
     }
 }
 
