@@ -208,6 +208,13 @@ void Station::CancelSelection() {
     state_.commands.ResetNextCommand();
 }
 
+std::optional<FileError> Station::SaveDefaults() {
+    auto error = WriteDefaults(state_.defaults, state_.image);
+    if (error)
+        ui_.ShowInfo(error->Describe());
+    return error;
+}
+
 void Station::ShowInfo(const std::string& text) {
     ui_.ShowInfo(text);
 }

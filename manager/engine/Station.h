@@ -155,6 +155,10 @@ public:
     void ShowInfo(const std::string& text);
     // "TOT = 'm'" of the type form, consulted by the type read.
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
+    bool TotalKeyM() const { return state_.totalKeyM; }
+    // Writes "Default.txt" now (the type form keeps the model between runs
+    // this way); what went wrong is told to the operator and given back.
+    std::optional<FileError> SaveDefaults();
 
     // A register is being asked to sign on again (the handshake of a broken
     // conversation runs).

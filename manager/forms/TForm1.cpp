@@ -11,6 +11,7 @@
 #include "StationText.h"
 #include "TEcrSel.h"
 #include "TDeptEditForm.h"
+#include "TEcrTypeForm.h"
 #include "TPluEditForm.h"
 #include "TVatEditForm.h"
 #include "TPortsForm.h"
@@ -82,6 +83,10 @@ void TForm1::SetEditingActions() {
     menus_->SetLocalAction("Departments1", [this] {
         if (!deptEditForm_) deptEditForm_ = new TDeptEditForm(station_, this);
         deptEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("SetType", [this] {
+        if (!ecrTypeForm_) ecrTypeForm_ = new TEcrTypeForm(station_, this);
+        ecrTypeForm_->ShowForm();
     });
     menus_->SetLocalAction("VATRates1", [this] {
         if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
@@ -170,6 +175,7 @@ void TForm1::Refresh() {
     if (pluEditForm_) pluEditForm_->Render();
     if (deptEditForm_) deptEditForm_->Render();
     if (vatEditForm_) vatEditForm_->Render();
+    if (ecrTypeForm_) ecrTypeForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {

@@ -20,6 +20,7 @@ class Station;
 class StationPump;
 class TEcrSel;
 class TDeptEditForm;
+class TEcrTypeForm;
 class TPluEditForm;
 class TVatEditForm;
 class TPortsForm;
@@ -50,6 +51,7 @@ class TForm1 : public QMainWindow {
     TPluEditForm* PluEditForm() const { return pluEditForm_; }
     TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
     TVatEditForm* VatEditForm() const { return vatEditForm_; }
+    TEcrTypeForm* EcrTypeForm() const { return ecrTypeForm_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -67,6 +69,7 @@ class TForm1 : public QMainWindow {
     TPluEditForm* pluEditForm_ = nullptr;
     TDeptEditForm* deptEditForm_ = nullptr;
     TVatEditForm* vatEditForm_ = nullptr;
+    TEcrTypeForm* ecrTypeForm_ = nullptr;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;
