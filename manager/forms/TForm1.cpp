@@ -12,6 +12,7 @@
 #include "TEcrSel.h"
 #include "TDeptEditForm.h"
 #include "TEcrTypeForm.h"
+#include "TOptEditForm.h"
 #include "TPluEditForm.h"
 #include "TVatEditForm.h"
 #include "TPortsForm.h"
@@ -87,6 +88,10 @@ void TForm1::SetEditingActions() {
     menus_->SetLocalAction("SetType", [this] {
         if (!ecrTypeForm_) ecrTypeForm_ = new TEcrTypeForm(station_, this);
         ecrTypeForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Options", [this] {
+        if (!optEditForm_) optEditForm_ = new TOptEditForm(station_, this);
+        optEditForm_->ShowForm();
     });
     menus_->SetLocalAction("VATRates1", [this] {
         if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
@@ -176,6 +181,7 @@ void TForm1::Refresh() {
     if (deptEditForm_) deptEditForm_->Render();
     if (vatEditForm_) vatEditForm_->Render();
     if (ecrTypeForm_) ecrTypeForm_->Render();
+    if (optEditForm_) optEditForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {

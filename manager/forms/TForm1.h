@@ -21,6 +21,7 @@ class StationPump;
 class TEcrSel;
 class TDeptEditForm;
 class TEcrTypeForm;
+class TOptEditForm;
 class TPluEditForm;
 class TVatEditForm;
 class TPortsForm;
@@ -52,6 +53,7 @@ class TForm1 : public QMainWindow {
     TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
     TVatEditForm* VatEditForm() const { return vatEditForm_; }
     TEcrTypeForm* EcrTypeForm() const { return ecrTypeForm_; }
+    TOptEditForm* OptEditForm() const { return optEditForm_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -70,6 +72,7 @@ class TForm1 : public QMainWindow {
     TDeptEditForm* deptEditForm_ = nullptr;
     TVatEditForm* vatEditForm_ = nullptr;
     TEcrTypeForm* ecrTypeForm_ = nullptr;
+    TOptEditForm* optEditForm_ = nullptr;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;
