@@ -16,6 +16,7 @@
 #include "TPluEditForm.h"
 #include "TVatEditForm.h"
 #include "TPortsForm.h"
+#include "TTendEditForm.h"
 #include "engine/CaptionIndex.h"
 #include "engine/Station.h"
 
@@ -92,6 +93,10 @@ void TForm1::SetEditingActions() {
     menus_->SetLocalAction("Options", [this] {
         if (!optEditForm_) optEditForm_ = new TOptEditForm(station_, this);
         optEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Tenders1", [this] {
+        if (!tendEditForm_) tendEditForm_ = new TTendEditForm(station_, this);
+        tendEditForm_->ShowForm();
     });
     menus_->SetLocalAction("VATRates1", [this] {
         if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
@@ -182,6 +187,7 @@ void TForm1::Refresh() {
     if (vatEditForm_) vatEditForm_->Render();
     if (ecrTypeForm_) ecrTypeForm_->Render();
     if (optEditForm_) optEditForm_->Render();
+    if (tendEditForm_) tendEditForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {

@@ -25,6 +25,7 @@ class TOptEditForm;
 class TPluEditForm;
 class TVatEditForm;
 class TPortsForm;
+class TTendEditForm;
 
 // The main window. It puts together the menus, the tabs, the progress panel
 // and the status bar, turns the operator's choices into calls of the
@@ -54,6 +55,7 @@ class TForm1 : public QMainWindow {
     TVatEditForm* VatEditForm() const { return vatEditForm_; }
     TEcrTypeForm* EcrTypeForm() const { return ecrTypeForm_; }
     TOptEditForm* OptEditForm() const { return optEditForm_; }
+    TTendEditForm* TendEditForm() const { return tendEditForm_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -73,6 +75,7 @@ class TForm1 : public QMainWindow {
     TVatEditForm* vatEditForm_ = nullptr;
     TEcrTypeForm* ecrTypeForm_ = nullptr;
     TOptEditForm* optEditForm_ = nullptr;
+    TTendEditForm* tendEditForm_ = nullptr;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;

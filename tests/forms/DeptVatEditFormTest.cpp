@@ -3,10 +3,13 @@
 #include "WindowFixture.h"
 
 #include "TDeptEditForm.h"
+#include "TTendEditForm.h"
 #include "TVatEditForm.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -92,6 +95,43 @@ TEST_F(EditFormsTest, VatRatesShowBackInTheirFormat) {
     form->Field(3)->setText("100");
     EXPECT_TRUE(form->close());
     EXPECT_EQ(station->image().VatRates[3], 10000);
+}
+
+TEST_F(EditFormsTest, TenderRowsRatesAndDecimals) {
+    OpenWindows();
+    EcrModel& model = station->image().Model;
+    model.CurrencyCount = 3;
+    model.CurrenciesEnabled = true;
+    station->image().Tenders[1].ExchangeRate = 125;
+    station->image().Tenders[1].RateDecimals = 2;
+    form1->Refresh();
+    form1->Action("Tenders1")->trigger();
+    TTendEditForm* form = form1->TendEditForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Currencies Edit Form");
+    for (int row = 1; row <= TTendEditForm::Rows; ++row)
+        EXPECT_EQ(form->Field(row, 1)->isVisible(), row <= 3) << row;
+    auto* rate = static_cast<QLineEdit*>(form->Field(1, 3));
+    EXPECT_EQ(rate->text(), "1.25");
+    EXPECT_EQ(rate->toolTip(), "Inserire: 1 / Controvalore Valuta");
+
+    Enter(rate);
+    rate->setText(".5");
+    QTest::keyClick(rate, Qt::Key_Return);
+    EXPECT_EQ(station->image().Tenders[1].ExchangeRate, 5u);
+    EXPECT_EQ(station->image().Tenders[1].RateDecimals, 1);
+
+    auto* third = static_cast<QLineEdit*>(form->Field(3, 3));
+    Enter(third);
+    third->setText("123456789");
+    QTest::keyClick(third, Qt::Key_Return);
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    EXPECT_FALSE(form->close());
+    third->setText("2");
+    form->DecimalsChoice(3)->button(2)->click();
+    EXPECT_EQ(station->image().Tenders[3].Decimals, 2);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().Tenders[3].ExchangeRate, 2u);
 }
 
 } // namespace

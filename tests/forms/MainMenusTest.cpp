@@ -86,11 +86,10 @@ TEST_F(WindowMenus, TenderItemsFollowTheCurrenciesOfALoadedFile) {
 
     LoadDataFile("tenders.dat", true);
     ExpectTenderItemsShown(true);
-    // Reading and programming the tenders can be chosen; their editing form
-    // is not in this station yet.
+    // Reading, programming and editing the tenders can be chosen.
     EXPECT_TRUE(form1->Action("Tender1")->isEnabled());
     EXPECT_TRUE(form1->Action("Tender2")->isEnabled());
-    EXPECT_FALSE(form1->Action("Tenders1")->isEnabled());
+    EXPECT_TRUE(form1->Action("Tenders1")->isEnabled());
     BringOnline(1);
     form1->Action("Tender1")->trigger();
     EXPECT_EQ(station->NextCommand(), 7008);
