@@ -12,6 +12,7 @@
 #include "TEcrSel.h"
 #include "TDeptEditForm.h"
 #include "TEcrTypeForm.h"
+#include "TMsgEditForm.h"
 #include "TOptEditForm.h"
 #include "TPluEditForm.h"
 #include "TVatEditForm.h"
@@ -97,6 +98,10 @@ void TForm1::SetEditingActions() {
     menus_->SetLocalAction("Tenders1", [this] {
         if (!tendEditForm_) tendEditForm_ = new TTendEditForm(station_, this);
         tendEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Messages1", [this] {
+        if (!msgEditForm_) msgEditForm_ = new TMsgEditForm(station_, this);
+        msgEditForm_->ShowForm();
     });
     menus_->SetLocalAction("VATRates1", [this] {
         if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
@@ -188,6 +193,7 @@ void TForm1::Refresh() {
     if (ecrTypeForm_) ecrTypeForm_->Render();
     if (optEditForm_) optEditForm_->Render();
     if (tendEditForm_) tendEditForm_->Render();
+    if (msgEditForm_) msgEditForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {

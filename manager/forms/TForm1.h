@@ -21,6 +21,7 @@ class StationPump;
 class TEcrSel;
 class TDeptEditForm;
 class TEcrTypeForm;
+class TMsgEditForm;
 class TOptEditForm;
 class TPluEditForm;
 class TVatEditForm;
@@ -56,6 +57,7 @@ class TForm1 : public QMainWindow {
     TEcrTypeForm* EcrTypeForm() const { return ecrTypeForm_; }
     TOptEditForm* OptEditForm() const { return optEditForm_; }
     TTendEditForm* TendEditForm() const { return tendEditForm_; }
+    TMsgEditForm* MsgEditForm() const { return msgEditForm_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -76,6 +78,7 @@ class TForm1 : public QMainWindow {
     TEcrTypeForm* ecrTypeForm_ = nullptr;
     TOptEditForm* optEditForm_ = nullptr;
     TTendEditForm* tendEditForm_ = nullptr;
+    TMsgEditForm* msgEditForm_ = nullptr;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;

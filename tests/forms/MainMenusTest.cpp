@@ -69,7 +69,7 @@ TEST_F(WindowMenus, ItemsAskForTheirCommands) {
 TEST_F(WindowMenus, ItemsOfLaterWorkAreShownButCannotBeChosen) {
     OpenWindows();
     for (const char* name :
-         {"LoadDatabase", "Print1", "EditDataBase1", "Messages1", "send11",
+         {"LoadDatabase", "Print1", "EditDataBase1", "send11",
           "send21", "send31", "Cashiers1"}) {
         ASSERT_NE(form1->Action(name), nullptr) << name;
         EXPECT_TRUE(form1->Action(name)->isVisible()) << name;
