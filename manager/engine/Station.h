@@ -147,6 +147,9 @@ public:
     StartupDefaults& defaults() { return state_.defaults; }
     const StartupDefaults& defaults() const { return state_.defaults; }
     const CharacterTable& characters() const { return state_.characters; }
+    // Where the station keeps its files, and where the shipped copies lie.
+    const std::string& DataDir() const { return state_.dataDir; }
+    const std::string& ProgramDir() const { return state_.programDir; }
     // An editing form wrote into the image: the window redraws what follows
     // the image (the tender items among them).
     void ImageEdited() { ++state_.imageRevision; }

@@ -1,6 +1,7 @@
 #include "TDeptEditForm.h"
 
 #include "EditGrid.h"
+#include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "edit/DeptEdit.h"
@@ -146,8 +147,8 @@ bool TDeptEditForm::Validate(int row, int column) {
 
 void TDeptEditForm::FieldEntered(int row, int column) {
     grid_->SetCurrent(row, column);
-    keyboardTarget_ =
-        column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column)) : nullptr;
+    SetKeyboardTarget(column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column))
+                                            : nullptr);
 }
 
 void TDeptEditForm::KeyEntry(int row, int column) {
@@ -156,7 +157,7 @@ void TDeptEditForm::KeyEntry(int row, int column) {
 
 void TDeptEditForm::closeEvent(QCloseEvent* event) {
     const bool valid = grid_->ValidateCurrent();
-    keyboardTarget_ = nullptr;
+    SetKeyboardTarget(nullptr);
     if (!valid) {
         event->ignore();
         return;
@@ -176,4 +177,11 @@ void TDeptEditForm::Render() {
     busyDrawn_ = busy;
     grid_->SetReadOnly(busy);
     if (isVisible()) FillPage();
+}
+
+void TDeptEditForm::SetKeyboardTarget(QLineEdit* edit) {
+    keyboardTarget_ = edit;
+    // Leaving the form clears only what this form set.
+    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
+        keyboard_->Set(edit);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class EditGrid;
+class KeyboardTarget;
 class QLabel;
 class QLineEdit;
 class Station;
@@ -21,12 +22,16 @@ class TDeptEditForm : public QWidget {
 
     QWidget* Field(int row, int column) const;
     QLineEdit* KeyboardTarget() const { return keyboardTarget_; }
+    // The program's one keyboard target, which this form sets as its fields
+    // get the focus.
+    void UseKeyboard(::KeyboardTarget* keyboard) { keyboard_ = keyboard; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void SetKeyboardTarget(QLineEdit* edit);
     void Build();
     void ApplyCaptions();
     void FormInit();
@@ -41,6 +46,7 @@ class TDeptEditForm : public QWidget {
     QLabel* labels_[Rows] = {};
     QLabel* titles_[6] = {};
     QLineEdit* keyboardTarget_ = nullptr;
+    ::KeyboardTarget* keyboard_ = nullptr;
     bool closing_ = false;
     bool busyDrawn_ = false;
 };

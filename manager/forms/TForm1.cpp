@@ -12,6 +12,7 @@
 #include "TEcrSel.h"
 #include "TDeptEditForm.h"
 #include "TEcrTypeForm.h"
+#include "TKeyboardForm.h"
 #include "TMsgEditForm.h"
 #include "TOptEditForm.h"
 #include "TPluEditForm.h"
@@ -23,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,11 +82,17 @@ void TForm1::SetForms(TPortsForm* ports, TEcrSel* selection) {
 // the program's life; the item shows it again.
 void TForm1::SetEditingActions() {
     menus_->SetLocalAction("Plu1", [this] {
-        if (!pluEditForm_) pluEditForm_ = new TPluEditForm(station_, this);
+        if (!pluEditForm_) {
+            pluEditForm_ = new TPluEditForm(station_, this);
+            pluEditForm_->UseKeyboard(&keyboardTarget_);
+        }
         pluEditForm_->ShowForm();
     });
     menus_->SetLocalAction("Departments1", [this] {
-        if (!deptEditForm_) deptEditForm_ = new TDeptEditForm(station_, this);
+        if (!deptEditForm_) {
+            deptEditForm_ = new TDeptEditForm(station_, this);
+            deptEditForm_->UseKeyboard(&keyboardTarget_);
+        }
         deptEditForm_->ShowForm();
     });
     menus_->SetLocalAction("SetType", [this] {
@@ -100,7 +108,10 @@ void TForm1::SetEditingActions() {
         tendEditForm_->ShowForm();
     });
     menus_->SetLocalAction("Messages1", [this] {
-        if (!msgEditForm_) msgEditForm_ = new TMsgEditForm(station_, this);
+        if (!msgEditForm_) {
+            msgEditForm_ = new TMsgEditForm(station_, this);
+            msgEditForm_->UseKeyboard(&keyboardTarget_);
+        }
         msgEditForm_->ShowForm();
     });
     menus_->SetLocalAction("VATRates1", [this] {
@@ -128,6 +139,14 @@ void TForm1::BuildTabs() {
     layout->addWidget(tabs_, 1);
     progress_ = new ProgressPanel(station_);
     layout->addWidget(progress_);
+    keyboardButton_ = new QPushButton("Keyboard");
+    keyboardButton_->setObjectName("KeyboardButton");
+    keyboardButton_->setFocusPolicy(Qt::NoFocus);
+    connect(keyboardButton_, &QPushButton::clicked, this, [this] {
+        if (!keyboardForm_) keyboardForm_ = new TKeyboardForm(station_, keyboardTarget_, this);
+        keyboardForm_->ShowForm();
+    });
+    layout->addWidget(keyboardButton_, 0, Qt::AlignLeft);
     setCentralWidget(central);
 
     connect(rs232Monitor_, &Rs232MonitorTab::LogRxTxToggled, this, [this](bool on) {

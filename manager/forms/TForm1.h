@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawnRevision.h"
+#include "KeyboardTarget.h"
 #include "MenuTable.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 class ArticlesTab;
 class MainMenus;
@@ -21,6 +23,7 @@ class StationPump;
 class TEcrSel;
 class TDeptEditForm;
 class TEcrTypeForm;
+class TKeyboardForm;
 class TMsgEditForm;
 class TOptEditForm;
 class TPluEditForm;
@@ -58,6 +61,8 @@ class TForm1 : public QMainWindow {
     TOptEditForm* OptEditForm() const { return optEditForm_; }
     TTendEditForm* TendEditForm() const { return tendEditForm_; }
     TMsgEditForm* MsgEditForm() const { return msgEditForm_; }
+    TKeyboardForm* KeyboardForm() const { return keyboardForm_; }
+    QPushButton* KeyboardButton() const { return keyboardButton_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -79,6 +84,9 @@ class TForm1 : public QMainWindow {
     TOptEditForm* optEditForm_ = nullptr;
     TTendEditForm* tendEditForm_ = nullptr;
     TMsgEditForm* msgEditForm_ = nullptr;
+    TKeyboardForm* keyboardForm_ = nullptr;
+    QPushButton* keyboardButton_ = nullptr;
+    KeyboardTarget keyboardTarget_;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -1,6 +1,7 @@
 #include "TMsgEditForm.h"
 
 #include "EditGrid.h"
+#include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "engine/CaptionIndex.h"
@@ -21,7 +22,7 @@ TMsgEditForm::TMsgEditForm(Station& station, QWidget* parent)
     setObjectName("MsgEditForm");
     grid_ = new EditGrid(Rows, 1, this);
     grid_->validate = [this](int row, int) { return StoreRow(row); };
-    grid_->entered = [this](int row, int) { keyboardTarget_ = Edit(row); };
+    grid_->entered = [this](int row, int) { SetKeyboardTarget(Edit(row)); };
     grid_->enterKey = [this](int row, int) { KeyEntry(row); };
     Build();
     move(10, 10);
@@ -171,7 +172,7 @@ void TMsgEditForm::CenterLine() {
 }
 
 void TMsgEditForm::closeEvent(QCloseEvent* event) {
-    keyboardTarget_ = nullptr;
+    SetKeyboardTarget(nullptr);
     // A character the registers cannot print is the one thing that keeps the
     // form open: any other text up to the width is taken.
     if (!grid_->ValidateCurrent()) {
@@ -197,4 +198,11 @@ void TMsgEditForm::Render() {
         FormInit();
     else
         busyDrawn_ = busy;
+}
+
+void TMsgEditForm::SetKeyboardTarget(QLineEdit* edit) {
+    keyboardTarget_ = edit;
+    // Leaving the form clears only what this form set.
+    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
+        keyboard_->Set(edit);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class EditGrid;
+class KeyboardTarget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,12 +34,16 @@ class TMsgEditForm : public QWidget {
     int FirstEntry() const { return firstEntry_; }
     int CurrentRow() const;
     QLineEdit* KeyboardTarget() const { return keyboardTarget_; }
+    // The program's one keyboard target, which this form sets as its fields
+    // get the focus.
+    void UseKeyboard(::KeyboardTarget* keyboard) { keyboard_ = keyboard; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void SetKeyboardTarget(QLineEdit* edit);
     void Build();
     void ApplyCaptions();
     void FormInit();
@@ -56,6 +61,7 @@ class TMsgEditForm : public QWidget {
     QScrollBar* scroll_ = nullptr;
     QPushButton* center_ = nullptr;
     QLineEdit* keyboardTarget_ = nullptr;
+    ::KeyboardTarget* keyboard_ = nullptr;
     std::vector<MsgEdit::Entry> entries_;
     int firstEntry_ = 1;
     bool busyDrawn_ = false;

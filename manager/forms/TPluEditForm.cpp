@@ -1,6 +1,7 @@
 #include "TPluEditForm.h"
 
 #include "EditGrid.h"
+#include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "edit/PluEdit.h"
@@ -220,8 +221,8 @@ bool TPluEditForm::Validate(int row, int column) {
 void TPluEditForm::FieldEntered(int row, int column) {
     grid_->SetCurrent(row, column);
     Highlight(row);
-    keyboardTarget_ =
-        column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column)) : nullptr;
+    SetKeyboardTarget(column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column))
+                                            : nullptr);
 }
 
 void TPluEditForm::KeyEntry(int row, int column) {
@@ -257,7 +258,7 @@ void TPluEditForm::PluClick(int row) {
 
 void TPluEditForm::closeEvent(QCloseEvent* event) {
     const bool valid = grid_->ValidateCurrent();
-    keyboardTarget_ = nullptr;
+    SetKeyboardTarget(nullptr);
     if (!valid) {
         event->ignore();
         return;
@@ -279,4 +280,11 @@ void TPluEditForm::Render() {
     // A read may have changed the table meanwhile; what was typed and not
     // yet left is dropped rather than written over a running transfer.
     if (isVisible()) FillPage();
+}
+
+void TPluEditForm::SetKeyboardTarget(QLineEdit* edit) {
+    keyboardTarget_ = edit;
+    // Leaving the form clears only what this form set.
+    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
+        keyboard_->Set(edit);
 }

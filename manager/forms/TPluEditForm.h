@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class EditGrid;
+class KeyboardTarget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,12 +33,16 @@ class TPluEditForm : public QWidget {
     QScrollBar* ScrollBar() const { return scroll_; }
     // The description edit the on-screen keyboard types into, if any.
     QLineEdit* KeyboardTarget() const { return keyboardTarget_; }
+    // The program's one keyboard target, which this form sets as its fields
+    // get the focus.
+    void UseKeyboard(::KeyboardTarget* keyboard) { keyboard_ = keyboard; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void SetKeyboardTarget(QLineEdit* edit);
     void Build();
     void ApplyCaptions();
     void FormInit();
@@ -57,6 +62,7 @@ class TPluEditForm : public QWidget {
     QLabel* titles_[7] = {};
     QScrollBar* scroll_ = nullptr;
     QLineEdit* keyboardTarget_ = nullptr;
+    ::KeyboardTarget* keyboard_ = nullptr;
     int firstPlu_ = 1;
     bool closing_ = false;
     bool busyDrawn_ = false;
