@@ -9,16 +9,16 @@
 #include "Rs232MonitorTab.h"
 #include "StationPump.h"
 #include "StationText.h"
-#include "TEcrSel.h"
 #include "TDeptEditForm.h"
+#include "TEcrSel.h"
 #include "TEcrTypeForm.h"
 #include "TKeyboardForm.h"
 #include "TMsgEditForm.h"
 #include "TOptEditForm.h"
 #include "TPluEditForm.h"
-#include "TVatEditForm.h"
 #include "TPortsForm.h"
 #include "TTendEditForm.h"
+#include "TVatEditForm.h"
 #include "engine/CaptionIndex.h"
 #include "engine/Station.h"
 
@@ -158,6 +158,8 @@ void TForm1::BuildTabs() {
 }
 
 void TForm1::MenuChosen(const MenuItem& item) {
+    // Saving or programming takes the messages as they are on screen.
+    if (msgEditForm_) msgEditForm_->Flush();
     switch (item.kind) {
     case MenuKind::Queue:
         station_.QueueCommand(item.code);
@@ -233,6 +235,8 @@ QLabel* TForm1::Indicator(int ecr) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The save question must know of messages edited and not yet written back.
+    if (msgEditForm_) msgEditForm_->Flush();
     if (!station_.ConfirmQuit()) {
         event->ignore();
         return;

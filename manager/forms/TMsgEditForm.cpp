@@ -185,15 +185,31 @@ void TMsgEditForm::closeEvent(QCloseEvent* event) {
 void TMsgEditForm::hideEvent(QHideEvent* event) {
     if (!Busy()) {
         grid_->ValidateCurrent();
-        if (MsgEdit::WriteBack(station_.image(), entries_)) station_.ImageEdited();
+        WriteBackCopy();
     }
     QWidget::hideEvent(event);
+}
+
+void TMsgEditForm::Flush() {
+    if (isVisible() && !Busy()) WriteBackCopy();
+}
+
+void TMsgEditForm::WriteBackCopy() {
+    // The line being typed counts as left, when the registers can print it.
+    const int row = grid_->Row();
+    if (const auto text = ToStationExact(Edit(row)->text()))
+        MsgEdit::SetText(entries_, firstEntry_ + row - 1, *text);
+    if (MsgEdit::WriteBack(station_.image(), entries_)) station_.ImageEdited();
 }
 
 void TMsgEditForm::Render() {
     const bool busy = Busy();
     if (busy == busyDrawn_) return;
-    // A read may bring new texts: the working copy starts again from the image.
+    // A transfer that starts by itself (a register signing on) would
+    // otherwise throw away every line edited so far: they go into the image
+    // first, as hiding the form would. When it ends, the copy starts again
+    // from the image, which a read may have changed.
+    if (busy && isVisible() && !busyDrawn_) WriteBackCopy();
     if (isVisible())
         FormInit();
     else

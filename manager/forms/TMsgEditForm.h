@@ -26,6 +26,9 @@ class TMsgEditForm : public QWidget {
 
     void ShowForm();
     void Render();
+    // The working copy into the image now, as hiding the form would: before
+    // the window saves, programs or quits, so that what is on screen counts.
+    void Flush();
 
     QLineEdit* Edit(int row) const;
     QLabel* Label(int row) const { return labels_[row - 1]; }
@@ -49,6 +52,7 @@ class TMsgEditForm : public QWidget {
     void FormInit();
     void FillRows();
     bool StoreRow(int row);
+    void WriteBackCopy();
     void KeyEntry(int row);
     void UpdateForm(int position);
     void CenterLine();

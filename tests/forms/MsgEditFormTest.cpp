@@ -1,6 +1,7 @@
 // "Messages Editing": a copy of the texts, written back when the form hides.
 #include "WindowFixture.h"
 
+#include "StationInternals.h"
 #include "TMsgEditForm.h"
 
 #include <QAction>
@@ -86,6 +87,30 @@ TEST_F(MsgEditFormTest, CashierNamesAndTheLastEntry) {
     form->Edit(3)->setText("OMEGA");
     EXPECT_TRUE(form->close());
     EXPECT_EQ(station->image().CashierNames[8], "OMEGA");
+}
+
+TEST_F(MsgEditFormTest, EditedLinesAreNotLostToATransferOrAQuit) {
+    TMsgEditForm* form = Open();
+    Enter(form->Edit(1));
+    form->Edit(1)->setText("SHOP ONE");
+    // A register signs on and a read starts while the form is open.
+    StationInternals::Of(*station).dumpActive = true;
+    form1->Refresh();
+    EXPECT_EQ(station->image().HeaderLines[1], "SHOP ONE");
+    EXPECT_TRUE(station->image().Modified);
+    EXPECT_TRUE(form->Edit(2)->isReadOnly());
+    StationInternals::Of(*station).dumpActive = false;
+    form1->Refresh();
+    EXPECT_FALSE(form->Edit(2)->isReadOnly());
+
+    station->image().Modified = false;
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("SHOP TWO");
+    ui.answers = {false, false}; // do not save, do not quit
+    EXPECT_FALSE(form1->close());
+    ASSERT_FALSE(ui.questions.empty());
+    EXPECT_EQ(ui.questions.front(), station->Caption(15)) << "the save question knows of the edit";
+    EXPECT_EQ(station->image().HeaderLines[2], "SHOP TWO");
 }
 
 } // namespace
