@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// What every editing form says of a field it cannot take. The caption table
+// has no entry for it, so it reads the same in every translation.
+inline constexpr char WrongData[] = "Wrong data";
+
 // The fields of an editing form as a table of rows and columns, and the one
 // path every field takes: entering a field makes it the current one; leaving
 // it, Enter and closing validate it; an invalid field takes the focus back,

@@ -138,7 +138,7 @@ bool TDeptEditForm::Validate(int row, int column) {
     const EditOutcome outcome =
         text ? Commit(station_.image(), row, column, *text) : EditOutcome::Invalid;
     if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     if (outcome == EditOutcome::Stored) station_.ImageEdited();

@@ -194,7 +194,7 @@ bool TEcrTypeForm::Validate() {
     EcrConfigImage& image = station_.image();
     const Outcome outcome = Commit(image.Model, entry);
     for (Field field : outcome.invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         // The focus goes to each wrong field in turn, and so stays on the last.
         grid_->SetCurrent(field, 1);
     }

@@ -133,7 +133,7 @@ bool TMsgEditForm::StoreRow(int row) {
     if (entry > static_cast<int>(entries_.size())) return true;
     const std::optional<std::string> text = ToStationExact(Edit(row)->text());
     if (!text || !MsgEdit::SetText(entries_, entry, *text)) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     return true;
@@ -164,7 +164,7 @@ void TMsgEditForm::CenterLine() {
     QLineEdit* edit = Edit(grid_->Row());
     const std::optional<std::string> text = ToStationExact(edit->text());
     if (!text) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return;
     }
     edit->setText(FromStation(MsgEdit::Centered(*text, edit->maxLength())));

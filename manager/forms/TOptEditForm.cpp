@@ -206,7 +206,7 @@ bool TOptEditForm::ValidateNumber(int field) {
     const EditOutcome outcome =
         Commit(station_.image(), number, ToStation(NumberEdit(field)->text()));
     if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     if (outcome == EditOutcome::Stored) station_.ImageEdited();

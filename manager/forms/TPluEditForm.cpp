@@ -204,7 +204,7 @@ bool TPluEditForm::Validate(int row, int column) {
     const EditOutcome outcome =
         text ? Commit(station_.image(), plu, column, *text) : EditOutcome::Invalid;
     if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     if (outcome == EditOutcome::Stored) {

@@ -155,7 +155,7 @@ bool TTendEditForm::Validate(int row, int column) {
     const EditOutcome outcome =
         text ? Commit(station_.image(), row, column, *text) : EditOutcome::Invalid;
     if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     if (outcome == EditOutcome::Stored) station_.ImageEdited();

@@ -101,7 +101,7 @@ bool TVatEditForm::Validate(int row) {
     const EditOutcome outcome =
         text ? VatEdit::Commit(station_.image(), row, *text) : EditOutcome::Invalid;
     if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo("Wrong data");
+        station_.ShowInfo(WrongData);
         return false;
     }
     if (outcome == EditOutcome::Stored) station_.ImageEdited();
