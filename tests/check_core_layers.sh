@@ -23,6 +23,7 @@ check common "common"
 check image "common image"
 check files "common image files"
 check startup "startup"
+check edit "common image edit"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
     if grep -qE '^#include "(forms|cli)/' "$file"; then
         echo "${file#$manager/} includes a shell"

@@ -213,6 +213,17 @@ void Station::CancelSelection() {
     state_.commands.ResetNextCommand();
 }
 
+std::optional<FileError> Station::SaveDefaults() {
+    auto error = WriteDefaults(state_.defaults, state_.image);
+    if (error)
+        ui_.ShowInfo(error->Describe());
+    return error;
+}
+
+void Station::ShowInfo(const std::string& text) {
+    ui_.ShowInfo(text);
+}
+
 void Station::SetTransferMenus(bool busy) {
     state_.menus.SetTransferMenus(busy);
 }

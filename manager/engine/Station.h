@@ -167,8 +167,21 @@ class Station {
     StartupDefaults& defaults() { return state_.defaults; }
     const StartupDefaults& defaults() const { return state_.defaults; }
     const CharacterTable& characters() const { return state_.characters; }
+    // Where the station keeps its files, and where the shipped copies lie.
+    const std::string& DataDir() const { return state_.dataDir; }
+    const std::string& ProgramDir() const { return state_.programDir; }
+    // An editing form wrote into the image: the window redraws what follows
+    // the image (the tender items among them).
+    void ImageEdited() { ++state_.imageRevision; }
+    // A message of an editing form ("Wrong data"), through the operator
+    // interface like every other.
+    void ShowInfo(const std::string& text);
     // "TOT = 'm'" of the type form, consulted by the type read.
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
+    bool TotalKeyM() const { return state_.totalKeyM; }
+    // Writes "Default.txt" now (the type form keeps the model between runs
+    // this way); what went wrong is told to the operator and given back.
+    std::optional<FileError> SaveDefaults();
 
     // A register is being asked to sign on again (the handshake of a broken
     // conversation runs).

@@ -10,9 +10,8 @@ using K = MenuKind;
 using G = MenuGate;
 using S = MenuShown;
 
-// The editing forms, the ECR type form and the article table
-// are not in this station yet: their items are Local without a handler, or
-// Queue without a command.
+// What is not in this station yet (the article table) has a Local item
+// without a handler, or a Queue item without a command.
 constexpr MenuItem kItems[] = {
     {"File1", nullptr, FileMenu, K::Submenu},
     {"LoadDatabase", "File1", LoadDatabase, K::Local, Command::None, G::Always,

@@ -14,3 +14,11 @@ std::string ToStation(const QString& text) {
     QByteArray bytes = encode.isValid() ? QByteArray(encode(text)) : text.toLatin1();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
+
+std::optional<std::string> ToStationExact(const QString& text) {
+    std::string bytes = ToStation(text);
+    // An encoder stands in '?' (or drops) what it cannot map: only a text
+    // that comes back unchanged went over whole.
+    if (FromStation(bytes) != text) return std::nullopt;
+    return bytes;
+}

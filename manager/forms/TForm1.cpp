@@ -9,13 +9,22 @@
 #include "Rs232MonitorTab.h"
 #include "StationPump.h"
 #include "StationText.h"
+#include "TDeptEditForm.h"
 #include "TEcrSel.h"
+#include "TEcrTypeForm.h"
+#include "TKeyboardForm.h"
+#include "TMsgEditForm.h"
+#include "TOptEditForm.h"
+#include "TPluEditForm.h"
 #include "TPortsForm.h"
+#include "TTendEditForm.h"
+#include "TVatEditForm.h"
 #include "engine/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -43,6 +52,7 @@ TForm1::TForm1(Station& station) : station_(station) {
     setObjectName("Form1");
     menus_ = new MainMenus(menuBar(), station_, [this](const MenuItem& item) { MenuChosen(item); });
     menus_->SetLocalAction("Exit1", [this] { close(); });
+    SetEditingActions();
     BuildTabs();
     statusBar_ = new OnlineStatusBar(statusBar(), station_);
     pump_ = new StationPump(station_, this);
@@ -70,6 +80,48 @@ void TForm1::SetForms(TPortsForm* ports, TEcrSel* selection) {
     Refresh();
 }
 
+// Each editing form is made the first time its item is chosen and kept for
+// the program's life; the item shows it again.
+void TForm1::SetEditingActions() {
+    menus_->SetLocalAction("Plu1", [this] {
+        if (!pluEditForm_) {
+            pluEditForm_ = new TPluEditForm(station_, this);
+            pluEditForm_->UseKeyboard(&keyboardTarget_);
+        }
+        pluEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Departments1", [this] {
+        if (!deptEditForm_) {
+            deptEditForm_ = new TDeptEditForm(station_, this);
+            deptEditForm_->UseKeyboard(&keyboardTarget_);
+        }
+        deptEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("SetType", [this] {
+        if (!ecrTypeForm_) ecrTypeForm_ = new TEcrTypeForm(station_, this);
+        ecrTypeForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Options", [this] {
+        if (!optEditForm_) optEditForm_ = new TOptEditForm(station_, this);
+        optEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Tenders1", [this] {
+        if (!tendEditForm_) tendEditForm_ = new TTendEditForm(station_, this);
+        tendEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("Messages1", [this] {
+        if (!msgEditForm_) {
+            msgEditForm_ = new TMsgEditForm(station_, this);
+            msgEditForm_->UseKeyboard(&keyboardTarget_);
+        }
+        msgEditForm_->ShowForm();
+    });
+    menus_->SetLocalAction("VATRates1", [this] {
+        if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
+        vatEditForm_->ShowForm();
+    });
+}
+
 void TForm1::BuildTabs() {
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -89,6 +141,14 @@ void TForm1::BuildTabs() {
     layout->addWidget(tabs_, 1);
     progress_ = new ProgressPanel(station_);
     layout->addWidget(progress_);
+    keyboardButton_ = new QPushButton("Keyboard");
+    keyboardButton_->setObjectName("KeyboardButton");
+    keyboardButton_->setFocusPolicy(Qt::NoFocus);
+    connect(keyboardButton_, &QPushButton::clicked, this, [this] {
+        if (!keyboardForm_) keyboardForm_ = new TKeyboardForm(station_, keyboardTarget_, this);
+        keyboardForm_->ShowForm();
+    });
+    layout->addWidget(keyboardButton_, 0, Qt::AlignLeft);
     setCentralWidget(central);
 
     connect(rs232Monitor_, &Rs232MonitorTab::LogRxTxToggled, this, [this](bool on) {
@@ -101,6 +161,8 @@ void TForm1::BuildTabs() {
 }
 
 void TForm1::MenuChosen(const MenuItem& item) {
+    // Saving or programming takes the messages as they are on screen.
+    if (msgEditForm_) msgEditForm_->Flush();
     switch (item.kind) {
     case MenuKind::Queue:
         station_.QueueCommand(item.code);
@@ -150,6 +212,13 @@ void TForm1::Refresh() {
     if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
+    if (pluEditForm_) pluEditForm_->Render();
+    if (deptEditForm_) deptEditForm_->Render();
+    if (vatEditForm_) vatEditForm_->Render();
+    if (ecrTypeForm_) ecrTypeForm_->Render();
+    if (optEditForm_) optEditForm_->Render();
+    if (tendEditForm_) tendEditForm_->Render();
+    if (msgEditForm_) msgEditForm_->Render();
 }
 
 QAction* TForm1::Action(const char* name) const {
@@ -170,6 +239,8 @@ QLabel* TForm1::Indicator(int ecr) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The save question must know of messages edited and not yet written back.
+    if (msgEditForm_) msgEditForm_->Flush();
     if (!station_.ConfirmQuit()) {
         event->ignore();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawnRevision.h"
+#include "KeyboardTarget.h"
 #include "MenuTable.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 class ArticlesTab;
 class MainMenus;
@@ -19,7 +21,15 @@ class Rs232MonitorTab;
 class Station;
 class StationPump;
 class TEcrSel;
+class TDeptEditForm;
+class TEcrTypeForm;
+class TKeyboardForm;
+class TMsgEditForm;
+class TOptEditForm;
+class TPluEditForm;
+class TVatEditForm;
 class TPortsForm;
+class TTendEditForm;
 
 // The main window. It puts together the menus, the tabs, the progress panel
 // and the status bar, turns the operator's choices into calls of the
@@ -44,6 +54,16 @@ class TForm1 : public QMainWindow {
     QLabel* Indicator(int ecr) const;
     QTabWidget* Tabs() const { return tabs_; }
     ReportsTab* Reports() const { return reports_; }
+    // The editing forms, once their menu item has made them.
+    TPluEditForm* PluEditForm() const { return pluEditForm_; }
+    TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
+    TVatEditForm* VatEditForm() const { return vatEditForm_; }
+    TEcrTypeForm* EcrTypeForm() const { return ecrTypeForm_; }
+    TOptEditForm* OptEditForm() const { return optEditForm_; }
+    TTendEditForm* TendEditForm() const { return tendEditForm_; }
+    TMsgEditForm* MsgEditForm() const { return msgEditForm_; }
+    TKeyboardForm* KeyboardForm() const { return keyboardForm_; }
+    QPushButton* KeyboardButton() const { return keyboardButton_; }
     StationPump* Pump() const { return pump_; }
 
   protected:
@@ -53,10 +73,21 @@ class TForm1 : public QMainWindow {
     void BuildTabs();
     void ApplyMainCaptions();
     void MenuChosen(const MenuItem& item);
+    void SetEditingActions();
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;
     TEcrSel* selectionForm_ = nullptr;
+    TPluEditForm* pluEditForm_ = nullptr;
+    TDeptEditForm* deptEditForm_ = nullptr;
+    TVatEditForm* vatEditForm_ = nullptr;
+    TEcrTypeForm* ecrTypeForm_ = nullptr;
+    TOptEditForm* optEditForm_ = nullptr;
+    TTendEditForm* tendEditForm_ = nullptr;
+    TMsgEditForm* msgEditForm_ = nullptr;
+    TKeyboardForm* keyboardForm_ = nullptr;
+    QPushButton* keyboardButton_ = nullptr;
+    KeyboardTarget keyboardTarget_;
 
     MainMenus* menus_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -69,8 +69,7 @@ TEST_F(WindowMenus, ItemsAskForTheirCommands) {
 TEST_F(WindowMenus, ItemsOfLaterWorkAreShownButCannotBeChosen) {
     OpenWindows();
     for (const char* name :
-         {"LoadDatabase", "SetType", "Print1", "EditDataBase1", "Plu1", "Departments1", "Messages1",
-          "Options", "VATRates1"}) {
+         {"LoadDatabase", "Print1", "EditDataBase1"}) {
         ASSERT_NE(form1->Action(name), nullptr) << name;
         EXPECT_TRUE(form1->Action(name)->isVisible()) << name;
         EXPECT_FALSE(form1->Action(name)->isEnabled()) << name;
@@ -86,11 +85,10 @@ TEST_F(WindowMenus, TenderItemsFollowTheCurrenciesOfALoadedFile) {
 
     LoadDataFile("tenders.dat", true);
     ExpectTenderItemsShown(true);
-    // Reading and programming the tenders can be chosen; their editing form
-    // is not in this station yet.
+    // Reading, programming and editing the tenders can be chosen.
     EXPECT_TRUE(form1->Action("Tender1")->isEnabled());
     EXPECT_TRUE(form1->Action("Tender2")->isEnabled());
-    EXPECT_FALSE(form1->Action("Tenders1")->isEnabled());
+    EXPECT_TRUE(form1->Action("Tenders1")->isEnabled());
     BringOnline(1);
     form1->Action("Tender1")->trigger();
     EXPECT_EQ(station->NextCommand(), 7008);

@@ -1,0 +1,79 @@
+#include "edit/EcrTypeEdit.h"
+
+#include "image/EcrModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace EcrTypeEdit {
+
+FieldRule Rule(int field) {
+    switch (field) {
+    case DepNo:
+        return {FieldKind::Number, 2, 2, EcrLimits::MaxDepartments};
+    case PluNo:
+        return {FieldKind::Number, 4, 10, EcrLimits::MaxPlus};
+    case VatNo:
+        return {FieldKind::Number, 1, 1, EcrLimits::MaxVatRates};
+    default:
+        // Shown as the count plus one; 0 and 1 both mean no foreign currency.
+        return {FieldKind::Number, 1, 0, EcrLimits::MaxTenders};
+    }
+}
+
+Entry Shown(const EcrModel& model, bool totalKeyM) {
+    Entry entry;
+    entry.depNo = std::to_string(model.DeptCount);
+    entry.pluNo = std::to_string(model.PluCount);
+    entry.vatNo = std::to_string(model.VatCount);
+    entry.currNo = model.CurrencyCount >= 1 ? std::to_string(model.CurrencyCount + 1) : "0";
+    entry.entryLimit = model.EntryLimitEnabled;
+    entry.barCode = model.BarCodeEnabled;
+    entry.currencies = model.CurrenciesEnabled;
+    entry.totalKeyM = totalKeyM;
+    const auto* found = std::find(std::begin(LineLens), std::end(LineLens), model.LineLen);
+    entry.lineLenIndex =
+        found == std::end(LineLens) ? 3 : static_cast<int>(found - std::begin(LineLens));
+    return entry;
+}
+
+int CashierNameLenFor(int lineLen) {
+    return lineLen - (lineLen % 2 ? 3 : 4);
+}
+
+Outcome Commit(EcrModel& model, const Entry& entry) {
+    const EcrModel before = model;
+    Outcome outcome;
+    const std::string* texts[] = {&entry.depNo, &entry.pluNo, &entry.vatNo, &entry.currNo};
+    int64_t numbers[Fields] = {};
+    bool valid[Fields] = {};
+    for (int field = DepNo; field <= CurrNo; ++field) {
+        const std::string& text = *texts[field - 1];
+        valid[field - 1] = FieldAccepts(Rule(field), text);
+        if (valid[field - 1])
+            numbers[field - 1] = *WholeNumber(text);
+        else
+            outcome.invalid.push_back(static_cast<Field>(field));
+    }
+    if (valid[DepNo - 1]) model.DeptCount = static_cast<int32_t>(numbers[DepNo - 1]);
+    if (valid[PluNo - 1]) model.PluCount = static_cast<int32_t>(numbers[PluNo - 1]);
+    if (valid[VatNo - 1]) model.VatCount = static_cast<uint8_t>(numbers[VatNo - 1]);
+    if (valid[CurrNo - 1]) model.CurrencyCount = static_cast<int32_t>(numbers[CurrNo - 1] - 1);
+
+    if (model.CurrencyCount < 1) {
+        model.CurrencyCount = 0;
+        model.CurrenciesEnabled = false;
+        model.TotalKey = entry.totalKeyM ? 'm' : 'X';
+    } else {
+        model.CurrenciesEnabled = entry.currencies;
+        if (model.CurrencyCount >= 3) model.TotalKey = 'm';
+    }
+    model.BarCodeEnabled = entry.barCode;
+    model.EntryLimitEnabled = entry.entryLimit;
+    model.LineLen = LineLens[std::clamp(entry.lineLenIndex, 0, 3)];
+    model.CashierNameLen = CashierNameLenFor(model.LineLen);
+    outcome.changed = !(model == before);
+    return outcome;
+}
+
+} // namespace EcrTypeEdit

@@ -1,0 +1,290 @@
+#include "TPluEditForm.h"
+
+#include "EditGrid.h"
+#include "KeyboardTarget.h"
+#include "ReceiptFont.h"
+#include "StationText.h"
+#include "edit/PluEdit.h"
+#include "engine/CaptionIndex.h"
+#include "engine/Station.h"
+#include "image/EcrConfigImage.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+using namespace PluEdit;
+
+// The highest PLU a panel sends or a field validates: the register's table.
+constexpr int kLastEditablePlu = 3500;
+
+const char* const kFieldNames[] = {"Descr", "Price", "Md", "Code", "Op", "Si"};
+
+} // namespace
+
+TPluEditForm::TPluEditForm(Station& station, QWidget* parent)
+    : QWidget(parent, Qt::Window), station_(station) {
+    setObjectName("PluEditForm");
+    grid_ = new EditGrid(Rows, Columns, this);
+    grid_->validate = [this](int row, int column) { return Validate(row, column); };
+    grid_->entered = [this](int row, int column) { FieldEntered(row, column); };
+    grid_->enterKey = [this](int row, int column) { KeyEntry(row, column); };
+    Build();
+    move(10, 10);
+}
+
+void TPluEditForm::Build() {
+    auto* layout = new QGridLayout(this);
+    for (int c = 0; c < 7; ++c) {
+        titles_[c] = new QLabel;
+        layout->addWidget(titles_[c], 0, c);
+    }
+    const QFont descriptionFont = ReceiptFont(station_.defaults().receiptFontName);
+    for (int row = 1; row <= Rows; ++row) {
+        auto* panel = new QPushButton;
+        panel->setObjectName(QString("Panel%1").arg(row));
+        panel->setFocusPolicy(Qt::NoFocus);
+        connect(panel, &QPushButton::clicked, this, [this, row] { PluClick(row); });
+        panels_[row - 1] = panel;
+        layout->addWidget(panel, row, 0);
+        for (int column = 1; column <= Columns; ++column) {
+            QWidget* field = nullptr;
+            if (column == Open || column == SingleItem) {
+                auto* box = new QCheckBox;
+                connect(box, &QCheckBox::clicked, this, [this, row, column] {
+                    grid_->SetCurrent(row, column);
+                    grid_->ValidateCurrent();
+                });
+                field = box;
+            } else {
+                auto* edit = new QLineEdit;
+                edit->setMaxLength(Rule(column, station_.image().Model).width);
+                if (column == Description) edit->setFont(descriptionFont);
+                if (column == Price)
+                    connect(edit, &QLineEdit::textEdited, this,
+                            [this, row] { FieldEntered(row, Price); });
+                field = edit;
+            }
+            field->setObjectName(QString("%1%2").arg(kFieldNames[column - 1]).arg(row));
+            grid_->Place(row, column, field);
+            layout->addWidget(field, row, column);
+        }
+    }
+    scroll_ = new QScrollBar(Qt::Vertical);
+    scroll_->setObjectName("ScrollBar1");
+    scroll_->setSingleStep(1);
+    scroll_->setPageStep(10);
+    connect(scroll_, &QScrollBar::valueChanged, this, &TPluEditForm::UpdateForm);
+    layout->addWidget(scroll_, 1, 7, Rows, 1);
+}
+
+int TPluEditForm::CurrentRow() const {
+    return grid_->Row();
+}
+
+QWidget* TPluEditForm::Field(int row, int column) const {
+    return grid_->Field(row, column);
+}
+
+void TPluEditForm::ShowForm() {
+    if (!isVisible()) {
+        FormInit();
+        show();
+        grid_->Focus(grid_->Row(), grid_->Column());
+    }
+    ApplyCaptions();
+    raise();
+    activateWindow();
+}
+
+void TPluEditForm::ApplyCaptions() {
+    namespace C = CaptionIndex;
+    const EcrModel& model = station_.image().Model;
+    const int captions[] = {C::PluNumber, C::Description,
+                            C::Price,     ThirdColumnIsVat(model) ? C::VatCode : C::MajorDept,
+                            C::BarCode,   C::OpenPrice,
+                            C::SingleItem};
+    setWindowTitle(FromStation(station_.Caption(C::PluEditingTitle)));
+    for (int c = 0; c < 7; ++c)
+        titles_[c]->setText(FromStation(station_.Caption(captions[c])));
+    titles_[BarCode]->setVisible(model.BarCodeEnabled);
+    titles_[Open]->setVisible(false);
+}
+
+bool TPluEditForm::Busy() const {
+    return station_.DumpActive() || station_.ProgActive();
+}
+
+void TPluEditForm::FormInit() {
+    firstPlu_ = 1;
+    grid_->SetCurrent(1, 1);
+    grid_->Reset();
+    closing_ = false;
+    busyDrawn_ = Busy();
+    grid_->SetReadOnly(busyDrawn_);
+    const int last = LastPlu(station_.image().Model);
+    {
+        const QSignalBlocker blocker(scroll_);
+        scroll_->setRange(1, std::max(1, last));
+        scroll_->setValue(1);
+    }
+    // A fresh show asks for the target registers again before a PLU goes out.
+    station_.selection().targetsChosen = false;
+    ApplyCaptions();
+    FillPage();
+}
+
+void TPluEditForm::FillPage() {
+    const EcrConfigImage& image = station_.image();
+    const int last = LastPlu(image.Model);
+    for (int row = 1; row <= Rows; ++row) {
+        const int plu = firstPlu_ + row - 1;
+        const bool shown = plu <= last;
+        panels_[row - 1]->setVisible(shown);
+        for (int column = 1; column <= Columns; ++column)
+            grid_->Field(row, column)->setVisible(shown);
+        if (!shown) continue;
+        Unhighlight(row);
+        for (int column : {Description, Price, MajorDept, BarCode})
+            static_cast<QLineEdit*>(grid_->Field(row, column))
+                ->setText(FromStation(Shown(image, plu, column)));
+        grid_->Field(row, BarCode)->setVisible(image.Model.BarCodeEnabled);
+        auto* open = static_cast<QCheckBox*>(grid_->Field(row, Open));
+        open->setChecked(false);
+        open->setEnabled(false);
+        open->setVisible(false);
+        static_cast<QLineEdit*>(grid_->Field(row, Price))->setReadOnly(grid_->ReadOnly());
+        static_cast<QCheckBox*>(grid_->Field(row, SingleItem))
+            ->setChecked(image.Plus[plu].SingleItem != 0);
+    }
+    const int rowsLeft = last - firstPlu_ + 1;
+    int row = grid_->Row();
+    if (rowsLeft < row) row = std::max(1, rowsLeft);
+    grid_->SetCurrent(row, grid_->Column());
+    if (isVisible()) grid_->Focus(row, grid_->Column());
+    if (isVisible() && rowsLeft >= 1) Highlight(row);
+}
+
+void TPluEditForm::Highlight(int row) {
+    for (int r = 1; r <= Rows; ++r)
+        if (r != row && panels_[r - 1]->isEnabled()) Unhighlight(r);
+    if (Busy() || grid_->ReadOnly()) return;
+    QPushButton* panel = panels_[row - 1];
+    panel->setText(QString::number(firstPlu_ + row - 1) + " " +
+                   FromStation(station_.Caption(CaptionIndex::TxPlu)));
+    panel->setFlat(false);
+    panel->setEnabled(true);
+}
+
+void TPluEditForm::Unhighlight(int row) {
+    QPushButton* panel = panels_[row - 1];
+    panel->setText(QString::number(firstPlu_ + row - 1));
+    panel->setFlat(true);
+    panel->setEnabled(false);
+}
+
+bool TPluEditForm::Validate(int row, int column) {
+    const int plu = firstPlu_ + row - 1;
+    if (closing_ || plu > kLastEditablePlu) return true;
+    Unhighlight(row);
+    QWidget* field = grid_->Field(row, column);
+    std::optional<std::string> text;
+    if (auto* box = qobject_cast<QCheckBox*>(field))
+        text = box->isChecked() ? "1" : "0";
+    else
+        text = ToStationExact(static_cast<QLineEdit*>(field)->text());
+    const EditOutcome outcome =
+        text ? Commit(station_.image(), plu, column, *text) : EditOutcome::Invalid;
+    if (outcome == EditOutcome::Invalid) {
+        station_.ShowInfo(WrongData);
+        return false;
+    }
+    if (outcome == EditOutcome::Stored) {
+        if (column == Price) {
+            auto* open = static_cast<QCheckBox*>(grid_->Field(row, Open));
+            open->setChecked(false);
+            open->setEnabled(false);
+        }
+        station_.ImageEdited();
+    }
+    return true;
+}
+
+void TPluEditForm::FieldEntered(int row, int column) {
+    grid_->SetCurrent(row, column);
+    Highlight(row);
+    SetKeyboardTarget(column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column))
+                                            : nullptr);
+}
+
+void TPluEditForm::KeyEntry(int row, int column) {
+    const int plu = firstPlu_ + row - 1;
+    if (plu >= std::min(LastPlu(station_.image().Model), kLastEditablePlu)) return;
+    if (row < Rows) {
+        grid_->Focus(row + 1, column);
+        return;
+    }
+    scroll_->setValue(firstPlu_ + 1);
+    grid_->SetCurrent(Rows, column);
+    grid_->Focus(Rows, column);
+}
+
+void TPluEditForm::UpdateForm(int position) {
+    if (!grid_->Valid()) {
+        const QSignalBlocker blocker(scroll_);
+        scroll_->setValue(firstPlu_);
+        return;
+    }
+    firstPlu_ = position;
+    FillPage();
+}
+
+void TPluEditForm::PluClick(int row) {
+    if (!grid_->ValidateCurrent() || Busy()) return;
+    QPushButton* panel = panels_[row - 1];
+    panel->setDown(true);
+    panel->repaint();
+    station_.SendPlu(firstPlu_ + row - 1);
+    panel->setDown(false);
+}
+
+void TPluEditForm::closeEvent(QCloseEvent* event) {
+    const bool valid = grid_->ValidateCurrent();
+    SetKeyboardTarget(nullptr);
+    if (!valid) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+}
+
+void TPluEditForm::hideEvent(QHideEvent* event) {
+    grid_->ValidateCurrent();
+    QWidget::hideEvent(event);
+}
+
+void TPluEditForm::Render() {
+    const bool busy = Busy();
+    if (busy == busyDrawn_) return;
+    busyDrawn_ = busy;
+    grid_->SetReadOnly(busy);
+    // A read may have changed the table meanwhile; what was typed and not
+    // yet left is dropped rather than written over a running transfer.
+    if (isVisible()) FillPage();
+}
+
+void TPluEditForm::SetKeyboardTarget(QLineEdit* edit) {
+    keyboardTarget_ = edit;
+    // Leaving the form clears only what this form set.
+    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
+        keyboard_->Set(edit);
+}

@@ -1,0 +1,93 @@
+// "Set Ecr Type": what the form stores, what it saves and what the menus do
+// about it.
+#include "WindowFixture.h"
+
+#include "TEcrTypeForm.h"
+#include "files/StartupDefaults.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+enum { DepNo = 1, PluNo, VatNo, CurrNo };
+
+class EcrTypeFormTest : public WindowFixture {
+  protected:
+    TEcrTypeForm* Open() {
+        OpenWindows();
+        form1->Action("SetType")->trigger();
+        TEcrTypeForm* form = form1->EcrTypeForm();
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+    static void Type(TEcrTypeForm* form, int field, const char* text) {
+        QLineEdit* edit = form->CountEdit(field);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &in);
+        edit->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    }
+};
+
+TEST_F(EcrTypeFormTest, CurrenciesSwitchTheTenderItemsAndTheDefaultsAreSaved) {
+    TEcrTypeForm* form = Open();
+    EXPECT_EQ(form->windowTitle(), "ECR Type Selection");
+    EXPECT_EQ(form->CountEdit(DepNo)->text().toStdString(),
+              std::to_string(station->image().Model.DeptCount));
+    EXPECT_FALSE(form1->Action("Tenders1")->isVisible());
+
+    form->CurrenciesBox()->setChecked(true);
+    Type(form, CurrNo, "4");
+    const EcrModel& model = station->image().Model;
+    EXPECT_EQ(model.CurrencyCount, 3);
+    EXPECT_TRUE(model.CurrenciesEnabled);
+    EXPECT_EQ(model.TotalKey, 'm');
+    EXPECT_TRUE(station->image().Modified);
+    form1->Refresh();
+    for (const char* item : {"Tenders1", "Tender1", "Tender2"})
+        EXPECT_TRUE(form1->Action(item)->isVisible()) << item;
+    EXPECT_EQ(folder.Read("Default.txt"), FormatDefaults(station->defaults(), station->image()));
+
+    form->LineLenChoice()->button(2)->click(); // 21 characters
+    EXPECT_EQ(model.LineLen, 21);
+    EXPECT_EQ(model.CashierNameLen, 18);
+
+    Type(form, CurrNo, "1");
+    EXPECT_EQ(model.CurrencyCount, 0);
+    EXPECT_FALSE(model.CurrenciesEnabled);
+    form1->Refresh();
+    EXPECT_FALSE(form1->Action("Tenders1")->isVisible());
+    EXPECT_TRUE(ui.infos.empty());
+}
+
+TEST_F(EcrTypeFormTest, AWrongCountKeepsTheFormOpen) {
+    TEcrTypeForm* form = Open();
+    const int32_t departments = station->image().Model.DeptCount;
+    Type(form, DepNo, "17");
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    EXPECT_EQ(station->image().Model.DeptCount, departments);
+    EXPECT_FALSE(form->close());
+    form->CountEdit(DepNo)->setText("16");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().Model.DeptCount, 16);
+}
+
+TEST_F(EcrTypeFormTest, TheChosenFontBecomesTheReceiptFont) {
+    TEcrTypeForm* form = Open();
+    EXPECT_EQ(form->FontEdit()->text(), "CourierCTT");
+    form->SetReceiptFont("DejaVu Sans Mono");
+    EXPECT_EQ(station->defaults().receiptFontName, "DejaVu Sans Mono");
+    EXPECT_EQ(form->FontEdit()->text(), "DejaVu Sans Mono");
+    EXPECT_EQ(folder.Read("Default.txt"), FormatDefaults(station->defaults(), station->image()));
+
+    form->TotalKeyBox()->click();
+    EXPECT_TRUE(station->TotalKeyM());
+    EXPECT_EQ(station->image().Model.TotalKey, 'm');
+}
+
+} // namespace

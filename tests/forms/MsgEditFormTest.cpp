@@ -1,0 +1,116 @@
+// "Messages Editing": a copy of the texts, written back when the form hides.
+#include "WindowFixture.h"
+
+#include "StationInternals.h"
+#include "TMsgEditForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class MsgEditFormTest : public WindowFixture {
+  protected:
+    TMsgEditForm* Open() {
+        OpenWindows();
+        EcrModel& model = station->image().Model;
+        model.HeaderLineCount = 4;
+        model.LineLen = 18;
+        model.CashierNameLen = 14;
+        station->image().HeaderLines[1] = "MY SHOP";
+        station->image().Modified = false;
+        form1->Action("Messages1")->trigger();
+        TMsgEditForm* form = form1->MsgEditForm();
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+    static void Enter(QWidget* field) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &in);
+    }
+    static void Leave(QWidget* field) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+    }
+};
+
+TEST_F(MsgEditFormTest, EditsReachTheImageWhenTheFormCloses) {
+    TMsgEditForm* form = Open();
+    EXPECT_EQ(form->windowTitle(), "Messages Editing");
+    EXPECT_EQ(form->Label(5)->text(), "Current Trailer");
+    EXPECT_EQ(form->Edit(1)->maxLength(), 18);
+    Enter(form->Edit(1));
+    form->Edit(1)->setText("YOUR SHOP");
+    Leave(form->Edit(1));
+    EXPECT_EQ(station->image().HeaderLines[1], "MY SHOP") << "the form works on a copy";
+    EXPECT_FALSE(station->image().Modified);
+
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().HeaderLines[1], "YOUR SHOP");
+    EXPECT_TRUE(station->image().Modified);
+
+    station->image().Modified = false;
+    form1->Action("Messages1")->trigger();
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(station->image().Modified) << "nothing typed, nothing changed";
+}
+
+TEST_F(MsgEditFormTest, CenterPadsTheCurrentLine) {
+    TMsgEditForm* form = Open();
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("ABC");
+    form->CenterButton()->click();
+    EXPECT_EQ(form->Edit(2)->text(), "       ABC");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().HeaderLines[2], "       ABC");
+}
+
+TEST_F(MsgEditFormTest, CashierNamesAndTheLastEntry) {
+    TMsgEditForm* form = Open();
+    form->ScrollBar()->setValue(21); // entries 21 to 35: cashiers 6 to 20
+    EXPECT_EQ(form->Label(15)->text(), "Cashier 20");
+    EXPECT_EQ(form->Edit(15)->maxLength(), 14);
+    Enter(form->Edit(15));
+    QTest::keyClick(form->Edit(15), Qt::Key_Return);
+    EXPECT_EQ(form->FirstEntry(), 21);
+    EXPECT_EQ(form->CurrentRow(), 15);
+
+    Enter(form->Edit(3));
+    form->Edit(3)->setText(QString::fromUtf8("\u03a9MEGA"));
+    Leave(form->Edit(3));
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    EXPECT_FALSE(form->close());
+    form->Edit(3)->setText("OMEGA");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().CashierNames[8], "OMEGA");
+}
+
+TEST_F(MsgEditFormTest, EditedLinesAreNotLostToATransferOrAQuit) {
+    TMsgEditForm* form = Open();
+    Enter(form->Edit(1));
+    form->Edit(1)->setText("SHOP ONE");
+    // A register signs on and a read starts while the form is open.
+    StationInternals::Of(*station).dumpActive = true;
+    form1->Refresh();
+    EXPECT_EQ(station->image().HeaderLines[1], "SHOP ONE");
+    EXPECT_TRUE(station->image().Modified);
+    EXPECT_TRUE(form->Edit(2)->isReadOnly());
+    StationInternals::Of(*station).dumpActive = false;
+    form1->Refresh();
+    EXPECT_FALSE(form->Edit(2)->isReadOnly());
+
+    station->image().Modified = false;
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("SHOP TWO");
+    ui.answers = {false, false}; // do not save, do not quit
+    EXPECT_FALSE(form1->close());
+    ASSERT_FALSE(ui.questions.empty());
+    EXPECT_EQ(ui.questions.front(), station->Caption(15)) << "the save question knows of the edit";
+    EXPECT_EQ(station->image().HeaderLines[2], "SHOP TWO");
+}
+
+} // namespace
