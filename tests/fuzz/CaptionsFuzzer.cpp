@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::Require(FileDialogFilter(captions, pattern).size() <= 80,
                       "a file dialog filter beyond 80 characters");
 
-    auto image = std::make_unique<EcrConfigImage>();
+    // Reset sets every name it builds, so one image serves every run.
+    static const auto image = std::make_unique<EcrConfigImage>();
     ResetImage(*image, captions);
     fuzz::RequireWithinTables(*image);
     return 0;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     else
         fuzz::RemoveFile(inventoryPath);
 
-    auto image = std::make_unique<EcrConfigImage>(before);
+    static const auto image = std::make_unique<EcrConfigImage>();
+    *image = before;
     const DataFileLoad load = ReadDataFile(path, *image);
     if (load.Result != DataFileLoad::Outcome::Loaded) {
         fuzz::Require(*image == before, "a failed load changed the image");

@@ -23,10 +23,23 @@ void RequireOneLine(const std::string& text, const char* what) {
     fuzz::Require(text.find('\n') == std::string::npos, what);
 }
 
+// A fresh image, and one whose model a fiscal register's type read set.
+std::unique_ptr<EcrConfigImage> StartImage(bool afterTypeRead) {
+    auto image = std::make_unique<EcrConfigImage>();
+    ResetImage(*image, CaptionTable());
+    if (afterTypeRead) {
+        image->Model.SetFromTypeRead = true;
+        image->Model.Fiscal = true;
+        image->Model.ModelCode = "09";
+    }
+    return image;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string dir = fuzz::ScratchDir();
+    static const std::unique_ptr<EcrConfigImage> starts[] = {StartImage(false), StartImage(true)};
     fuzz::Input input(data, size);
     const uint8_t start = input.Byte();
     const fuzz::TwoFiles files = fuzz::SplitFiles(input.Rest(), "\n--- Font.ini ---\n");
@@ -36,39 +49,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     else
         fuzz::RemoveFile(dir + "Font.ini");
 
-    auto image = std::make_unique<EcrConfigImage>();
-    ResetImage(*image, CaptionTable());
+    const EcrConfigImage& before = *starts[(start & 0x08) ? 1 : 0];
+    static const auto image = std::make_unique<EcrConfigImage>();
+    *image = before;
     image->PluInUse = static_cast<int16_t>(start % 8 * 500);
-    if (start & 0x08) {
-        image->Model.SetFromTypeRead = true;
-        image->Model.Fiscal = true;
-        image->Model.ModelCode = "09";
-    }
-    const auto before = std::make_unique<EcrConfigImage>(*image);
+    const int16_t pluInUse = image->PluInUse;
 
     StartupDefaults defaults = StartupDefaults::ForProgramDirectory(dir);
     const auto problem = ReadDefaults(defaults, *image);
 
     if (problem)
-        fuzz::Require(image->Model == before->Model, "a refused model line changed the model");
-    if (before->Model.SetFromTypeRead)
+        fuzz::Require(image->Model == before.Model, "a refused model line changed the model");
+    if (before.Model.SetFromTypeRead)
         fuzz::Require(image->Model.Fiscal && image->Model.ModelCode == "09",
                       "the defaults overrode a type read");
+    fuzz::Require(image->PluInUse <= pluInUse, "the defaults put more PLUs in use");
     fuzz::RequireWithinTables(*image);
     // Only the model line reaches the image.
-    auto rest = std::make_unique<EcrConfigImage>(*image);
-    rest->Model = before->Model;
-    rest->PluInUse = before->PluInUse;
-    fuzz::Require(*rest == *before, "the defaults changed the image beyond its model");
+    const EcrModel model = image->Model;
+    const int16_t inUse = image->PluInUse;
+    image->Model = before.Model;
+    image->PluInUse = before.PluInUse;
+    fuzz::Require(*image == before, "the defaults changed the image beyond its model");
+    image->Model = model;
+    image->PluInUse = inUse;
+
     for (const std::string* value :
          {&defaults.articleDir, &defaults.articleTable, &defaults.configDir, &defaults.reportDir,
           &defaults.receiptFontName, &defaults.fontDialogFontName})
         RequireOneLine(*value, "a default spans lines");
     // What the station writes back on exit, it reads the same way.
-    StartupDefaults again = StartupDefaults::ForProgramDirectory(dir);
     fuzz::WriteFile(dir + "Default.txt", FormatDefaults(defaults, *image));
-    auto reread = std::make_unique<EcrConfigImage>(*image);
-    fuzz::Require(!ReadDefaults(again, *reread), "the defaults the station writes are refused");
+    StartupDefaults again = StartupDefaults::ForProgramDirectory(dir);
+    fuzz::Require(!ReadDefaults(again, *image), "the defaults the station writes are refused");
     fuzz::Require(
         again.articleDir == defaults.articleDir && again.articleTable == defaults.articleTable &&
             again.configDir == defaults.configDir && again.reportDir == defaults.reportDir &&

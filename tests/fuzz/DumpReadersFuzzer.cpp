@@ -74,14 +74,31 @@ void HandOver(StationState& state, int ecr, std::string_view data, bool more) {
     context.inText.clear();
 }
 
+// The station is made once; each run puts back what the readers change:
+// the image, the two registers' contexts and the read's counters.
+StationState& FreshStation(const IdentificationCodes& signOn) {
+    static const auto state = [] {
+        auto made = std::make_unique<StationState>();
+        made->characters = fuzz::ShippedCharacters();
+        ResetImage(made->image, made->captions);
+        return made;
+    }();
+    static const auto pristine = std::make_unique<EcrConfigImage>(state->image);
+    state->image = *pristine;
+    ApplyModelDefaults(state->image.Model, signOn);
+    for (int ecr = 1; ecr <= 2; ++ecr)
+        state->ecr[ecr].Reset();
+    state->dumpSequence = 0;
+    state->dumpActive = false;
+    state->verifyDone = false;
+    return *state;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
-    auto state = std::make_unique<StationState>();
-    state->characters = fuzz::ShippedCharacters();
-    ResetImage(state->image, state->captions);
-    ApplyModelDefaults(state->image.Model, kSignOns[input.Byte() % std::size(kSignOns)]);
+    StationState& state = FreshStation(kSignOns[input.Byte() % std::size(kSignOns)]);
 
     while (!input.Empty()) {
         const uint8_t control = input.Byte();
@@ -89,22 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (control & 0x80) {
             const int32_t phase = kPhases[input.Byte() % std::size(kPhases)];
             if (control & 0x40)
-                StartRead(*state, phase, 1, 2);
+                StartRead(state, phase, 1, 2);
             else
-                StartRead(*state, phase, ecr, ecr);
+                StartRead(state, phase, ecr, ecr);
         }
         const std::size_t length = input.Byte() % (kLongestPiece + 1);
-        HandOver(*state, ecr, input.Take(length), (control & 0x01) != 0);
+        HandOver(state, ecr, input.Take(length), (control & 0x01) != 0);
         for (int n = 1; n <= 2; ++n) {
-            fuzz::Require(KnownPhase(state->ecr[n].transferState),
+            fuzz::Require(KnownPhase(state.ecr[n].transferState),
                           "a reader moved to a phase no reader has");
-            fuzz::Require(state->ecr[n].gathered.size() <= 2500,
+            fuzz::Require(state.ecr[n].gathered.size() <= 2500,
                           "option data gathered beyond their buffer");
         }
     }
     // A store beyond a table stops the run where it happens (the tables
     // check their indexes); texts and counts are checked once at the end.
-    fuzz::RequireWithinTables(state->image);
-    fuzz::RequireSavedFileLoadsBack(state->image);
+    fuzz::RequireWithinTables(state.image);
+    fuzz::RequireSavedFileLoadsBack(state.image);
     return 0;
 }

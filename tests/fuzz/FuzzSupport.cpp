@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fuzz {
 
 void Fail(const std::string& what) {
@@ -47,8 +49,14 @@ namespace {
 class Scratch {
   public:
     Scratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vemo-fuzz-XXXXXX").string();
+        // In memory where the system has such a folder: the readers under
+        // test read a file on every run.
+        std::error_code error;
+        const bool shm =
+            std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0;
+        const std::filesystem::path base =
+            shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "vemo-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
         dir_ = pattern + "/";
     }

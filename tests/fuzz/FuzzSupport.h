@@ -46,8 +46,8 @@ struct TwoFiles {
 };
 TwoFiles SplitFiles(std::string_view content, std::string_view marker);
 
-// A folder of this process under the system's temporary folder, removed at
-// exit. Its path ends with a separator.
+// A folder of this process (in /dev/shm, or else the system's temporary
+// folder), removed at exit. Its path ends with a separator.
 const std::string& ScratchDir();
 void WriteFile(const std::string& path, std::string_view content);
 void RemoveFile(const std::string& path);

@@ -57,18 +57,20 @@ void RequireWithinTables(const EcrConfigImage& image) {
 
 void RequireSavedFileLoadsBack(const EcrConfigImage& image) {
     const std::string saved = FormatDataFile(image);
-    auto loaded = std::make_unique<EcrConfigImage>(image);
+    // One image for every run: assigning reuses its storage.
+    static const auto loaded = std::make_unique<EcrConfigImage>();
+    *loaded = image;
     if (auto error = ParseDataFile(saved, "saved.dat", *loaded))
         Fail("a saved file does not load back: line " + std::to_string(error->Line) + ": " +
              error->Message);
     // Loading may tidy the image (fiscal option bits, texts cut to their
-    // fields); what it gives must then stay as it is.
+    // fields); what it gives must then stay as it is. (Loading into the
+    // loaded image itself is loading into a copy of it.)
     const std::string resaved = FormatDataFile(*loaded);
-    auto reloaded = std::make_unique<EcrConfigImage>(*loaded);
-    if (auto error = ParseDataFile(resaved, "resaved.dat", *reloaded))
+    if (auto error = ParseDataFile(resaved, "resaved.dat", *loaded))
         Fail("a file saved after a load does not load back: line " + std::to_string(error->Line) +
              ": " + error->Message);
-    if (FormatDataFile(*reloaded) != resaved) Fail("a second save and load changes the file");
+    if (FormatDataFile(*loaded) != resaved) Fail("a second save and load changes the file");
 }
 
 } // namespace fuzz
