@@ -47,8 +47,11 @@ int32_t Link::Transmit(const uint8_t* data, int length) {
                 return 1;
             }
         }
-        // A lone-CR line on an almost full queue must not run past its end.
-        if (ch.txFill + 2 > kTxQueueSize) {
+        // The queue never holds more than 1024 bytes: its last byte stays
+        // unused, as a line of data can never reach it (the overflow mark
+        // stops the data at 1022, its CR and NUL end at 1024). A lone-CR line
+        // has no data byte to stop it, so it is held to the same limit here.
+        if (ch.txFill + 2 > kTxQueueSize - 1) {
             EmptyQueue();
             return 1;
         }

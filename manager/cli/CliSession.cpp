@@ -77,7 +77,7 @@ std::optional<int> CliSession::Start() {
     station_->Start();
     // Without the character table every text read would be blanks and every
     // text programmed garbage: the window warns, the command line stops.
-    if (!station_->state().characterTableProblem.empty()) return ExitCode::Usage;
+    if (!station_->CharacterTableProblem().empty()) return ExitCode::Usage;
     loop_ = std::make_unique<StationLoop>(*station_, link_, progress_);
     return std::nullopt;
 }
@@ -149,7 +149,7 @@ bool CliSession::SilentRegisters(std::chrono::seconds silence, StationLoop::Cloc
     bool any = false;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         silent[ecr] = false;
-        if (station_->Context(ecr).transferState == 0) continue;
+        if (station_->Context(ecr).transferState == ReaderPhase::Idle) continue;
         auto heard = link_.LastHeard(ecr).value_or(since);
         if (heard < since) heard = since;
         if (now - heard >= silence) silent[ecr] = any = true;

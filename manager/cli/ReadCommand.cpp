@@ -28,7 +28,7 @@ bool StartRead(Station& station, CommandCode code, int ecr) {
     // started in a further poll step would have the read refused.
     station.DispatchCommand();
     return station.DumpActive() &&
-           station.Context(ecr).transferState >= ReaderPhase::FirstReadPhase;
+           IsReadPhase(station.Context(ecr).transferState);
 }
 
 } // namespace

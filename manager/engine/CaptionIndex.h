@@ -1,7 +1,9 @@
 #pragma once
 
-// Entries of the caption table the engine shows.
+// Entries of the caption table, by what they caption.
 namespace CaptionIndex {
+inline constexpr int ProgramTitle = 0;
+inline constexpr int PluPrices = 2;
 inline constexpr int DumpBlock = 8;
 inline constexpr int DumpSequence = 9;
 inline constexpr int DumpCompleted = 10;
@@ -27,9 +29,61 @@ inline constexpr int Connected = 33;
 inline constexpr int FailOn = 34;
 inline constexpr int Error = 35;
 inline constexpr int PortsTitle = 36;
+inline constexpr int EcrHeading = 37;
 inline constexpr int SerialPort = 38;
 inline constexpr int BaudRate = 39;
+inline constexpr int MonitorEcr1To4Tab = 48;
+inline constexpr int MonitorEcr5To8Tab = 49;
+inline constexpr int ReportsTab = 50;
+inline constexpr int ArticlesTab = 51;
+inline constexpr int Rs232MonitorTab = 52;
+// "ECR 1" to "ECR 8", the headings of the receipt lists.
+inline constexpr int FirstReceiptHeading = 53;
+inline constexpr int SaveReport = 61;
+inline constexpr int Search = 62;
+inline constexpr int ByCode = 63;
+inline constexpr int ByName = 64;
+inline constexpr int EditDone = 65;
+inline constexpr int Filter = 66;
+inline constexpr int SortBy = 67;
+inline constexpr int EcrOnLine = 68;
+inline constexpr int FileMenu = 69;
+inline constexpr int LoadConfFile = 70;
+inline constexpr int SaveConfFile = 71;
+inline constexpr int SetEcrType = 72;
+inline constexpr int SelectPorts = 73;
+inline constexpr int Exit = 74;
+inline constexpr int EditMenu = 75;
+inline constexpr int EditConfData = 76;
+inline constexpr int EditDataBase = 77;
+inline constexpr int EcrTransferMenu = 78;
+inline constexpr int GetData = 79;
+inline constexpr int AllData = 80;
+inline constexpr int Plu = 81;
+inline constexpr int Departments = 82;
+inline constexpr int Cashiers = 83;
+inline constexpr int Messages = 84;
+inline constexpr int VatAndOptions = 85;
+inline constexpr int VatRates = 86;
+inline constexpr int Options = 87;
+inline constexpr int Header = 88;
+inline constexpr int Configure = 89;
+inline constexpr int ReportsMenu = 90;
+inline constexpr int TotalSales = 91;
+inline constexpr int PluSales = 92;
+inline constexpr int Abort = 93;
+inline constexpr int SelectEcrTitle = 110;
+inline constexpr int EcrGroup = 111;
+inline constexpr int Password = 112;
+inline constexpr int ServiceCode = 113;
+inline constexpr int Ok = 114;
+inline constexpr int Cancel = 115;
 inline constexpr int EcrList = 156;
 inline constexpr int ReallyQuit = 194;
+inline constexpr int Completion = 200;
+inline constexpr int Currencies = 207;
 inline constexpr int ReadingCurrencies = 209;
+inline constexpr int ArticlesPrintout = 217;
+inline constexpr int LoadDatabase = 222;
+inline constexpr int Zeroize = 223;
 } // namespace CaptionIndex

@@ -69,12 +69,12 @@ void CommandDispatcher::Abort() {
         return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != 0)
+        if (context.transferState != ReaderPhase::Idle)
             context.outMsg = AbortRecord(state_.image.Model.TotalKey);
         context.requestsSent = 0;
         context.requestsTotal = 0;
         context.blocksReceived = 0;
-        context.transferState = 0;
+        context.transferState = ReaderPhase::Idle;
         context.carry.Clear();
     }
     state_.requestList.Clear();

@@ -42,7 +42,7 @@ int32_t Conversation::ReadFlags() const {
     return flags;
 }
 
-void Conversation::ReceiveStep() {
+Received Conversation::ReceiveStep() {
     if (state_.reopenLinks) {
         ports_.SetSerial();
         state_.reopenLinks = false;
@@ -58,11 +58,11 @@ void Conversation::ReceiveStep() {
 
     const LinkMessage message = link_.Read(ReadFlags());
     if (message.channel < 1 || message.channel > EcrCount)
-        return;
+        return {};
     // A register's lone CR is its sign of life, not a conversation.
-    if (message.result != 2 && !message.bytes.empty())
+    if (message.result != ECR_RESULT_NOTHING && !message.bytes.empty())
         state_.lastMessageAt = clock_.Now();
-    if (message.result == 0 || message.result == 9) {
+    if (message.result == ECR_RESULT_OK || message.result == ECR_RESULT_MORE) {
         state_.byteLog.Log("Rx", message.bytes);
         state_.messageReady = true;
         state_.currentEcr = message.channel;
@@ -73,17 +73,18 @@ void Conversation::ReceiveStep() {
                 EndHandshake();
             } else {
                 ContinueHandshake(message);
-                return;
+                return {};
             }
         }
         if (NeedsHandshake(message)) {
             StartHandshake(message);
-            return;
+            return {};
         }
-        Dispatch(message);
-    } else if (message.result == 4 || message.result == 7) {
-        LinkError(message);
+        return Dispatch(message);
     }
+    if (message.result == ECR_RESULT_CUT || message.result == ECR_RESULT_TIMEOUT)
+        return LinkError(message);
+    return {};
 }
 
 // A register that speaks before it is known (or ends its text with '!') has
@@ -111,7 +112,7 @@ void Conversation::StartHandshake(const LinkMessage& message) {
 // broken conversation.
 void Conversation::ContinueHandshake(const LinkMessage& message) {
     state_.messageReady = false;
-    if (message.result == 0 && message.bytes.empty()) {
+    if (message.result == ECR_RESULT_OK && message.bytes.empty()) {
         SendOutMsg();
         EndHandshake();
     } else if (!message.bytes.empty() && message.bytes.front() == 'E') {
@@ -125,48 +126,61 @@ void Conversation::EndHandshake() {
     state_.handshake = HandshakeState{};
 }
 
-void Conversation::LinkError(const LinkMessage& message) {
+Received Conversation::LinkError(const LinkMessage& message) {
     state_.currentEcr = message.channel;
     state_.monitor.SetLine(MonitorLine::TransferStatus, std::to_string(message.channel) + " " +
                                                             state_.captions.Caption(CaptionIndex::Error) + "  " +
                                                             std::to_string(message.result));
-    FailTransfer();
+    Received heard{Received::Kind::LinkError, message.channel, message.bytes};
+    heard.readFailed = FailTransfer(message.channel);
     ports_.OpenLink(message.channel);
     // What came is a broken message, not one to act on.
     state_.messageReady = false;
+    return heard;
 }
 
-void Conversation::Dispatch(const LinkMessage& message) {
+Received Conversation::Dispatch(const LinkMessage& message) {
     const int ecr = message.channel;
     EcrContext& context = state_.ecr[ecr];
     const std::string& bytes = message.bytes;
+    Received heard{Received::Kind::Nothing, ecr, bytes};
     if (bytes.empty()) {
+        heard.kind = Received::Kind::Ready;
         if (state_.onlineEcr[ecr])
             Ready();
         else
             AskToSignOn();
     } else if (bytes.front() == 'G') {
+        heard.kind = Received::Kind::Refusal;
         context.salePending = context.chainNext = context.chainReplay = false;
         context.linkCode.clear();
-        FailTransfer();
+        heard.readFailed = FailTransfer(ecr);
     } else if (bytes.front() == '!') {
-        if (bytes.size() >= ShortestIdentification)
+        if (bytes.size() >= ShortestIdentification) {
+            heard.kind = Received::Kind::Identification;
             Identification(bytes);
+        }
     } else if (bytes.front() == '&') {
-        DataBlock(message);
+        heard.kind = Received::Kind::DataBlock;
+        heard.more = message.result == ECR_RESULT_MORE;
+        DataBlock(ecr);
     } else if (bytes.front() == 'E') {
+        heard.kind = Received::Kind::Acknowledgement;
         context.salePending = context.chainNext = context.chainReplay = false;
         context.linkCode.clear();
         if (context.endsWithK)
             context.endsWithK = false;
         else
-            FailTransfer();
+            heard.readFailed = FailTransfer(ecr);
     } else if (state_.onlineEcr[ecr] && IsLeaderLetter(bytes.front())) {
+        heard.kind = Received::Kind::ReceiptLine;
         state_.receipts.ShowReceiptLine(ecr, bytes, state_.characters);
     } else if (state_.onlineEcr[ecr]) {
+        heard.kind = Received::Kind::Keys;
         KeysFromRegister(bytes);
     }
     state_.messageReady = state_.messageReady && state_.onlineEcr[ecr];
+    return heard;
 }
 
 void Conversation::Ready() {
@@ -242,13 +256,9 @@ void Conversation::Identification(const std::string& message) {
         state_.automaticRead = true;
 }
 
-void Conversation::DataBlock(const LinkMessage& message) {
-    const int ecr = state_.currentEcr;
+void Conversation::DataBlock(int ecr) {
     EcrContext& context = state_.ecr[ecr];
-    context.dumpMore = message.result == 9;
-    context.inText = message.bytes;
     context.token.clear();
-    state_.blockEcr = ecr;
     ++context.blocksReceived;
     state_.monitor.SetLine(MonitorLine::Ecr, std::to_string(ecr) + "  ");
     state_.monitor.SetLine(MonitorLine::Input, state_.captions.Caption(CaptionIndex::DumpBlock) + " " +
@@ -257,10 +267,9 @@ void Conversation::DataBlock(const LinkMessage& message) {
     state_.messageReady = false;
 }
 
-// Keys typed on the register: the sale dialogue takes them from here.
+// Keys typed on the register: shown here, and handed on as a value to the
+// sale dialogue.
 void Conversation::KeysFromRegister(const std::string& message) {
-    EcrContext& context = state_.ecr[state_.currentEcr];
-    context.inText = message;
     ShowHeard(message);
 }
 
@@ -284,16 +293,14 @@ void Conversation::SendOutMsg() {
     context.tokenTail.clear();
 }
 
-void Conversation::FailTransfer() {
-    const int ecr = state_.currentEcr;
+bool Conversation::FailTransfer(int ecr) {
     if (ecr < 1 || ecr > EcrCount)
-        return;
+        return false;
     EcrContext& context = state_.ecr[ecr];
-    if (context.transferState == 0)
-        return;
-    if (context.transferState >= ReaderPhase::FirstReadPhase)
-        state_.readFailed = true;
-    context.transferState = 0;
+    if (context.transferState == ReaderPhase::Idle)
+        return false;
+    const bool wasReading = IsReadPhase(context.transferState);
+    context.transferState = ReaderPhase::Idle;
     context.requestsSent = 0;
     context.requestsTotal = 0;
     context.carry.Clear();
@@ -308,4 +315,5 @@ void Conversation::FailTransfer() {
     if (pending == 0)
         state_.requestList.Clear();
     state_.commands.nextCommand = Command::TransferFailed;
+    return wasReading;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/EcrFlags.h"
 #include "engine/EcrLink.h"
+#include "engine/Received.h"
 #include "engine/StationClock.h"
 
 #include <array>
@@ -22,12 +23,14 @@ public:
                  ReadRequests& requests)
         : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests) {}
 
-    // `ReceiveStep`: reads one message, if any, and handles it.
-    void ReceiveStep();
+    // `ReceiveStep`: reads one message, if any, handles what the conversation
+    // itself answers, and returns what was heard for the jobs.
+    Received ReceiveStep();
     // `SendOutMsg`: sends the current register's `outMsg`.
     void SendOutMsg();
-    // `FailTransfer`: ends the current register's part in a job.
-    void FailTransfer();
+    // `FailTransfer`: ends the register's part in a job. True when that part
+    // was a read, whose end the read job must then look at.
+    bool FailTransfer(int ecr);
 
 private:
     int32_t ReadFlags() const;
@@ -35,12 +38,12 @@ private:
     void StartHandshake(const LinkMessage& message);
     void ContinueHandshake(const LinkMessage& message);
     void EndHandshake();
-    void LinkError(const LinkMessage& message);
-    void Dispatch(const LinkMessage& message);
+    Received LinkError(const LinkMessage& message);
+    Received Dispatch(const LinkMessage& message);
     void Ready();
     void AskToSignOn();
     void Identification(const std::string& message);
-    void DataBlock(const LinkMessage& message);
+    void DataBlock(int ecr);
     void KeysFromRegister(const std::string& message);
     void ShowHeard(const std::string& input);
 

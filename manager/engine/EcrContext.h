@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ReaderPhase.h"
 #include "image/RecordCarry.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@ struct EcrContext {
     static constexpr std::size_t TotalsBlocks = 85;
     static constexpr std::size_t TotalsBlockSize = 192;
 
-    std::string inText;      // the message being handled (a block starts with '&')
     std::string outMsg;      // to send next; empty = nothing
     std::string token;       // the token being handled by the sale dialogue
     std::string tokenTail;   // keys received before the reply was started
@@ -20,7 +20,6 @@ struct EcrContext {
     std::string ecrTypeCode = "0B";   // from the identification
     std::string ecrModelCode = "05";  // from the identification
 
-    bool dumpMore = false;     // the last piece was not the end of its block
     bool endsWithK = false;    // the last message sent ended with 'K'
     bool salePending = false;  // a sale is booked at the register's next message
     bool chainNext = false;    // a linked article is sold next
@@ -29,8 +28,8 @@ struct EcrContext {
     int32_t requestsSent = 0;    // entries of the request list sent in this job
     int32_t requestsTotal = 0;   // entries to send in this job
     int32_t blocksReceived = 0;  // data blocks received in this job
-    // 0 none; 1 programming; 11 or more a read, the reader phase.
-    int32_t transferState = 0;
+    // None, programming, or the phase of a read.
+    ReaderPhase transferState = ReaderPhase::Idle;
     int32_t itemCounter = 0;      // the reader's record counter
     int32_t onlineCountdown = 0;  // seconds before the register counts as off line
 

@@ -5,7 +5,7 @@
 
 // One message as the link delivered it.
 struct LinkMessage {
-    int32_t result = 2;   // the link's result code: 0, 9 piece with more, 2 nothing, 4, 7, -1
+    int32_t result = 2;   // the link's result code, ECR_RESULT_... (2: nothing)
     int32_t channel = 0;  // the register that sent it
     std::string bytes;
 };

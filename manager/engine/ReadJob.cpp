@@ -3,34 +3,24 @@
 #include "engine/CaptionIndex.h"
 #include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
+#include "engine/Received.h"
 #include "engine/StationState.h"
 #include "engine/readers/Readers.h"
 
-void ReadJob::Step() {
-    const int ecr = state_.blockEcr;
-    if (ecr == 0 && !state_.readFailed)
-        return;
-    bool blockComplete = true;
-    if (!state_.readFailed && ecr != 0) {
-        EcrContext& context = state_.ecr[ecr];
-        blockComplete = !context.dumpMore;
+void ReadJob::Step(const Received& heard) {
+    const bool block = heard.kind == Received::Kind::DataBlock;
+    if (block && !heard.readFailed) {
         ++state_.dumpSequence;
-        ProcessDumpBlock(state_, ecr);
-        if (context.dumpMore)
+        ProcessDumpBlock(state_, heard.ecr, heard.bytes, heard.more);
+        if (heard.more)
             state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpSequence) +
                                                                     " " + std::to_string(state_.dumpSequence));
         // Between the dumps of one read the register may stay silent; Abort
         // must stay reachable until the read has ended.
-        state_.menus.SetTransferMenus(context.dumpMore || state_.dumpActive);
+        state_.menus.SetTransferMenus(heard.more || state_.dumpActive);
     }
-    if (blockComplete || state_.readFailed) {
-        state_.readFailed = false;
+    if ((block && !heard.more) || heard.readFailed)
         EndWhenNobodyReads();
-    }
-    if (ecr != 0) {
-        state_.ecr[ecr].inText.clear();
-        state_.blockEcr = 0;
-    }
 }
 
 void ReadJob::EndWhenNobodyReads() {
@@ -39,7 +29,7 @@ void ReadJob::EndWhenNobodyReads() {
     if (!state_.dumpActive)
         return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (state_.onlineEcr[ecr] && state_.ecr[ecr].transferState >= ReaderPhase::FirstReadPhase)
+        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
             return;
     state_.requestList.Clear();
     state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpCompleted));

@@ -1,5 +1,6 @@
 #pragma once
 
+struct Received;
 struct StationState;
 
 // The read job's share of a poll step: hands the block that came in to its
@@ -8,7 +9,10 @@ class ReadJob {
 public:
     explicit ReadJob(StationState& state) : state_(state) {}
 
-    void Step();
+    // What the receive step heard: a data block goes to its register's
+    // reader; the end of a block, or a read failed by the message, is when
+    // the read may be over.
+    void Step(const Received& heard);
 
 private:
     void EndWhenNobodyReads();

@@ -16,7 +16,7 @@ std::vector<EcrRecord> ReadRequests::PluRequests() const {
     return requests;
 }
 
-bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests, int32_t phase,
+bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase,
                          bool withOpening) {
     std::vector<int> ecrs;
     if (targets == Targets::FirstSelected) {
@@ -31,7 +31,7 @@ bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests
 }
 
 bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests,
-                            int32_t phase, bool withOpening) {
+                            ReaderPhase phase, bool withOpening) {
     if (ecrs.empty())
         return false;
     state_.requestList.Clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ReaderPhase.h"
 #include "image/RequestRecords.h"
 
 #include <cstdint>
@@ -34,8 +35,8 @@ public:
 private:
     enum class Targets { AllSelected, FirstSelected };
 
-    bool Start(Targets targets, const std::vector<EcrRecord>& requests, int32_t phase, bool withOpening = true);
-    bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests, int32_t phase,
+    bool Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase, bool withOpening = true);
+    bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests, ReaderPhase phase,
                   bool withOpening);
     std::vector<EcrRecord> PluRequests() const;
 

@@ -1,29 +1,46 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
-// Values of a register's `transferState`: which reader takes its next data
-// block. A full read ("All Data") walks the phases ending in 10.
-namespace ReaderPhase {
-inline constexpr int32_t Idle = 0;
-inline constexpr int32_t Programming = 1;
-inline constexpr int32_t FirstReadPhase = 11;  // this and above: taking part in a read
-inline constexpr int32_t TypeOptions = 100;
-inline constexpr int32_t TypeModel = 200;
-inline constexpr int32_t MemoryCheck = 300;
-inline constexpr int32_t Plu = 1000;
-inline constexpr int32_t PluFull = 1010;
-inline constexpr int32_t Departments = 1500;
-inline constexpr int32_t DepartmentsFull = 1510;
-inline constexpr int32_t Tenders = 1800;
-inline constexpr int32_t TendersFull = 1810;
-inline constexpr int32_t Cashiers = 2000;
-inline constexpr int32_t CashiersFull = 2010;
-inline constexpr int32_t Header = 2500;
-inline constexpr int32_t HeaderFull = 2510;
-inline constexpr int32_t Messages = 3000;
-inline constexpr int32_t MessagesFull = 3010;
-inline constexpr int32_t VatOptions = 3500;
-inline constexpr int32_t Totals = 4000;
-inline constexpr int32_t PluVerify = 5000;
-} // namespace ReaderPhase
+struct EcrModel;
+
+// A register's `transferState`: which reader takes its next data block, or
+// that the register takes programming lines. The numbers are the ones the
+// station has always shown and logged.
+enum class ReaderPhase : int32_t {
+    Idle = 0,
+    Programming = 1,
+    TypeOptions = 100,
+    TypeModel = 200,
+    MemoryCheck = 300,
+    Plu = 1000,
+    PluFull = 1010,
+    Departments = 1500,
+    DepartmentsFull = 1510,
+    Tenders = 1800,
+    TendersFull = 1810,
+    Cashiers = 2000,
+    CashiersFull = 2010,
+    Header = 2500,
+    HeaderFull = 2510,
+    Messages = 3000,
+    MessagesFull = 3010,
+    VatOptions = 3500,
+    Totals = 4000,
+    PluVerify = 5000,
+};
+
+// The register takes part in a read (any phase from the type read on).
+inline bool IsReadPhase(ReaderPhase phase) {
+    return static_cast<int32_t>(phase) > static_cast<int32_t>(ReaderPhase::Programming);
+}
+
+// The phase that takes over when a reader has its data: the next kind of a
+// full read ("All Data", or the type read's three dumps), otherwise none.
+// The order of a full read is kept here and nowhere else.
+ReaderPhase NextReaderPhase(ReaderPhase done, const EcrModel& model);
+
+inline std::ostream& operator<<(std::ostream& out, ReaderPhase phase) {
+    return out << static_cast<int32_t>(phase);
+}

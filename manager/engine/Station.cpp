@@ -9,6 +9,7 @@
 #include "engine/PortLinks.h"
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
+#include "engine/Received.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "engine/StationClock.h"
 #include "files/ConfigFileCommands.h"
@@ -34,13 +35,10 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this, state_, ui_, *requests_);
     // A register that stops asking for its programming lines fails the way
-    // a refusing one does.
-    programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_, [this](int ecr) {
-        const int current = state_.currentEcr;
-        state_.currentEcr = ecr;
-        conversation_->FailTransfer();
-        state_.currentEcr = current;
-    });
+    // a refusing one does. Only registers of the run are dropped, never one
+    // in a read, so no read job needs to hear of it.
+    programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_,
+                                                    [this](int ecr) { conversation_->FailTransfer(ecr); });
 }
 
 Station::~Station() = default;
@@ -102,8 +100,8 @@ bool Station::ConfirmQuit() {
 }
 
 void Station::PollStep() {
-    conversation_->ReceiveStep();
-    readJob_->Step();
+    const Received heard = conversation_->ReceiveStep();
+    readJob_->Step(heard);
     programming_->Step();
 }
 
@@ -126,7 +124,7 @@ void Station::ShowTime() {
     ++state_.onlineRevision;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
-        if (context.transferState != 0 || context.onlineCountdown < 1)
+        if (context.transferState != ReaderPhase::Idle || context.onlineCountdown < 1)
             continue;
         --context.onlineCountdown;
         // Asks for the register's lone CR, the sign of life it sends when idle.

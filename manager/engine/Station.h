@@ -134,18 +134,25 @@ public:
     EcrConfigImage& image() { return state_.image; }
     const EcrConfigImage& image() const { return state_.image; }
     StartupDefaults& defaults() { return state_.defaults; }
+    const StartupDefaults& defaults() const { return state_.defaults; }
     const CharacterTable& characters() const { return state_.characters; }
     // "TOT = 'm'" of the type form, consulted by the type read.
     void SetTotalKeyM(bool on) { state_.totalKeyM = on; }
 
-    // Everything, for the engine's own parts and the tests.
+    // A register is being asked to sign on again (the handshake of a broken
+    // conversation runs).
+    bool HandshakeActive() const { return state_.handshake.active; }
+    // What was wrong with "ecrprog.chr" at start-up; empty when it was whole.
+    const std::string& CharacterTableProblem() const { return state_.characterTableProblem; }
+
     // The Configure commands and the programming run.
     ProgrammingJob& programming() { return *programming_; }
     const ProgrammingJob& programming() const { return *programming_; }
-    StationState& state() { return state_; }
-    const StationState& state() const { return state_; }
 
 private:
+    // Tests that must set up a situation no command reaches (a register half
+    // way through a job) go through this; shells see only the queries above.
+    friend struct StationInternals;
     void CommunicationStartUp();
     void TellProblem(const std::string& problem);
 

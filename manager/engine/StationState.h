@@ -59,8 +59,6 @@ struct StationState {
     bool dumpActive = false;
     bool progActive = false;
     int32_t dumpSequence = 0;   // blocks handled in the current read
-    int blockEcr = 0;           // register that delivered a block in this step
-    bool readFailed = false;    // a read failure waits for the job step
     bool reopenLinks = false;   // the next receive step opens the links again
     // The running read is the type read the station started by itself when
     // a register signed on; its end must not start the command that waits

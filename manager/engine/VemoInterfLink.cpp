@@ -14,7 +14,7 @@ LinkMessage VemoInterfLink::Read(int32_t flags) {
     message.channel = 0;
     EcrRead(&flags, &message.channel, &length, buffer);
     message.result = flags;
-    if (length > 0 && (flags == 0 || flags == 4 || flags == 9))
+    if (length > 0 && (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
         message.bytes.assign(buffer, static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
     return message;
 }

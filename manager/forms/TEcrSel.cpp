@@ -1,6 +1,7 @@
 #include "TEcrSel.h"
 
 #include "StationText.h"
+#include "engine/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QCheckBox>
@@ -91,12 +92,12 @@ TEcrSel::TEcrSel(Station& station, QWidget* parent) : QDialog(parent), station_(
 
 void TEcrSel::FormCreate() {
     move(10, 10);
-    setWindowTitle(FromStation(station_.Caption(110)));
-    groupBox1_->setTitle(FromStation(station_.Caption(111)));
-    label1_->setText(FromStation(station_.Caption(112)));
-    label2_->setText(FromStation(station_.Caption(113)));
-    button1_->setText(FromStation(station_.Caption(114)));
-    button2_->setText(FromStation(station_.Caption(115)));
+    setWindowTitle(FromStation(station_.Caption(CaptionIndex::SelectEcrTitle)));
+    groupBox1_->setTitle(FromStation(station_.Caption(CaptionIndex::EcrGroup)));
+    label1_->setText(FromStation(station_.Caption(CaptionIndex::Password)));
+    label2_->setText(FromStation(station_.Caption(CaptionIndex::ServiceCode)));
+    button1_->setText(FromStation(station_.Caption(CaptionIndex::Ok)));
+    button2_->setText(FromStation(station_.Caption(CaptionIndex::Cancel)));
 }
 
 void TEcrSel::Render() {
@@ -116,8 +117,10 @@ void TEcrSel::Render() {
     maskEdit1_->setVisible(model.PasswordShown());
     label2_->setVisible(model.ServiceCodeShown());
     maskEdit2_->setVisible(model.ServiceCodeShown());
-    if (maskEdit1_->text() != FromStation(model.PasswordField())) maskEdit1_->setText(FromStation(model.PasswordField()));
-    if (maskEdit2_->text() != FromStation(model.ServiceField())) maskEdit2_->setText(FromStation(model.ServiceField()));
+    if (maskEdit1_->text() != FromStation(model.PasswordField()))
+        maskEdit1_->setText(FromStation(model.PasswordField()));
+    if (maskEdit2_->text() != FromStation(model.ServiceField()))
+        maskEdit2_->setText(FromStation(model.ServiceField()));
     button1_->setEnabled(model.OkEnabled());
     rendering_ = false;
 

@@ -1,6 +1,7 @@
 #include "TPortsForm.h"
 
 #include "StationText.h"
+#include "engine/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QButtonGroup>
@@ -10,7 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-TPortsForm::TPortsForm(Station& station, QWidget* parent) : QWidget(parent, Qt::Window), station_(station) {
+TPortsForm::TPortsForm(Station& station, QWidget* parent)
+    : QWidget(parent, Qt::Window), station_(station) {
     setObjectName("PortsForm");
     auto* grid = new QGridLayout(this);
     ecrHeading_ = new QLabel;
@@ -29,7 +31,8 @@ TPortsForm::TPortsForm(Station& station, QWidget* parent) : QWidget(parent, Qt::
         auto* group = new QButtonGroup(this);
         group->setObjectName(QString("Baud%1").arg(ecr));
         for (int item = 0; item < static_cast<int>(PortsConfig::BaudChoices.size()); ++item) {
-            auto* button = new QRadioButton(QString::number(PortsConfig::BaudChoices[static_cast<size_t>(item)]));
+            auto* button = new QRadioButton(
+                QString::number(PortsConfig::BaudChoices[static_cast<size_t>(item)]));
             group->addButton(button, item);
             grid->addWidget(button, ecr, 2 + item);
         }
@@ -42,13 +45,15 @@ void TPortsForm::Render() {
     const PortsForm& model = station_.portsForm();
     if (model.visible && !isVisible()) {
         // The texts are set each time the form is opened.
-        setWindowTitle(FromStation(station_.Caption(36)));
-        ecrHeading_->setText(FromStation(station_.Caption(37)));
-        portHeading_->setText(FromStation(station_.Caption(38)));
-        baudHeading_->setText(FromStation(station_.Caption(39)));
+        setWindowTitle(FromStation(station_.Caption(CaptionIndex::PortsTitle)));
+        ecrHeading_->setText(FromStation(station_.Caption(CaptionIndex::EcrHeading)));
+        portHeading_->setText(FromStation(station_.Caption(CaptionIndex::SerialPort)));
+        baudHeading_->setText(FromStation(station_.Caption(CaptionIndex::BaudRate)));
         for (int ecr = 1; ecr <= 8; ++ecr) {
-            porta_[static_cast<size_t>(ecr)]->setText(FromStation(model.portText[static_cast<size_t>(ecr)]));
-            if (QAbstractButton* b = baud_[static_cast<size_t>(ecr)]->button(model.baudIndex[static_cast<size_t>(ecr)]))
+            porta_[static_cast<size_t>(ecr)]->setText(
+                FromStation(model.portText[static_cast<size_t>(ecr)]));
+            if (QAbstractButton* b = baud_[static_cast<size_t>(ecr)]->button(
+                    model.baudIndex[static_cast<size_t>(ecr)]))
                 b->setChecked(true);
         }
         show();
@@ -66,7 +71,8 @@ void TPortsForm::SavePorts() {
     saving_ = true;
     PortsForm& model = station_.portsForm();
     for (int ecr = 1; ecr <= 8; ++ecr) {
-        model.portText[static_cast<size_t>(ecr)] = ToStation(porta_[static_cast<size_t>(ecr)]->text());
+        model.portText[static_cast<size_t>(ecr)] =
+            ToStation(porta_[static_cast<size_t>(ecr)]->text());
         int item = baud_[static_cast<size_t>(ecr)]->checkedId();
         model.baudIndex[static_cast<size_t>(ecr)] = item < 0 ? 2 : item;
     }

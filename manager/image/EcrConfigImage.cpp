@@ -46,7 +46,7 @@ void ResetImage(EcrConfigImage& image, const CaptionTable& captions) {
     image.HeaderLines.Fill(" ");
     image.Messages.Fill(" ");
     image.CashierNames.Fill(" ");
-    image.TrailerLine = " ";
+    image.TrailerLine.assign(1, ' ');
 
     image.Options = EcrOptions{};
     image.Totals = SalesTotals{};

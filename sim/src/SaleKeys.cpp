@@ -1,5 +1,6 @@
 #include "sim/SaleKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,7 +170,9 @@ void SaleKeys::closeReceipt() {
 }
 
 std::string SaleKeys::formatAmount(int64_t amount) const {
-    int decimals = memory.options.amountDecimals;
+    // A register keeps 0 to 3 decimals; anything else in its memory is shown
+    // with 3 rather than overrunning the text.
+    const int decimals = std::min<int>(memory.options.amountDecimals, 3);
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;

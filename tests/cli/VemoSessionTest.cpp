@@ -8,6 +8,7 @@
 #include "cli/ArgumentParser.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "engine/ReaderPhase.h"
 #include "engine/Station.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ TEST_F(VemoSession, ARegisterThatFallsSilentInAReadIsGivenUpAfterTheTimeout) {
         EXPECT_LT(took, 10s);
         // The job is over: the station could take the next command.
         EXPECT_TRUE(session.Idle());
-        EXPECT_EQ(session.station().Context(1).transferState, 0);
+        EXPECT_EQ(session.station().Context(1).transferState, ReaderPhase::Idle);
     }
     EXPECT_EQ(exitCode, 1);
     // The type read's title, then the reason; the abort the shell confirms

@@ -1,3 +1,4 @@
+#include "StationInternals.h"
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
@@ -50,7 +51,7 @@ TEST_F(Conversation, FirstIdentificationSetsModelDefaultsAndStartsTheTypeRead) {
 TEST_F(Conversation, EachReadySendsTheNextRequestAndTheLastEmptiesTheList) {
     BringOnline(2);
     BringOnline(1);
-    auto& state = station->state();
+    auto& state = StationInternals::Of(*station);
     state.requestList[1] = "first";
     state.requestList[2] = "second";
     state.requestList[3] = "third";
@@ -79,7 +80,7 @@ TEST_F(Conversation, EmptyMessagesAreAskedForOnlyWhenSomethingWaits) {
     link.readFlags.clear();
     station->PollStep();
     EXPECT_EQ(link.readFlags.back(), 0x20);
-    station->state().ecr[1].outMsg = "x";
+    StationInternals::Of(*station).ecr[1].outMsg = "x";
     station->PollStep();
     EXPECT_EQ(link.readFlags.back(), 0x30);
 }
@@ -108,14 +109,14 @@ TEST_F(Conversation, ASilentRegisterGoesOffLineAfterFiveSeconds) {
 
 TEST_F(Conversation, ARegisterInAJobIsNotTimedOut) {
     BringOnline(1);
-    station->state().ecr[1].transferState = ReaderPhase::Plu;
+    StationInternals::Of(*station).ecr[1].transferState = ReaderPhase::Plu;
     Seconds(30);
     EXPECT_TRUE(station->Online(1));
 }
 
 TEST_F(Conversation, BuffersLineShowsEachRegistersRequests) {
     BringOnline(4);
-    station->state().ecr[4].requestsTotal = 9;
+    StationInternals::Of(*station).ecr[4].requestsTotal = 9;
     Seconds(1);
     EXPECT_EQ(station->monitor().Line(MonitorLine::Buffers),
               "Buffer for ECRs:   1: 0  2: 0  3: 0  4: 9  5: 0  6: 0  7: 0  8: 0");
@@ -147,17 +148,17 @@ TEST_F(Conversation, AnOffLineRegisterIsAskedToSignOnAtItsNextReady) {
     BringOnline(1);
     Ready(4);
     EXPECT_EQ(WrittenTo(4), (std::vector<std::string>{"D113=="}));
-    EXPECT_FALSE(station->state().handshake.active);
+    EXPECT_FALSE(station->HandshakeActive());
 }
 
 TEST_F(Conversation, TheHandshakeGivesUpAfterThreeSeconds) {
     Deliver(4, "12345I");
     clock.Advance(std::chrono::milliseconds(2900));
     station->PollStep();
-    EXPECT_TRUE(station->state().handshake.active);
+    EXPECT_TRUE(station->HandshakeActive());
     clock.Advance(std::chrono::milliseconds(200));
     station->PollStep();
-    EXPECT_FALSE(station->state().handshake.active);
+    EXPECT_FALSE(station->HandshakeActive());
     EXPECT_TRUE(station->Context(4).outMsg.empty());
     // Its next sign of life, later, is asked to sign on after all.
     Ready(4);
@@ -187,7 +188,7 @@ TEST_F(Conversation, AnOffLineRegistersSignOfLifeIsAskedToSignOn) {
 TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {
     Deliver(4, "12345I");
     Deliver(4, "E");
-    EXPECT_FALSE(station->state().handshake.active);
+    EXPECT_FALSE(station->HandshakeActive());
     Ready(4);
     EXPECT_TRUE(link.written.empty());
 }
@@ -195,7 +196,7 @@ TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {
 TEST_F(Conversation, RxAndTxAreLoggedWhileTicked) {
     BringOnline(1);
     station->SetLogRxTx(true);
-    station->state().ecr[1].outMsg = "K";
+    StationInternals::Of(*station).ecr[1].outMsg = "K";
     Ready(1);
     const auto& lines = station->byteLog().Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -228,7 +229,7 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
     clock.Advance(std::chrono::milliseconds(100));
     EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
-    station->state().ecr[1].outMsg = "K";
+    StationInternals::Of(*station).ecr[1].outMsg = "K";
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
     Ready(1);
     clock.Advance(std::chrono::seconds(2));
@@ -241,9 +242,9 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
     station->PollStep();
     EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
-    station->state().dumpActive = true;
+    StationInternals::Of(*station).dumpActive = true;
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
-    station->state().progActive = true;
+    StationInternals::Of(*station).progActive = true;
     EXPECT_EQ(station->PollInterval(), milliseconds(1));
 }
 

@@ -1,3 +1,4 @@
+#include "StationInternals.h"
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
@@ -40,7 +41,7 @@ TEST_F(Dispatch, EachGetDataItemQueuesItsRequests) {
         int pluCount;
         bool currencies;
         std::vector<std::string> requests;
-        int32_t phase;
+        ReaderPhase phase;
     };
     const std::vector<Case> cases = {
         {Command::GetPlu, 1500, false, {Opening, Req("927"), Req("928"), Req("929")}, ReaderPhase::Plu},
@@ -68,7 +69,7 @@ TEST_F(Dispatch, EachGetDataItemQueuesItsRequests) {
         EXPECT_EQ(RequestTexts(), c.requests) << c.code << " " << c.pluCount;
         EXPECT_EQ(station->Context(2).transferState, c.phase) << c.code;
         EXPECT_EQ(station->Context(2).requestsTotal, static_cast<int32_t>(c.requests.size())) << c.code;
-        EXPECT_EQ(station->Context(1).transferState, 0) << c.code;
+        EXPECT_EQ(station->Context(1).transferState, ReaderPhase::Idle) << c.code;
         EXPECT_TRUE(station->DumpActive());
         // Back to idle for the next case.
         ui.answers = {true};
@@ -82,7 +83,7 @@ TEST_F(Dispatch, AReadWhileAnotherRunsIsRefused) {
     GetData(Command::GetDepartments, 1);
     GetData(Command::GetPlu, 2);
     EXPECT_EQ(ui.infos, (std::vector<std::string>{" ECR Connection Already Active ! "}));
-    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
     EXPECT_EQ(RequestTexts(), (std::vector<std::string>{Opening, Req("920")}));
 }
 
@@ -105,7 +106,7 @@ TEST_F(Dispatch, AbortClosesTheRegistersSectionAndFreesTheStation) {
     EXPECT_EQ(ui.questions.back(), " Abort Data Transfer ? ");
     EXPECT_FALSE(station->DumpActive());
     EXPECT_TRUE(station->requestList().Empty());
-    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
     EXPECT_EQ(station->Context(2).requestsTotal, 0);
     EXPECT_TRUE(station->menus().GetDataEnabled());
     EXPECT_FALSE(station->menus().AbortEnabled());
@@ -121,7 +122,7 @@ TEST_F(Dispatch, ARefusalFailsTheRegisterAndReportsItWhenTheReadEnds) {
     Ready(2);
     link.Send(2, "G");
     station->PollStep();
-    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
     EXPECT_TRUE(station->failedEcr()[2]);
     EXPECT_EQ(station->monitor().Line(MonitorLine::FailOn), "Fail On  ECR : 2. ");
     EXPECT_EQ(station->monitor().Line(MonitorLine::TransferStatus), "DUMP Completed ");
@@ -161,7 +162,7 @@ TEST_F(Dispatch, AFailedRegisterLeavesTheOtherOnesRequests) {
     // Both registers asked at once, as the reports do.
     auto& selection = station->selection();
     selection.selectedEcr[1] = selection.selectedEcr[2] = true;
-    station->state().commands.nextCommand = 0;
+    StationInternals::Of(*station).commands.nextCommand = 0;
     station->QueueCommand(Command::GetDepartments);
     station->DispatchCommand();
     ASSERT_EQ(station->Context(1).requestsTotal, 2);

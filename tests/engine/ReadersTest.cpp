@@ -38,13 +38,6 @@ protected:
             while (station->Context(ecr).requestsTotal != 0)
                 Ready(ecr);
     }
-    // A dump cut into blocks of 192 data bytes, the last one ending it.
-    void Dump(int ecr, const std::string& data) {
-        for (std::size_t at = 0; at < data.size(); at += 192) {
-            const bool last = at + 192 >= data.size();
-            Deliver(ecr, "&" + data.substr(at, 192), last ? 0 : 9);
-        }
-    }
     // The PLU dumps of a read: every request a whole range of 500 records,
     // the given ones first, the rest empty.
     void DumpPlus(int ecr, std::vector<PluFields> plus) {
@@ -162,7 +155,7 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
     model().HeaderLineCount = 5;
     model().VatCount = 3;
     StartRead(Command::GetAllData, {1});
-    std::vector<int32_t> phases{station->Context(1).transferState};
+    std::vector<ReaderPhase> phases{station->Context(1).transferState};
     auto dump = [&](const std::string& data) {
         Dump(1, data);
         phases.push_back(station->Context(1).transferState);
@@ -195,7 +188,10 @@ TEST_F(Readers, AFullReadWalksEveryPhaseAndEndsOnce) {
     options[33] = 0x04;
     dump(options);
 
-    EXPECT_EQ(phases, (std::vector<int32_t>{1010, 1510, 2010, 2510, 3010, 3500, 0}));
+    EXPECT_EQ(phases, (std::vector<ReaderPhase>{ReaderPhase::PluFull, ReaderPhase::DepartmentsFull,
+                                                ReaderPhase::CashiersFull, ReaderPhase::HeaderFull,
+                                                ReaderPhase::MessagesFull, ReaderPhase::VatOptions,
+                                                ReaderPhase::Idle}));
     EXPECT_EQ(Status(), "DUMP Completed ");
     const EcrConfigImage& image = station->image();
     EXPECT_EQ(image.Plus[1].Descr, "ONE        ");
@@ -280,7 +276,7 @@ TEST_F(Readers, TheVerificationReadFillsOnlyTheReadBackCopy) {
     station->image().Plus[1].Price = 150;
     ASSERT_TRUE(ReadRequests(state()).RequestPluVerify(6));
     EXPECT_EQ(station->Context(1).transferState, ReaderPhase::PluVerify);
-    EXPECT_EQ(station->Context(2).transferState, 0);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
     EXPECT_TRUE(selection.selectedEcr[2]);
     EXPECT_EQ(station->NextCommand(), 4006);
     while (station->Context(1).requestsTotal != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StationInternals.h"
 #include "ManualClock.h"
 #include "ScriptedLink.h"
 #include "ScriptedOperator.h"
@@ -37,7 +38,7 @@ protected:
         link.written.clear();
     }
 
-    StationState& state() { return station->state(); }
+    StationState& state() { return StationInternals::Of(*station); }
 
     // The register's message, then one turn of the main loop.
     void Deliver(int ecr, const std::string& bytes, int32_t result = 0) {
@@ -45,6 +46,13 @@ protected:
         station->FastLoop();
     }
     void Ready(int ecr) { Deliver(ecr, ""); }
+    // A dump cut into blocks of 192 data bytes, the last one ending it.
+    void Dump(int ecr, const std::string& data) {
+        for (std::size_t at = 0; at < data.size(); at += 192) {
+            const bool last = at + 192 >= data.size();
+            Deliver(ecr, "&" + data.substr(at, 192), last ? 0 : 9);
+        }
+    }
 
     // Signs a register on without the type read that the first sign-on of a
     // run starts (as if one had been done already).

@@ -1,3 +1,4 @@
+#include "StationInternals.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
 
@@ -310,7 +311,7 @@ TEST_F(StationOverPty, TwoRegistersReadTogetherAddTheirCounters) {
     StartRegisters({FullRegister("TILL ONE", 0), FullRegister("TILL TWO", 0)});
     AllOnLineAndIdentified();
     // The check-box variant, as the PLU report asks both registers at once.
-    station->state().commands.nextCommand = Command::GetPlu;
+    StationInternals::Of(*station).commands.nextCommand = Command::GetPlu;
     station->selection().ShowWriteSelection(false, false, station->onlineEcr());
     station->ConfirmSelection();
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s));

@@ -1,3 +1,4 @@
+#include "StationInternals.h"
 #include "StationFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(Selection, RadioButtonsKeepOneChoiceAndOffLineOnesCannotBeTicked) {
 }
 
 TEST_F(Selection, WriteVariantTicksOnLineRegistersAndWantsAPassword) {
-    station->state().commands.nextCommand = 4006;
+    StationInternals::Of(*station).commands.nextCommand = 4006;
     dialog().ShowWriteSelection(true, false, station->onlineEcr());
     EXPECT_EQ(dialog().CurrentVariant(), TargetSelection::Variant::CheckBoxes);
     ExpectTicked({2, 5});
@@ -93,7 +94,7 @@ TEST_F(Selection, ServiceCodeFieldShowsTheStoredCodeAndTakesLowSixteenBits) {
 
 TEST_F(Selection, AnotherCommandWhileOpenKeepsTheVariantFirstOpened) {
     station->ChooseTargetsForRead(Command::GetPlu);
-    station->state().commands.nextCommand = 4003;
+    StationInternals::Of(*station).commands.nextCommand = 4003;
     dialog().ShowWriteSelection(true, false, station->onlineEcr());
     EXPECT_EQ(dialog().CurrentVariant(), TargetSelection::Variant::RadioButtons);
     EXPECT_FALSE(dialog().PasswordShown());
@@ -104,7 +105,7 @@ TEST_F(Selection, AnotherCommandWhileOpenKeepsTheVariantFirstOpened) {
 }
 
 TEST_F(Selection, OkWithNothingTickedQueuesButLeavesTheMenusAlone) {
-    station->state().commands.nextCommand = 4006;
+    StationInternals::Of(*station).commands.nextCommand = 4006;
     dialog().ShowWriteSelection(false, false, station->onlineEcr());
     dialog().SetTicked(2, false);
     dialog().SetTicked(5, false);

@@ -2,6 +2,7 @@
 // the selection dialog, the ports form and closing.
 #include "WindowFixture.h"
 
+#include "StationPump.h"
 #include "files/CaptionTable.h"
 
 #include <QAbstractButton>
@@ -15,10 +16,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
-std::string Text(const QString& s) { return s.toStdString(); }
+std::string Text(const QString& s) {
+    return s.toStdString();
+}
 
 TEST_F(WindowFixture, MenusAndTabsCarryTheCaptions) {
     OpenWindows();
@@ -27,10 +31,19 @@ TEST_F(WindowFixture, MenusAndTabsCarryTheCaptions) {
         const char* action;
         const char* text;
     };
-    for (Expect e : {Expect{"File1", "File"}, {"LoadConfFile", "Load Conf File"}, {"SelectPorts", "Select Ports"},
-                     {"GetData1", "Get Data"}, {"PLU3", "PLU"}, {"PLU4", "PLU"}, {"Plu1", "PLU"},
-                     {"PluPrices1", "PLU Prices"}, {"VATandOptions1", "VAT and Options"}, {"Abort1", "Abort"},
-                     {"send11", "Total Sales"}, {"send31", "Departments"}, {"Exit1", "Exit"}}) {
+    for (Expect e : {Expect{"File1", "File"},
+                     {"LoadConfFile", "Load Conf File"},
+                     {"SelectPorts", "Select Ports"},
+                     {"GetData1", "Get Data"},
+                     {"PLU3", "PLU"},
+                     {"PLU4", "PLU"},
+                     {"Plu1", "PLU"},
+                     {"PluPrices1", "PLU Prices"},
+                     {"VATandOptions1", "VAT and Options"},
+                     {"Abort1", "Abort"},
+                     {"send11", "Total Sales"},
+                     {"send31", "Departments"},
+                     {"Exit1", "Exit"}}) {
         ASSERT_NE(form1->Action(e.action), nullptr) << e.action;
         EXPECT_EQ(Text(form1->Action(e.action)->text()), e.text) << e.action;
     }
@@ -65,7 +78,8 @@ TEST_F(WindowFixture, CaptionsFileTranslatesAndHides) {
     folder.Write("Captions.txt", file);
     OpenWindows();
     EXPECT_EQ(Text(form1->windowTitle()), "Gestione");
-    for (const char* plu : {"Plu1", "PLU3", "PLU4"}) EXPECT_EQ(Text(form1->Action(plu)->text()), "Articolo");
+    for (const char* plu : {"Plu1", "PLU3", "PLU4"})
+        EXPECT_EQ(Text(form1->Action(plu)->text()), "Articolo");
     EXPECT_FALSE(form1->Action("LoadDatabase")->isVisible());
     EXPECT_TRUE(form1->Tabs()->isTabVisible(0));
     EXPECT_FALSE(form1->Tabs()->isTabVisible(1));
@@ -100,6 +114,39 @@ TEST_F(WindowFixture, ReceiptLinesAndMonitorValuesAreShown) {
     EXPECT_EQ(Text(list->item(0)->text()), "TOTAL 12.50             ");
     EXPECT_EQ(form1->ReceiptList(2)->count(), 0);
     EXPECT_FALSE(form1->MonitorValue(10)->text().isEmpty()); // the identification
+}
+
+TEST_F(WindowFixture, MonitorBoxesSwitchTheByteLogAndTheReceiptCopy) {
+    OpenWindows();
+    auto* byteLog = form1->findChild<QListWidget*>("ListBox1");
+    ASSERT_NE(byteLog, nullptr);
+    EXPECT_TRUE(byteLog->isHidden());
+    form1->findChild<QCheckBox*>("LogRxTx")->setChecked(true);
+    EXPECT_FALSE(byteLog->isHidden());
+    BringOnline(1);
+    form1->Refresh();
+    ASSERT_GT(byteLog->count(), 0);
+    EXPECT_EQ(Text(byteLog->item(0)->text()), "Rx");
+    EXPECT_EQ(byteLog->count(), static_cast<int>(station->byteLog().Lines().size()));
+    form1->findChild<QCheckBox*>("LogRxTx")->setChecked(false);
+    EXPECT_TRUE(byteLog->isHidden());
+
+    form1->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    EXPECT_TRUE(station->receipts().SavingReceipts());
+    EXPECT_TRUE(folder.Exists("Scontrino.txt"));
+}
+
+TEST_F(WindowFixture, FastTimerFollowsThePollInterval) {
+    OpenWindows();
+    QTimer* timer1 = form1->Pump()->Timer1();
+    // Registers that merely idle: the loop turns slowly.
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(PumpUntil([&] { return timer1->interval() == 100; }));
+    // A register has just spoken: quick turns, for its next message.
+    BringOnline(1);
+    ASSERT_TRUE(PumpUntil([&] { return timer1->interval() == 5; }));
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_TRUE(PumpUntil([&] { return timer1->interval() == 100; }));
 }
 
 TEST_F(WindowFixture, ReadSelectionOffersTheOnlineRegisters) {
@@ -192,7 +239,8 @@ TEST_F(WindowFixture, PortsFormSavesAndReopens) {
     EXPECT_NE(saved.find("38400 /dev/ecr3\r\n"), std::string::npos) << saved;
     bool reopened = false;
     for (const auto& open : link.opens)
-        if (open.channel == 4 && open.port == "/dev/ecr4" && open.lineConfig == 4800) reopened = true;
+        if (open.channel == 4 && open.port == "/dev/ecr4" && open.lineConfig == 4800)
+            reopened = true;
     EXPECT_TRUE(reopened);
 }
 

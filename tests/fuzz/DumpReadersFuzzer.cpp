@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t kPhases[] = {
+constexpr ReaderPhase kPhases[] = {
     ReaderPhase::TypeOptions,     ReaderPhase::TypeModel,
     ReaderPhase::MemoryCheck,     ReaderPhase::Plu,
     ReaderPhase::PluFull,         ReaderPhase::Departments,
@@ -44,13 +44,13 @@ const IdentificationCodes kSignOns[] = {
 // The link hands a block over in pieces of at most 192 data bytes.
 constexpr std::size_t kLongestPiece = 192;
 
-bool KnownPhase(int32_t phase) {
+bool KnownPhase(ReaderPhase phase) {
     return phase == ReaderPhase::Idle ||
            std::find(std::begin(kPhases), std::end(kPhases), phase) != std::end(kPhases);
 }
 
 // What a request builder does to the registers it sends a read to.
-void StartRead(StationState& state, int32_t phase, int firstEcr, int lastEcr) {
+void StartRead(StationState& state, ReaderPhase phase, int firstEcr, int lastEcr) {
     for (int ecr = firstEcr; ecr <= lastEcr; ++ecr) {
         EcrContext& context = state.ecr[ecr];
         context.transferState = phase;
@@ -65,13 +65,9 @@ void StartRead(StationState& state, int32_t phase, int firstEcr, int lastEcr) {
 
 // What the message step and the poll step do with one piece.
 void HandOver(StationState& state, int ecr, std::string_view data, bool more) {
-    EcrContext& context = state.ecr[ecr];
-    context.dumpMore = more;
-    context.inText = "&" + std::string(data);
-    ++context.blocksReceived;
+    ++state.ecr[ecr].blocksReceived;
     ++state.dumpSequence;
-    ProcessDumpBlock(state, ecr);
-    context.inText.clear();
+    ProcessDumpBlock(state, ecr, "&" + std::string(data), more);
 }
 
 // The station is made once; each run puts back what the readers change:
@@ -104,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const uint8_t control = input.Byte();
         const int ecr = (control & 0x02) ? 2 : 1;
         if (control & 0x80) {
-            const int32_t phase = kPhases[input.Byte() % std::size(kPhases)];
+            const ReaderPhase phase = kPhases[input.Byte() % std::size(kPhases)];
             if (control & 0x40)
                 StartRead(state, phase, 1, 2);
             else

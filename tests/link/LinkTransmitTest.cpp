@@ -81,6 +81,29 @@ TEST_F(LinkFixture, QueueTakesAbout1020Bytes) {
     EXPECT_EQ(Write(std::string(16, 'B'), 1), 1);
 }
 
+// The queue's last byte is never used: a lone-CR line that would need it
+// overflows like any other line, so the queue never holds more than 1024
+// bytes. A 13-byte line after 56 full ones brings the queue to 1023 bytes.
+struct LoneCrCase {
+    const char* name;
+    int lastLineBytes;
+    int32_t result;
+};
+
+class LoneCrOnAFullQueue : public LinkFixture, public ::testing::WithParamInterface<LoneCrCase> {};
+
+TEST_P(LoneCrOnAFullQueue, StaysWithinTheQueue) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    const std::string queued = std::string(56 * 16, 'A') + std::string(GetParam().lastLineBytes, 'Z');
+    ASSERT_EQ(Write(queued, 1), 0);
+    EXPECT_EQ(Write("", 1), GetParam().result);
+    EXPECT_LE(link->Channel(1).txFill, kTxQueueSize - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fill, LoneCrOnAFullQueue,
+                         ::testing::Values(LoneCrCase{"To1022", 12, 0}, LoneCrCase{"To1023", 13, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LinkFixture, RefusalEmptiesTheQueue) {
     ASSERT_EQ(OpenChannel(1), 1);
     Arrive(1, "\r");

@@ -217,8 +217,8 @@ TEST_F(PluEncoders, DifferentialSectionsAreNamedForTheProgressDisplay) {
     ProgrammingFile file;
     WriteDifferentialPlu(file, Source());
     ASSERT_EQ(file.Sections().size(), 2u);
-    EXPECT_EQ(file.Sections()[0], (ProgSection{"PLU Description", 4}));
-    EXPECT_EQ(file.Sections()[1], (ProgSection{"PLU Single Item", 8}));
+    EXPECT_EQ(file.Sections()[0], (ProgSectionEntry{"PLU Description", 4}));
+    EXPECT_EQ(file.Sections()[1], (ProgSectionEntry{"PLU Single Item", 8}));
     EXPECT_EQ(file.ProgLineTotal(), 8);
 }
 

@@ -433,11 +433,19 @@ TEST_F(ProgrammingOverPty, AnUnpluggedRegisterDropsOutAndTheOtherCompletes) {
     station->programming().run().silenceLimit = 1500ms;
     Configure(Command::ConfigurePlu, {1, 2}, false);
     ASSERT_TRUE(RunUntil([&] { return Playing(*station); }));
+    // "Fail On" names the register from its failure until the run ends and
+    // "Error on" replaces it. When the other register is through before the
+    // silence is noticed, both happen in the same turn of the loop, so the
+    // line is read as the operator sees it under the box.
+    std::vector<std::string> failOnUnderTheBox;
+    ui.onInfo = [&](const std::string&) {
+        failOnUnderTheBox.push_back(station->monitor().Line(MonitorLine::FailOn));
+    };
     emulator->unplug(2);
-    ASSERT_TRUE(RunUntil(
-        [&] { return station->monitor().Line(MonitorLine::FailOn) == "Fail On  ECR : 2. "; }, 10s));
-    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s));
+    ASSERT_TRUE(RunUntil([&] { return Idle() && !failOnUnderTheBox.empty(); }, 60s));
     EXPECT_EQ(ui.infos.back(), "Error on ECR : 2. ");
+    EXPECT_EQ(failOnUnderTheBox, std::vector<std::string>{"Fail On  ECR : 2. "});
+    EXPECT_EQ(station->monitor().Line(MonitorLine::FailOn), "");
     EXPECT_EQ(Holds(1, PluCheck, wanted), "");
 }
 

@@ -215,7 +215,7 @@ TEST_F(SectionEncoders, SectionTableCountsLinesWithoutTheFrame) {
     const ProgrammingFile file =
         BuildProgrammingFile(ProgrammingMode::AllData, Source(), PluProgramming::Full);
     std::vector<std::pair<std::string, int32_t>> sections;
-    for (const ProgSection& s : file.Sections())
+    for (const ProgSectionEntry& s : file.Sections())
         sections.emplace_back(s.Caption, s.EndLine);
     // Messages 14, cashiers 4, departments 12, currencies 6, PLU sections
     // of 4 lines each, options 5.

@@ -3,6 +3,7 @@
 #include "engine/OperatorInterface.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class ScriptedOperator : public OperatorInterface {
     std::vector<std::string> questions;
     std::vector<std::string> infos;
     std::vector<FileDialogRequest> fileRequests;
+    // Called as each box is shown, to look at the window it stands over.
+    std::function<void(const std::string&)> onInfo;
 
     bool AskYesNo(const std::string& text) override {
         questions.push_back(text);
@@ -24,7 +27,10 @@ class ScriptedOperator : public OperatorInterface {
         answers.pop_front();
         return answer;
     }
-    void ShowInfo(const std::string& text) override { infos.push_back(text); }
+    void ShowInfo(const std::string& text) override {
+        infos.push_back(text);
+        if (onInfo) onInfo(text);
+    }
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override {
         fileRequests.push_back(request);
         if (fileAnswers.empty()) return FileDialogAnswer{};

@@ -44,7 +44,7 @@ struct ProgrammingRun {
     // Its line was put aside for a message of the engine's own (the sign-on
     // request after a broken message) and goes again after it.
     EcrFlags displaced{};
-    std::vector<ProgSection> ProgSections;
+    std::vector<ProgSectionEntry> ProgSections;
     int32_t ProgLineTotal = 0;
     int32_t ProgSection = 0;      // current entry, from 1
     int32_t ProgSectionStart = 0; // running count where it began

@@ -31,8 +31,6 @@ void ReadCashierBlock(DumpBlock& block) {
                           counter, CashierRecords);
     if (counter <= CashierRecords)
         return;
-    if (block.context.transferState == ReaderPhase::Cashiers)
-        ReaderFrame::Complete(block, ReaderPhase::Idle);
-    else if (!block.more)
-        ReaderFrame::Complete(block, ReaderPhase::HeaderFull);
+    if (block.context.transferState == ReaderPhase::Cashiers || !block.more)
+        ReaderFrame::Complete(block);
 }

@@ -38,9 +38,7 @@ void ReadDepartmentBlock(DumpBlock& block) {
                           counter, expected);
     if (counter <= expected)
         return;
-    if (block.context.transferState == ReaderPhase::Departments)
-        ReaderFrame::Complete(block, ReaderPhase::Idle);
-    else if (!block.more)
-        ReaderFrame::Complete(block, image.Model.CurrenciesEnabled ? ReaderPhase::TendersFull
-                                                                    : ReaderPhase::CashiersFull);
+    // A full read goes on only at the end of the dump.
+    if (block.context.transferState == ReaderPhase::Departments || !block.more)
+        ReaderFrame::Complete(block);
 }

@@ -33,8 +33,7 @@ void ReadHeaderBlock(DumpBlock& block) {
                           counter, headerLines + 1);
     if (block.more)
         return;
-    ReaderFrame::Complete(block, block.context.transferState == ReaderPhase::HeaderFull ? ReaderPhase::MessagesFull
-                                                                                        : ReaderPhase::Messages);
+    ReaderFrame::Complete(block);
 }
 
 void ReadMessageBlock(DumpBlock& block) {
@@ -54,8 +53,6 @@ void ReadMessageBlock(DumpBlock& block) {
                           counter, MessageRecords);
     if (counter <= MessageRecords)
         return;
-    if (block.context.transferState == ReaderPhase::Messages)
-        ReaderFrame::Complete(block, ReaderPhase::Idle);
-    else if (!block.more)
-        ReaderFrame::Complete(block, ReaderPhase::VatOptions);
+    if (block.context.transferState == ReaderPhase::Messages || !block.more)
+        ReaderFrame::Complete(block);
 }

@@ -90,7 +90,6 @@ void ReadPluBlock(DumpBlock& block) {
     if (counter > std::max(expected, dumped) && !block.more) {
         if (verifying)
             state.verifyDone = true;
-        const int32_t phase = block.context.transferState;
-        ReaderFrame::Complete(block, phase == ReaderPhase::PluFull ? ReaderPhase::DepartmentsFull : ReaderPhase::Idle);
+        ReaderFrame::Complete(block);
     }
 }

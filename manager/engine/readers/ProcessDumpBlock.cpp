@@ -4,12 +4,12 @@
 
 #include <string_view>
 
-void ProcessDumpBlock(StationState& state, int ecr) {
+void ProcessDumpBlock(StationState& state, int ecr, std::string_view bytes, bool more) {
     EcrContext& context = state.ecr[ecr];
-    std::string_view data = context.inText;
+    std::string_view data = bytes;
     if (!data.empty())
         data.remove_prefix(1);  // the kind byte '&'
-    DumpBlock block{state, ecr, context, data, context.dumpMore};
+    DumpBlock block{state, ecr, context, data, more};
     switch (context.transferState) {
     case ReaderPhase::TypeOptions:
     case ReaderPhase::TypeModel:

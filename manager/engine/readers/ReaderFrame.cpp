@@ -1,5 +1,6 @@
 #include "engine/readers/ReaderFrame.h"
 
+#include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 
 namespace ReaderFrame {
@@ -20,9 +21,9 @@ void ShowItem(DumpBlock& block, const std::string& itemText, int32_t counter, in
         block.state.progress.SetBar1(static_cast<int>(int64_t{counter} * 100 / expected));
 }
 
-void Complete(DumpBlock& block, int32_t nextPhase) {
+void Complete(DumpBlock& block) {
     block.context.blocksReceived = 0;
-    block.context.transferState = nextPhase;
+    block.context.transferState = NextReaderPhase(block.context.transferState, block.state.image.Model);
     block.context.carry.Clear();
     block.state.progress.SetItemText(" ");
 }

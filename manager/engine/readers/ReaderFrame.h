@@ -16,7 +16,7 @@ void Begin(DumpBlock& block, int titleCaption);
 // "caption n" (or "caption : n") on the completion line, the bar at
 // counter × 100 / expected.
 void ShowItem(DumpBlock& block, const std::string& itemText, int32_t counter, int32_t expected);
-// The expected data are in: the next phase takes over.
-void Complete(DumpBlock& block, int32_t nextPhase);
+// The expected data are in: the next phase of the read takes over, or none.
+void Complete(DumpBlock& block);
 
 } // namespace ReaderFrame

@@ -2,6 +2,8 @@
 
 #include "engine/readers/DumpBlock.h"
 
+#include <string_view>
+
 // One reader per kind of dump; each takes the blocks of its phase, stores
 // what they hold in the image and moves the register's phase on when its data
 // are complete. None stores beyond the image's tables, whatever the model
@@ -16,6 +18,7 @@ void ReadVatOptionsBlock(DumpBlock& block);
 void ReadTotalsBlock(DumpBlock& block);
 void ReadTypeBlock(DumpBlock& block);
 
-// `ProcessDumpBlock`: the reader of the register's phase. A block that
-// arrives with no reader waiting is dropped.
-void ProcessDumpBlock(StationState& state, int ecr);
+// `ProcessDumpBlock`: the reader of the register's phase takes the block as
+// it came ('&' first); more: more pieces of the same block follow. A block
+// that arrives with no reader waiting is dropped.
+void ProcessDumpBlock(StationState& state, int ecr, std::string_view bytes, bool more);

@@ -30,8 +30,6 @@ void ReadTenderBlock(DumpBlock& block) {
         state.progress.SetBar1(static_cast<int>(int64_t{counter} * 100 / expected));
     if (counter <= expected)
         return;
-    if (block.context.transferState == ReaderPhase::Tenders)
-        ReaderFrame::Complete(block, ReaderPhase::Idle);
-    else if (!block.more)
-        ReaderFrame::Complete(block, ReaderPhase::CashiersFull);
+    if (block.context.transferState == ReaderPhase::Tenders || !block.more)
+        ReaderFrame::Complete(block);
 }

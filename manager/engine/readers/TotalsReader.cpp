@@ -30,5 +30,5 @@ void ReadTotalsBlock(DumpBlock& block) {
     if (block.more)
         return;
     AddTotalsBlock(state.image.Totals, DecodeTotalsBlock(context.totalsBuffer, state.image.Model.CurrencyCount));
-    ReaderFrame::Complete(block, ReaderPhase::Idle);
+    ReaderFrame::Complete(block);
 }

@@ -24,7 +24,7 @@ void ReadTypeOptions(DumpBlock& block) {
     model.SetupByte = options.SetupByte;
     block.context.gathered.clear();
     block.state.progress.SetBar1(20);
-    ReaderFrame::Complete(block, ReaderPhase::TypeModel);
+    ReaderFrame::Complete(block);
 }
 
 void ReadTypeModel(DumpBlock& block) {
@@ -34,7 +34,7 @@ void ReadTypeModel(DumpBlock& block) {
     if (block.more)
         return;
     block.state.progress.SetBar1(60);
-    ReaderFrame::Complete(block, ReaderPhase::MemoryCheck);
+    ReaderFrame::Complete(block);
 }
 
 void ReadMemoryCheck(DumpBlock& block) {
@@ -47,7 +47,7 @@ void ReadMemoryCheck(DumpBlock& block) {
         return;
     block.state.image.MemoryClear = block.context.checkDumpClear;
     block.state.progress.SetBar1(100);
-    ReaderFrame::Complete(block, ReaderPhase::Idle);
+    ReaderFrame::Complete(block);
 }
 
 } // namespace

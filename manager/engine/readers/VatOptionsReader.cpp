@@ -31,5 +31,5 @@ void ReadVatOptionsBlock(DumpBlock& block) {
     image.EnabledCashiers = std::min<int16_t>(options.EnabledCashiers, EcrLimits::MaxCashiers);
     image.Totals.NetTotal += static_cast<double>(options.DailyNetTotal);
     block.context.gathered.clear();
-    ReaderFrame::Complete(block, ReaderPhase::Idle);
+    ReaderFrame::Complete(block);
 }

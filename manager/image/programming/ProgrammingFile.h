@@ -8,11 +8,11 @@
 
 // One entry of the section table: what the progress display calls the lines
 // up to EndLine (a running count over the whole file).
-struct ProgSection {
+struct ProgSectionEntry {
     std::string Caption;
     int32_t EndLine = 0;
 
-    bool operator==(const ProgSection&) const = default;
+    bool operator==(const ProgSectionEntry&) const = default;
 };
 
 // The lines of one programming command as the encoders write them, with the
@@ -28,13 +28,13 @@ class ProgrammingFile {
     void EndSection(std::string caption);
 
     const std::vector<EcrRecord>& Lines() const { return lines_; }
-    const std::vector<ProgSection>& Sections() const { return sections_; }
+    const std::vector<ProgSectionEntry>& Sections() const { return sections_; }
     int32_t ProgLineTotal() const { return lineTotal_; }
     // The file's text: every line ended by CR LF.
     std::string Text() const;
 
   private:
     std::vector<EcrRecord> lines_;
-    std::vector<ProgSection> sections_;
+    std::vector<ProgSectionEntry> sections_;
     int32_t lineTotal_ = 0;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// What one receive step heard, as a value. The station hands it to the job
+// that wants it: a read takes the data blocks, the sale dialogue the keys a
+// register typed. Nothing of it stays behind in the station's state.
+struct Received {
+    enum class Kind {
+        Nothing,         // no message, or one the conversation handled itself
+        Ready,           // the register's lone CR
+        DataBlock,       // a dump block or a piece of one ('&' first)
+        Keys,            // keys typed on the register
+        Identification,  // "!" and the register's name and codes
+        Refusal,         // 'G'
+        Acknowledgement, // 'E'
+        ReceiptLine,     // a leader line the register printed
+        LinkError,       // a frame cut or timed out on the line
+    };
+
+    Kind kind = Kind::Nothing;
+    int ecr = 0;
+    std::string bytes;       // the message as it came
+    bool more = false;       // a block piece with more of the block to follow
+    bool readFailed = false; // the message ended the register's part in a read
+};
