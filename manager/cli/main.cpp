@@ -7,6 +7,7 @@
 #include "cli/Interrupt.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     const CliRequest& request = *parsed.request;
     if (request.kind == CliRequest::Kind::Help) return Help(request);
 
+    // The link library starts its capture when it opens the first port.
+    if (!request.captureFile.empty()) ::setenv("VEMO_CAPTURE", request.captureFile.c_str(), 1);
     InstallInterruptHandler();
     CliSession session(request, ProgramDir(argv[0]), stdout, stderr);
     if (auto failed = session.Start()) return *failed;
