@@ -91,7 +91,7 @@ int IdleStation(bool followInterval) {
     std::vector<RegisterMemory> registers;
     for (int n = 1; n <= 8; ++n) registers.push_back(FullRegister(n));
     StationRun run(std::move(registers), BaudRate);
-    if (!followInterval) run.tick = 5ms;
+    if (!followInterval) run.SetTick(5ms);
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
         std::printf("registers did not come on line\n");
         return 1;

@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     auto loaded = std::make_unique<EcrConfigImage>();
     for (int run = 0; run < Runs; ++run) {
         const auto start = Clock::now();
-        const DataFileLoad load = ReadDataFile(dataFile, *loaded);
+        const auto error = ReadDataFile(dataFile, *loaded);
         loads.push_back(Milliseconds(Clock::now() - start));
-        if (load.Result != DataFileLoad::Outcome::Loaded) {
-            std::fprintf(stderr, "load failed: %s\n", load.Error.Describe().c_str());
+        if (error) {
+            std::fprintf(stderr, "load failed: %s\n", error->Describe().c_str());
             return 1;
         }
     }

@@ -110,7 +110,7 @@ Played Play(StationRun& run, CommandCode code) {
 
 int AllDataIntoTwo(std::chrono::microseconds tick) {
     StationRun run({Register(1, false), Register(2, false)}, BaudRate);
-    run.tick = tick;
+    run.SetTick(tick);
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
         std::printf("registers did not come on line\n");
         return 1;
@@ -141,7 +141,7 @@ int AllDataIntoTwo(std::chrono::microseconds tick) {
 Played FullIntoOne(std::chrono::microseconds tick) {
     Played full;
     StationRun run({Register(1, false)}, BaudRate);
-    run.tick = tick;
+    run.SetTick(tick);
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) return full;
     FillImage(run.station->image(), "OLD");
     run.Throttle();

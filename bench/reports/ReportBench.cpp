@@ -12,7 +12,7 @@
 #include "ManualClock.h"
 #include "SampleImage.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <algorithm>
 #include <cstdio>

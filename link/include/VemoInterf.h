@@ -53,7 +53,15 @@ VEMO_LINK_API int32_t EcrOpen(const char* portName, int32_t* channel, int32_t li
 
 /* Delivers one message (see the result codes above). *channel 0 scans every
  * open channel, 1..8 reads that one. *length: capacity in, bytes out. The
- * return value equals the result left in *flags. */
+ * return value equals the result left in *flags.
+ * Hang-up: once the device of an open channel has hung up (a USB-serial
+ * adapter unplugged, the far end of a pseudo-terminal closed) and every
+ * message it sent before has been delivered, the next scan (*channel 0)
+ * returns -1 with *channel set to that channel, and *length 0. It does so
+ * once; the channel then stays silent until it is closed. The caller closes
+ * it with EcrClose and may open the port name again to pick the device up
+ * when it returns. A read naming the hung-up channel returns 2 with
+ * ECR_READ_NOWAIT and -1 without it, since nothing can come. */
 VEMO_LINK_API int32_t EcrRead(int32_t* flags, int32_t* channel, int32_t* length, char* buffer);
 
 /* Sends length bytes to *channel (0: the channel that delivered the last

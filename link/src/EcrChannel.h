@@ -69,6 +69,8 @@ struct EcrChannel {
     // Set once the device reports a hang-up or a read error: no byte will
     // ever come again on this handle, so waits for one end at once.
     bool hungUp = false;
+    // Set once a scanning read has told the caller of the hang-up.
+    bool hangUpReported = false;
     // Set by the channel scan when the port had nothing to read a moment
     // ago: the next port read is skipped instead of costing a system call.
     bool portQuiet = false;

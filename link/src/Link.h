@@ -58,6 +58,7 @@ private:
     int ContinueBinaryBlock(int32_t* length, uint8_t* buffer);
     int DeliverPiece(int32_t* length, uint8_t* buffer);
     int ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* buffer);
+    bool HangUpToReport(EcrChannel& channel);
     bool WaitForInput(int32_t channel);
     void MarkQuietPorts(int32_t channel);
 

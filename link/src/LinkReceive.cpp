@@ -332,6 +332,11 @@ int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* bu
         *length = capacity;
         int result = ReadChannel(flags, length, buffer);
         channelTable[number].portQuiet = false;
+        if (result == kNothing && HangUpToReport(channelTable[number])) {
+            *channel = number;
+            *length = 0;
+            return -1;
+        }
         if (result == kNothing) continue;
         if (result == 0) lastServedChannel = number;
         *channel = number;
@@ -339,6 +344,16 @@ int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* bu
     }
     *length = 0;
     return kNothing;
+}
+
+// A device that hung up (a USB adapter pulled out) never sends again on this
+// handle; a caller that scans is told so once, after everything the device
+// sent before has been delivered, so that it can close the channel and open
+// the port anew. Told more often, it would hear of it instead of the others.
+bool Link::HangUpToReport(EcrChannel& ch) {
+    if (ch.handle == 0 || !ch.hungUp || ch.hangUpReported || ch.rxCount > 0) return false;
+    ch.hangUpReported = true;
+    return true;
 }
 
 // Sleeps until one of the channels that can still deliver has input, or a

@@ -51,7 +51,7 @@ const std::set<std::string> ValueOptions = {"--data",         "--wait",    "--ec
                                             "--service-code", "--timeout", "--capture"};
 // Options every command takes.
 const std::set<std::string> SharedOptions = {"--data", "--capture"};
-const std::set<std::string> FlagOptions = {"--yes", "--help"};
+const std::set<std::string> FlagOptions = {"--yes", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
     static const std::map<std::string, std::set<std::string>> options = {
@@ -76,6 +76,12 @@ class Parser {
 
     ParsedArguments Run() {
         if (!Split()) return Fail();
+        if (version_) {
+            CliRequest request;
+            request.kind = CliRequest::Kind::Version;
+            result_.request = request;
+            return result_;
+        }
         if (help_) {
             CliRequest request;
             request.kind = CliRequest::Kind::Help;
@@ -128,6 +134,8 @@ class Parser {
                 if (hasValue) return Error(word + " takes no value");
                 if (word == "--help")
                     help_ = true;
+                else if (word == "--version")
+                    version_ = true;
                 else
                     options_[word] = "";
                 continue;
@@ -261,6 +269,7 @@ class Parser {
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
     bool help_ = false;
+    bool version_ = false;
     CliRequest request_;
     ParsedArguments result_;
 };

@@ -8,7 +8,7 @@
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Status, Read, Program };
+    enum class Kind { Help, Version, Status, Read, Program };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.

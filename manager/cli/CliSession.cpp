@@ -7,6 +7,8 @@
 #include "engine/EcrListText.h"
 #include "engine/Station.h"
 #include "engine/programming/ProgrammingJob.h"
+#include "files/ConfigFileCommands.h"
+#include "files/OpenForWrite.h"
 #include "startup/DataFolder.h"
 
 #include <cerrno>
@@ -127,6 +129,9 @@ std::optional<int> CliSession::WaitOnLine(const EcrFlags& registers, std::chrono
         Message("ECR " + std::to_string(ecr) + ", port " +
                 PortsConfig::PortToOpen(station_->ports().portNames[at]) + ": " +
                 TrimBlanks(station_->Caption(CaptionIndex::NotConnected)));
+        // What the person at the terminal can do about it, when it is known.
+        if (const std::string& problem = station_->PortProblem(ecr); !problem.empty())
+            Message(problem);
         awaited[ecr] = false;
         closedPort = true;
     }
@@ -196,35 +201,23 @@ void CliSession::Abort() {
 }
 
 std::optional<int> CliSession::LoadDataFile(const std::string& name) {
-    const uint64_t revision = station_->Changes().image;
-    const std::size_t infos = ui_.Infos().size();
-    const int declined = ui_.Declined();
-    ui_.SetFileAnswer(std::filesystem::absolute(name).string());
-    station_->QueueCommand(Command::LoadConfFile);
-    station_->DispatchCommand();
-    ui_.SetFileAnswer("");
-    if (station_->Changes().image != revision && ui_.Infos().size() == infos) return std::nullopt;
-    // The station has said why ("... NOT EXISTING !", or the file and line).
-    if (ui_.Declined() != declined) return ExitCode::Failed;
-    return ExitCode::Usage;
+    if (auto error = station_->LoadConfigFile(name)) {
+        ui_.ShowInfo(LoadFailureText(*error, station_->captions()));
+        return ExitCode::Usage;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> CliSession::SaveDataFile(const std::string& name) {
-    const uint64_t revision = station_->Changes().image;
-    const std::size_t infos = ui_.Infos().size();
-    const int declined = ui_.Declined();
-    ui_.SetFileAnswer(std::filesystem::absolute(name).string());
-    station_->QueueCommand(Command::SaveConfFile);
-    station_->DispatchCommand();
-    ui_.SetFileAnswer("");
-    const bool saved = station_->Changes().image != revision;
-    if (saved && ui_.Infos().size() == infos) return std::nullopt;
-    if (!saved && ui_.Declined() != declined) {
+    if (!ConfirmOverwrite(name, ui_)) {
         Message("Not saved");
         return ExitCode::Failed;
     }
-    // The station has said what could not be written.
-    return ExitCode::Usage;
+    if (auto error = station_->SaveConfigFile(name)) {
+        ui_.ShowInfo(error->Describe());
+        return ExitCode::Usage;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> CliSession::FinishTransfer(std::chrono::seconds silence) {

@@ -45,8 +45,10 @@ class CliSession {
     // RunTransfer, then on success the Transfer Status line ("DUMP Completed",
     // "PROG Completed") as the result. The exit status when it did not end well.
     std::optional<int> FinishTransfer(std::chrono::seconds silence);
-    // "Load Conf File" and "Save Conf File" with the file of the command
-    // line. The exit status when the file was not loaded or saved.
+    // "Load Conf File" and "Save Conf File" with the full name of the file
+    // of the command line (DataFileName). The save asks "Overwrite ... ?"
+    // first, as the window's does. The exit status when the file was not
+    // loaded or saved; what went wrong has been told.
     std::optional<int> LoadDataFile(const std::string& name);
     std::optional<int> SaveDataFile(const std::string& name);
 

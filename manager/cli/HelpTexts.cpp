@@ -71,7 +71,8 @@ const char CommonHelp[] =
     "                   Captions.txt, prog1.out ...), as for VemoMngr --data\n"
     "  --capture FILE   record every byte to and from the registers in FILE, for\n"
     "                   support (ecrsim --replay FILE plays it back)\n"
-    "  --help           this text; vemo COMMAND --help for one command\n";
+    "  --help           this text; vemo COMMAND --help for one command\n"
+    "  --version        the version of vemo\n";
 
 } // namespace
 
@@ -82,7 +83,7 @@ std::string UsageLine(const std::string& command) {
     if (command == "read") return std::string("usage: ") + ReadUsage + "\n";
     if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
     return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
-           ProgramUsage + "\n       vemo --help | vemo COMMAND --help\n";
+           ProgramUsage + "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
 }
 
 std::string Overview() {

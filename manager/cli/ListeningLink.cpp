@@ -28,6 +28,10 @@ void ListeningLink::Close(int32_t channel) {
     link_.Close(channel);
 }
 
+std::string ListeningLink::OpenProblem(const std::string& portName) const {
+    return link_.OpenProblem(portName);
+}
+
 std::optional<StationClock::TimePoint> ListeningLink::LastHeard(int ecr) const {
     return lastHeard_[static_cast<std::size_t>(ecr)];
 }

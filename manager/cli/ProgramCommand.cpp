@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "cli/DataFileName.h"
 #include "cli/ExitCode.h"
 #include "engine/Station.h"
 #include "engine/programming/ConfigureCommands.h"
@@ -36,7 +37,7 @@ int RunProgram(CliSession& session, const CliRequest& request) {
     // Loaded once the registers are on line, as an operator does: a register
     // that signs on afterwards sets the model anew from its identification
     // and type read, under the data just loaded.
-    if (auto failed = session.LoadDataFile(request.inFile)) return *failed;
+    if (auto failed = session.LoadDataFile(DataFileName(request.inFile))) return *failed;
 
     session.loop().ForgetFailures();
     const int declined = session.Declined();

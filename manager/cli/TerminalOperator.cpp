@@ -15,18 +15,13 @@ bool TerminalOperator::AskYesNo(const std::string& text) {
 }
 
 void TerminalOperator::ShowInfo(const std::string& text) {
-    infos_.push_back(text);
     Print(TrimBlanks(text));
 }
 
 FileDialogAnswer TerminalOperator::ChooseFile(const FileDialogRequest&) {
-    FileDialogAnswer answer;
-    answer.Cancelled = fileAnswer_.empty();
-    answer.Name = fileAnswer_;
-    // The first entry of the filter, the data files: a name given without an
-    // extension gets ".dat", as in the window's dialog.
-    answer.SelectedFilter = 0;
-    return answer;
+    // Nothing reaches a dialog from here; should a command ever ask, it is
+    // cancelled rather than answered with a file nobody named.
+    return FileDialogAnswer{};
 }
 
 void TerminalOperator::Print(const std::string& text) {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/OperatorInterface.h"
+#include "common/OperatorInterface.h"
 
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
 
 // The operator at a terminal, or the script that ran `vemo`: questions are
-// answered Yes only when the command line said --yes, messages go to standard
-// error, and the file dialogs take the file named on the command line.
+// answered Yes only when the command line said --yes and messages go to
+// standard error. There are no file dialogs: the command line names its
+// files, and the commands take them as they are.
 class TerminalOperator : public OperatorInterface {
   public:
     TerminalOperator(bool yes, std::FILE* messages) : yes_(yes), messages_(messages) {}
@@ -18,16 +18,12 @@ class TerminalOperator : public OperatorInterface {
     void ShowInfo(const std::string& text) override;
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override;
 
-    // The file the next file dialog chooses; "" cancels it.
-    void SetFileAnswer(std::string name) { fileAnswer_ = std::move(name); }
     // The shell itself confirms the next question (the abort it starts when
     // a register stays silent or Ctrl-C is pressed).
     void SetConfirmNext(bool confirm) { confirmNext_ = confirm; }
 
     // Questions answered No so far.
     int Declined() const { return declined_; }
-    // What the station told, in order.
-    const std::vector<std::string>& Infos() const { return infos_; }
 
     // Called before a message is printed, so that a progress line on the
     // same terminal can make room.
@@ -38,9 +34,7 @@ class TerminalOperator : public OperatorInterface {
 
     bool yes_;
     std::FILE* messages_;
-    std::string fileAnswer_;
     bool confirmNext_ = false;
     int declined_ = 0;
-    std::vector<std::string> infos_;
     std::function<void()> beforeMessage_;
 };

@@ -5,22 +5,16 @@
 #include "cli/ExitCode.h"
 #include "cli/HelpTexts.h"
 #include "cli/Interrupt.h"
+#include "startup/InstallLayout.h"
+
+#include "VemoVersion.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The folder of the program file, where the shipped files sit beside it.
-std::string ProgramDir(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) self = std::filesystem::absolute(argv0, error);
-    return self.parent_path().string();
-}
 
 int Help(const CliRequest& request) {
     const std::string text = request.helpTopic.empty() ? HelpTexts::Overview()
@@ -40,11 +34,15 @@ int main(int argc, char** argv) {
     }
     const CliRequest& request = *parsed.request;
     if (request.kind == CliRequest::Kind::Help) return Help(request);
+    if (request.kind == CliRequest::Kind::Version) {
+        std::printf("vemo %s\n", VemoVersion);
+        return ExitCode::Success;
+    }
 
     // The link library starts its capture when it opens the first port.
     if (!request.captureFile.empty()) ::setenv("VEMO_CAPTURE", request.captureFile.c_str(), 1);
     InstallInterruptHandler();
-    CliSession session(request, ProgramDir(argv[0]), stdout, stderr);
+    CliSession session(request, ProgramFolder(argv[0]), stdout, stderr);
     if (auto failed = session.Start()) return *failed;
     switch (request.kind) {
     case CliRequest::Kind::Status:

@@ -1,21 +1,19 @@
 #include "engine/CommandDispatcher.h"
 
+#include "common/OperatorInterface.h"
 #include "engine/CaptionIndex.h"
 #include "engine/EcrListText.h"
-#include "engine/OperatorInterface.h"
 #include "engine/ReadRequests.h"
-#include "engine/Station.h"
 #include "engine/StationState.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "image/ControlRecords.h"
 
-CommandDispatcher::CommandDispatcher(Station& station, StationState& state, OperatorInterface& ui,
-                                     ReadRequests& requests)
-    : station_(station), state_(state), ui_(ui), requests_(requests),
-      files_(std::make_unique<ConfigFileCommands>(state.image, state.defaults, state.captions, ui)) {}
+#include <utility>
 
-CommandDispatcher::~CommandDispatcher() = default;
+CommandDispatcher::CommandDispatcher(Parts parts)
+    : state_(parts.state), ui_(parts.ui), requests_(parts.requests), programming_(parts.programming),
+      files_(parts.files), selectBaudRates_(std::move(parts.selectBaudRates)) {}
 
 void CommandDispatcher::DispatchCommand() {
     if (const auto code = state_.commands.Take())
@@ -28,7 +26,7 @@ bool CommandDispatcher::Idle() const {
 
 void CommandDispatcher::Execute(CommandCode code) {
     switch (code) {
-    case Command::SelectPorts: station_.SelectBaudRates(); break;
+    case Command::SelectPorts: selectBaudRates_(); break;
     case Command::LoadConfFile: LoadConfFile(); break;
     case Command::SaveConfFile: SaveConfFile(); break;
     case Command::Abort: Abort(); break;
@@ -41,7 +39,7 @@ void CommandDispatcher::Execute(CommandCode code) {
     case Command::GetCurrencies: StartRead(code); break;
     case Command::TransferFailed: ShowTransferFailure(); break;
     // The Configure commands (4001-4012) and nothing else.
-    default: station_.programming().Execute(code); break;
+    default: programming_.Execute(code); break;
     }
 }
 
@@ -50,16 +48,18 @@ void CommandDispatcher::StartRead(CommandCode code) {
         ui_.ShowInfo(state_.captions.Caption(CaptionIndex::ConnectionActive));
         return;
     }
-    switch (code) {
-    case Command::GetPlu: requests_.RequestPlu(); break;
-    case Command::GetDepartments: requests_.RequestDepartments(); break;
-    case Command::GetCashiers: requests_.RequestCashiers(); break;
-    case Command::GetMessages: requests_.RequestLines(); break;
-    case Command::GetVatOptions: requests_.RequestVatOptions(); break;
-    case Command::GetAllData: requests_.RequestAllData(); break;
-    case Command::GetCurrencies: requests_.RequestTenders(); break;
-    default: break;
+    // The model was read from another register: its record sizes would cut
+    // this one's data wrongly, and its model code would go into the file.
+    // The register's own type read comes first; the read job starts the
+    // read when it ends.
+    const int ecr = requests_.ModelRegister();
+    if (ecr != 0 && state_.onlineEcr[ecr] && state_.image.Model.SetFromTypeRead && state_.modelFromEcr != 0 &&
+        state_.modelFromEcr != ecr) {
+        if (requests_.RequestType(ecr))
+            state_.readAfterTypeRead = code;
+        return;
     }
+    requests_.RequestFor(code);
 }
 
 void CommandDispatcher::Abort() {
@@ -80,12 +80,13 @@ void CommandDispatcher::Abort() {
     state_.requestList.Clear();
     state_.dumpActive = false;
     state_.automaticRead = false;
+    state_.readAfterTypeRead = 0;
     state_.dumpSequence = 0;
     state_.commands.nextCommand = 0;
     state_.progress.Hide();
     state_.menus.SetTransferMenus(false);
     // A Configure command waiting for a read is dropped with it.
-    station_.programming().Abort();
+    programming_.Abort();
 }
 
 void CommandDispatcher::ShowTransferFailure() {
@@ -95,11 +96,11 @@ void CommandDispatcher::ShowTransferFailure() {
 }
 
 void CommandDispatcher::LoadConfFile() {
-    if (files_->LoadConfigFile())
+    if (files_.LoadConfigFile())
         ++state_.imageRevision;
 }
 
 void CommandDispatcher::SaveConfFile() {
-    if (files_->SaveConfigFile())
+    if (files_.SaveConfigFile())
         ++state_.imageRevision;
 }

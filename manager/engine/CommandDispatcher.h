@@ -2,27 +2,35 @@
 
 #include "engine/CommandCode.h"
 
-#include <memory>
+#include <functional>
 
 class ConfigFileCommands;
 class OperatorInterface;
+class ProgrammingJob;
 class ReadRequests;
-class Station;
 struct StationState;
 
 // `DispatchCommand`: turns the pending command into the start of a read, a
-// file operation, the ports form, an abort or the failure message.
+// file operation, the ports form, an abort or the failure message. It is
+// handed the parts that do the work; the station owns them and this.
 class CommandDispatcher {
-public:
-    CommandDispatcher(Station& station, StationState& state, OperatorInterface& ui, ReadRequests& requests);
-    ~CommandDispatcher();
+  public:
+    struct Parts {
+        StationState& state;
+        OperatorInterface& ui;
+        ReadRequests& requests;
+        ProgrammingJob& programming;
+        ConfigFileCommands& files;
+        // `SelectBaudRates`: fills the ports form and shows it.
+        std::function<void()> selectBaudRates;
+    };
+
+    explicit CommandDispatcher(Parts parts);
 
     void DispatchCommand();
     void Execute(CommandCode code);
-    // "Load Conf File" and "Save Conf File", which remember the file last used.
-    ConfigFileCommands& ConfigFiles() { return *files_; }
 
-private:
+  private:
     // No read running and none being prepared.
     bool Idle() const;
     void StartRead(CommandCode code);
@@ -31,9 +39,10 @@ private:
     void LoadConfFile();
     void SaveConfFile();
 
-    Station& station_;
     StationState& state_;
     OperatorInterface& ui_;
     ReadRequests& requests_;
-    std::unique_ptr<ConfigFileCommands> files_;
+    ProgrammingJob& programming_;
+    ConfigFileCommands& files_;
+    std::function<void()> selectBaudRates_;
 };

@@ -47,6 +47,7 @@ Received Conversation::ReceiveStep() {
         ports_.SetSerial();
         state_.reopenLinks = false;
     }
+    ports_.RetryHungUp(clock_.Now());
     state_.messageReady = false;
     if (state_.currentEcr != 0) {
         state_.ecr[state_.currentEcr].outputText.clear();
@@ -84,7 +85,28 @@ Received Conversation::ReceiveStep() {
     }
     if (message.result == ECR_RESULT_CUT || message.result == ECR_RESULT_TIMEOUT)
         return LinkError(message);
+    if (message.result == ECR_RESULT_FAILED)
+        return HungUp(message.channel);
     return {};
+}
+
+// The register's device went away (its USB-serial adapter pulled out): what
+// it was doing fails as on a broken line, it is off line, and its port is
+// opened again by itself when the device returns. The others go on.
+Received Conversation::HungUp(int ecr) {
+    state_.currentEcr = ecr;
+    Received heard{Received::Kind::LinkError, ecr, {}};
+    heard.readFailed = FailTransfer(ecr);
+    if (state_.handshake.active && state_.handshake.ecr == ecr)
+        EndHandshake();
+    state_.ecr[ecr].onlineCountdown = 0;
+    if (state_.onlineEcr[ecr]) {
+        state_.SetOnline(ecr, false);
+        state_.verifyDone = false;
+    }
+    ports_.HungUp(ecr, clock_.Now());
+    state_.messageReady = false;
+    return heard;
 }
 
 // A register that speaks before it is known (or ends its text with '!') has
@@ -245,8 +267,12 @@ void Conversation::Identification(const std::string& message) {
     state_.monitor.SetLine(MonitorLine::Input, "");
     state_.monitor.SetLine(MonitorLine::Output, "");
     const bool typeAlreadyRead = state_.image.Model.SetFromTypeRead;
-    ApplyModelDefaults(state_.image.Model, codes);
-    ++state_.imageRevision;
+    // Once a register's type read has set the model, another register's
+    // identification must not put its model code beside those sizes.
+    if (!typeAlreadyRead || state_.modelFromEcr == 0 || state_.modelFromEcr == ecr) {
+        ApplyModelDefaults(state_.image.Model, codes);
+        ++state_.imageRevision;
+    }
     if (typeAlreadyRead)
         return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);

@@ -39,6 +39,7 @@ private:
     void ContinueHandshake(const LinkMessage& message);
     void EndHandshake();
     Received LinkError(const LinkMessage& message);
+    Received HungUp(int ecr);
     Received Dispatch(const LinkMessage& message);
     void Ready();
     void AskToSignOn();

@@ -30,4 +30,7 @@ public:
     virtual int32_t Write(const std::string& bytes) = 0;
     // Closes one channel, or all of them with 0.
     virtual void Close(int32_t channel) = 0;
+    // After a failed Open of portName: why, in words the operator can act on
+    // (see PortProblem.h), or empty when that cannot be told.
+    virtual std::string OpenProblem(const std::string& /*portName*/) const { return {}; }
 };

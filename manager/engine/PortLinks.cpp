@@ -23,6 +23,7 @@ void PortLinks::OpenLink(int ecr) {
     // A refused reopen of a link that is still open leaves it working.
     if (channel >= 0)
         state_.linkOpen[ecr] = true;
+    state_.portProblems[ecr] = channel < 0 ? link_.OpenProblem(port) : std::string();
     state_.monitor.SetLine(MonitorLine::OnlineEcrs,
                            state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
                                                                : CaptionIndex::Connected));
@@ -31,6 +32,8 @@ void PortLinks::OpenLink(int ecr) {
 void PortLinks::SetSerial() {
     link_.Close(0);
     state_.linkOpen = EcrFlags{};
+    retryAt_.Fill({});
+    state_.portProblems.Fill({});
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         OpenLink(ecr);
 }
@@ -38,4 +41,34 @@ void PortLinks::SetSerial() {
 void PortLinks::CloseAll() {
     link_.Close(0);
     state_.linkOpen = EcrFlags{};
+    retryAt_.Fill({});
+}
+
+void PortLinks::HungUp(int ecr, StationClock::TimePoint now) {
+    // The channel must be closed for the same port name to open again, and
+    // an adapter that returns comes back as a new device.
+    link_.Close(ecr);
+    state_.linkOpen[ecr] = false;
+    retryAt_[ecr] = now + RetryInterval;
+    state_.monitor.SetLine(MonitorLine::TransferStatus, std::to_string(ecr) + " disconnected");
+}
+
+void PortLinks::RetryHungUp(StationClock::TimePoint now) {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (!retryAt_[ecr] || now < *retryAt_[ecr])
+            continue;
+        const std::string port = PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
+        if (port.empty()) {
+            retryAt_[ecr].reset();
+            continue;
+        }
+        if (link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)])) < 0) {
+            retryAt_[ecr] = now + RetryInterval;
+            continue;
+        }
+        retryAt_[ecr].reset();
+        state_.linkOpen[ecr] = true;
+        state_.portProblems[ecr].clear();
+        state_.monitor.SetLine(MonitorLine::TransferStatus, std::to_string(ecr) + " reconnected");
+    }
 }

@@ -1,8 +1,8 @@
 #include "engine/PortsConfig.h"
 
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 #include "files/AtomicFileWriter.h"
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
 
 #include <algorithm>
 #include <charconv>

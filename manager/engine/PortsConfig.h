@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/FileError.h"
 #include "engine/EcrFlags.h"
-#include "files/FileError.h"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "engine/CaptionIndex.h"
 #include "engine/CommandCode.h"
+#include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
 #include "engine/Received.h"
 #include "engine/StationState.h"
@@ -19,8 +20,23 @@ void ReadJob::Step(const Received& heard) {
         // must stay reachable until the read has ended.
         state_.menus.SetTransferMenus(heard.more || state_.dumpActive);
     }
+    if (block && !heard.more && !heard.readFailed && StartReadAfterTypeRead())
+        return;
     if ((block && !heard.more) || heard.readFailed)
         EndWhenNobodyReads();
+}
+
+// The read that waited for its register's type read starts once that has
+// ended well.
+bool ReadJob::StartReadAfterTypeRead() {
+    if (state_.readAfterTypeRead == 0)
+        return false;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
+            return false;
+    const CommandCode code = state_.readAfterTypeRead;
+    state_.readAfterTypeRead = 0;
+    return requests_.RequestFor(code);
 }
 
 void ReadJob::EndWhenNobodyReads() {
@@ -31,6 +47,8 @@ void ReadJob::EndWhenNobodyReads() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
             return;
+    // A type read that failed takes the read that waited for it along.
+    state_.readAfterTypeRead = 0;
     state_.requestList.Clear();
     state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpCompleted));
     state_.progress.Hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+class ReadRequests;
 struct Received;
 struct StationState;
 
@@ -7,7 +8,7 @@ struct StationState;
 // reader and ends the read when no register takes part any more.
 class ReadJob {
 public:
-    explicit ReadJob(StationState& state) : state_(state) {}
+    ReadJob(StationState& state, ReadRequests& requests) : state_(state), requests_(requests) {}
 
     // What the receive step heard: a data block goes to its register's
     // reader; the end of a block, or a read failed by the message, is when
@@ -16,6 +17,8 @@ public:
 
 private:
     void EndWhenNobodyReads();
+    bool StartReadAfterTypeRead();
 
     StationState& state_;
+    ReadRequests& requests_;
 };

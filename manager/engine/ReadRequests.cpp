@@ -126,3 +126,26 @@ bool ReadRequests::RequestType(int ecr) {
                      RequestRecord(RequestCode::SalesMemoryCheck)},
                     ReaderPhase::TypeOptions, false);
 }
+
+bool ReadRequests::RequestFor(CommandCode code) {
+    switch (code) {
+    case Command::GetPlu: return RequestPlu();
+    case Command::GetDepartments: return RequestDepartments();
+    case Command::GetCashiers: return RequestCashiers();
+    case Command::GetMessages: return RequestLines();
+    case Command::GetVatOptions: return RequestVatOptions();
+    case Command::GetAllData: return RequestAllData();
+    case Command::GetCurrencies: return RequestTenders();
+    default: return false;
+    }
+}
+
+int ReadRequests::ModelRegister() const {
+    const int first = state_.selection.firstSelectedEcr;
+    if (first >= 1 && first <= EcrCount)
+        return first;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (state_.selection.selectedEcr[ecr])
+            return ecr;
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
 #include "image/RequestRecords.h"
 
@@ -31,6 +32,11 @@ public:
     bool RequestPluVerify(int programmingMode);
     // The type read of one register: no opening record.
     bool RequestType(int ecr);
+    // The builder of a Get Data command.
+    bool RequestFor(CommandCode code);
+    // The register whose model a read of the current selection needs: the
+    // first selected one (0: none).
+    int ModelRegister() const;
 
 private:
     enum class Targets { AllSelected, FirstSelected };

@@ -1,17 +1,17 @@
 #include "engine/Station.h"
 
+#include "common/OperatorInterface.h"
 #include "engine/CaptionIndex.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"
 #include "engine/EcrListText.h"
-#include "engine/OperatorInterface.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
 #include "engine/Received.h"
-#include "engine/programming/ProgrammingJob.h"
 #include "engine/StationClock.h"
+#include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/LoadCaptions.h"
 #include "image/LoadCharacterTable.h"
@@ -31,14 +31,16 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
     portLinks_ = std::make_unique<PortLinks>(state_, link_);
     requests_ = std::make_unique<ReadRequests>(state_);
-    readJob_ = std::make_unique<ReadJob>(state_);
+    readJob_ = std::make_unique<ReadJob>(state_, *requests_);
     conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_);
-    dispatcher_ = std::make_unique<CommandDispatcher>(*this, state_, ui_, *requests_);
+    files_ = std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
     // A register that stops asking for its programming lines fails the way
     // a refusing one does. Only registers of the run are dropped, never one
     // in a read, so no read job needs to hear of it.
     programming_ = std::make_unique<ProgrammingJob>(state_, ui_, clock_, *requests_,
                                                     [this](int ecr) { conversation_->FailTransfer(ecr); });
+    dispatcher_ = std::make_unique<CommandDispatcher>(CommandDispatcher::Parts{
+        state_, ui_, *requests_, *programming_, *files_, [this] { SelectBaudRates(); }});
 }
 
 Station::~Station() = default;
@@ -79,6 +81,8 @@ void Station::CommunicationStartUp() {
 
     ResetImage(state_.image, state_.captions);
     state_.image.Model = EcrModel{};
+    state_.modelFromEcr = 0;
+    state_.readAfterTypeRead = 0;
     state_.requestList.Clear();
     state_.selection.ResetForStartUp();
     state_.verifyDone = false;
@@ -90,7 +94,7 @@ bool Station::ConfirmQuit() {
     EcrConfigImage& image = state_.image;
     if ((image.Modified || image.StockPresent) &&
         ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ModifiedNotSaved)))
-        dispatcher_->ConfigFiles().SaveConfigFile();
+        files_->SaveConfigFile();
     if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::ReallyQuit)))
         return false;
     portLinks_->CloseAll();
@@ -208,6 +212,20 @@ void Station::CancelSelection() {
 
 void Station::SetTransferMenus(bool busy) {
     state_.menus.SetTransferMenus(busy);
+}
+
+std::optional<FileError> Station::LoadConfigFile(const std::string& path) {
+    auto error = files_->LoadConfigFile(path);
+    if (!error)
+        ++state_.imageRevision;
+    return error;
+}
+
+std::optional<FileError> Station::SaveConfigFile(const std::string& path) {
+    auto error = files_->SaveConfigFile(path);
+    if (DataFileWritten(error, path))
+        ++state_.imageRevision;
+    return error;
 }
 
 void Station::SelectBaudRates() {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "common/FileError.h"
 #include "engine/CommandCode.h"
 #include "engine/StationChanges.h"
 #include "engine/StationState.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
+class ConfigFileCommands;
 class EcrLink;
 class OperatorInterface;
 class StationClock;
@@ -91,6 +94,14 @@ public:
     // `SetTransferMenus`.
     void SetTransferMenus(bool busy);
 
+    // --- data files ---
+    // "Load Conf File" and "Save Conf File" with the file already chosen, as
+    // a shell without file dialogs has it: no question is asked (the caller
+    // asks "Overwrite ... ?" where it wants to), nothing is shown, and what
+    // went wrong is given back. The menu items end in the same work.
+    std::optional<FileError> LoadConfigFile(const std::string& path);
+    std::optional<FileError> SaveConfigFile(const std::string& path);
+
     // --- ports ---
     // `SelectBaudRates` (command 1005): fills the ports form and shows it.
     void SelectBaudRates();
@@ -142,6 +153,10 @@ public:
     // A register is being asked to sign on again (the handshake of a broken
     // conversation runs).
     bool HandshakeActive() const { return state_.handshake.active; }
+    // Why register n's port did not open at the last opening (a permission,
+    // a missing device); empty when it opened or nothing could be told.
+    const std::string& PortProblem(int ecr) const { return state_.portProblems[ecr]; }
+    const OneBasedArray<std::string, EcrCount>& PortProblems() const { return state_.portProblems; }
     // What was wrong with "ecrprog.chr" at start-up; empty when it was whole.
     const std::string& CharacterTableProblem() const { return state_.characterTableProblem; }
 
@@ -164,6 +179,7 @@ private:
     std::unique_ptr<ReadRequests> requests_;
     std::unique_ptr<ReadJob> readJob_;
     std::unique_ptr<Conversation> conversation_;
-    std::unique_ptr<CommandDispatcher> dispatcher_;
+    std::unique_ptr<ConfigFileCommands> files_;
     std::unique_ptr<ProgrammingJob> programming_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
 };

@@ -1,6 +1,6 @@
 #include "engine/StationState.h"
 
-#include "files/WholeFile.h"
+#include "common/WholeFile.h"
 
 std::string StationState::ShippedFile(const std::string& name) const {
     const std::string own = DataFile(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CaptionTable.h"
 #include "engine/ByteLog.h"
 #include "engine/CommandQueue.h"
 #include "engine/EcrContext.h"
@@ -13,7 +14,6 @@
 #include "engine/RequestList.h"
 #include "engine/TargetSelection.h"
 #include "engine/TransferMenus.h"
-#include "files/CaptionTable.h"
 #include "files/StartupDefaults.h"
 #include "image/CharacterTable.h"
 #include "image/EcrConfigImage.h"
@@ -51,6 +51,9 @@ struct StationState {
     EcrFlags onlineEcr;
     // Registers whose link is open: those can be asked to sign on.
     EcrFlags linkOpen;
+    // Why a register's port did not open, when that is known (UTF-8 text of
+    // the system, see PortProblem.h); shown with the monitor lines.
+    OneBasedArray<std::string, EcrCount> portProblems;
     EcrFlags failedEcr;
     RequestList requestList;
 
@@ -64,6 +67,13 @@ struct StationState {
     // a register signed on; its end must not start the command that waits
     // for the selection dialog.
     bool automaticRead = false;
+    // The register whose type read set the model in this run (0: none). Its
+    // identification may still change the model code; another's may not.
+    int modelFromEcr = 0;
+    // A read that waits for the type read of its register: the model the
+    // image holds came from another register, whose record sizes and model
+    // code would be wrong for this one.
+    CommandCode readAfterTypeRead = 0;
     HandshakeState handshake;
     StationClock::TimePoint lastMessageAt{};  // when a register last said something
 

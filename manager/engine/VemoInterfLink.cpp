@@ -1,5 +1,7 @@
 #include "engine/VemoInterfLink.h"
 
+#include "engine/PortProblem.h"
+
 #include "VemoInterf.h"
 
 int32_t VemoInterfLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
@@ -28,4 +30,8 @@ int32_t VemoInterfLink::Write(const std::string& bytes) {
 
 void VemoInterfLink::Close(int32_t channel) {
     EcrClose(channel);
+}
+
+std::string VemoInterfLink::OpenProblem(const std::string& portName) const {
+    return PortOpenProblem(portName);
 }

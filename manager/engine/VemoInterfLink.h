@@ -9,4 +9,5 @@ public:
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;
     void Close(int32_t channel) override;
+    std::string OpenProblem(const std::string& portName) const override;
 };

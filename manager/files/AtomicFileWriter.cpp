@@ -1,6 +1,6 @@
 #include "files/AtomicFileWriter.h"
 
-#include "files/WholeFile.h"
+#include "common/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>

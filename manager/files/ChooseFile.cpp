@@ -1,7 +1,7 @@
 #include "files/ChooseFile.h"
 
-#include "engine/OperatorInterface.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
+#include "common/OperatorInterface.h"
 
 namespace {
 constexpr std::size_t MaxFilterLength = 80;

@@ -1,19 +1,19 @@
 #include "files/ConfigFileCommands.h"
 
-#include "engine/OperatorInterface.h"
-#include "files/AtomicFileWriter.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
+#include "common/OperatorInterface.h"
 #include "files/ChooseFile.h"
 #include "files/DataFileReader.h"
 #include "files/DataFileWriter.h"
-#include "files/InventoryFile.h"
 #include "files/OpenForWrite.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
 
 namespace {
 constexpr const char* DataPattern = "*.dat";
-}
+constexpr int OverwriteMemory = 13;
+constexpr int NotExisting = 14;
+} // namespace
 
 ConfigFileCommands::ConfigFileCommands(EcrConfigImage& image, StartupDefaults& defaults,
                                        const CaptionTable& captions, OperatorInterface& ui)
@@ -26,23 +26,16 @@ void ConfigFileCommands::TakeFileName(const std::string& name) {
 }
 
 bool ConfigFileCommands::LoadConfigFile() {
-    if ((image_.Modified || image_.StockPresent) && !ui_.AskYesNo(captions_.Caption(13)))
+    if ((image_.Modified || image_.StockPresent) &&
+        !ui_.AskYesNo(captions_.Caption(OverwriteMemory)))
         return false;
     const std::string name = ChooseFile(ui_, captions_, defaults_.configDir, "", DataPattern, "o");
     if (name.empty()) return false;
-    TakeFileName(name);
-    const DataFileLoad load = ReadDataFile(name, image_);
-    switch (load.Result) {
-    case DataFileLoad::Outcome::Loaded:
-        return true;
-    case DataFileLoad::Outcome::CannotOpen:
-        ui_.ShowInfo(name + " " + captions_.Caption(14));
-        return false;
-    case DataFileLoad::Outcome::Failed:
-        ui_.ShowInfo(load.Error.Describe());
+    if (auto error = LoadConfigFile(name)) {
+        ui_.ShowInfo(LoadFailureText(*error, captions_));
         return false;
     }
-    return false;
+    return true;
 }
 
 bool ConfigFileCommands::SaveConfigFile() {
@@ -50,25 +43,29 @@ bool ConfigFileCommands::SaveConfigFile() {
     const std::string name =
         ChooseFile(ui_, captions_, defaults_.configDir, currentConfigFile_, DataPattern, "s");
     if (name.empty()) return false;
+    // The name is taken before the question: a No keeps it as the proposal.
     TakeFileName(name);
-    OpenForWriteResult opened = OpenForWrite(name, ui_);
-    if (opened.Error) {
-        ui_.ShowInfo(opened.Error->Describe());
-        return false;
-    }
-    if (!opened.File) return false;
-    opened.File->Write(FormatDataFile(image_));
-    if (auto error = opened.File->Commit()) {
-        ui_.ShowInfo(error->Describe());
-        return false;
-    }
-    image_.Modified = false;
-    if (image_.StockPresent) {
-        if (auto error = WriteFileWhole(InventoryFileName(name), FormatInventoryFile(image_))) {
-            ui_.ShowInfo(error->Describe());
-            return true;
-        }
-    }
-    image_.StockPresent = false;
-    return true;
+    if (!ConfirmOverwrite(name, ui_)) return false;
+    const auto error = SaveConfigFile(name);
+    if (error) ui_.ShowInfo(error->Describe());
+    return DataFileWritten(error, name);
+}
+
+std::optional<FileError> ConfigFileCommands::LoadConfigFile(const std::string& path) {
+    TakeFileName(path);
+    return ReadDataFile(path, image_);
+}
+
+std::optional<FileError> ConfigFileCommands::SaveConfigFile(const std::string& path) {
+    TakeFileName(path);
+    return WriteDataFile(path, image_);
+}
+
+std::string LoadFailureText(const FileError& error, const CaptionTable& captions) {
+    if (error.NotOpened) return error.File + " " + captions.Caption(NotExisting);
+    return error.Describe();
+}
+
+bool DataFileWritten(const std::optional<FileError>& saveError, const std::string& path) {
+    return !saveError || saveError->File != path;
 }

@@ -1,10 +1,10 @@
 #include "files/DataFileReader.h"
 
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 #include "files/InventoryFile.h"
 #include "files/ModelLine.h"
 #include "files/TextFileCursor.h"
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
 #include "image/EcrConfigImage.h"
 
 #include <charconv>
@@ -180,31 +180,16 @@ std::optional<FileError> ParseDataFile(std::string_view content, const std::stri
     return DataFileParser(content, fileName, image).Parse();
 }
 
-DataFileLoad ReadDataFile(const std::string& path, EcrConfigImage& image) {
-    DataFileLoad load;
-    bool openFailed = false;
-    auto content = ReadWholeFile(path, &openFailed);
-    if (auto* error = std::get_if<FileError>(&content)) {
-        load.Result =
-            openFailed ? DataFileLoad::Outcome::CannotOpen : DataFileLoad::Outcome::Failed;
-        load.Error = *error;
-        return load;
-    }
+std::optional<FileError> ReadDataFile(const std::string& path, EcrConfigImage& image) {
+    auto content = ReadWholeFile(path);
+    if (auto* error = std::get_if<FileError>(&content)) return *error;
     // Parsed into a copy: the operator's image survives any fault in the file.
     auto copy = std::make_unique<EcrConfigImage>(image);
-    if (auto error = ParseDataFile(std::get<std::string>(content), path, *copy)) {
-        load.Result = DataFileLoad::Outcome::Failed;
-        load.Error = *error;
-        return load;
-    }
+    if (auto error = ParseDataFile(std::get<std::string>(content), path, *copy)) return error;
     const std::string inventoryName = InventoryFileName(path);
     auto inventory = ReadWholeFile(inventoryName);
     if (auto* text = std::get_if<std::string>(&inventory)) {
-        if (auto error = ParseInventoryFile(*text, inventoryName, *copy)) {
-            load.Result = DataFileLoad::Outcome::Failed;
-            load.Error = *error;
-            return load;
-        }
+        if (auto error = ParseInventoryFile(*text, inventoryName, *copy)) return error;
     } else {
         // No inventory file is no fault: the stock is simply unknown.
         for (Plu& plu : copy->Plus)
@@ -213,5 +198,5 @@ DataFileLoad ReadDataFile(const std::string& path, EcrConfigImage& image) {
     copy->StockPresent = false;
     copy->Modified = false;
     image = std::move(*copy);
-    return load;
+    return std::nullopt;
 }

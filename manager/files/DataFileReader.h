@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileError.h"
+#include "common/FileError.h"
 
 #include <optional>
 #include <string>
@@ -8,17 +8,13 @@
 
 struct EcrConfigImage;
 
-struct DataFileLoad {
-    enum class Outcome { Loaded, CannotOpen, Failed };
-    Outcome Result = Outcome::Loaded;
-    FileError Error; // what failed and where, unless Loaded
-};
-
 // Loads a configuration data file and its inventory file into the image.
 // The whole file is read into a copy first; only a complete read replaces the
-// image, so a damaged or short file leaves the image exactly as it was.
-// On success Modified and StockPresent are cleared.
-DataFileLoad ReadDataFile(const std::string& path, EcrConfigImage& image);
+// image, so a missing, damaged or short file leaves the image exactly as it
+// was. On success Modified and StockPresent are cleared. A data file that
+// would not open gives an error marked NotOpened; a missing inventory file
+// is no error (the stock is then unknown, all 0).
+std::optional<FileError> ReadDataFile(const std::string& path, EcrConfigImage& image);
 
 // The parse alone, from content in memory; the inventory is not touched.
 // On failure `image` holds a partial load and must be thrown away.

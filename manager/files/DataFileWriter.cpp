@@ -1,5 +1,7 @@
 #include "files/DataFileWriter.h"
 
+#include "files/AtomicFileWriter.h"
+#include "files/InventoryFile.h"
 #include "files/ModelLine.h"
 #include "image/EcrConfigImage.h"
 
@@ -89,4 +91,15 @@ std::string FormatDataFile(const EcrConfigImage& image) {
         text += LineEnd;
     }
     return std::move(file.Text());
+}
+
+std::optional<FileError> WriteDataFile(const std::string& path, EcrConfigImage& image) {
+    if (auto error = WriteFileWhole(path, FormatDataFile(image))) return error;
+    image.Modified = false;
+    if (image.StockPresent) {
+        if (auto error = WriteFileWhole(InventoryFileName(path), FormatInventoryFile(image)))
+            return error;
+    }
+    image.StockPresent = false;
+    return std::nullopt;
 }

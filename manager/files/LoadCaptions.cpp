@@ -1,8 +1,8 @@
 #include "files/LoadCaptions.h"
 
-#include "files/CaptionTable.h"
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
+#include "common/CaptionTable.h"
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 
 void LoadCaptionsFromText(CaptionTable& captions, std::string_view content) {
     int entry = 0;

@@ -1,6 +1,6 @@
 #include "files/OpenForWrite.h"
 
-#include "engine/OperatorInterface.h"
+#include "common/OperatorInterface.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,10 +16,13 @@ bool CanOpenForReading(const std::string& name) {
 
 } // namespace
 
+bool ConfirmOverwrite(const std::string& name, OperatorInterface& ui) {
+    return !CanOpenForReading(name) || ui.AskYesNo("Overwrite " + name + " ?");
+}
+
 OpenForWriteResult OpenForWrite(const std::string& name, OperatorInterface& ui) {
     OpenForWriteResult result;
-    if (name.empty()) return result;
-    if (CanOpenForReading(name) && !ui.AskYesNo("Overwrite " + name + " ?")) return result;
+    if (name.empty() || !ConfirmOverwrite(name, ui)) return result;
     auto file = std::make_unique<AtomicFileWriter>(name);
     if (auto error = file->Open()) {
         result.Error = error;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/FileError.h"
 #include "files/AtomicFileWriter.h"
-#include "files/FileError.h"
 
 #include <memory>
 #include <optional>
@@ -14,6 +14,10 @@ struct OpenForWriteResult {
     std::optional<FileError> Error;         // set when the file cannot be made
 };
 
-// Asks "Overwrite <name> ?" when the file exists. The old file stays on disk
+// Asks "Overwrite <name> ?" when a file of that name can be opened for
+// reading; true when there is none or the answer is Yes.
+bool ConfirmOverwrite(const std::string& name, OperatorInterface& ui);
+
+// ConfirmOverwrite, then opens the file. The old file stays on disk
 // until the new one has been written whole (AtomicFileWriter::Commit).
 OpenForWriteResult OpenForWrite(const std::string& name, OperatorInterface& ui);

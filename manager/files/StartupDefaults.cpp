@@ -1,9 +1,9 @@
 #include "files/StartupDefaults.h"
 
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 #include "files/AtomicFileWriter.h"
 #include "files/ModelLine.h"
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
 #include "image/EcrConfigImage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileError.h"
+#include "common/FileError.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "StationText.h"
 #include "engine/CaptionIndex.h"
+#include "engine/PortProblem.h"
 #include "engine/Station.h"
 
 #include <QLabel>
@@ -12,6 +13,12 @@ OnlineStatusBar::OnlineStatusBar(QStatusBar* bar, const Station& station)
     dataOra_ = new QLabel;
     dataOra_->setObjectName("DataOra");
     bar->addWidget(dataOra_);
+    // Why a port did not open (a permission, a missing device): the one thing
+    // on the bar the operator has to act on.
+    portProblem_ = new QLabel;
+    portProblem_->setObjectName("PortProblem");
+    portProblem_->setStyleSheet("color: #c00000;");
+    bar->addWidget(portProblem_, 1);
     onlineCaption_ = new QLabel;
     onlineCaption_->setObjectName("Label29");
     bar->addPermanentWidget(onlineCaption_);
@@ -33,6 +40,10 @@ void OnlineStatusBar::ApplyCaptions() {
 }
 
 void OnlineStatusBar::Render(const StationChanges& now) {
+    // Every opening of a port sets a monitor line, so the problems change
+    // with the monitor's revision. They are the system's texts, not captions.
+    if (drawnMonitor_.Changed(now.monitor))
+        portProblem_->setText(QString::fromUtf8(PortProblemsLine(station_.PortProblems())));
     if (!drawn_.Changed(now.online)) return;
     dataOra_->setText(FromStation(station_.DateTimeText()));
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {

@@ -30,8 +30,10 @@ class OnlineStatusBar : public QObject {
   private:
     const Station& station_;
     QLabel* dataOra_ = nullptr;
+    QLabel* portProblem_ = nullptr;
     QLabel* onlineCaption_ = nullptr;
     std::array<QLabel*, 9> indicators_{};
     QLabel* heartbeat_ = nullptr;
     DrawnRevision drawn_;
+    DrawnRevision drawnMonitor_;
 };

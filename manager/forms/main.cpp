@@ -8,6 +8,9 @@
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
 #include "startup/DataFolder.h"
+#include "startup/InstallLayout.h"
+
+#include "VemoVersion.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,9 +26,10 @@ const char kUsage[] =
     "usage: VemoMngr [--data DIR] [--capture FILE]\n"
     "  --data DIR      keep Ports.txt, Default.txt, Captions.txt and the other files\n"
     "                  of the station in DIR (default: the program's folder when it\n"
-    "                  is writable, otherwise $XDG_DATA_HOME/vemo)\n"
+    "                  is writable and not installed, otherwise $XDG_DATA_HOME/vemo)\n"
     "  --capture FILE  record every byte to and from the registers in FILE, for\n"
-    "                  support (ecrsim --replay FILE plays it back)\n";
+    "                  support (ecrsim --replay FILE plays it back)\n"
+    "  --version       the version of the station\n";
 
 } // namespace
 
@@ -42,14 +46,20 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("VemoMngr %s\n", VemoVersion);
+            return 0;
         }
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vemo Cash");
-    QApplication::setApplicationDisplayName("Vemo Cash");
+    QApplication::setApplicationVersion(VemoVersion);
+    // The window system adds the display name to every window's title, so
+    // the version shows beside the station's own caption.
+    QApplication::setApplicationDisplayName(QString("Vemo Cash ") + VemoVersion);
 
-    DataFolders folders = ResolveDataFolders(ToStation(QCoreApplication::applicationDirPath()), requested);
+    DataFolders folders = ResolveDataFolders(ProgramFolder(argv[0]), requested);
     if (!folders.error.empty()) {
         std::fprintf(stderr, "VemoMngr: %s\n", folders.error.c_str());
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), FromStation(folders.error));

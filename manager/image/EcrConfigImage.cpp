@@ -1,6 +1,6 @@
 #include "image/EcrConfigImage.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "image/LoadCharacterTable.h"
 
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 
 CharacterTableLoad LoadCharacterTable(const std::string& path) {
     CharacterTableLoad result;

@@ -1,7 +1,7 @@
 #include "image/MemoryMap.h"
 
-#include "files/TextLines.h"
-#include "files/WholeFile.h"
+#include "common/TextLines.h"
+#include "common/WholeFile.h"
 
 #include <charconv>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "reports/ReportCashiers.h"
 
-#include "files/CaptionTable.h"
-#include "files/TextLines.h"
+#include "common/CaptionTable.h"
+#include "common/TextLines.h"
 #include "image/CashierTotals.h"
 #include "image/EcrConfigImage.h"
 #include "reports/ReportBegin.h"

@@ -1,7 +1,7 @@
 #include "reports/ReportDepartments.h"
 
-#include "files/CaptionTable.h"
-#include "files/TextLines.h"
+#include "common/CaptionTable.h"
+#include "common/TextLines.h"
 #include "image/EcrConfigImage.h"
 #include "reports/ReportBegin.h"
 #include "reports/ReportCaptions.h"

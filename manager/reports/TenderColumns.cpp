@@ -1,6 +1,6 @@
 #include "reports/TenderColumns.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "image/EcrConfigImage.h"
 #include "reports/ReportCaptions.h"
 #include "reports/ReportText.h"

@@ -1,5 +1,7 @@
 #include "startup/DataFolder.h"
 
+#include "startup/InstallLayout.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,12 +39,15 @@ bool MakeFolders(const std::string& dir, std::string* error) {
 
 DataFolders ResolveDataFolders(const std::string& programDir, const std::string& requested) {
     DataFolders folders;
-    folders.shipped = WithSlash(programDir);
+    folders.shipped = ShippedFolder(programDir);
+    // An installed program's folder is the system's (or the package's) even
+    // when it happens to be writable, as /usr/bin is for root.
+    const std::string ownFolder = WithSlash(programDir);
     std::string dir;
     if (!requested.empty()) {
         dir = requested;
-    } else if (::access(folders.shipped.c_str(), W_OK) == 0) {
-        dir = folders.shipped;
+    } else if (!IsInstalledProgram(programDir) && ::access(ownFolder.c_str(), W_OK) == 0) {
+        dir = ownFolder;
     } else {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");

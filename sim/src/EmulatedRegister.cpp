@@ -348,4 +348,17 @@ void EmulatedRegister::unplug() {
     stats.unplugged = true;
 }
 
+void EmulatedRegister::replug() {
+    if (port) port->close();
+    port = std::make_unique<PseudoTerminal>();
+    path = port->slavePath();
+    stats.unplugged = false;
+    // Whatever was on the old cable is lost with it.
+    output.clear();
+    acknowledgements.clear();
+    waiting = Waiting::Nothing;
+    lineBuffer.clear();
+    lastTraffic = Clock::now();
+}
+
 } // namespace vemo::sim

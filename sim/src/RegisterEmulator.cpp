@@ -179,4 +179,8 @@ void RegisterEmulator::unplug(int number) {
     act(number, [](EmulatedRegister& reg) { reg.unplug(); });
 }
 
+void RegisterEmulator::replug(int number) {
+    act(number, [](EmulatedRegister& reg) { reg.replug(); });
+}
+
 } // namespace vemo::sim

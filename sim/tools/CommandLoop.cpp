@@ -22,6 +22,7 @@ const char* CommandLoop::help() {
            "  refuse N           answer the next line with G\n"
            "  throttle N on|off  send at the port's baud rate\n"
            "  unplug N           close the port for good\n"
+           "  replug N           a new port for the register (see ports)\n"
            "  ports              list the slave paths\n"
            "  help, quit\n";
 }
@@ -75,6 +76,10 @@ bool CommandLoop::run(const std::string& line) {
         emulator.throttle(number, rest != "off");
     else if (command == "unplug")
         emulator.unplug(number);
+    else if (command == "replug") {
+        emulator.replug(number);
+        out << emulator.slavePath(number) << "\n";
+    }
     else
         out << "unknown command; try help\n";
     return true;

@@ -7,6 +7,8 @@
 #include "sim/RegisterEmulator.h"
 #include "sim/SampleShop.h"
 
+#include "VemoVersion.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: ecrsim [--registers N] [--folder DIR] [--baud RATE] [--no-sign-on]\n"
            "       ecrsim --replay FILE [--folder DIR] [--baud RATE] [--patience SECONDS]\n"
+           "       ecrsim --help | --version\n"
            "Starts N cash registers (1 to 8, default 2) on pseudo-terminals, writes Ports.txt\n"
            "into DIR (default: the current directory), prints the ports and reads commands\n"
            "from standard input. At the end of the input it runs on until interrupted.\n\n"
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
             patience = std::atoi(value().c_str());
         else if (arg == "--help" || arg == "-h") {
             usage(std::cout);
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "ecrsim " << VemoVersion << "\n";
             return 0;
         } else {
             usage(std::cerr);

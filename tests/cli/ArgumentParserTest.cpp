@@ -111,6 +111,15 @@ TEST(ArgumentParser, HelpForTheProgramAndForEachCommand) {
     }
 }
 
+TEST(ArgumentParser, VersionWhateverElseIsGiven) {
+    for (const Words& args : {Words{"--version"}, Words{"status", "--version"},
+                              Words{"read", "all", "--ecr", "x", "--version", "--help"}}) {
+        const auto parsed = ParseArguments(args);
+        ASSERT_TRUE(parsed.request) << args.front() << ": " << parsed.error;
+        EXPECT_EQ(parsed.request->kind, CliRequest::Kind::Version) << args.front();
+    }
+}
+
 TEST(ArgumentParser, MistakesAreNamed) {
     const struct {
         Words args;
@@ -139,6 +148,7 @@ TEST(ArgumentParser, MistakesAreNamed) {
          "--timeout: \"2.5\" is not a number of seconds 1 to 86400"},
         {{"read", "all", "--ecr", "1", "--wait", "3"}, "--wait is not an option of read"},
         {{"read", "all", "--ecr", "1", "--yes=no"}, "--yes takes no value"},
+        {{"--version=2"}, "--version takes no value"},
         {{"status", "--wait", "soon"}, "--wait: \"soon\" is not a number of seconds 0 to 86400"},
         {{"status", "--wait", "-1"}, "--wait: \"-1\" is not a number of seconds 0 to 86400"},
         {{"status", "--out", "x.dat"}, "--out is not an option of status"},

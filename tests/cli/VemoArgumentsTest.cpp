@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "VemoVersion.h"
 
 namespace {
 
@@ -56,6 +60,43 @@ TEST(VemoArguments, HelpGoesToStandardOutput) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, c.part)) << run.out;
         EXPECT_TRUE(Contains(run.out, "usage: vemo")) << run.out;
+    }
+}
+
+TEST(VemoArguments, VersionGoesToStandardOutput) {
+    for (const Words& args : {Words{"--version"}, Words{"status", "--version"}}) {
+        const auto run = VemoProcess::Run(args, 20s);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("vemo ") + VemoVersion + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// The reason a port does not open follows the register's line, in words that
+// say what to do.
+TEST(VemoArguments, APortThatDoesNotOpenIsToldWithItsReason) {
+    TempFolder folder;
+    folder.Write("denied", "");
+    ::chmod(folder.File("denied").c_str(), 0);
+    struct Case {
+        std::string port;
+        std::string reason;
+        bool asUserOnly;
+    };
+    const Case cases[] = {
+        {"/dev/vemo-no-such-port", "/dev/vemo-no-such-port: no such port", false},
+        {folder.File("denied"),
+         folder.File("denied") + ": permission denied — add the user to the dialout group", true},
+    };
+    for (const Case& c : cases) {
+        // Root opens a file whatever its mode.
+        if (c.asUserOnly && ::geteuid() == 0) continue;
+        folder.Write("Ports.txt", "9600 " + c.port + "\r\n");
+        const auto run = VemoProcess::Run({"--data", folder.Path(), "status", "--wait", "0"}, 20s);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(
+            Contains(run.err, "ECR 1, port " + c.port + ": NOT CONNECTED!\n" + c.reason + "\n"))
+            << run.err;
     }
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "TempFolder.h"
+#include "EmulatedShop.h"
 #include "VemoProcess.h"
-
-#include "sim/RegisterEmulator.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +14,17 @@
 
 // Registers emulated in this process on pseudo-terminals, and a data folder
 // holding their "Ports.txt" and the character table, for `vemo --data`.
-class VemoFixture : public ::testing::Test {
+class VemoFixture : public ::testing::Test, public EmulatedShop {
   protected:
-    using Setup = vemo::sim::RegisterEmulator::RegisterSetup;
-
+    using Setup = RegisterSetup;
     void StartRegisters(std::vector<Setup> setups) {
-        vemo::sim::EmulatedRegister::Timing timing;
+        Timing timing;
         timing.keepAlive = std::chrono::milliseconds(500);
-        emulator = std::make_unique<vemo::sim::RegisterEmulator>(std::move(setups), timing);
-        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
-        ASSERT_TRUE(emulator->writePortsFile(folder.Path() + "/"));
+        StartEmulator(std::move(setups), timing);
+        ASSERT_TRUE(portsWritten);
     }
     void StartRegisters(std::vector<vemo::sim::RegisterMemory> memories) {
-        std::vector<Setup> setups;
-        for (auto& memory : memories)
-            setups.push_back({std::move(memory), true});
-        StartRegisters(std::move(setups));
+        StartRegisters(SignOnAtPowerUp(std::move(memories)));
     }
 
     // `vemo --data FOLDER args...`
@@ -52,9 +45,6 @@ class VemoFixture : public ::testing::Test {
         if (typeEnd == dumps.rend()) return dumps;
         return std::vector<int>(typeEnd.base(), dumps.end());
     }
-
-    TempFolder folder;
-    std::unique_ptr<vemo::sim::RegisterEmulator> emulator;
 };
 
 // What a run printed, for the failure messages of the tests.

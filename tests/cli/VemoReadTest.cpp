@@ -63,8 +63,8 @@ TEST_F(VemoRead, AllDataIsSavedAsTheWindowSavesIt) {
 
     // What the file holds is what the register holds.
     auto image = std::make_unique<EcrConfigImage>();
-    const DataFileLoad load = ReadDataFile(folder.File("shop.dat"), *image);
-    ASSERT_EQ(load.Result, DataFileLoad::Outcome::Loaded) << load.Error.Describe();
+    const auto error = ReadDataFile(folder.File("shop.dat"), *image);
+    ASSERT_FALSE(error) << error->Describe();
     const RegisterMemory m = emulator->memory(1);
     ASSERT_EQ(image->PluInUse, 1500);
     for (int n = 1; n <= 1500; ++n) {
@@ -185,6 +185,34 @@ TEST_F(VemoRead, AnExistingFileIsReplacedOnlyWithYes) {
     run = Vemo({"read", "departments", "--ecr", "1", "--out", folder.File("shop.dat"), "--yes"});
     ASSERT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_TRUE(Contains(folder.Read("shop.dat"), "ADEPT 8")) << folder.Read("shop.dat");
+}
+
+// Two registers of different models: the file read from register 1 carries
+// register 1's model, whichever of the two signed on first.
+TEST_F(VemoRead, AFileReadFromOneRegisterCarriesThatRegistersModel) {
+    // A register that signed on at power-up is heard as soon as the port
+    // opens, register 1 first; one that did not is asked to sign on at its
+    // first sign of life, after the other.
+    struct Case {
+        bool oneAtPowerUp;
+        const char* order;
+    };
+    for (const Case& c :
+         {Case{true, "register 1 signs on first"}, Case{false, "register 2 signs on first"}}) {
+        SCOPED_TRACE(c.order);
+        RegisterMemory one = ShopRegister("TILL ONE", 0, 100);
+        RegisterMemory two = ShopRegister("TILL TWO", 1, 300);
+        two.model.modelCode = "08";
+        StartRegisters(std::vector<Setup>{{one, c.oneAtPowerUp}, {two, true}});
+        const auto run = Vemo({"read", "all", "--ecr", "1", "--out", folder.File("a"), "--yes"});
+        ASSERT_EQ(run.exitCode, 0) << Printed(run);
+        auto image = std::make_unique<EcrConfigImage>();
+        const auto error = ReadDataFile(folder.File("a.dat"), *image);
+        ASSERT_FALSE(error) << error->Describe();
+        EXPECT_EQ(image->Model.ModelCode, "05");
+        EXPECT_EQ(image->Model.PluCount, 100);
+        StopRegisters();
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/Station.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -67,6 +68,48 @@ TEST_F(VemoSession, ARegisterThatFallsSilentInAReadIsGivenUpAfterTheTimeout) {
               "Reading ECR Type\nNo answer for 2 s from ECR : 1. The transfer is aborted.\n");
     EXPECT_EQ(Contents(out), "");
     EXPECT_FALSE(folder.Exists("shop.dat"));
+}
+
+// The station of `vemo` is the window's: a register whose USB-serial adapter
+// is pulled out in a session comes back by itself when it is plugged in
+// again under the same by-id name, and can be read.
+TEST_F(VemoSession, AnUnpluggedRegisterComesBackByItself) {
+    StartRegisters({ShopRegister("TILL ONE", 0, 100), ShopRegister("TILL TWO", 1, 100)});
+    const std::string byId = folder.File("usb-till-two");
+    std::filesystem::create_symlink(emulator->slavePath(2), byId);
+    folder.Write("Ports.txt", "9600 " + emulator->slavePath(1) + "\r\n9600 " + byId + "\r\n");
+    const auto parsed =
+        ParseArguments(Args({"read", "departments", "--ecr", "2", "--timeout", "10"}));
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    int exitCode = -1;
+    {
+        CliSession session(*parsed.request, folder.Path(), out, err);
+        ASSERT_EQ(session.Start(), std::nullopt) << Contents(err);
+        EcrFlags both;
+        both[1] = both[2] = true;
+        ASSERT_EQ(session.WaitOnLine(both, 20s), std::nullopt) << Contents(err);
+        const Station& station = session.station();
+        auto status = [&] { return station.monitor().Line(MonitorLine::TransferStatus); };
+        auto within = [](std::chrono::seconds limit) { return StationLoop::Clock::now() + limit; };
+
+        emulator->unplug(2);
+        ASSERT_TRUE(
+            session.loop().RunUntil([&] { return status() == "2 disconnected"; }, within(5s)))
+            << status();
+        EXPECT_FALSE(station.Online(2));
+        EXPECT_TRUE(station.Online(1));
+        emulator->replug(2);
+        std::filesystem::remove(byId);
+        std::filesystem::create_symlink(emulator->slavePath(2), byId);
+        ASSERT_TRUE(
+            session.loop().RunUntil([&] { return status() == "2 reconnected"; }, within(5s)))
+            << status();
+        ASSERT_TRUE(session.loop().RunUntil([&] { return station.Online(2) && session.Idle(); },
+                                            within(10s)));
+        exitCode = RunRead(session, *parsed.request);
+    }
+    EXPECT_EQ(exitCode, 0) << Contents(err);
+    EXPECT_EQ(Contents(out), "DUMP Completed\n");
 }
 
 } // namespace

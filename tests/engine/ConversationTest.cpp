@@ -1,3 +1,4 @@
+#include "EcrModelPrinter.h"
 #include "StationInternals.h"
 #include "StationFixture.h"
 

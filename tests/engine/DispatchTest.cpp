@@ -190,6 +190,39 @@ TEST_F(Dispatch, QuitAsksToSaveThenToQuitAndWritesTheDefaults) {
     EXPECT_TRUE(folder.Exists("Default.txt"));
 }
 
+TEST_F(Dispatch, TheFileMenuAndAShellSaveAndLoadAlike) {
+    station->image().Departments[1].Descr = "FRESH FOOD";
+    station->image().Modified = true;
+    uint64_t revision = station->Changes().image;
+    ui.WillChoose(folder.File("menu"));
+    station->QueueCommand(Command::SaveConfFile);
+    station->DispatchCommand();
+    ASSERT_TRUE(folder.Exists("menu.dat"));
+    EXPECT_GT(station->Changes().image, revision);
+
+    revision = station->Changes().image;
+    ASSERT_EQ(station->SaveConfigFile(folder.File("shell.dat")), std::nullopt);
+    EXPECT_EQ(folder.Read("shell.dat"), folder.Read("menu.dat"));
+    EXPECT_GT(station->Changes().image, revision);
+
+    station->image().Departments[1].Descr = "CHANGED";
+    station->image().Modified = true;
+    revision = station->Changes().image;
+    ASSERT_EQ(station->LoadConfigFile(folder.File("shell.dat")), std::nullopt);
+    EXPECT_EQ(station->image().Departments[1].Descr, "FRESH FOOD");
+    EXPECT_GT(station->Changes().image, revision);
+    // The shell has chosen: no question, no file dialog beyond the menu's.
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ui.fileRequests.size(), 1u);
+
+    revision = station->Changes().image;
+    const auto error = station->LoadConfigFile(folder.File("none.dat"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->NotOpened);
+    EXPECT_EQ(station->Changes().image, revision);
+    EXPECT_TRUE(ui.infos.empty());
+}
+
 TEST_F(Dispatch, UnknownCodesAreIgnored) {
     station->QueueCommand(4242);
     station->DispatchCommand();

@@ -1,3 +1,4 @@
+#include "IdentityTable.h"
 #include "StationFixture.h"
 
 #include "engine/ByteLog.h"
@@ -9,14 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-CharacterTable IdentityTable() {
-    std::vector<std::string> lines;
-    for (int c = 0; c < 256; ++c)
-        lines.push_back(std::to_string(c >= 32 && c < 127 ? c - 31 : 0));
-    std::vector<std::string_view> views(lines.begin(), lines.end());
-    return CharacterTable::FromLines(views);
-}
 
 TEST(CommandQueue, ANewCodeReplacesOneNotYetTakenAndZeroEmptiesTheSlot) {
     CommandQueue queue;

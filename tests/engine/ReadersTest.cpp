@@ -11,10 +11,6 @@
 
 namespace {
 
-using DumpBytes::PluFields;
-using DumpBytes::PluRecord;
-using DumpBytes::PutInt;
-using DumpBytes::PutText;
 
 class Readers : public StationFixture {
 protected:
@@ -46,7 +42,7 @@ protected:
         for (std::size_t first = 0; first < plus.size(); first += 500) {
             std::string data;
             for (std::size_t n = first; n < first + 500 && n < plus.size(); ++n)
-                data += PluRecord(plus[n]);
+                data += PluDumpRecord(plus[n]);
             Dump(ecr, data);
         }
     }
@@ -56,7 +52,7 @@ protected:
 std::string Plus(const std::vector<PluFields>& plus) {
     std::string data;
     for (const PluFields& plu : plus)
-        data += PluRecord(plu);
+        data += PluDumpRecord(plu);
     return data;
 }
 

@@ -1,6 +1,6 @@
 #include "StationFixture.h"
 
-#include "files/BuiltInCaptions.h"
+#include "common/BuiltInCaptions.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(StartUp, ShippedFilesComeFromTheProgramFolderWhenTheDataFolderHasNone) {
     std::filesystem::remove(folder.File("ecrprog.chr"));
-    programFolder.Write("ecrprog.chr", IdentityCharacterTable());
+    programFolder.Write("ecrprog.chr", IdentityTableFile());
     programFolder.Write("Captions.txt", CaptionsWithConnectedAs("Collegato"));
     StartWithProgramFolder();
     EXPECT_TRUE(ui.infos.empty());

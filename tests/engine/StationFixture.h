@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StationInternals.h"
+#include "IdentityTable.h"
 #include "ManualClock.h"
 #include "ScriptedLink.h"
 #include "ScriptedOperator.h"
@@ -18,17 +19,8 @@
 // ports for registers 1 to 3.
 class StationFixture : public ::testing::Test {
 protected:
-    static std::string IdentityCharacterTable() {
-        std::string text;
-        for (int c = 0; c < 256; ++c) {
-            const int code = c >= 32 && c < 127 ? c - 31 : 0;
-            text += (code < 10 ? "0" : "") + std::to_string(code) + "\r\n";
-        }
-        return text;
-    }
-
     void SetUp() override {
-        folder.Write("ecrprog.chr", IdentityCharacterTable());
+        folder.Write("ecrprog.chr", IdentityTableFile());
         folder.Write("Ports.txt", "9600 /dev/ecr1\r\n9600 /dev/ecr2\r\n38400 /dev/ecr3\r\n");
     }
 

@@ -1,6 +1,6 @@
+#include "EcrModelPrinter.h"
+#include "EmulatedShop.h"
 #include "StationInternals.h"
-#include "ScriptedOperator.h"
-#include "TempFolder.h"
 
 #include "engine/ReaderPhase.h"
 #include "engine/Station.h"
@@ -93,52 +93,20 @@ RegisterMemory FullRegister(const std::string& name, int salt) {
     return m;
 }
 
-class StationOverPty : public ::testing::Test {
+class StationOverPty : public ::testing::Test, public EmulatedShop {
 protected:
     void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600, bool signOnAtPowerUp = true,
                         std::chrono::milliseconds keepAlive = 500ms) {
-        std::vector<RegisterEmulator::RegisterSetup> setups;
-        for (auto& memory : memories)
-            setups.push_back({std::move(memory), signOnAtPowerUp});
-        EmulatedRegister::Timing timing;
+        Timing timing;
         timing.keepAlive = keepAlive;
-        emulator = std::make_unique<RegisterEmulator>(std::move(setups), timing);
-        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
-        ASSERT_TRUE(emulator->writePortsFile(folder.Dir(), baudRate));
-        station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
-        station->Start();
+        EmulatedShop::StartRegisters(SignOnAtPowerUp(std::move(memories), signOnAtPowerUp), timing, baudRate);
+        ASSERT_TRUE(portsWritten);
     }
-    void TearDown() override {
-        station.reset();
-        EcrClose(0);  // the link's channels are global to the process
-        emulator.reset();
-    }
-
-    // Runs the station's loop, with its one-second timer, until done() or the
-    // time runs out.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        auto nextSecond = std::chrono::steady_clock::now() + 1s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            station->FastLoop();
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() >= nextSecond) {
-                station->ShowTime();
-                nextSecond += 1s;
-            }
-            std::this_thread::sleep_for(100us);
-        }
-        return false;
+        return EmulatedShop::RunUntil(done, limit);
     }
-    bool Idle() { return !station->DumpActive() && !station->CommandPending(); }
     void AllOnLineAndIdentified() {
-        ASSERT_TRUE(RunUntil([&] {
-            for (int ecr = 1; ecr <= emulator->registerCount(); ++ecr)
-                if (!station->Online(ecr))
-                    return false;
-            return Idle();
-        })) << station->monitor().Line(MonitorLine::TransferStatus);
+        ASSERT_TRUE(RunUntil([&] { return AllOnLine(); })) << station->monitor().Line(MonitorLine::TransferStatus);
     }
     // Get Data > code on one register, to the end of the read.
     void GetData(CommandCode code, int ecr) {
@@ -204,13 +172,6 @@ protected:
         EXPECT_EQ(image.Options.IdleTimeOff, 1);
         EXPECT_EQ(image.EnabledCashiers, 6);
     }
-
-    TempFolder folder;
-    VemoInterfLink link;
-    SystemClock clock;
-    ScriptedOperator ui;
-    std::unique_ptr<RegisterEmulator> emulator;
-    std::unique_ptr<Station> station;
 };
 
 TEST_F(StationOverPty, RegistersComeOnLineAndAreIdentified) {
@@ -384,6 +345,40 @@ TEST_F(StationOverPty, AbortStopsTheReadAndTheRegisterStaysUsable) {
     GetData(Command::GetDepartments, 1);
     EXPECT_EQ(station->image().Departments[1].Descr, Padded("DEPT 1", 11));
     EXPECT_TRUE(ui.infos.empty());
+}
+
+// A USB-serial adapter pulled out and plugged in again: the port is named by
+// a link, as /dev/serial/by-id/... names an adapter, and the link points at
+// the new device when it returns. The register comes back by itself.
+TEST_F(StationOverPty, AnUnpluggedRegisterComesBackOnLineByItself) {
+    Timing timing;
+    timing.keepAlive = 500ms;
+    StartEmulator(SignOnAtPowerUp({FullRegister("TILL ONE", 0), FullRegister("TILL TWO", 1)}),
+                  timing);
+    const std::string byId = folder.File("usb-till-two");
+    std::filesystem::create_symlink(emulator->slavePath(2), byId);
+    folder.Write("Ports.txt", "9600 " + emulator->slavePath(1) + "\r\n9600 " + byId + "\r\n");
+    station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
+    station->Start();
+    AllOnLineAndIdentified();
+    auto status = [&] { return station->monitor().Line(MonitorLine::TransferStatus); };
+
+    emulator->unplug(2);
+    ASSERT_TRUE(RunUntil([&] { return status() == "2 disconnected"; }, 5s)) << status();
+    EXPECT_FALSE(station->Online(2));
+    ExpectServed(1);
+
+    emulator->replug(2);
+    std::filesystem::remove(byId);
+    std::filesystem::create_symlink(emulator->slavePath(2), byId);
+    ASSERT_TRUE(RunUntil([&] { return status() == "2 reconnected"; }, 5s)) << status();
+    ASSERT_TRUE(RunUntil([&] { return station->Online(2) && Idle(); }, 10s));
+    EXPECT_EQ(station->EcrName(2).substr(0, 8), "TILL TWO");
+    GetData(Command::GetDepartments, 2);
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_EQ(emulator->status(2).dumpsSent.back(), 920);
+    EXPECT_EQ(station->image().Departments[2].Descr, Padded("DEPT 2", 11));
+    ExpectServed(1);
 }
 
 } // namespace

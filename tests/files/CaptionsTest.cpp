@@ -1,5 +1,5 @@
 #include "TempFolder.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "files/LoadCaptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "files/ChooseFile.h"
 #include "ScriptedOperator.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "SampleImage.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "files/DataFileWriter.h"
 #include "files/StartupDefaults.h"
 
@@ -158,6 +158,61 @@ TEST_F(ConfigFiles, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     ASSERT_EQ(ui.infos.size(), 1u);
     EXPECT_NE(ui.infos[0].find(dir.File("shop.dat")), std::string::npos);
     EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST_F(ConfigFiles, AChosenFileIsLoadedAndSavedWithoutAQuestion) {
+    // Modified data and an existing file: the menu would ask twice.
+    image->Modified = true;
+    image->StockPresent = true;
+    dir.Write("shop.dat", "the previous data file");
+    const auto saved = std::make_unique<EcrConfigImage>(*image);
+    ASSERT_EQ(commands.SaveConfigFile(dir.File("shop.dat")), std::nullopt);
+    EXPECT_EQ(dir.Read("shop.dat"), FormatDataFile(*saved));
+    EXPECT_FALSE(image->Modified);
+    EXPECT_FALSE(image->StockPresent);
+
+    image->Plus[3].Descr = "CHANGED";
+    image->Modified = true;
+    ASSERT_EQ(commands.LoadConfigFile(dir.File("shop.dat")), std::nullopt);
+    EXPECT_EQ(image->Plus[3].Descr, saved->Plus[3].Descr);
+    EXPECT_FALSE(image->Modified);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.infos.empty());
+    EXPECT_TRUE(ui.fileRequests.empty());
+}
+
+TEST_F(ConfigFiles, AChosenFileThatWillNotOpenIsGivenBackNotShown) {
+    std::filesystem::create_directories(dir.File("other"));
+    const auto before = std::make_unique<EcrConfigImage>(*image);
+    const auto error = commands.LoadConfigFile(dir.File("other/none.dat"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->NotOpened);
+    EXPECT_EQ(LoadFailureText(*error, captions), dir.File("other/none.dat") + "  NOT EXISTING ! ");
+    EXPECT_TRUE(ui.infos.empty());
+    EXPECT_TRUE(*image == *before);
+    // The name is taken all the same, as the menu takes it.
+    EXPECT_EQ(commands.currentConfigFile(), dir.File("other/none.dat"));
+    EXPECT_EQ(defaults.configDir, dir.File("other/"));
+}
+
+TEST_F(ConfigFiles, AFailedInventoryFileStillCountsTheDataAsSaved) {
+    // A folder where the inventory file should go cannot be replaced by it.
+    std::filesystem::create_directories(dir.File("shop.inv"));
+    image->Modified = true;
+    image->StockPresent = true;
+    ui.WillChoose(dir.File("shop.dat"));
+    EXPECT_TRUE(commands.SaveConfigFile());
+    EXPECT_EQ(dir.Read("shop.dat"), FormatDataFile(*image));
+    EXPECT_FALSE(image->Modified);
+    // The counters are not on disk: they still wait to be saved.
+    EXPECT_TRUE(image->StockPresent);
+    ASSERT_EQ(ui.infos.size(), 1u);
+    EXPECT_EQ(ui.infos[0].rfind(dir.File("shop.inv") + ": ", 0), 0u) << ui.infos[0];
+    EXPECT_EQ(dir.EntryCount(), 2u);
+
+    const auto error = commands.SaveConfigFile(dir.File("shop.dat"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(DataFileWritten(error, dir.File("shop.dat")));
 }
 
 } // namespace

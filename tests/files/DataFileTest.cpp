@@ -1,3 +1,4 @@
+#include "EcrModelPrinter.h"
 #include "SampleImage.h"
 #include "TempFolder.h"
 #include "files/DataFileReader.h"
@@ -27,8 +28,8 @@ TEST(DataFile, RoundTripKeepsEveryField) {
     SaveTo(dir, "shop.dat", *saved);
 
     auto loaded = Fresh();
-    const DataFileLoad load = ReadDataFile(dir.File("shop.dat"), *loaded);
-    ASSERT_EQ(load.Result, DataFileLoad::Outcome::Loaded) << load.Error.Describe();
+    const auto error = ReadDataFile(dir.File("shop.dat"), *loaded);
+    ASSERT_FALSE(error) << error->Describe();
 
     // Loading clears both flags; with them cleared the images agree whole.
     saved->Modified = false;
@@ -98,7 +99,7 @@ TEST(DataFile, MorePluRecordsThanThePluCountLoadOnlyThePluCount) {
     text.replace(0, text.find('\r'), "RevX 7 16 200 3 0 08 1 1 16 25 18 7 14 3 1");
     dir.Write("small.dat", text);
     auto loaded = Fresh();
-    ASSERT_EQ(ReadDataFile(dir.File("small.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
+    ASSERT_EQ(ReadDataFile(dir.File("small.dat"), *loaded), std::nullopt);
     EXPECT_EQ(loaded->PluInUse, 25);
     EXPECT_EQ(loaded->Plus[25].Descr, saved->Plus[25].Descr);
     EXPECT_EQ(loaded->Plus[26].Descr, "");
@@ -117,8 +118,8 @@ TEST(DataFile, EarlierRevisionUsesTheTenderSettingsInMemory) {
     auto withTenders = Fresh();
     withTenders->Model.CurrencyCount = 3;
     withTenders->Model.CurrenciesEnabled = true;
-    const DataFileLoad load = ReadDataFile(dir.File("old.dat"), *withTenders);
-    ASSERT_EQ(load.Result, DataFileLoad::Outcome::Loaded) << load.Error.Describe();
+    const auto error = ReadDataFile(dir.File("old.dat"), *withTenders);
+    ASSERT_FALSE(error) << error->Describe();
     EXPECT_EQ(withTenders->Model.LineLen, 15);
     EXPECT_EQ(withTenders->Model.CashierNameLen, 12);
     EXPECT_EQ(withTenders->Tenders[2], saved->Tenders[2]);
@@ -127,8 +128,7 @@ TEST(DataFile, EarlierRevisionUsesTheTenderSettingsInMemory) {
     // Without tenders in memory the tender lines are not expected, so the
     // file reads out of step and fails, leaving the image alone.
     auto withoutTenders = Fresh();
-    EXPECT_EQ(ReadDataFile(dir.File("old.dat"), *withoutTenders).Result,
-              DataFileLoad::Outcome::Failed);
+    EXPECT_TRUE(ReadDataFile(dir.File("old.dat"), *withoutTenders).has_value());
     EXPECT_TRUE(*withoutTenders == *Fresh());
 }
 
@@ -143,7 +143,7 @@ TEST(DataFile, EntryLimitMissingFromTheLineIsLeftAsItWas) {
     dir.Write("shop.dat", text);
     auto loaded = Fresh();
     loaded->Departments[1].EntryLimit = 55;
-    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
+    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded), std::nullopt);
     EXPECT_EQ(loaded->Departments[1].EntryLimit, 55);
 }
 
@@ -196,7 +196,7 @@ class FailingLoad : public ::testing::Test {
     }
 
     // Replaces the text of line `number` (from 1) and loads the result.
-    DataFileLoad LoadWithLine(int number, const std::string& replacement) {
+    std::optional<FileError> LoadWithLine(int number, const std::string& replacement) {
         std::string text = lines_;
         std::size_t start = 0;
         for (int n = 1; n < number; ++n)
@@ -205,7 +205,7 @@ class FailingLoad : public ::testing::Test {
         text.replace(start, end - start, replacement);
         return Load(text);
     }
-    DataFileLoad Load(const std::string& text) {
+    std::optional<FileError> Load(const std::string& text) {
         dir_.Write("shop.dat", text);
         image_ = std::make_unique<EcrConfigImage>(*before_);
         return ReadDataFile(dir_.File("shop.dat"), *image_);
@@ -243,11 +243,11 @@ TEST_F(FailingLoad, BadNumbersAreReportedWithTheirLine) {
         {91, "995 1 0 zero", 91},
     };
     for (const auto& c : cases) {
-        const DataFileLoad load = LoadWithLine(c.line, c.text);
-        EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed) << c.text;
-        EXPECT_EQ(load.Error.File, dir_.File("shop.dat"));
-        EXPECT_EQ(load.Error.Line, c.reportedLine) << c.text;
-        EXPECT_EQ(load.Error.Message, "Invalid numeric input") << c.text;
+        const auto error = LoadWithLine(c.line, c.text);
+        ASSERT_TRUE(error.has_value()) << c.text;
+        EXPECT_EQ(error->File, dir_.File("shop.dat"));
+        EXPECT_EQ(error->Line, c.reportedLine) << c.text;
+        EXPECT_EQ(error->Message, "Invalid numeric input") << c.text;
         ExpectUntouched();
     }
 }
@@ -256,10 +256,10 @@ TEST_F(FailingLoad, ShortFileIsReported) {
     for (std::size_t keep :
          {std::size_t{0}, lines_.find("HEADER LINE 3"), lines_.find("Messaggio 4"),
           lines_.find("CASSIERE NUMERO 20"), lines_.find("ART.1\xE8") + 8}) {
-        const DataFileLoad load = Load(lines_.substr(0, keep));
-        EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed) << keep;
-        EXPECT_EQ(load.Error.Message, "Unexpected end of file") << keep;
-        EXPECT_GT(load.Error.Line, 0);
+        const auto error = Load(lines_.substr(0, keep));
+        ASSERT_TRUE(error.has_value()) << keep;
+        EXPECT_EQ(error->Message, "Unexpected end of file") << keep;
+        EXPECT_GT(error->Line, 0);
         ExpectUntouched();
     }
 }
@@ -270,48 +270,52 @@ TEST_F(FailingLoad, CountsBeyondTheTablesAreRefused) {
                                   "RevX 7 16 200 3 0 08 1 1 16 3500 18 9 14 3 1",
                                   "RevX 7 16 200 3 0 08 1 1 16 3500 18 7 14 9 1",
                                   "RevX 7 16 200 3 0 08 1 one 16 3500 18 7 14 3 1"}) {
-        const DataFileLoad load = LoadWithLine(1, modelLine);
-        EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed) << modelLine;
-        EXPECT_EQ(load.Error.Line, 1);
-        EXPECT_FALSE(load.Error.Message.empty());
+        const auto error = LoadWithLine(1, modelLine);
+        ASSERT_TRUE(error.has_value()) << modelLine;
+        EXPECT_EQ(error->Line, 1);
+        EXPECT_FALSE(error->Message.empty());
         ExpectUntouched();
     }
 }
 
 TEST_F(FailingLoad, IndexesBeyondTheTablesAreRefused) {
     // A department's VAT code and a PLU's department index other tables.
-    EXPECT_EQ(LoadWithLine(21, "-1294967295 9 1 91").Result, DataFileLoad::Outcome::Failed);
+    EXPECT_TRUE(LoadWithLine(21, "-1294967295 9 1 91").has_value());
     ExpectUntouched();
-    EXPECT_EQ(LoadWithLine(91, "995 16 0 0 8010000000001").Result, DataFileLoad::Outcome::Failed);
+    EXPECT_TRUE(LoadWithLine(91, "995 16 0 0 8010000000001").has_value());
     ExpectUntouched();
-    EXPECT_EQ(LoadWithLine(68, "21").Result, DataFileLoad::Outcome::Failed);
+    EXPECT_TRUE(LoadWithLine(68, "21").has_value());
     ExpectUntouched();
 }
 
 TEST_F(FailingLoad, BadInventoryFails) {
     const std::string inventory = "1\r\n2\r\nthree\r\n";
     dir_.Write("shop.inv", inventory);
-    const DataFileLoad load = Load(lines_);
-    EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed);
-    EXPECT_EQ(load.Error.File, dir_.File("shop.inv"));
-    EXPECT_EQ(load.Error.Line, 3);
+    const auto error = Load(lines_);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->File, dir_.File("shop.inv"));
+    EXPECT_EQ(error->Line, 3);
+    EXPECT_FALSE(error->NotOpened);
     ExpectUntouched();
 }
 
 TEST_F(FailingLoad, MissingFileCannotBeOpened) {
     image_ = std::make_unique<EcrConfigImage>(*before_);
-    const DataFileLoad load = ReadDataFile(dir_.File("none.dat"), *image_);
-    EXPECT_EQ(load.Result, DataFileLoad::Outcome::CannotOpen);
+    const auto error = ReadDataFile(dir_.File("none.dat"), *image_);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->NotOpened);
+    EXPECT_EQ(error->File, dir_.File("none.dat"));
     ExpectUntouched();
 }
 
 TEST_F(FailingLoad, ReadErrorIsNotMistakenForAMissingFile) {
     std::filesystem::create_directories(dir_.File("folder.dat"));
     image_ = std::make_unique<EcrConfigImage>(*before_);
-    const DataFileLoad load = ReadDataFile(dir_.File("folder.dat"), *image_);
-    EXPECT_EQ(load.Result, DataFileLoad::Outcome::Failed);
-    EXPECT_EQ(load.Error.File, dir_.File("folder.dat"));
-    EXPECT_FALSE(load.Error.Message.empty());
+    const auto error = ReadDataFile(dir_.File("folder.dat"), *image_);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->NotOpened);
+    EXPECT_EQ(error->File, dir_.File("folder.dat"));
+    EXPECT_FALSE(error->Message.empty());
     ExpectUntouched();
 }
 
@@ -336,12 +340,12 @@ TEST(Inventory, StockComesFromTheInventoryFile) {
 
     auto loaded = Fresh();
     loaded->Plus[2].Stock = 77;
-    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
+    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded), std::nullopt);
     EXPECT_EQ(loaded->Plus[2].Stock, 0) << "no inventory file: stock unknown, 0";
 
     dir.Write("shop.inv", "-4\r\n9\r\n"); // short: PLUs 3 to 5 stay 0
     loaded->Plus[4].Stock = 77;
-    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded).Result, DataFileLoad::Outcome::Loaded);
+    ASSERT_EQ(ReadDataFile(dir.File("shop.dat"), *loaded), std::nullopt);
     EXPECT_EQ(loaded->Plus[1].Stock, -4);
     EXPECT_EQ(loaded->Plus[2].Stock, 9);
     EXPECT_EQ(loaded->Plus[4].Stock, 0);

@@ -1,3 +1,4 @@
+#include "EcrModelPrinter.h"
 #include "files/ModelLine.h"
 #include "image/EcrConfigImage.h"
 
@@ -82,17 +83,22 @@ TEST(ParseModelLine, RevisionXCarriesTheTableSizes) {
     image->PluInUse = 3000;
     ASSERT_EQ(ParseModelLine("RevX 8 16 10 49152 0 08 0 1 12 2500 15 7 12 3 1", *image),
               std::nullopt);
-    const EcrModel& model = image->Model;
-    EXPECT_FALSE(model.BarCodeEnabled);
-    EXPECT_TRUE(model.EntryLimitEnabled);
-    EXPECT_EQ(model.DeptCount, 12);
-    EXPECT_EQ(model.PluCount, 2500);
-    EXPECT_EQ(model.LineLen, 15);
-    EXPECT_EQ(model.HeaderLineCount, 7);
-    EXPECT_EQ(model.CashierNameLen, 12);
-    EXPECT_EQ(model.CurrencyCount, 3);
-    EXPECT_EQ(model.TotalKey, 'm');
-    EXPECT_TRUE(model.CurrenciesEnabled);
+    EcrModel expected;
+    expected.VatCount = 8;
+    expected.VatFlags = 16;
+    expected.SetupByte = 10;
+    expected.OptionMask = 49152;
+    expected.ModelCode = "08";
+    expected.EntryLimitEnabled = true;
+    expected.DeptCount = 12;
+    expected.PluCount = 2500;
+    expected.LineLen = 15;
+    expected.HeaderLineCount = 7;
+    expected.CashierNameLen = 12;
+    expected.CurrencyCount = 3;
+    expected.TotalKey = 'm';
+    expected.CurrenciesEnabled = true;
+    EXPECT_EQ(image->Model, expected);
     EXPECT_EQ(image->PluInUse, 2500);
 }
 

@@ -112,7 +112,7 @@ TEST_F(WindowMenus, TenderItemsFollowTheCurrenciesOfATypeRead) {
     type[2] = 9;
     type[22] = 0x40; // the tender table in use
     type[27] = 12;
-    DumpBytes::PutInt(type, 28, 3500, 2);
+    PutInt(type, 28, 3500, 2);
     type[31] = 7;
     type[32] = 14;
     type[33] = 4; // three currencies

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "StationPump.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -242,6 +242,23 @@ TEST_F(WindowFixture, PortsFormSavesAndReopens) {
         if (open.channel == 4 && open.port == "/dev/ecr4" && open.lineConfig == 4800)
             reopened = true;
     EXPECT_TRUE(reopened);
+}
+
+TEST_F(WindowFixture, APortThatDoesNotOpenIsToldOnTheStatusBarUntilItOpens) {
+    const std::string denied = "/dev/ecr2: permission denied — add the user to the dialout group";
+    link.failingPorts = {"/dev/ecr2"};
+    link.openProblems["/dev/ecr2"] = denied;
+    OpenWindows();
+    auto* problem = form1->findChild<QLabel*>("PortProblem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->text(), QString::fromUtf8("ECR 2, " + denied));
+    EXPECT_TRUE(problem->isVisible());
+
+    link.failingPorts.clear();
+    form1->Action("SelectPorts")->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return portsForm->isVisible(); }));
+    portsForm->SavePorts();
+    EXPECT_TRUE(PumpUntil([&] { return problem->text().isEmpty(); })) << Text(problem->text());
 }
 
 TEST_F(WindowFixture, ClosingAsksFirstAndNoKeepsTheStationRunning) {

@@ -1,4 +1,5 @@
 #include "DumpBytes.h"
+#include "EcrModelPrinter.h"
 #include "image/EcrConfigImage.h"
 #include "image/OptionBlock.h"
 #include "image/SalesTotals.h"
@@ -52,20 +53,21 @@ TEST(TypeBlock, FullBlockSetsTheModel) {
     EcrConfigImage image;
     image.PluInUse = 3000;
     ApplyTypeBlock(image, DecodeTypeBlock(TypeBytes(40).Data()), false);
-    const EcrModel& model = image.Model;
-    EXPECT_EQ(model.VatCount, 6);
-    EXPECT_TRUE(model.BarCodeEnabled);
-    EXPECT_TRUE(model.EntryLimitEnabled);
-    EXPECT_EQ(model.OptionMask, 0xC000);
-    EXPECT_EQ(model.DeptCount, 12);
-    EXPECT_EQ(model.PluCount, 2500);
-    EXPECT_EQ(model.LineLen, 18);
-    EXPECT_EQ(model.HeaderLineCount, 7);
-    EXPECT_EQ(model.CashierNameLen, 14);
-    EXPECT_EQ(model.CurrencyCount, 3);
-    EXPECT_EQ(model.TotalKey, 'm');
-    EXPECT_TRUE(model.CurrenciesEnabled);
-    EXPECT_TRUE(model.SetFromTypeRead);
+    EcrModel expected;
+    expected.VatCount = 6;
+    expected.BarCodeEnabled = true;
+    expected.EntryLimitEnabled = true;
+    expected.OptionMask = 0xC000;
+    expected.DeptCount = 12;
+    expected.PluCount = 2500;
+    expected.LineLen = 18;
+    expected.HeaderLineCount = 7;
+    expected.CashierNameLen = 14;
+    expected.CurrencyCount = 3;
+    expected.TotalKey = 'm';
+    expected.CurrenciesEnabled = true;
+    expected.SetFromTypeRead = true;
+    EXPECT_EQ(image.Model, expected);
     EXPECT_EQ(image.PluInUse, 2500);
 }
 

@@ -1,5 +1,5 @@
 #include "image/EcrConfigImage.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
 #include <gtest/gtest.h>
 

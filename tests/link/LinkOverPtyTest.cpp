@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <string>
 #include <termios.h>
@@ -177,11 +178,45 @@ TEST_F(LinkOverPty, UnpluggedRegisterDoesNotStopTheOthers) {
     int32_t ch = 1;
     int32_t length = sizeof buffer;
     EXPECT_EQ(EcrRead(&flags, &ch, &length, buffer), -1);
+    // A scan tells of the hang-up once.
+    m = Poll();
+    EXPECT_EQ(m.result, -1);
+    EXPECT_EQ(m.channel, 1);
 
     two.Send("STILL HERE\r");
     m = Poll();
     EXPECT_EQ(m.channel, 2);
     EXPECT_EQ(m.text, "STILL HERE");
+}
+
+// A USB-serial adapter known by its /dev/serial/by-id link: pulled out, the
+// scan says so; plugged in again, the same name opens the new device.
+TEST_F(LinkOverPty, AHungUpPortIsToldAndItsNameOpensTheReturningDevice) {
+    const std::string name = ::testing::TempDir() + "vemo-by-id-" + std::to_string(::getpid());
+    auto first = std::make_unique<PtyRegister>();
+    ::unlink(name.c_str());
+    ASSERT_EQ(::symlink(first->Path().c_str(), name.c_str()), 0);
+    ASSERT_EQ(Open(name, 1), 1);
+    first->Send("BEFORE\r");
+    EXPECT_EQ(Poll().text, "BEFORE");
+    first->Unplug();
+    Message m = Poll();
+    EXPECT_EQ(m.result, -1);
+    EXPECT_EQ(m.channel, 1);
+    EXPECT_EQ(Poll(ECR_READ_NOWAIT, 0, 100ms).result, 2);
+
+    EcrClose(1);
+    first.reset();
+    EXPECT_EQ(Open(name, 1), -1); // the device is away
+    PtyRegister second;
+    ::unlink(name.c_str());
+    ASSERT_EQ(::symlink(second.Path().c_str(), name.c_str()), 0);
+    ASSERT_EQ(Open(name, 1), 1);
+    second.Send("AFTER\r");
+    m = Poll();
+    EXPECT_EQ(m.channel, 1);
+    EXPECT_EQ(m.text, "AFTER");
+    ::unlink(name.c_str());
 }
 
 TEST_F(LinkOverPty, IdleLinesAnswerAtOnce) {

@@ -208,9 +208,43 @@ TEST_F(LinkFixture, HungUpRegisterCutsTheFrameAtOnce) {
     EXPECT_EQ(d.text, "ABC");
     EXPECT_LT(line.nowMicros - start, 10000u);
     EXPECT_EQ(Read(kNoWait, 1).result, 2);
+    EXPECT_EQ(Read(kNoWait).result, -1); // the scan tells of the hang-up
     d = Read(kNoWait);
     EXPECT_EQ(d.channel, 2);
     EXPECT_EQ(d.text, "OTHER");
+}
+
+TEST_F(LinkFixture, AScanReportsAHangUpOnceAfterTheDevicesLastMessage) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    ASSERT_EQ(OpenChannel(2), 2);
+    Arrive(1, "LAST\r");
+    line.At("mem1").hungUp = true;
+    Delivered d = Read(kNoWait);
+    EXPECT_EQ(d.channel, 1);
+    EXPECT_EQ(d.text, "LAST");
+    d = Read(kNoWait);
+    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(d.channel, 1);
+    EXPECT_EQ(d.text, "");
+    // Once: the others are served as before, and a read naming the channel
+    // keeps its old answers.
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    Arrive(2, "OTHER\r");
+    d = Read(kNoWait);
+    EXPECT_EQ(d.channel, 2);
+    EXPECT_EQ(d.text, "OTHER");
+    EXPECT_EQ(Read(kNoWait, 1).result, 2);
+
+    // A new open of the channel is a new device: its hang-up is told again,
+    // and a blocking scan ends with it instead of waiting on the silent rest.
+    link->Close(1);
+    line.At("mem1").hungUp = false;
+    ASSERT_EQ(OpenChannel(1), 1);
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    line.At("mem1").hungUp = true;
+    d = Read(0);
+    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(d.channel, 1);
 }
 
 TEST_F(LinkFixture, WaitingOnNothingThatCanDeliverFails) {

@@ -2,7 +2,7 @@
 
 #include "IdentityTable.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "image/EcrConfigImage.h"
 #include "image/programming/BuildProgrammingFile.h"
 

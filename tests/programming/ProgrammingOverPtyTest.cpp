@@ -1,5 +1,4 @@
-#include "ScriptedOperator.h"
-#include "TempFolder.h"
+#include "EmulatedShop.h"
 
 #include "engine/ReaderPhase.h"
 #include "engine/Station.h"
@@ -242,48 +241,18 @@ const Check PluCheck = [](const RegisterMemory& held, const RegisterMemory& want
     return CheckPlus(held, wanted, false);
 };
 
-class ProgrammingOverPty : public ::testing::Test {
+class ProgrammingOverPty : public ::testing::Test, public EmulatedShop {
   protected:
+    ProgrammingOverPty() { pause = 50us; }
     void StartRegisters(std::vector<RegisterMemory> memories) {
-        std::vector<RegisterEmulator::RegisterSetup> setups;
-        for (auto& memory : memories)
-            setups.push_back({std::move(memory), true});
-        EmulatedRegister::Timing timing;
+        Timing timing;
         timing.keepAlive = 300ms;
-        emulator = std::make_unique<RegisterEmulator>(std::move(setups), timing);
-        std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
-        ASSERT_TRUE(emulator->writePortsFile(folder.Dir(), 38400));
-        station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
-        station->Start();
-        ASSERT_TRUE(RunUntil([&] {
-            for (int ecr = 1; ecr <= emulator->registerCount(); ++ecr)
-                if (!station->Online(ecr)) return false;
-            return Idle();
-        }));
+        EmulatedShop::StartRegisters(SignOnAtPowerUp(std::move(memories)), timing, 38400);
+        ASSERT_TRUE(portsWritten);
+        ASSERT_TRUE(RunUntil([&] { return AllOnLine(); }));
     }
-    void TearDown() override {
-        station.reset();
-        EcrClose(0); // the link's channels are global to the process
-        emulator.reset();
-    }
-
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        auto nextSecond = std::chrono::steady_clock::now() + 1s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            station->FastLoop();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= nextSecond) {
-                station->ShowTime();
-                nextSecond += 1s;
-            }
-            std::this_thread::sleep_for(50us);
-        }
-        return false;
-    }
-    bool Idle() {
-        return !station->DumpActive() && !station->ProgActive() && !station->CommandPending() &&
-               station->programming().run().wait == ProgrammingRun::Wait::None;
+        return EmulatedShop::RunUntil(done, limit);
     }
 
     // The run ends when the last line has gone; the register may still be
@@ -304,17 +273,12 @@ class ProgrammingOverPty : public ::testing::Test {
                                            std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
         station->selection().EnterPassword("0");
         station->ConfirmSelection();
-        if (wait)
+        if (wait) {
             ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s))
                 << station->monitor().Line(MonitorLine::TransferStatus);
+        }
     }
 
-    TempFolder folder;
-    VemoInterfLink link;
-    SystemClock clock;
-    ScriptedOperator ui;
-    std::unique_ptr<RegisterEmulator> emulator;
-    std::unique_ptr<Station> station;
 };
 
 struct ModeCase {

@@ -249,7 +249,9 @@ TEST_P(FiscalQuestion, HeaderAndVatRatesAskFirst) {
     station->QueueCommand(GetParam().code);
     station->FastLoop();
     EXPECT_EQ(!ui.questions.empty(), GetParam().asked);
-    if (GetParam().asked) EXPECT_EQ(ui.questions.front(), "Write on Fiscal Memory?");
+    if (GetParam().asked) {
+        EXPECT_EQ(ui.questions.front(), "Write on Fiscal Memory?");
+    }
     EXPECT_EQ(station->programming().run().wait != ProgrammingRun::Wait::None, GetParam().runs);
     EXPECT_EQ(station->menus().ConfigureEnabled(), !GetParam().runs);
 }

@@ -2,7 +2,7 @@
 
 #include "ManualClock.h"
 #include "engine/EcrFlags.h"
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "image/EcrConfigImage.h"
 #include "reports/ReportSources.h"
 

@@ -524,3 +524,16 @@ TEST_F(RegisterOverLink, UnpluggingTakesThePortAway) {
     int32_t channel = 1;
     EXPECT_EQ(EcrOpen(path.c_str(), &channel, 9600), -1);
 }
+
+TEST_F(RegisterOverLink, ReplugGivesTheRegisterANewPortWhereItAnswersAsBefore) {
+    ASSERT_TRUE(station->awaitReady());
+    emulator->unplug(1);
+    station.reset();
+    emulator->replug(1);
+    EXPECT_FALSE(status().unplugged);
+    station = std::make_unique<StationSide>(emulator->slavePath(1));
+    ASSERT_TRUE(station->isOpen());
+    ASSERT_TRUE(station->awaitReady());
+    std::vector<uint8_t> data = station->dump(request("920"));
+    EXPECT_EQ(data.size(), 256u);
+}

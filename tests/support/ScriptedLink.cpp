@@ -11,6 +11,11 @@ int32_t ScriptedLink::Open(const std::string& portName, int32_t channel, int32_t
     return channel;
 }
 
+std::string ScriptedLink::OpenProblem(const std::string& portName) const {
+    const auto problem = openProblems.find(portName);
+    return problem == openProblems.end() ? std::string() : problem->second;
+}
+
 LinkMessage ScriptedLink::Read(int32_t flags) {
     readFlags.push_back(flags);
     while (!queue_.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/EcrLink.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;
     void Close(int32_t channel) override;
+    std::string OpenProblem(const std::string& portName) const override;
 
     // A message from register ecr (result 0 unless told).
     void Send(int ecr, std::string bytes, int32_t result = 0);
@@ -37,6 +39,7 @@ public:
     std::vector<int32_t> closes;
     std::vector<int32_t> readFlags;
     std::vector<std::string> failingPorts;  // ports whose open fails
+    std::map<std::string, std::string> openProblems;  // why, for a failing port
     std::size_t Pending() const { return queue_.size(); }
 
 private:

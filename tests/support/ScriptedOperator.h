@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OperatorInterface.h"
+#include "common/OperatorInterface.h"
 
 #include <deque>
 #include <functional>

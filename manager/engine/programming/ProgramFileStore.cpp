@@ -1,7 +1,7 @@
 #include "engine/programming/ProgramFileStore.h"
 
+#include "common/WholeFile.h"
 #include "files/AtomicFileWriter.h"
-#include "files/WholeFile.h"
 
 std::variant<std::vector<EcrRecord>, FileError> StoreProgrammingFile(const std::string& path,
                                                                      const ProgrammingFile& file) {

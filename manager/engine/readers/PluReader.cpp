@@ -1,9 +1,9 @@
+#include "common/TextLines.h"
 #include "engine/CaptionIndex.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 #include "engine/readers/ReaderFrame.h"
 #include "engine/readers/Readers.h"
-#include "files/TextLines.h"
 #include "image/PluRecord.h"
 #include "image/RequestRecords.h"
 

@@ -29,8 +29,13 @@ void ReadTypeOptions(DumpBlock& block) {
 
 void ReadTypeModel(DumpBlock& block) {
     // Only the first block carries the model data.
-    if (ReaderFrame::FirstBlock(block))
+    if (ReaderFrame::FirstBlock(block)) {
         ApplyTypeBlock(block.state.image, DecodeTypeBlock(block.data), block.state.totalKeyM);
+        // The model code goes with the sizes just read: those of this
+        // register, whichever register identified itself last.
+        block.state.image.Model.ModelCode = block.context.ecrModelCode;
+        block.state.modelFromEcr = block.ecr;
+    }
     if (block.more)
         return;
     block.state.progress.SetBar1(60);

@@ -1,6 +1,6 @@
 #include "image/programming/OptionsWord.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "image/EcrConfigImage.h"
 #include "image/ProgrammingLines.h"
 #include "image/programming/Encoders.h"

@@ -1,4 +1,4 @@
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "image/EcrConfigImage.h"
 #include "image/ProgrammingLines.h"
 #include "image/programming/Encoders.h"

@@ -55,6 +55,10 @@ class EmulatedRegister {
     void refuseNext() { refusalPending = true; }
     void throttle(bool on);
     void unplug();
+    // Plugging the cable in again: a new pseudo-terminal, a new slave path.
+    // The register keeps its memory and believes itself signed on, as one
+    // whose USB-serial adapter was out for a while.
+    void replug();
 
   private:
     enum class Waiting { Nothing, CrAnswer, Acknowledgement };

@@ -60,6 +60,8 @@ class RegisterEmulator {
     void refuseNext(int number);
     void throttle(int number, bool on);
     void unplug(int number);
+    // A new port for the register; slavePath(number) then names it.
+    void replug(int number);
 
   private:
     EmulatedRegister& at(int number) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileError.h"
+#include "common/FileError.h"
 
 #include <optional>
 #include <string>
@@ -9,10 +9,8 @@
 // Reads a whole file as bytes. The station's files are small (a data file of
 // 3500 PLUs is under 200 kB), and parsing from memory keeps every reader free
 // of stream states.
-// `openFailed`, when given, tells a file that could not be opened at all from
-// one that failed while being read.
-std::variant<std::string, FileError> ReadWholeFile(const std::string& path,
-                                                   bool* openFailed = nullptr);
+// A file that could not be opened at all gives an error marked NotOpened.
+std::variant<std::string, FileError> ReadWholeFile(const std::string& path);
 
 bool FileExists(const std::string& path);
 

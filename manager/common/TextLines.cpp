@@ -1,4 +1,4 @@
-#include "files/TextLines.h"
+#include "common/TextLines.h"
 
 std::vector<std::string_view> SplitTextLines(std::string_view content) {
     std::vector<std::string_view> lines;

@@ -1,4 +1,4 @@
-#include "files/FileError.h"
+#include "common/FileError.h"
 
 std::string FileError::Describe() const {
     std::string text = File;

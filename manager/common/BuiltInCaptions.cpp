@@ -1,4 +1,4 @@
-#include "files/BuiltInCaptions.h"
+#include "common/BuiltInCaptions.h"
 
 // Entry n is the text of caption n. The wording, spacing and spelling are the
 // ones operators know from the registers' manuals; keep them as they are.

@@ -1,4 +1,4 @@
-#include "files/WholeFile.h"
+#include "common/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,13 +10,9 @@ std::string SystemErrorText(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
-std::variant<std::string, FileError> ReadWholeFile(const std::string& path, bool* openFailed) {
-    if (openFailed) *openFailed = false;
+std::variant<std::string, FileError> ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (openFailed) *openFailed = true;
-        return FileError{path, 0, SystemErrorText(errno)};
-    }
+    if (fd < 0) return FileError{path, 0, SystemErrorText(errno), true};
     std::string content;
     char buffer[65536];
     for (;;) {

@@ -1,6 +1,6 @@
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 
-#include "files/BuiltInCaptions.h"
+#include "common/BuiltInCaptions.h"
 
 #include <utility>
 

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "articles/ArticleFields.h"
+#include "articles/BarCodeIndex.h"
+#include "articles/DbfFile.h"
+#include "articles/MdxTags.h"
+#include "articles/RowEdit.h"
+#include "articles/SalesJournal.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// One index of the table as the station offers it: the production index's
+// tags, or the bar-code key alone for a table without one. Field is the
+// field whose value orders the rows, or -1 for a key expression the station
+// cannot order by (it then shows the rows in file order).
+struct ArticleIndex {
+    std::string Name;
+    std::string KeyExpression;
+    int Field = -1;
+    bool CaseInsensitive = false;
+    bool HasForClause = false;
+};
+
+// What changed, for the windows that show the table.
+struct ArticleChange {
+    enum class Kind { Edited, Inserted, Deleted, Booked, Repaired };
+    Kind What;
+    uint32_t Record;
+};
+
+// A booking as it reached the file.
+struct SaleBooking {
+    uint32_t Record = 0;
+    std::string Code;
+    double Quantity = 0;
+    int64_t Price = 0;
+    int64_t Amount = 0;
+    RowFigures After;
+};
+
+struct ArticleTableOptions {
+    // Empty: the table's path + ".journal".
+    std::string JournalPath;
+    WallClock Now;
+};
+
+// The article table: the dBASE file, its bar-code key and the other indexes
+// in memory, the sales journal, and every write the station makes to them.
+// The station is the table's only writer while it has it open.
+class ArticleTable {
+  public:
+    static std::variant<std::unique_ptr<ArticleTable>, FileError>
+    Open(const std::string& path, ArticleTableOptions options = {});
+    // Notes a clean close in the journal.
+    ~ArticleTable();
+    ArticleTable(const ArticleTable&) = delete;
+    ArticleTable& operator=(const ArticleTable&) = delete;
+
+    const std::string& Path() const { return file_->Path(); }
+    const DbfFile& File() const { return *file_; }
+    const SalesJournal& Journal() const { return *journal_; }
+    // The decoder name for the table's text (header byte 29).
+    std::string_view CodePage() const { return CodePageName(file_->Header().CodePage); }
+
+    // All records, deleted ones included: record numbers are bookmarks.
+    uint32_t RecordCount() const { return file_->RecordCount(); }
+    bool IsVisible(uint32_t record) const {
+        return record < file_->RecordCount() && !file_->IsDeleted(record);
+    }
+    std::string_view Text(uint32_t record, std::size_t field) const {
+        return TrimField(file_->Field(record, field));
+    }
+    double Number(uint32_t record, std::size_t field) const {
+        return ReadNumber(file_->Field(record, field));
+    }
+    bool Logical(uint32_t record, std::size_t field) const {
+        return ReadLogical(file_->Field(record, field));
+    }
+    RowFigures Figures(uint32_t record) const;
+
+    // The row a code finds on the bar-code key (lowest record of duplicates).
+    std::optional<uint32_t> FindCode(std::string_view code) const { return barCodes_.Find(code); }
+    const std::vector<ArticleIndex>& Indexes() const { return indexes_; }
+    // The production index file beside the table, or empty.
+    const std::string& MdxPath() const { return mdxPath_; }
+
+    std::optional<FileError> Post(const RowEdit& edit);
+    // A new row: the edit's values over those of an empty article (NAME one
+    // blank, numbers 0, LINK "0", logicals false). The code must be new.
+    std::variant<uint32_t, FileError> Insert(const RowEdit& values);
+    std::variant<uint32_t, FileError> InsertArticle(std::string_view code);
+    // Marks the row deleted; the file is never packed.
+    std::optional<FileError> Delete(uint32_t record);
+
+    // SOLD_QTY += qty, STOCK_QTY -= qty, SOLD_AMT += PRICE x qty rounded
+    // halves to even; the journal line first, then the row, each synced.
+    // `register` is the selling register, for the journal.
+    std::variant<SaleBooking, FileError> BookSale(uint32_t record, double qty, int ecr);
+    // The same backwards.
+    std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, double qty, int ecr);
+
+    uint64_t Revision() const { return revision_; }
+    int Subscribe(std::function<void(const ArticleChange&)> observer);
+    void Unsubscribe(int id) { observers_.erase(id); }
+    // Messages for the status line (repairs, a detached index), each once.
+    std::vector<std::string> TakeNotices();
+    void AddNotice(std::string message) { notices_.push_back(std::move(message)); }
+
+  private:
+    ArticleTable(std::unique_ptr<DbfFile> file, std::unique_ptr<SalesJournal> journal,
+                 WallClock now);
+    void LoadIndexes();
+    void RepairFromJournal();
+    DbfDate Today() const;
+    void Notify(ArticleChange::Kind what, uint32_t record);
+    void Note(std::string message) { AddNotice(std::move(message)); }
+    FileError Error(std::string message) const { return FileError{Path(), 0, std::move(message)}; }
+
+    std::optional<FileError> ApplyChanges(std::string& bytes, const RowEdit& edit) const;
+    FieldMask ChangedFields(uint32_t record, std::string_view bytes) const;
+    std::optional<FileError> DetachIndexIfTouched(FieldMask fields);
+    std::optional<FileError> PutRecord(uint32_t record, const std::string& bytes);
+    std::variant<SaleBooking, FileError> Book(uint32_t record, double qty, int ecr, bool reverse);
+
+    std::unique_ptr<DbfFile> file_;
+    std::unique_ptr<SalesJournal> journal_;
+    WallClock now_;
+    BarCodeIndex barCodes_;
+    std::string mdxPath_;
+    std::vector<MdxTag> tags_;
+    std::vector<ArticleIndex> indexes_;
+    FieldMask tagFields_ = 0;
+    bool tagHasForClause_ = false;
+    uint64_t revision_ = 0;
+    std::map<int, std::function<void(const ArticleChange&)>> observers_;
+    int nextObserver_ = 1;
+    std::vector<std::string> notices_;
+};

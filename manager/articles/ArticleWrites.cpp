@@ -1,0 +1,202 @@
+// Every write the station makes to the article table: edits, inserts,
+// deletions and sale bookings. Each one writes whole records in place and
+// waits for the disk before it returns.
+#include "articles/ArticleTable.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr FieldMask SaleFigureFields =
+    (1ULL << SoldQtyField) | (1ULL << StockQtyField) | (1ULL << SoldAmtField);
+constexpr FieldMask AllFields = ~0ULL;
+
+std::string TrimmedField(const DbfFile& file, std::string_view bytes, std::size_t field) {
+    return std::string(TrimField(file.FieldIn(bytes, field)));
+}
+
+RowFigures FiguresIn(const DbfFile& file, std::string_view bytes) {
+    return {TrimmedField(file, bytes, SoldQtyField), TrimmedField(file, bytes, StockQtyField),
+            TrimmedField(file, bytes, SoldAmtField)};
+}
+
+std::string RowName(uint32_t record) {
+    return "record " + std::to_string(record + 1);
+}
+
+// The values of a row the station adds: an article that cannot be sold
+// until the operator completes it.
+DbfValue EmptyArticleValue(int field, char type) {
+    switch (field) {
+    case BarCodeField:
+        return std::string();
+    case NameField:
+        return std::string(" ");
+    case MajorPluField:
+    case InternalField:
+        return false;
+    case LinkField:
+        return type == 'C' ? DbfValue(std::string("0")) : DbfValue(0.0);
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace
+
+std::optional<FileError> ArticleTable::ApplyChanges(std::string& bytes, const RowEdit& edit) const {
+    for (const auto& [field, value] : edit.Changes()) {
+        if (field >= file_->FieldCount())
+            return Error(RowName(edit.Record()) + ": the table has no field " +
+                         std::to_string(field + 1));
+        const DbfField& shape = file_->FieldAt(field);
+        FieldBytes encoded = EncodeField(shape, value);
+        if (!encoded.Fits()) return Error(RowName(edit.Record()) + ": " + encoded.Refusal);
+        bytes.replace(static_cast<std::size_t>(shape.Offset), encoded.Bytes.size(), encoded.Bytes);
+    }
+    return std::nullopt;
+}
+
+FieldMask ArticleTable::ChangedFields(uint32_t record, std::string_view bytes) const {
+    FieldMask changed = 0;
+    const std::string_view old = file_->Record(record);
+    for (std::size_t field = 0; field < file_->FieldCount(); ++field) {
+        const DbfField& shape = file_->FieldAt(field);
+        const auto at = static_cast<std::size_t>(shape.Offset);
+        const auto width = static_cast<std::size_t>(shape.Width);
+        if (old.substr(at, width) != bytes.substr(at, width)) changed |= FieldBit(field);
+    }
+    return changed;
+}
+
+std::optional<FileError> ArticleTable::DetachIndexIfTouched(FieldMask fields) {
+    if (file_->Header().MdxFlag == 0 || tags_.empty()) return std::nullopt;
+    if (!tagHasForClause_ && (fields & tagFields_) == 0) return std::nullopt;
+    if (auto error = file_->ClearMdxFlag()) return error;
+    const std::string message =
+        "The index file " + std::filesystem::path(mdxPath_).filename().string() +
+        " is detached from the table and must be rebuilt in the database program that made it";
+    Note(message);
+    return journal_->Append("note " + message);
+}
+
+std::optional<FileError> ArticleTable::PutRecord(uint32_t record, const std::string& bytes) {
+    return file_->WriteRecord(record, bytes, Today());
+}
+
+std::optional<FileError> ArticleTable::Post(const RowEdit& edit) {
+    const uint32_t record = edit.Record();
+    if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
+    std::string bytes(file_->Record(record));
+    if (auto error = ApplyChanges(bytes, edit)) return error;
+    const FieldMask changed = ChangedFields(record, bytes);
+    if (changed == 0) return std::nullopt;
+    const std::string oldCode(Text(record, BarCodeField));
+    const bool codeChanged = (changed & FieldBit(BarCodeField)) != 0;
+    if (codeChanged) {
+        const std::string newCode = TrimmedField(*file_, bytes, BarCodeField);
+        if (newCode.empty()) return Error(RowName(record) + ": an article needs a code");
+        if (auto other = FindCode(newCode); other && *other != record)
+            return Error(RowName(record) + ": code " + newCode + " is already in the table (" +
+                         RowName(*other) + ")");
+    }
+    if (auto error = DetachIndexIfTouched(changed)) return error;
+    if (changed & SaleFigureFields) {
+        const RowFigures after = FiguresIn(*file_, bytes);
+        if (auto error = journal_->Append("edit " + FiguresText(record, oldCode, after)))
+            return error;
+    }
+    if (codeChanged) barCodes_.Remove(oldCode, record);
+    auto error = PutRecord(record, bytes);
+    // Whichever code the row holds now (the new one, or the old one when the
+    // write failed) answers for it again.
+    if (codeChanged) barCodes_.Add(record);
+    if (error) return error;
+    Notify(ArticleChange::Kind::Edited, record);
+    return std::nullopt;
+}
+
+std::variant<uint32_t, FileError> ArticleTable::Insert(const RowEdit& values) {
+    std::string bytes(1, ' ');
+    for (std::size_t field = 0; field < file_->FieldCount(); ++field) {
+        const DbfField& shape = file_->FieldAt(field);
+        FieldBytes empty;
+        if (field < ArticleFieldCount)
+            empty = EncodeField(shape, EmptyArticleValue(static_cast<int>(field), shape.Type));
+        bytes += empty.Fits() && !empty.Bytes.empty()
+                     ? empty.Bytes
+                     : std::string(static_cast<std::size_t>(shape.Width), ' ');
+    }
+    if (auto error = ApplyChanges(bytes, values)) return *error;
+    const std::string code = TrimmedField(*file_, bytes, BarCodeField);
+    if (code.empty()) return Error("a new article needs a code");
+    if (auto other = FindCode(code))
+        return Error("code " + code + " is already in the table (" + RowName(*other) + ")");
+    if (auto error = DetachIndexIfTouched(AllFields)) return *error;
+    auto appended = file_->AppendRecord(bytes, Today());
+    if (auto* error = std::get_if<FileError>(&appended)) return *error;
+    const uint32_t record = std::get<uint32_t>(appended);
+    barCodes_.Add(record);
+    Notify(ArticleChange::Kind::Inserted, record);
+    return record;
+}
+
+std::variant<uint32_t, FileError> ArticleTable::InsertArticle(std::string_view code) {
+    RowEdit values(0);
+    values.Set(BarCodeField, std::string(code));
+    return Insert(values);
+}
+
+std::optional<FileError> ArticleTable::Delete(uint32_t record) {
+    if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
+    std::string bytes(file_->Record(record));
+    bytes[0] = '*';
+    const std::string code(Text(record, BarCodeField));
+    if (auto error = PutRecord(record, bytes)) return error;
+    barCodes_.Remove(code, record);
+    Notify(ArticleChange::Kind::Deleted, record);
+    return std::nullopt;
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::BookSale(uint32_t record, double qty, int ecr) {
+    return Book(record, qty, ecr, false);
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::ReverseSale(uint32_t record, double qty,
+                                                               int ecr) {
+    return Book(record, qty, ecr, true);
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, double qty, int ecr,
+                                                        bool reverse) {
+    if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
+    if (!std::isfinite(qty)) return Error(RowName(record) + ": the quantity is not a number");
+    SaleBooking booking;
+    booking.Record = record;
+    booking.Code = Text(record, BarCodeField);
+    booking.Quantity = qty;
+    const double price = Number(record, PriceField);
+    booking.Price = static_cast<int64_t>(std::llround(price));
+    // The default rounding mode rounds halves to even: 333 x 1.5 gives 500.
+    booking.Amount = static_cast<int64_t>(std::nearbyint(price * qty));
+    const double sign = reverse ? -1.0 : 1.0;
+    RowEdit figures(record);
+    figures.Set(SoldQtyField, Number(record, SoldQtyField) + sign * qty);
+    figures.Set(StockQtyField, Number(record, StockQtyField) - sign * qty);
+    figures.Set(SoldAmtField,
+                Number(record, SoldAmtField) + sign * static_cast<double>(booking.Amount));
+    std::string bytes(file_->Record(record));
+    if (auto error = ApplyChanges(bytes, figures)) return *error;
+    if (auto error = DetachIndexIfTouched(SaleFigureFields)) return *error;
+    booking.After = FiguresIn(*file_, bytes);
+    const std::string line = std::string(reverse ? "void" : "sale") +
+                             " register=" + std::to_string(ecr) + " qty=" + NumberText(qty) +
+                             " price=" + NumberText(price) +
+                             " amount=" + std::to_string(booking.Amount) + " " +
+                             FiguresText(record, booking.Code, booking.After);
+    if (auto error = journal_->Append(line)) return *error;
+    if (auto error = PutRecord(record, bytes)) return *error;
+    Notify(ArticleChange::Kind::Booked, record);
+    return booking;
+}

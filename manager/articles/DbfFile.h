@@ -1,0 +1,72 @@
+#pragma once
+
+#include "articles/DbfHeader.h"
+#include "common/FileError.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// An existing dBASE table held whole in memory and written back record by
+// record. The file stays a valid table at every instant: a record is written
+// in place and synced; an appended record and its end mark are synced before
+// the header counts them. Record numbers count from 0 and never change (the
+// file is never packed), so they serve as bookmarks.
+//
+// The file is locked (advisory, exclusive) for as long as it is open: a second
+// station on the same table is refused instead of writing over this one.
+class DbfFile {
+  public:
+    static std::variant<std::unique_ptr<DbfFile>, FileError> Open(const std::string& path);
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const DbfHeader& Header() const { return header_; }
+    uint32_t RecordCount() const { return header_.RecordCount; }
+    const DbfField& FieldAt(std::size_t field) const { return header_.Fields[field]; }
+    std::size_t FieldCount() const { return header_.Fields.size(); }
+
+    // The whole record, its deletion mark first.
+    std::string_view Record(uint32_t record) const {
+        return {records_.data() + static_cast<std::size_t>(record) * header_.RecordLength,
+                header_.RecordLength};
+    }
+    std::string_view Field(uint32_t record, std::size_t field) const {
+        return FieldIn(Record(record), field);
+    }
+    // A field of a record's bytes that are not (yet) in the table.
+    std::string_view FieldIn(std::string_view recordBytes, std::size_t field) const {
+        const DbfField& f = header_.Fields[field];
+        return recordBytes.substr(static_cast<std::size_t>(f.Offset),
+                                  static_cast<std::size_t>(f.Width));
+    }
+    bool IsDeleted(uint32_t record) const { return Record(record)[0] == '*'; }
+
+    // Puts a whole record in place and waits for the disk; the header date
+    // follows on the first write of a day.
+    std::optional<FileError> WriteRecord(uint32_t record, std::string_view bytes,
+                                         const DbfDate& today);
+    // Adds a record after the counted ones; returns its number.
+    std::variant<uint32_t, FileError> AppendRecord(std::string_view bytes, const DbfDate& today);
+    // Header byte 28 to 0: other programs then open the table without its
+    // production index instead of trusting an index that no longer matches.
+    std::optional<FileError> ClearMdxFlag();
+
+  private:
+    DbfFile(std::string path, int fd);
+    std::optional<FileError> Load();
+    std::optional<FileError> CheckUnchanged() const;
+    std::optional<FileError> Write(std::string_view bytes, uint64_t offset) const;
+    std::optional<FileError> Sync() const;
+    FileError Error(std::string message) const { return FileError{path_, 0, std::move(message)}; }
+
+    std::string path_;
+    int fd_ = -1;
+    DbfHeader header_;
+    std::string records_;
+};

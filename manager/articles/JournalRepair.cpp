@@ -1,0 +1,63 @@
+// Putting right, at opening, a row whose write a crash cut short: the journal
+// line of every change of a row's figures is on disk before the row is
+// written, so the last line for a row holds what the row must hold.
+#include "articles/ArticleTable.h"
+
+#include <map>
+
+namespace {
+
+// The field bytes for a figure as the journal kept it: the number's text,
+// right-aligned as the file stores numbers.
+std::optional<std::string> FieldBytesOf(const DbfField& field, const std::string& text) {
+    if (text.size() > static_cast<std::size_t>(field.Width)) return std::nullopt;
+    return std::string(static_cast<std::size_t>(field.Width) - text.size(), ' ') + text;
+}
+
+} // namespace
+
+void ArticleTable::RepairFromJournal() {
+    std::map<uint32_t, RowFigures> latest;
+    for (JournalEntry& entry : journal_->UnclosedEntries())
+        if (entry.Record && entry.Figures) latest[*entry.Record] = std::move(*entry.Figures);
+    for (const auto& [record, figures] : latest) {
+        const std::string row = "Record " + std::to_string(record + 1);
+        if (record >= RecordCount()) {
+            Note(row + " named by the sales journal is not in the table");
+            continue;
+        }
+        if (Figures(record) == figures) continue;
+        std::string bytes(file_->Record(record));
+        bool fits = true;
+        const std::pair<std::size_t, const std::string*> parts[] = {
+            {SoldQtyField, &figures.SoldQty},
+            {StockQtyField, &figures.StockQty},
+            {SoldAmtField, &figures.SoldAmt}};
+        for (const auto& [field, text] : parts) {
+            const DbfField& shape = file_->FieldAt(field);
+            auto fieldBytes = FieldBytesOf(shape, *text);
+            if (!fieldBytes)
+                fits = false;
+            else
+                bytes.replace(static_cast<std::size_t>(shape.Offset), fieldBytes->size(),
+                              *fieldBytes);
+        }
+        const std::string code(Text(record, BarCodeField));
+        if (!fits) {
+            Note(row + " (code " + code +
+                 ") differs from the sales journal, which cannot be "
+                 "written back into its fields");
+            continue;
+        }
+        std::optional<FileError> error =
+            journal_->Append("repair " + FiguresText(record, code, figures));
+        if (!error) error = file_->WriteRecord(record, bytes, Today());
+        if (error) {
+            Note(row + " (code " + code +
+                 ") could not be repaired from the sales journal: " + error->Describe());
+            continue;
+        }
+        Note(row + " (code " + code + ") was repaired from the sales journal");
+        Notify(ArticleChange::Kind::Repaired, record);
+    }
+}

@@ -1,0 +1,164 @@
+#include "articles/SalesJournal.h"
+
+#include "common/WholeFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What an opening reads back: far more than the lines of one session's last
+// bookings, far less than a year of them.
+constexpr std::size_t TailSize = 256 * 1024;
+
+// Journal values are single words; a byte that would break the line goes out
+// as '?'.
+std::string Word(std::string_view text) {
+    std::string word(text);
+    for (char& c : word)
+        if (c <= ' ' || c == '\x7F') c = '?';
+    return word.empty() ? "-" : word;
+}
+
+std::optional<uint32_t> ReadRecordNumber(std::string_view text) {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+    return value - 1;
+}
+
+void SyncFolder(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+SalesJournal::SalesJournal(std::string path, int fd, WallClock now)
+    : path_(std::move(path)), fd_(fd), now_(std::move(now)) {}
+
+SalesJournal::~SalesJournal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::variant<std::unique_ptr<SalesJournal>, FileError> SalesJournal::Open(const std::string& path,
+                                                                          WallClock now) {
+    const bool existed = FileExists(path);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
+    // The journal's own entry in its folder must survive a crash too.
+    if (!existed) SyncFolder(path);
+    std::unique_ptr<SalesJournal> journal(new SalesJournal(path, fd, std::move(now)));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        char last = '\n';
+        if (::pread(fd, &last, 1, info.st_size - 1) == 1) journal->needsNewline_ = last != '\n';
+    }
+    return journal;
+}
+
+std::optional<FileError> SalesJournal::Append(std::string_view text) {
+    std::string line;
+    // A line cut short by a crash stays on its own, unread.
+    if (needsNewline_) line += '\n';
+    line += TimeText(now_ ? now_() : std::time(nullptr));
+    line += ' ';
+    line += text;
+    line += '\n';
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t put = ::write(fd_, line.data() + done, line.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return FileError{path_, 0, SystemErrorText(errno)};
+        done += static_cast<std::size_t>(put);
+    }
+    needsNewline_ = false;
+    if (::fdatasync(fd_) != 0) return FileError{path_, 0, SystemErrorText(errno)};
+    return std::nullopt;
+}
+
+std::vector<JournalEntry> SalesJournal::UnclosedEntries() const {
+    std::vector<JournalEntry> entries;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || info.st_size == 0) return entries;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::size_t start = size > TailSize ? size - TailSize : 0;
+    std::string tail(size - start, '\0');
+    const ssize_t got = ::pread(fd_, tail.data(), tail.size(), static_cast<off_t>(start));
+    if (got <= 0) return entries;
+    tail.resize(static_cast<std::size_t>(got));
+    std::size_t at = 0;
+    // The first line of a cut-off tail is partial.
+    if (start > 0) at = tail.find('\n') == std::string::npos ? tail.size() : tail.find('\n') + 1;
+    while (at < tail.size()) {
+        const std::size_t end = tail.find('\n', at);
+        // A line without its end was cut by a crash before its sync: its row
+        // was never written.
+        if (end == std::string::npos) break;
+        JournalEntry entry = ParseJournalLine(std::string_view(tail).substr(at, end - at));
+        if (entry.Kind == "close")
+            entries.clear();
+        else if (!entry.Kind.empty())
+            entries.push_back(std::move(entry));
+        at = end + 1;
+    }
+    return entries;
+}
+
+std::string SalesJournal::TimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string result(text, length);
+    // "+0200" -> "+02:00"
+    if (result.size() >= 5) result.insert(result.size() - 2, ":");
+    return result;
+}
+
+std::string FiguresText(uint32_t record, std::string_view code, const RowFigures& figures) {
+    return "record=" + std::to_string(record + 1) + " code=" + Word(code) +
+           " sold_qty=" + Word(figures.SoldQty) + " stock_qty=" + Word(figures.StockQty) +
+           " sold_amt=" + Word(figures.SoldAmt);
+}
+
+JournalEntry ParseJournalLine(std::string_view line) {
+    JournalEntry entry;
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const std::size_t space = line.find(' ');
+        const std::string_view word = line.substr(0, space);
+        if (!word.empty()) words.push_back(word);
+        if (space == std::string_view::npos) break;
+        line.remove_prefix(space + 1);
+    }
+    if (words.size() < 2) return entry;
+    entry.Kind = std::string(words[1]);
+    RowFigures figures;
+    int figureCount = 0;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        const std::size_t equals = words[i].find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = words[i].substr(0, equals);
+        std::string value(words[i].substr(equals + 1));
+        if (value == "-") value.clear();
+        if (key == "record")
+            entry.Record = ReadRecordNumber(value);
+        else if (key == "sold_qty")
+            figures.SoldQty = value, ++figureCount;
+        else if (key == "stock_qty")
+            figures.StockQty = value, ++figureCount;
+        else if (key == "sold_amt")
+            figures.SoldAmt = value, ++figureCount;
+    }
+    if (figureCount == 3) entry.Figures = std::move(figures);
+    return entry;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/FileError.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The wall clock, as seconds since the epoch; tests give their own.
+using WallClock = std::function<std::time_t()>;
+
+// What a journal line says about a row: the figures the row holds once the
+// change is written (the field texts, as the file stores them).
+struct RowFigures {
+    std::string SoldQty;
+    std::string StockQty;
+    std::string SoldAmt;
+    bool operator==(const RowFigures&) const = default;
+};
+
+// One line of the journal, as read back.
+struct JournalEntry {
+    std::string Kind;               // "sale", "void", "edit", "repair", "note", "close"
+    std::optional<uint32_t> Record; // counted from 0
+    std::optional<RowFigures> Figures;
+};
+
+// The sales journal beside the article table: one line per booking, void and
+// change of a row's figures, appended and synced before the row itself is
+// written. It is the shop's audit trail and the table's write-ahead log: a
+// row torn by a crash is put right from it at the next opening.
+class SalesJournal {
+  public:
+    static std::variant<std::unique_ptr<SalesJournal>, FileError> Open(const std::string& path,
+                                                                       WallClock now);
+    ~SalesJournal();
+    SalesJournal(const SalesJournal&) = delete;
+    SalesJournal& operator=(const SalesJournal&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    // Appends "<time> <text>" as one line and waits for the disk.
+    std::optional<FileError> Append(std::string_view text);
+
+    // The entries written since the station last closed the table cleanly,
+    // oldest first (within the last part of the file: older ones were
+    // checked at an earlier opening).
+    std::vector<JournalEntry> UnclosedEntries() const;
+
+    // "2026-05-03T10:15:02+02:00": local time with its offset.
+    static std::string TimeText(std::time_t when);
+
+  private:
+    SalesJournal(std::string path, int fd, WallClock now);
+
+    std::string path_;
+    int fd_ = -1;
+    WallClock now_;
+    bool needsNewline_ = false;
+};
+
+// The text of a line: "sale register=3 record=18 code=... qty=1.5 price=333
+// amount=500 sold_qty=1.500 stock_qty=-1.500 sold_amt=500".
+std::string FiguresText(uint32_t record, std::string_view code, const RowFigures& figures);
+JournalEntry ParseJournalLine(std::string_view line);

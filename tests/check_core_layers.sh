@@ -1,0 +1,33 @@
+#!/bin/sh
+# Fails when a folder of the station's core includes a folder above it. The
+# order, bottom up: common (caption table, text-file helpers, file errors,
+# the operator interface), image, files, engine. The engine may use any part
+# of the core; no part of the core uses the shells (forms, cli).
+set -eu
+manager=$1
+status=0
+check() {
+    folder=$1
+    allowed=$2
+    for file in $(find "$manager/$folder" -name '*.h' -o -name '*.cpp'); do
+        grep -o '^#include "[A-Za-z_]*/' "$file" | sed 's/^#include "//; s/\/$//' | sort -u |
+        while read -r used; do
+            case " $allowed " in
+            *" $used "*) ;;
+            *) echo "${file#$manager/} includes $used/"; exit 1 ;;
+            esac
+        done || status=1
+    done
+}
+check common "common"
+check image "common image"
+check files "common image files"
+check startup "startup"
+for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
+    if grep -qE '^#include "(forms|cli)/' "$file"; then
+        echo "${file#$manager/} includes a shell"
+        status=1
+    fi
+done
+[ "$status" -eq 0 ] && echo "core layers: common <- image <- files <- engine"
+exit "$status"

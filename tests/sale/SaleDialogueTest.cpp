@@ -1,0 +1,240 @@
+#include "sale/SaleDialogue.h"
+#include "ArticleFixture.h"
+#include "IdentityTable.h"
+#include "articles/ArticleSales.h"
+#include "sale/DepartmentKeys.h"
+#include "sale/QuoteDescription.h"
+
+namespace {
+
+std::vector<Article> Shop() {
+    return {
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                  // 0
+        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"}, // 1
+        {.code = "4002",
+         .name = "EGGS",
+         .price = "150",
+         .major = "25",
+         .majorPlu = "T",
+         .internal = "T"},                                                       // 2
+        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},         // 3
+        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},    // 4
+        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},       // 5
+        {.code = "2123456000000", .name = "HAM", .price = "1000", .major = "3"}, // 6
+        {.code = "4004", .name = "   ", .price = "5", .major = "20"},            // 7
+    };
+}
+
+std::string Q(const std::string& name) {
+    return "\"" + IdentityTable().EncodeText(name) + "\"";
+}
+
+// One register on line, driven as the engine drives the dialogue: a pending
+// sale is booked when the register's next message arrives, and on an empty
+// message a chain goes on with the linked article.
+class OnlineRegister {
+  public:
+    explicit OnlineRegister(ArticleTable& table) : table_(table) {
+        services_.table = &table_;
+        services_.characters = &characters_;
+        services_.ecr = 2;
+    }
+
+    void Message(const std::string& text) {
+        if (sale.salePending) Book();
+        if (text.empty()) {
+            if (!sale.outMsg.empty()) return Flush();
+            if (sale.chainNext) {
+                sale.chainNext = false;
+                Dispatch(sale.itemPrefix + sale.linkCode + "I");
+            }
+            return;
+        }
+        Dispatch(text);
+    }
+
+    SaleContext sale;
+    std::vector<std::string> replies;
+    std::vector<std::string> shown; // the "Output" line of each reply
+
+  private:
+    void Book() {
+        const SaleOutcome outcome = RecordArticleSale(&table_, sale, services_.ecr, sale.quantity);
+        ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
+    }
+    void Dispatch(const std::string& text) {
+        sale.inText = text;
+        SplitToken(sale);
+        const SaleStep step = HandleTokens(sale, services_);
+        ASSERT_FALSE(step.booked.Error);
+        if (step.send) Flush();
+    }
+    void Flush() {
+        replies.push_back(sale.outMsg);
+        shown.push_back(sale.outputText);
+        sale.outMsg.clear();
+        sale.outputText.clear();
+        sale.tokenTail.clear();
+    }
+
+    ArticleTable& table_;
+    CharacterTable characters_ = IdentityTable();
+    SaleServices services_;
+};
+
+struct DialogueCase {
+    const char* what;
+    std::vector<std::string> messages;
+    std::vector<std::string> replies;
+    std::vector<std::pair<uint32_t, const char*>> soldQty; // row, SOLD_QTY after
+    double quantity;
+};
+
+const DialogueCase DialogueCases[] = {
+    {"a department article", {"12345I", ""}, {"K" + Q("MILK") + "150Q"}, {{0, "1.000"}}, 1},
+    {"a keyed quantity", {"3*12345I", ""}, {"K" + Q("MILK") + "3*150Q"}, {{0, "3.000"}}, 3},
+    {"a fractional quantity",
+     {"1.5*12345I", ""},
+     {"K" + Q("MILK") + "1.5*150Q"},
+     {{0, "1.500"}},
+     1.5},
+    {"a return", {"-12345I", ""}, {"K" + Q("MILK") + "-150Q"}, {{0, "-1.000"}}, -1},
+    {"the register's own PLU", {"120I", ""}, {}, {{0, "0.000"}}, 1},
+    {"a register PLU with a price", {"4001I"}, {"K" + Q("EGGS") + "150L25I"}, {}, 1},
+    {"a register PLU at its own price", {"4002I"}, {"K" + Q("EGGS") + "25I"}, {}, 1},
+    {"department 12", {"4003I"}, {"K" + Q("SOAP") + "150FS"}, {}, 1},
+    {"MAJOR above 16 is a register PLU", {"4004I"}, {"K5L20I"}, {}, 1},
+    {"a scanned code", {"\"12345\"", ""}, {"K" + Q("MILK") + "150Q"}, {{0, "1.000"}}, 1},
+    {"an in-store code",
+     {"2123456012345I", ""},
+     {"K" + Q("HAM") + "01234R"},
+     {{6, "1.234"}},
+     1.234},
+    {"digits wait for the rest of the code", {"123", "45I"}, {"K" + Q("MILK") + "150Q"}, {}, 1},
+    {"a code not in the table", {"99999I", ""}, {"K99999I"}, {{0, "0.000"}}, 1},
+    {"a code with no digit 1 to 9", {"000I", ""}, {}, {{0, "0.000"}}, 1},
+    {"a failed look-up books nothing",
+     {"12345I", "", "99999I", "", "x"},
+     {"K" + Q("MILK") + "150Q", "K99999I"},
+     {{0, "1.000"}},
+     1},
+    {"'K' clears a keyed quantity",
+     {"3*", "K", "12345I", ""},
+     {"K" + Q("MILK") + "150Q"},
+     {{0, "1.000"}},
+     1},
+    {"'I' alone sells one more",
+     {"12345I", "", "I", ""},
+     {"K" + Q("MILK") + "150Q", "Q"},
+     {{0, "2.000"}},
+     1},
+    {"'I' alone repeats department 12 on its own key",
+     {"4003I", "", "I"},
+     {"K" + Q("SOAP") + "150FS", "FS"},
+     {{3, "2.000"}},
+     1},
+    {"'L' voids the last item",
+     {"12345I", "", "L", ""},
+     {"K" + Q("MILK") + "150Q"},
+     {{0, "0.000"}},
+     1},
+    {"a chain sells the linked article",
+     {"80000I", "", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP"},
+     {{4, "1.000"}, {5, "1.000"}},
+     1},
+    {"'L' takes a whole chain back",
+     {"80000I", "", "", "", "L", "", "", "", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K", "K" + Q("BOTTLE") + "-100P",
+      "K" + Q("DEPOSIT") + "-25FP", "K"},
+     {{4, "0.000"}, {5, "0.000"}},
+     -1},
+    {"'I' alone sells a whole chain again",
+     {"80000I", "", "", "", "I", "", "", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K", "K" + Q("BOTTLE") + "1*100P",
+      "K" + Q("DEPOSIT") + "1*25FP"},
+     {{4, "2.000"}, {5, "2.000"}},
+     1},
+};
+
+class Dialogue : public ArticleFixture, public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(Dialogue, RepliesAndBooks) {
+    const DialogueCase& c = GetParam();
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    OnlineRegister ecr(*table);
+    for (const std::string& message : c.messages)
+        ecr.Message(message);
+    EXPECT_EQ(ecr.replies, c.replies);
+    for (const auto& [record, soldQty] : c.soldQty)
+        EXPECT_EQ(table->Figures(record).SoldQty, soldQty) << "record " << record + 1;
+    EXPECT_DOUBLE_EQ(ecr.sale.quantity, c.quantity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Dialogue, ::testing::ValuesIn(DialogueCases));
+
+TEST_F(ArticleFixture, TheOutputLineShowsTheDescriptionUnconverted) {
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    OnlineRegister ecr(*table);
+    ecr.Message("3*12345I");
+    ecr.Message("4004I");
+    EXPECT_EQ(ecr.shown, (std::vector<std::string>{"K\"MILK\"3*150Q", "K5L20I"}));
+}
+
+TEST(SaleDialogue, WithoutATableEveryCodeIsTheRegistersOwn) {
+    SaleContext sale;
+    const CharacterTable characters = IdentityTable();
+    sale.inText = "12345I";
+    SplitToken(sale);
+    const SaleStep step = HandleTokens(sale, {nullptr, &characters, 1});
+    EXPECT_TRUE(step.send);
+    EXPECT_EQ(sale.outMsg, "K12345I");
+    EXPECT_FALSE(sale.salePending);
+}
+
+TEST(SplitToken, TakesUpToTheFirstNonDigit) {
+    struct Case {
+        const char* pending;
+        const char* in;
+        const char* token;
+        std::size_t length;
+        const char* pendingAfter;
+    } cases[] = {
+        {"", "12345I", "12345I", 6, ""}, {"", "K", "K", 1, ""},         {"", "3*12I", "3*", 2, ""},
+        {"", "1234", "", 0, "1234"},     {"12", "34I", "1234I", 5, ""}, {"", "", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SaleContext sale;
+        sale.pendingDigits = c.pending;
+        sale.inText = c.in;
+        EXPECT_EQ(SplitToken(sale), c.length) << c.in;
+        EXPECT_EQ(sale.token, c.token) << c.in;
+        EXPECT_EQ(sale.pendingDigits, c.pendingAfter) << c.in;
+    }
+}
+
+TEST(DepartmentKey, LettersPToWThenWithF) {
+    const std::pair<int, const char*> cases[] = {{1, "P"},   {2, "Q"},   {8, "W"}, {9, "FP"},
+                                                 {12, "FS"}, {16, "FW"}, {0, ""},  {17, ""}};
+    for (const auto& [department, key] : cases)
+        EXPECT_EQ(DepartmentKey(department), key) << department;
+}
+
+TEST(QuoteDescription, ElevenCharactersInTheRegistersCodes) {
+    const CharacterTable characters = IdentityTable();
+    const std::pair<const char*, std::string> cases[] = {
+        {"MILK", "\"46424544\""},
+        {"A LONG DESCRIPTION", "\"" + characters.EncodeText("A LONG DESC") + "\""},
+        {"CAKE                ", "\"" + characters.EncodeText("CAKE") + "\""},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& [text, quoted] : cases)
+        EXPECT_EQ(QuoteDescription(text, characters), quoted) << text;
+}
+
+} // namespace
