@@ -358,13 +358,18 @@ bool Link::HangUpToReport(EcrChannel& ch) {
 
 // Sleeps until one of the channels that can still deliver has input, or a
 // frame timer runs out. False when no channel could ever deliver again.
+// A scan that swallowed a frame (a filler byte, digits kept for the next
+// line) may leave whole frames behind it in the buffer: those are read at
+// once, without a sleep. Only a binary block waits for its missing bytes.
 bool Link::WaitForInput(int32_t channel) {
     PortHandle ports[kChannelCount];
     int count = 0;
     int timeout = kLongestIdleWaitMs;
     for (int n = 1; n <= kChannelCount; ++n) {
         const EcrChannel& ch = channelTable[n];
-        if ((channel != 0 && n != channel) || ch.handle == 0 || ch.hungUp) continue;
+        if ((channel != 0 && n != channel) || ch.handle == 0) continue;
+        if (ch.rxState != kRxBinaryBlock && ch.rxPos < ch.rxCount) return true;
+        if (ch.hungUp) continue;
         ports[count++] = ch.handle;
         int remaining = TimerRemainingMs(ch);
         if (remaining >= 0) timeout = std::min(timeout, remaining);

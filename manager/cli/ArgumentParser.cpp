@@ -59,7 +59,9 @@ constexpr std::size_t PasswordField = 9;
 // Options that take a value, and those that stand alone.
 const std::set<std::string> ValueOptions = {
     "--data",     "--wait",         "--ecr",     "--out",      "--in",      "--format",
-    "--password", "--service-code", "--timeout", "--articles", "--journal"};
+    "--password", "--service-code", "--timeout", "--articles", "--journal", "--capture"};
+// Options every command takes.
+const std::set<std::string> SharedOptions = {"--data", "--capture"};
 const std::set<std::string> FlagOptions = {"--yes", "--zero", "--help", "--version"};
 
 const std::map<std::string, std::set<std::string>>& CommandOptions() {
@@ -107,11 +109,14 @@ class Parser {
         if (!CommandOptions().contains(command_))
             return Fail("unknown command \"" + command_ + "\"");
         for (const auto& [option, value] : options_)
-            if (option != "--data" && !CommandOptions().at(command_).contains(option))
+            if (!SharedOptions.contains(option) && !CommandOptions().at(command_).contains(option))
                 return Fail(option + " is not an option of " + command_);
         request_.dataDir = Value("--data");
         if (request_.dataDir.empty() && options_.contains("--data"))
             return Fail("--data needs a folder");
+        request_.captureFile = Value("--capture");
+        if (request_.captureFile.empty() && options_.contains("--capture"))
+            return Fail("--capture needs a file");
         const bool done = command_ == "status"   ? Status()
                           : command_ == "read"   ? Read()
                           : command_ == "report" ? Report()

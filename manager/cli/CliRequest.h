@@ -16,6 +16,7 @@ struct CliRequest {
     std::string helpTopic;
 
     std::string dataDir; // --data; "" = the station's default folder
+    std::string captureFile; // --capture: where the link records its traffic; "" = none
 
     EcrFlags registers;      // --ecr: the registers named, ticked
     CommandCode command = 0; // the Get Data or Configure code of KIND or MODE

@@ -123,6 +123,8 @@ const char CommonHelp[] =
     "\n"
     "  --data DIR       the station's data folder (Ports.txt, ecrprog.chr,\n"
     "                   Captions.txt, prog1.out ...), as for VemoMngr --data\n"
+    "  --capture FILE   record every byte to and from the registers in FILE, for\n"
+    "                   support (ecrsim --replay FILE plays it back)\n"
     "  --help           this text; vemo COMMAND --help for one command\n"
     "  --version        the version of vemo\n";
 

@@ -10,6 +10,7 @@
 #include "VemoVersion.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
         return ExitCode::Success;
     }
 
+    // The link library starts its capture when it opens the first port.
+    if (!request.captureFile.empty()) ::setenv("VEMO_CAPTURE", request.captureFile.c_str(), 1);
     InstallInterruptHandler();
     CliSession session(request, ProgramFolder(argv[0]), stdout, stderr);
     if (auto failed = session.Start()) return *failed;

@@ -74,7 +74,10 @@ std::optional<std::string> CheckCounts(const EcrModel& model) {
         CheckRange("PluCount", model.PluCount, 0, EcrLimits::MaxPlus),
         CheckRange("LineLen", model.LineLen, 0, EcrLimits::MaxLineLen),
         CheckRange("HeaderLineCount", model.HeaderLineCount, 1, EcrLimits::MaxHeaderLines),
-        CheckRange("CashierNameLen", model.CashierNameLen, 0, EcrLimits::MaxCashierNameLen),
+        // It only sizes the cashier records of a dump (the names are cut to
+        // their field), and a register announces it in a byte: a file saved
+        // after such a register's type read must load back.
+        CheckRange("CashierNameLen", model.CashierNameLen, 0, 255),
         CheckRange("CurrencyCount", model.CurrencyCount, 0, EcrLimits::MaxTenders),
     };
     for (const auto& check : checks)

@@ -16,17 +16,20 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 const char kUsage[] =
-    "usage: VemoMngr [--data DIR]\n"
-    "  --data DIR   keep Ports.txt, Default.txt, Captions.txt and the other files of\n"
-    "               the station in DIR (default: the program's folder when it is\n"
-    "               writable and not installed, otherwise $XDG_DATA_HOME/vemo)\n"
-    "  --version    the version of the station\n";
+    "usage: VemoMngr [--data DIR] [--capture FILE]\n"
+    "  --data DIR      keep Ports.txt, Default.txt, Captions.txt and the other files\n"
+    "                  of the station in DIR (default: the program's folder when it\n"
+    "                  is writable and not installed, otherwise $XDG_DATA_HOME/vemo)\n"
+    "  --capture FILE  record every byte to and from the registers in FILE, for\n"
+    "                  support (ecrsim --replay FILE plays it back)\n"
+    "  --version       the version of the station\n";
 
 } // namespace
 
@@ -35,6 +38,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) requested = argv[++i];
         else if (std::strncmp(argv[i], "--data=", 7) == 0) requested = argv[i] + 7;
+        // The link library starts its capture when it opens the first port.
+        else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc)
+            ::setenv("VEMO_CAPTURE", argv[++i], 1);
+        else if (std::strncmp(argv[i], "--capture=", 10) == 0)
+            ::setenv("VEMO_CAPTURE", argv[i] + 10, 1);
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;

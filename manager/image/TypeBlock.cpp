@@ -45,7 +45,10 @@ void ApplyTypeBlock(EcrConfigImage& image, const TypeBlock& block, bool totalKey
         // The byte at 30 does not hold the line length on every model; all
         // models that send table sizes print 18 characters.
         model.LineLen = 18;
-        model.HeaderLineCount = std::min<int>(block.HeaderLineCount, EcrLimits::MaxHeaderLines);
+        // Every file and form has the last header line (the one after the
+        // options word); a register that announces none still gets that one.
+        model.HeaderLineCount =
+            std::clamp<int>(block.HeaderLineCount, 1, EcrLimits::MaxHeaderLines);
         // Not capped: it sizes the cashier records of the dump.
         model.CashierNameLen = block.CashierNameLen;
     }

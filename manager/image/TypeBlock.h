@@ -31,5 +31,6 @@ TypeBlock DecodeTypeBlock(std::string_view data);
 // such, so that later identifications and files do not override them.
 // totalKeyM: the operator ticked "TOT = 'm'" on the type form.
 // Counts beyond the image's tables are held at the table size: the readers
-// and the forms index the tables by these counts.
+// and the forms index the tables by these counts. The header has at least
+// one line.
 void ApplyTypeBlock(EcrConfigImage& image, const TypeBlock& block, bool totalKeyM);

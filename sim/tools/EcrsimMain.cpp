@@ -2,6 +2,7 @@
 // trying the station by hand.
 
 #include "CommandLoop.h"
+#include "ReplayCommand.h"
 
 #include "sim/RegisterEmulator.h"
 #include "sim/SampleShop.h"
@@ -20,10 +21,16 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: ecrsim [--registers N] [--folder DIR] [--baud RATE] [--no-sign-on]\n"
+           "       ecrsim --replay FILE [--folder DIR] [--baud RATE] [--patience SECONDS]\n"
            "       ecrsim --help | --version\n"
            "Starts N cash registers (1 to 8, default 2) on pseudo-terminals, writes Ports.txt\n"
            "into DIR (default: the current directory), prints the ports and reads commands\n"
            "from standard input. At the end of the input it runs on until interrupted.\n\n"
+           "With --replay it plays the registers' side of a capture (vemo --capture FILE,\n"
+           "VemoMngr --capture FILE) instead: each register chunk goes out once the station\n"
+           "has sent what came before it, and the replay stops at the first byte the\n"
+           "station sends otherwise than recorded, naming its offset, or when the station\n"
+           "stays silent for SECONDS (default 30). Exit status 0 when all matched.\n\n"
         << vemo::sim::CommandLoop::help();
 }
 
@@ -34,6 +41,8 @@ int main(int argc, char** argv) {
     int baud = 9600;
     std::string folder = ".";
     bool signOn = true;
+    std::string replay;
+    int patience = 30;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -51,6 +60,10 @@ int main(int argc, char** argv) {
             baud = std::atoi(value().c_str());
         else if (arg == "--no-sign-on")
             signOn = false;
+        else if (arg == "--replay")
+            replay = value();
+        else if (arg == "--patience")
+            patience = std::atoi(value().c_str());
         else if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
@@ -61,6 +74,13 @@ int main(int argc, char** argv) {
             usage(std::cerr);
             return 2;
         }
+    }
+    if (!replay.empty()) {
+        if (patience < 1) {
+            std::cerr << "ecrsim: --patience takes a number of seconds\n";
+            return 2;
+        }
+        return vemo::sim::ReplayCapture(replay, folder, baud, patience);
     }
     if (count < 1 || count > 8) {
         std::cerr << "ecrsim: 1 to 8 registers\n";

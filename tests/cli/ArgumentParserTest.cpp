@@ -131,6 +131,18 @@ TEST(ArgumentParser, ServeTakesTheTableAndItsJournal) {
     EXPECT_EQ(parsed.request->journalFile, "");
 }
 
+TEST(ArgumentParser, EveryCommandTakesACaptureFile) {
+    for (const Words& args :
+         {Words{"--capture", "a.cap", "status"},
+          Words{"read", "all", "--ecr", "1", "--capture=a.cap"},
+          Words{"program", "plu", "--capture", "a.cap", "--ecr", "2", "--in", "x.dat"}}) {
+        const auto parsed = ParseArguments(args);
+        ASSERT_TRUE(parsed.request) << args.front() << ": " << parsed.error;
+        EXPECT_EQ(parsed.request->captureFile, "a.cap");
+    }
+    EXPECT_EQ(ParseArguments({"status"}).request->captureFile, "");
+}
+
 TEST(ArgumentParser, HelpForTheProgramAndForEachCommand) {
     const struct {
         Words args;
@@ -197,6 +209,8 @@ TEST(ArgumentParser, MistakesAreNamed) {
         {{"status", "--out", "x.dat"}, "--out is not an option of status"},
         {{"status", "now"}, "unexpected \"now\""},
         {{"--data=", "status"}, "--data needs a folder"},
+        {{"--capture=", "status"}, "--capture needs a file"},
+        {{"status", "--capture"}, "--capture needs a value"},
         {{"program", "all", "--ecr", "1"}, "program needs --in"},
         {{"program", "everything", "--ecr", "1", "--in", "x.dat"}, "unknown MODE \"everything\""},
         {{"program", "all", "--in", "x.dat"}, "program needs --ecr"},

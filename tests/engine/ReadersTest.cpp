@@ -3,6 +3,8 @@
 
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
+#include "files/DataFileReader.h"
+#include "files/DataFileWriter.h"
 #include "image/RequestRecords.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,18 @@ TEST_F(Readers, PlusOfTwoRegistersAddTheirCountersAndKeepTheLastTexts) {
     EXPECT_DOUBLE_EQ(image.Plus[2].SoldQty, 2.0);
     EXPECT_TRUE(image.StockPresent);
     EXPECT_EQ(image.PluInUse, 7);
+}
+
+TEST_F(Readers, StockSummedBeyondItsRangeStaysAtTheLimit) {
+    model().PluCount = 6;
+    std::vector<PluFields> plus(6);
+    plus[0] = {"MANY", 0, false, 1, 0, 2000000000, ""};
+    plus[1] = {"OWED", 0, false, 1, 0, -2000000000, ""};
+    StartRead(Command::GetPlu, {1, 2});
+    DumpPlus(1, plus);
+    DumpPlus(2, plus);
+    EXPECT_EQ(station->image().Plus[1].Stock, INT32_MAX);
+    EXPECT_EQ(station->image().Plus[2].Stock, INT32_MIN);
 }
 
 TEST_F(Readers, AnOpenPricePluAndAShortBarCode) {
@@ -358,6 +372,62 @@ TEST_F(Readers, ABlockNobodyAskedForIsDropped) {
     EXPECT_EQ(station->Context(1).blocksReceived, 0);
     EXPECT_FALSE(station->DumpActive());
     EXPECT_EQ(Status(), "");
+}
+
+// Whatever a register's type data say, the image they leave is one the
+// station can save and load back, and saving it reads nothing beyond the
+// tables.
+TEST_F(Readers, WhatATypeReadAnnouncesSavesAndLoadsBack) {
+    struct Case {
+        const char* name;
+        std::size_t at; // the byte of the type data
+        uint8_t value;
+        int32_t EcrModel::*modelField;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"no header lines", 31, 0, &EcrModel::HeaderLineCount, 1},
+        // Cashier dumps are sized by it, so it is kept as announced.
+        {"long cashier names", 32, 145, &EcrModel::CashierNameLen, 145},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartStation();
+        Deliver(1, "!TILL         05-0B   ");
+        while (station->Context(1).requestsTotal != 0)
+            Ready(1);
+        std::string type(40, '\0');
+        type[27] = 8;
+        PutInt(type, 28, 2000, 2);
+        type[31] = 5;
+        type[32] = 14;
+        type[c.at] = static_cast<char>(c.value);
+        Dump(1, std::string(700, '\0'));
+        Dump(1, type);
+        Dump(1, std::string(3, '\0'));
+        ASSERT_FALSE(station->DumpActive());
+        ASSERT_EQ(model().*c.modelField, c.expected);
+
+        const EcrConfigImage& image = station->image();
+        auto loaded = std::make_unique<EcrConfigImage>(image);
+        const auto error = ParseDataFile(FormatDataFile(image), "saved.dat", *loaded);
+        EXPECT_FALSE(error) << error->Describe();
+        EXPECT_EQ(loaded->Model.*c.modelField, c.expected);
+    }
+}
+
+TEST_F(Readers, AnEnabledCashierCountBeyondTheTableIsHeldAtTwenty) {
+    StartRead(Command::GetVatOptions, {1});
+    std::string options(700, '\0');
+    options[643] = 53;
+    Dump(1, options);
+    EXPECT_EQ(Status(), "DUMP Completed ");
+    const EcrConfigImage& image = station->image();
+    EXPECT_EQ(image.EnabledCashiers, 20);
+    // Saved, it loads back.
+    auto loaded = std::make_unique<EcrConfigImage>(image);
+    const auto error = ParseDataFile(FormatDataFile(image), "saved.dat", *loaded);
+    EXPECT_FALSE(error) << error->Describe();
 }
 
 } // namespace

@@ -132,9 +132,10 @@ TEST(ParseModelLine, LinesThatDoNotFitTheTablesAreRefusedWhole) {
         "RevX 9 0 255 0 0 05 1 1 8 3501 24 5 20 0 0",  // PLUs
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 9 20 0 0",  // header lines
         "RevX 9 0 255 0 0 05 1 1 8 2000 24 0 20 0 0",
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 9 1", // currencies
-        "RevX 9 0 255 0 0 05 1 1 8 2000 25 5 20 0 0", // line length
-        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 21 0 0", // cashier names
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 20 9 1",  // currencies
+        "RevX 9 0 255 0 0 05 1 1 8 2000 25 5 20 0 0",  // line length
+        "RevX 9 0 255 0 0 05 1 1 8 2000 24 5 256 0 0", // cashier names: more than a register
+                                                       // announces
         "RevX 9 0 255 0 0 05 1 1 -1 2000 24 5 20 0 0",
         "RevX 9 0 255 0 0 05 1 1 4294967304 2000 24 5 20 0 0", // would wrap to 8
         "RevX 12 0 255 0 0 05 1 1 8 2000 24 5 20 0 0",         // VAT rates

@@ -267,6 +267,41 @@ TEST_F(LinkFixture, BlockingReadSleepsUntilTheMessage) {
     EXPECT_GE(line.sleptMicros, 4990000u);
 }
 
+// A blocking read that swallows a frame (a filler byte, a line of digits kept
+// for the next line) goes on with what is buffered instead of sleeping.
+struct SwallowedCase {
+    const char* name;
+    std::string arrives;
+    std::string text;
+    bool hungUp;
+};
+
+class SwallowedFrames : public LinkFixture, public ::testing::WithParamInterface<SwallowedCase> {};
+
+TEST_P(SwallowedFrames, BufferedMessageComesAtOnce) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    Arrive(1, GetParam().arrives);
+    // A register unplugged after sending still has its last message read.
+    line.At("mem1").hungUp = GetParam().hungUp;
+    uint64_t start = line.nowMicros;
+    Delivered d = Read(0);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, GetParam().text);
+    // Only the write gap of a digit acknowledgement, no idle wait.
+    EXPECT_LT(line.nowMicros - start, 20000u);
+}
+
+const std::string kFiller = "\xFF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SwallowedFrames,
+    ::testing::Values(SwallowedCase{"Filler", kFiller + "AB\r", "AB", false},
+                      SwallowedCase{"Digits", "123\rAB\r", "123AB", false},
+                      SwallowedCase{"FillerAndDigits", kFiller + "123\rAB\r", "123AB", false},
+                      SwallowedCase{"ManyFillers", std::string(5, '\xFF') + "AB\r", "AB", false},
+                      SwallowedCase{"FillerThenHangUp", kFiller + "AB\r", "AB", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LinkFixture, ScanStartsAtTheChannelServedLast) {
     for (int n = 1; n <= 3; ++n) ASSERT_EQ(OpenChannel(n), n);
     Arrive(2, "A\r");

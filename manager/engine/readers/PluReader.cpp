@@ -8,10 +8,18 @@
 #include "image/RequestRecords.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr int32_t PlusPerRequest = 500;
+
+// The stock of several registers added up. A sum beyond the 32 bits the
+// image and the inventory file hold stays at the limit instead of wrapping
+// round to the other sign.
+int32_t AddStock(int32_t held, int32_t read) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{held} + read, INT32_MIN, INT32_MAX));
+}
 
 void StoreReadBack(PluReadBack& copy, const Plu& plu, const PluRecord& record) {
     copy.DescrSame = TrimBlanks(record.Descr) == TrimBlanks(plu.Descr);
@@ -28,7 +36,7 @@ void StorePlu(EcrConfigImage& image, int number, const PluRecord& record) {
     plu.Descr = record.Descr;
     plu.MajorDept = record.MajorDept;
     plu.SingleItem = record.SingleItem ? 1 : 0;
-    plu.Stock += record.Stock;
+    plu.Stock = AddStock(plu.Stock, record.Stock);
     if (plu.Stock != 0)
         image.StockPresent = true;
     plu.OpenPrice = record.OpenPrice ? 1 : 0;

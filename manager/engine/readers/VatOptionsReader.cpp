@@ -26,7 +26,9 @@ void ReadVatOptionsBlock(DumpBlock& block) {
         image.VatRates[n] = options.VatRates[static_cast<std::size_t>(n - 1)];
     image.Options.PrinterOptions = options.PrinterOptions;
     image.Options.IdleTimeOff = options.IdleTimeOff ? 1 : 0;
-    image.EnabledCashiers = options.EnabledCashiers;
+    // The register has no more cashiers than the table holds; a larger count
+    // would make the data file refuse what the station saves.
+    image.EnabledCashiers = std::min<int16_t>(options.EnabledCashiers, EcrLimits::MaxCashiers);
     image.Totals.NetTotal += static_cast<double>(options.DailyNetTotal);
     block.context.gathered.clear();
     ReaderFrame::Complete(block);
