@@ -51,7 +51,8 @@ void CheckRequest(const CliRequest& request) {
     }
     fuzz::Require(request.timeoutSeconds >= 0 && request.timeoutSeconds <= 86400,
                   "a time beyond a day");
-    if (request.kind == Kind::Status) return;
+    if (request.kind == Kind::Status || request.kind == Kind::Serve || request.kind == Kind::Version)
+        return;
     fuzz::Require(request.timeoutSeconds >= 1, "a transfer without time");
     const int registers = Registers(request);
     if (request.kind == Kind::Read) {
@@ -59,6 +60,15 @@ void CheckRequest(const CliRequest& request) {
         fuzz::Require(request.command >= Command::GetPlu &&
                           request.command <= Command::GetCurrencies,
                       "a read that runs no Get Data command");
+        return;
+    }
+    if (request.kind == Kind::Report) {
+        fuzz::Require(registers >= 1, "a report of no register");
+        fuzz::Require(request.command >= Command::TotalSalesReport &&
+                          request.command <= Command::CashiersReport,
+                      "a report that runs no report command");
+        fuzz::Require(!request.zero || !request.outFile.empty(), "zeroing without a saved report");
+        fuzz::Require(request.reportForm != ReportFileForm::Pdf, "a PDF the command line cannot make");
         return;
     }
     fuzz::Require(registers >= 1, "programming no register");
