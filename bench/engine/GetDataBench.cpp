@@ -43,7 +43,6 @@ RegisterMemory FullRegister(int number) {
     return m;
 }
 
-
 int AllDataRead() {
     StationRun run({FullRegister(1)}, BaudRate);
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 20s)) {
@@ -62,11 +61,12 @@ int AllDataRead() {
     const std::size_t bytes = run.WireBytes(1) - bytesBefore;
     const double bound = static_cast<double>(bytes) * 11.0 / BaudRate;
     const bool whole = run.station->image().Plus[3500].Descr.rfind("ART3500", 0) == 0;
-    std::printf("Get Data > All Data, 3500 PLUs at %d baud: %s%s\n", BaudRate, ended ? "ended" : "DID NOT END",
-                whole ? "" : ", image INCOMPLETE");
+    std::printf("Get Data > All Data, 3500 PLUs at %d baud: %s%s\n", BaudRate,
+                ended ? "ended" : "DID NOT END", whole ? "" : ", image INCOMPLETE");
     std::printf("  bytes on the wire      %zu\n", bytes);
     std::printf("  line-rate bound        %.2f s\n", bound);
-    std::printf("  wall time              %.2f s (%.1f %% over the bound)\n", wall, (wall / bound - 1) * 100);
+    std::printf("  wall time              %.2f s (%.1f %% over the bound)\n", wall,
+                (wall / bound - 1) * 100);
     std::printf("  station CPU            %.3f s (%.2f %% of one core)\n", cpu, cpu / wall * 100);
     return ended && whole ? 0 : 1;
 }
@@ -89,7 +89,8 @@ void TimerAlone() {
 
 int IdleStation(bool followInterval) {
     std::vector<RegisterMemory> registers;
-    for (int n = 1; n <= 8; ++n) registers.push_back(FullRegister(n));
+    for (int n = 1; n <= 8; ++n)
+        registers.push_back(FullRegister(n));
     StationRun run(std::move(registers), BaudRate);
     if (!followInterval) run.SetTick(5ms);
     if (!run.RunUntil([&] { return run.AllOnLine(); }, 30s)) {
@@ -104,8 +105,8 @@ int IdleStation(bool followInterval) {
     int online = 0;
     for (int n = 1; n <= 8; ++n)
         online += run.station->Online(n) ? 1 : 0;
-    std::printf("Idle station, eight open ports (%d registers on line), timer %s, %.1f s:\n", online,
-                followInterval ? "at the station's PollInterval" : "fixed at 5 ms", wall);
+    std::printf("Idle station, eight open ports (%d registers on line), timer %s, %.1f s:\n",
+                online, followInterval ? "at the station's PollInterval" : "fixed at 5 ms", wall);
     std::printf("  station CPU            %.3f s (%.2f %% of one core)\n", cpu, cpu / wall * 100);
     return online == 8 ? 0 : 1;
 }
@@ -116,8 +117,7 @@ int IdleStation(bool followInterval) {
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     int failed = 0;
-    if (only.empty() || only == "read")
-        failed |= AllDataRead();
+    if (only.empty() || only == "read") failed |= AllDataRead();
     if (only.empty() || only == "idle") {
         TimerAlone();
         failed |= IdleStation(false);

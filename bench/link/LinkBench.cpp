@@ -52,8 +52,9 @@ void SlowFrame() {
     double cpu = ThreadCpuSeconds() - cpu0;
     sender.join();
     EcrClose(0);
-    std::printf("blocked read of a slow frame: result %d \"%s\", wall %.2f s, cpu %.4f s = %.3f %% of a core\n", result,
-                text.c_str(), wall, cpu, 100.0 * cpu / wall);
+    std::printf("blocked read of a slow frame: result %d \"%s\", wall %.2f s, cpu %.4f s = %.3f %% "
+                "of a core\n",
+                result, text.c_str(), wall, cpu, 100.0 * cpu / wall);
 }
 
 // Eight open ports without traffic, read every 5 ms as the station's timer
@@ -82,10 +83,11 @@ void IdlePolling() {
     double wall = Seconds(Clock::now() - t0);
     double cpu = ThreadCpuSeconds() - cpu0;
     EcrClose(0);
-    std::printf("8 idle channels polled every 5 ms: %ld calls in %.2f s; inside EcrRead %.4f s = %.3f %% of a core "
+    std::printf("8 idle channels polled every 5 ms: %ld calls in %.2f s; inside EcrRead %.4f s = "
+                "%.3f %% of a core "
                 "(%.1f us a call); the whole loop with its sleeps %.3f %%\n",
-                calls, wall, inLibrary, 100.0 * inLibrary / wall, 1e6 * inLibrary / static_cast<double>(calls),
-                100.0 * cpu / wall);
+                calls, wall, inLibrary, 100.0 * inLibrary / wall,
+                1e6 * inLibrary / static_cast<double>(calls), 100.0 * cpu / wall);
 }
 
 void Throughput() {
@@ -93,7 +95,8 @@ void Throughput() {
     int32_t ch = 1;
     EcrOpen(reg.Path().c_str(), &ch, 38400);
     std::string block(65536, '\0');
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 13);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 13);
     const std::string frame = std::string("|\x00\x00", 3) + block;
     const int rounds = 50;
     double best = 1e9;
@@ -118,8 +121,9 @@ void Throughput() {
         total += s;
     }
     EcrClose(0);
-    std::printf("64 KiB block in 193-byte pieces over a pty: best %.2f MB/s, mean %.2f MB/s (%d rounds)\n",
-                65536 / best / 1e6, 65536 * rounds / total / 1e6, rounds);
+    std::printf(
+        "64 KiB block in 193-byte pieces over a pty: best %.2f MB/s, mean %.2f MB/s (%d rounds)\n",
+        65536 / best / 1e6, 65536 * rounds / total / 1e6, rounds);
 }
 
 } // namespace

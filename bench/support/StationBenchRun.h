@@ -14,7 +14,7 @@
 namespace bench {
 
 class StationRun : public EmulatedShop {
-public:
+  public:
     StationRun(std::vector<vemo::sim::RegisterMemory> registers, int baudRate) {
         windowPace = true;
         StartRegisters(SignOnAtPowerUp(std::move(registers)), Timing{}, baudRate);
@@ -25,13 +25,15 @@ public:
 
     // Every register sends at its line's pace from now on.
     void Throttle() {
-        for (int n = 1; n <= emulator->registerCount(); ++n) emulator->throttle(n, true);
+        for (int n = 1; n <= emulator->registerCount(); ++n)
+            emulator->throttle(n, true);
     }
     // Bytes on register n's wire so far, both ways.
     std::size_t WireBytes(int number) const {
         const auto status = emulator->status(number);
         std::size_t bytes = status.bytesSent;
-        for (const std::string& line : status.linesReceived) bytes += line.size() + 1;
+        for (const std::string& line : status.linesReceived)
+            bytes += line.size() + 1;
         return bytes;
     }
 };

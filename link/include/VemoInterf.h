@@ -28,13 +28,13 @@ extern "C" {
 #endif
 
 /* Result codes, as listed above. */
-#define ECR_RESULT_OK 0            /* a message was delivered, or sent */
-#define ECR_RESULT_QUEUE_FULL 1    /* transmit queue overflow */
-#define ECR_RESULT_NOTHING 2       /* nothing available */
-#define ECR_RESULT_CUT 4           /* a line was delivered cut */
-#define ECR_RESULT_TIMEOUT 7       /* time-out inside a frame */
-#define ECR_RESULT_MORE 9          /* a piece of a binary block, more follow */
-#define ECR_RESULT_FAILED (-1)     /* bad or closed channel, open failure */
+#define ECR_RESULT_OK 0         /* a message was delivered, or sent */
+#define ECR_RESULT_QUEUE_FULL 1 /* transmit queue overflow */
+#define ECR_RESULT_NOTHING 2    /* nothing available */
+#define ECR_RESULT_CUT 4        /* a line was delivered cut */
+#define ECR_RESULT_TIMEOUT 7    /* time-out inside a frame */
+#define ECR_RESULT_MORE 9       /* a piece of a binary block, more follow */
+#define ECR_RESULT_FAILED (-1)  /* bad or closed channel, open failure */
 
 /* *result of EcrWrite with length < 0: the channel's mode. */
 #define ECR_MODE_LINE 0

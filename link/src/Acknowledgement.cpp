@@ -10,10 +10,12 @@ int BuildAcknowledgement(const uint8_t* line, int length, uint8_t* reply) {
     if (first == '"') {
         // A quoted line is answered without its opening quote, each further
         // quote turned into the letter I.
-        for (int i = 1; i < length; ++i) reply[i - 1] = line[i] == '"' ? 'I' : line[i];
+        for (int i = 1; i < length; ++i)
+            reply[i - 1] = line[i] == '"' ? 'I' : line[i];
         return length - 1;
     }
-    for (int i = 0; i < length; ++i) reply[i] = line[i];
+    for (int i = 0; i < length; ++i)
+        reply[i] = line[i];
     return length;
 }
 

@@ -12,7 +12,8 @@ FrameKind ClassifyFirstByte(uint8_t byte) {
                          family == 0x42 || family == 0x44))
         return FrameKind::LeaderLine;
     if (byte == 0xFF) return FrameKind::Filler;
-    if (controlRange && (family == 0x08 || family == 0x28 || family == 0x48)) return FrameKind::Signal;
+    if (controlRange && (family == 0x08 || family == 0x28 || family == 0x48))
+        return FrameKind::Signal;
     if (byte == kCR) return FrameKind::Ready;
     if (byte == 'G') return FrameKind::Refusal;
     return FrameKind::TextLine;

@@ -12,7 +12,7 @@ namespace vemo::link {
 // platform layer; tests and the fuzzer make their own over an in-memory line.
 // Single-threaded by design: every routine works on currentChannel.
 class Link {
-public:
+  public:
     explicit Link(const PortOps& ops) : ops(ops) {}
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -24,7 +24,7 @@ public:
 
     const EcrChannel& Channel(int number) const { return channelTable[number]; }
 
-private:
+  private:
     EcrChannel& Current() { return channelTable[currentChannel]; }
 
     // Timer of the current channel.

@@ -46,7 +46,8 @@ int32_t Link::Open(const char* portName, int32_t* channel, int32_t lineConfig) {
     std::strcpy(ch.portName, portName);
 
     char path[kMaxPortNameLength + 16];
-    if (!DevicePathForPort(portName, path, sizeof path) || (ch.handle = ops.open(ops.context, path)) == 0) {
+    if (!DevicePathForPort(portName, path, sizeof path) ||
+        (ch.handle = ops.open(ops.context, path)) == 0) {
         *channel = -1;
         return -1;
     }
@@ -162,7 +163,9 @@ void Link::Consume(int start, int end) {
 bool Link::FlushPendingWrite() {
     EcrChannel& ch = Current();
     if (ch.writePending == 0) return true;
-    int n = ch.hungUp ? -1 : ops.write(ops.context, ch.handle, ch.txBuf + ch.txBufDone, ch.txBufLen - ch.txBufDone);
+    int n = ch.hungUp ? -1
+                      : ops.write(ops.context, ch.handle, ch.txBuf + ch.txBufDone,
+                                  ch.txBufLen - ch.txBufDone);
     if (n < 0) {
         ch.hungUp = true;
         ch.writePending = 0;

@@ -3,8 +3,8 @@
 #include "Link.h"
 
 #include "Acknowledgement.h"
-#include "VemoInterf.h"
 #include "FrameKind.h"
+#include "VemoInterf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,9 @@ constexpr int kMorePieces = 9;
 
 constexpr int kLongestIdleWaitMs = 1000;
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 constexpr uint8_t kNoText[1] = {0};
 
@@ -107,13 +109,15 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
     bool digitRules = !(flags & ECR_READ_NO_DIGIT_ACK) && error == 0;
     if (digitRules) {
         int digits = 0;
-        while (digits < ch.lineBufLen && IsDigit(ch.lineBuf[digits])) ++digits;
+        while (digits < ch.lineBufLen && IsDigit(ch.lineBuf[digits]))
+            ++digits;
         if (digits > 0) {
             if (ch.lineOut[ch.lineLen - 1] != '!') {
                 Transmit(ch.lineBuf, digits);
                 if (nonDigits > 0) ch.rxState = kRxReplyHeld;
             }
-            std::memmove(ch.lineBuf, ch.lineBuf + digits, static_cast<size_t>(ch.lineBufLen - digits));
+            std::memmove(ch.lineBuf, ch.lineBuf + digits,
+                         static_cast<size_t>(ch.lineBufLen - digits));
             ch.lineBufLen -= digits;
         }
         // Digits alone are kept and go out in front of the next line.
@@ -130,8 +134,10 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
     }
     Deliver(ch.lineOut, count, length, buffer);
     ch.lineLen = 0;
-    if (error == kTimeOut) ch.rxState = kRxIdle;
-    else if (ch.rxState != kRxReplyHeld) ch.rxState = kRxReplyDue;
+    if (error == kTimeOut)
+        ch.rxState = kRxIdle;
+    else if (ch.rxState != kRxReplyHeld)
+        ch.rxState = kRxReplyDue;
     return error;
 }
 
@@ -186,7 +192,8 @@ int Link::DeliverPiece(int32_t* length, uint8_t* buffer) {
     if (ch.rxCount >= need) take = need;
     // A full receive buffer is handed on as it is: waiting for more could
     // never end, because nothing more fits.
-    else if (ch.rxCount > capacity || ch.rxCount >= kRxBufSize) take = ch.rxCount;
+    else if (ch.rxCount > capacity || ch.rxCount >= kRxBufSize)
+        take = ch.rxCount;
     else {
         ch.rxState = kRxBinaryBlock;
         *length = 0;
@@ -249,8 +256,10 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
         return kNothing;
     }
     if (ch.mode == kModeRaw) return ReadRaw(flags, length, buffer);
-    if (ch.rxState == kRxReplyDue || ch.rxState == kRxReplyHeld) SendAcknowledgement();
-    else if (ch.rxState == kRxBinaryBlock) return ContinueBinaryBlock(length, buffer);
+    if (ch.rxState == kRxReplyDue || ch.rxState == kRxReplyHeld)
+        SendAcknowledgement();
+    else if (ch.rxState == kRxBinaryBlock)
+        return ContinueBinaryBlock(length, buffer);
 
     int byte;
     for (;;) {
@@ -275,8 +284,10 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
     }
 
     switch (ClassifyFirstByte(static_cast<uint8_t>(byte))) {
-    case FrameKind::BinaryBlock: return ReceiveBinaryBlock(length, buffer);
-    case FrameKind::LeaderLine: return ReceiveLeaderLine(length, buffer);
+    case FrameKind::BinaryBlock:
+        return ReceiveBinaryBlock(length, buffer);
+    case FrameKind::LeaderLine:
+        return ReceiveLeaderLine(length, buffer);
     case FrameKind::Filler:
         Consume(0, ch.rxPos);
         *length = 0;
@@ -293,7 +304,8 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
         EmptyQueue();
         ch.rxState = kRxIdle;
         return Deliver(reinterpret_cast<const uint8_t*>("G"), 1, length, buffer);
-    case FrameKind::TextLine: break;
+    case FrameKind::TextLine:
+        break;
     }
     return ReceiveTextLine(flags, length, buffer);
 }
@@ -311,7 +323,8 @@ void Link::MarkQuietPorts(int32_t channel) {
     }
     if (count == 0 || ops.pollReady == nullptr) return;
     ops.pollReady(ops.context, ports, count, ready);
-    for (int i = 0; i < count; ++i) watched[i]->portQuiet = !ready[i];
+    for (int i = 0; i < count; ++i)
+        watched[i]->portQuiet = !ready[i];
 }
 
 int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* buffer) {
@@ -325,7 +338,8 @@ int Link::ScanChannels(int flags, int32_t* channel, int32_t* length, uint8_t* bu
         if (result == 0) lastServedChannel = *channel;
         return result;
     }
-    int start = (lastServedChannel >= 1 && lastServedChannel <= kChannelCount) ? lastServedChannel : 1;
+    int start =
+        (lastServedChannel >= 1 && lastServedChannel <= kChannelCount) ? lastServedChannel : 1;
     for (int k = 0; k < kChannelCount; ++k) {
         int number = (start - 1 + k) % kChannelCount + 1;
         currentChannel = number;

@@ -8,9 +8,9 @@ namespace vemo::link {
 
 // Line settings decoded from EcrOpen's lineConfig.
 struct LineSettings {
-    int baudRate = 9600;  // 1200, 2400, 4800, 9600, 19200 or 38400
-    int dataBits = 8;     // 5..8
-    char parity = 'N';    // 'N', 'E', 'O', 'M' or 'S'
+    int baudRate = 9600; // 1200, 2400, 4800, 9600, 19200 or 38400
+    int dataBits = 8;    // 5..8
+    char parity = 'N';   // 'N', 'E', 'O', 'M' or 'S'
     int stopBits = 2;
 };
 
@@ -34,7 +34,8 @@ struct PortOps {
     uint64_t (*nowMicros)(void* context) = nullptr;
     // Sleeps until one of the ports has input or timeoutMs passed
     // (timeoutMs < 0: no limit). Returning early is allowed.
-    void (*waitReadable)(void* context, const PortHandle* ports, int count, int timeoutMs) = nullptr;
+    void (*waitReadable)(void* context, const PortHandle* ports, int count,
+                         int timeoutMs) = nullptr;
     // Without waiting, tells which of the ports have input or a hang-up to
     // report (ready[i] true): one call instead of a read per idle port.
     void (*pollReady)(void* context, const PortHandle* ports, int count, bool* ready) = nullptr;

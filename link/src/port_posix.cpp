@@ -16,7 +16,9 @@ namespace {
 
 // Handles are file descriptors plus one, so that 0 keeps meaning "closed"
 // even for descriptor 0.
-int FdOf(PortHandle port) { return static_cast<int>(port - 1); }
+int FdOf(PortHandle port) {
+    return static_cast<int>(port - 1);
+}
 
 PortHandle PosixOpen(void*, const char* path) {
     int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -35,21 +37,31 @@ PortHandle PosixOpen(void*, const char* path) {
 
 speed_t SpeedFor(int baudRate) {
     switch (baudRate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    default: return B9600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    default:
+        return B9600;
     }
 }
 
 tcflag_t CharacterSize(int dataBits) {
     switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
     }
 }
 
@@ -62,11 +74,20 @@ void PosixConfigure(void*, PortHandle port, const LineSettings& settings) {
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CRTSCTS | CSTOPB);
     tio.c_cflag |= CREAD | CLOCAL | CSTOPB | CharacterSize(settings.dataBits);
     switch (settings.parity) {
-    case 'E': tio.c_cflag |= PARENB; break;
-    case 'O': tio.c_cflag |= PARENB | PARODD; break;
-    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
+    case 'E':
+        tio.c_cflag |= PARENB;
+        break;
+    case 'O':
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case 'M':
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case 'S':
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        break;
     }
     // Reads return at once with what has arrived (O_NONBLOCK); waiting is
     // done by poll(). VMIN=1 makes an empty line read EAGAIN and a hung-up
@@ -124,16 +145,19 @@ uint64_t PosixNowMicros(void*) {
 void PosixWaitReadable(void*, const PortHandle* ports, int count, int timeoutMs) {
     pollfd fds[kChannelCount];
     int n = 0;
-    for (int i = 0; i < count && n < kChannelCount; ++i) fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
+    for (int i = 0; i < count && n < kChannelCount; ++i)
+        fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
     ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
 }
 
 void PosixPollReady(void*, const PortHandle* ports, int count, bool* ready) {
     pollfd fds[kChannelCount];
     int n = 0;
-    for (int i = 0; i < count && n < kChannelCount; ++i) fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
+    for (int i = 0; i < count && n < kChannelCount; ++i)
+        fds[n++] = pollfd{FdOf(ports[i]), POLLIN, 0};
     int got = ::poll(fds, static_cast<nfds_t>(n), 0);
-    for (int i = 0; i < n; ++i) ready[i] = got != 0 && fds[i].revents != 0;
+    for (int i = 0; i < n; ++i)
+        ready[i] = got != 0 && fds[i].revents != 0;
 }
 
 void PosixWaitWritable(void*, PortHandle port, int timeoutMs) {
@@ -165,6 +189,8 @@ const PortOps kPosixOps = [] {
 
 } // namespace
 
-const PortOps& PosixPortOps() { return kPosixOps; }
+const PortOps& PosixPortOps() {
+    return kPosixOps;
+}
 
 } // namespace vemo::link

@@ -15,7 +15,7 @@ struct CliRequest {
     // For Help: the command whose help is wanted, or "" for the overview.
     std::string helpTopic;
 
-    std::string dataDir; // --data; "" = the station's default folder
+    std::string dataDir;     // --data; "" = the station's default folder
     std::string captureFile; // --capture: where the link records its traffic; "" = none
 
     EcrFlags registers;      // --ecr: the registers named, ticked
@@ -29,6 +29,6 @@ struct CliRequest {
     std::optional<std::string> serviceCode;           // program --service-code, as typed
     bool yes = false;                                 // --yes
     int timeoutSeconds = 30;                          // --timeout, or status --wait
-    std::string articlesFile;                         // serve --articles; "" = the one of Default.txt
-    std::string journalFile;                          // serve --journal; "" = beside the table
+    std::string articlesFile; // serve --articles; "" = the one of Default.txt
+    std::string journalFile;  // serve --journal; "" = beside the table
 };

@@ -11,8 +11,8 @@
 #include "files/OpenForWrite.h"
 #include "startup/DataFolder.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

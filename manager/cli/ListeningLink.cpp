@@ -13,8 +13,8 @@ LinkMessage ListeningLink::Read(int32_t flags) {
     // 0 and 9 bring bytes, 4 and 7 a broken message; 2 is nothing and -1 no
     // open port, neither of which is worth an immediate second look.
     const int32_t result = message.result;
-    lastReadDelivered_ = result == ECR_RESULT_OK || result == ECR_RESULT_MORE || result == ECR_RESULT_CUT ||
-                         result == ECR_RESULT_TIMEOUT;
+    lastReadDelivered_ = result == ECR_RESULT_OK || result == ECR_RESULT_MORE ||
+                         result == ECR_RESULT_CUT || result == ECR_RESULT_TIMEOUT;
     if (lastReadDelivered_ && IsRegister(message.channel))
         lastHeard_[static_cast<std::size_t>(message.channel)] = clock_.Now();
     return message;

@@ -27,8 +27,7 @@ bool StartRead(Station& station, CommandCode code, int ecr) {
     // Dispatched at once: a type read that another register's sign-on
     // started in a further poll step would have the read refused.
     station.DispatchCommand();
-    return station.DumpActive() &&
-           IsReadPhase(station.Context(ecr).transferState);
+    return station.DumpActive() && IsReadPhase(station.Context(ecr).transferState);
 }
 
 } // namespace

@@ -7,14 +7,12 @@ constexpr char Hex[] = "0123456789ABCDEF";
 } // namespace
 
 void ByteLog::SetEnabled(bool on) {
-    if (on != enabled_)
-        ++revision_;
+    if (on != enabled_) ++revision_;
     enabled_ = on;
 }
 
 void ByteLog::Log(std::string_view direction, std::string_view bytes) {
-    if (!enabled_)
-        return;
+    if (!enabled_) return;
     Add(std::string(direction));
     LogBytes(bytes);
 }
@@ -45,8 +43,7 @@ std::string ByteLog::FormatLine(std::string_view bytes) {
 
 void ByteLog::Add(std::string line) {
     // A log left running for days must not eat the memory.
-    if (lines_.size() > MaxLines)
-        lines_.clear();
+    if (lines_.size() > MaxLines) lines_.clear();
     lines_.push_back(std::move(line));
     ++revision_;
 }

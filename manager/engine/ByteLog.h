@@ -9,7 +9,7 @@
 // bytes of each message in hexadecimal and as characters, while `LogRxTx`
 // is ticked.
 class ByteLog {
-public:
+  public:
     // The list is cleared once it holds more than this many lines.
     static constexpr std::size_t MaxLines = 8191;
     static constexpr std::size_t VisibleLines = 14;
@@ -31,7 +31,7 @@ public:
     // One line of the log: "41 42 ..  "AB"", padded when short.
     static std::string FormatLine(std::string_view bytes);
 
-private:
+  private:
     void Add(std::string line);
 
     std::vector<std::string> lines_;

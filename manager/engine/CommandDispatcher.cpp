@@ -13,12 +13,12 @@
 #include <utility>
 
 CommandDispatcher::CommandDispatcher(Parts parts)
-    : state_(parts.state), ui_(parts.ui), requests_(parts.requests), programming_(parts.programming),
-      files_(parts.files), reports_(parts.reports), selectBaudRates_(std::move(parts.selectBaudRates)) {}
+    : state_(parts.state), ui_(parts.ui), requests_(parts.requests),
+      programming_(parts.programming), files_(parts.files), reports_(parts.reports),
+      selectBaudRates_(std::move(parts.selectBaudRates)) {}
 
 void CommandDispatcher::DispatchCommand() {
-    if (const auto code = state_.commands.Take())
-        Execute(*code);
+    if (const auto code = state_.commands.Take()) Execute(*code);
 }
 
 bool CommandDispatcher::Idle() const {
@@ -27,18 +27,30 @@ bool CommandDispatcher::Idle() const {
 
 void CommandDispatcher::Execute(CommandCode code) {
     switch (code) {
-    case Command::SelectPorts: selectBaudRates_(); break;
-    case Command::LoadConfFile: LoadConfFile(); break;
-    case Command::SaveConfFile: SaveConfFile(); break;
-    case Command::Abort: Abort(); break;
+    case Command::SelectPorts:
+        selectBaudRates_();
+        break;
+    case Command::LoadConfFile:
+        LoadConfFile();
+        break;
+    case Command::SaveConfFile:
+        SaveConfFile();
+        break;
+    case Command::Abort:
+        Abort();
+        break;
     case Command::GetPlu:
     case Command::GetDepartments:
     case Command::GetCashiers:
     case Command::GetMessages:
     case Command::GetVatOptions:
     case Command::GetAllData:
-    case Command::GetCurrencies: StartRead(code); break;
-    case Command::TransferFailed: ShowTransferFailure(); break;
+    case Command::GetCurrencies:
+        StartRead(code);
+        break;
+    case Command::TransferFailed:
+        ShowTransferFailure();
+        break;
     case Command::TotalSalesReport:
     case Command::PluSalesReport:
     case Command::DepartmentsReport:
@@ -68,20 +80,17 @@ void CommandDispatcher::StartRead(CommandCode code) {
     // The register's own type read comes first; the read job starts the
     // read when it ends.
     const int ecr = requests_.ModelRegister();
-    if (ecr != 0 && state_.onlineEcr[ecr] && state_.image.Model.SetFromTypeRead && state_.modelFromEcr != 0 &&
-        state_.modelFromEcr != ecr) {
-        if (requests_.RequestType(ecr))
-            state_.readAfterTypeRead = code;
+    if (ecr != 0 && state_.onlineEcr[ecr] && state_.image.Model.SetFromTypeRead &&
+        state_.modelFromEcr != 0 && state_.modelFromEcr != ecr) {
+        if (requests_.RequestType(ecr)) state_.readAfterTypeRead = code;
         return;
     }
     requests_.RequestFor(code);
 }
 
 void CommandDispatcher::Abort() {
-    if (!state_.dumpActive && !state_.progActive)
-        return;
-    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::AbortTransfer)))
-        return;
+    if (!state_.dumpActive && !state_.progActive) return;
+    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::AbortTransfer))) return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
         if (context.transferState != ReaderPhase::Idle)
@@ -106,7 +115,8 @@ void CommandDispatcher::Abort() {
 }
 
 void CommandDispatcher::ShowTransferFailure() {
-    ui_.ShowInfo("Error on" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.failedEcr));
+    ui_.ShowInfo("Error on" +
+                 EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.failedEcr));
     state_.monitor.SetLine(MonitorLine::FailOn, "");
     state_.failedEcr.Fill(false);
     // A report whose read failed is not made.
@@ -114,11 +124,9 @@ void CommandDispatcher::ShowTransferFailure() {
 }
 
 void CommandDispatcher::LoadConfFile() {
-    if (files_.LoadConfigFile())
-        ++state_.imageRevision;
+    if (files_.LoadConfigFile()) ++state_.imageRevision;
 }
 
 void CommandDispatcher::SaveConfFile() {
-    if (files_.SaveConfigFile())
-        ++state_.imageRevision;
+    if (files_.SaveConfigFile()) ++state_.imageRevision;
 }

@@ -6,8 +6,7 @@ void CommandQueue::QueueCommand(CommandCode code) {
 }
 
 void CommandQueue::SetNextCommand() {
-    if (nextCommand == 0)
-        return;
+    if (nextCommand == 0) return;
     QueueCommand(static_cast<CommandCode>(nextCommand));
     nextCommand = 0;
 }
@@ -18,8 +17,7 @@ void CommandQueue::ResetNextCommand() {
 }
 
 std::optional<CommandCode> CommandQueue::Take() {
-    if (!pending_)
-        return std::nullopt;
+    if (!pending_) return std::nullopt;
     pending_ = false;
     return pendingCommand_;
 }

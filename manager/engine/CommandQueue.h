@@ -9,7 +9,7 @@
 // finished transfer. A newly queued code replaces one not yet taken: the
 // operator's last choice is the one that counts.
 class CommandQueue {
-public:
+  public:
     // Queues code; 0 empties the slot.
     void QueueCommand(CommandCode code);
     // Queues nextCommand, if any, and clears it.
@@ -24,7 +24,7 @@ public:
 
     int32_t nextCommand = 0;
 
-private:
+  private:
     CommandCode pendingCommand_ = 0;
     bool pending_ = false;
 };

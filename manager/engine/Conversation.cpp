@@ -84,8 +84,7 @@ Received Conversation::ReceiveStep() {
     }
     if (message.result == ECR_RESULT_CUT || message.result == ECR_RESULT_TIMEOUT)
         return LinkError(message);
-    if (message.result == ECR_RESULT_FAILED)
-        return HungUp(message.channel);
+    if (message.result == ECR_RESULT_FAILED) return HungUp(message.channel);
     return {};
 }
 
@@ -96,8 +95,7 @@ Received Conversation::HungUp(int ecr) {
     state_.currentEcr = ecr;
     Received heard{Received::Kind::LinkError, ecr, {}};
     heard.readFailed = FailTransfer(ecr);
-    if (state_.handshake.active && state_.handshake.ecr == ecr)
-        EndHandshake();
+    if (state_.handshake.active && state_.handshake.ecr == ecr) EndHandshake();
     state_.ecr[ecr].onlineCountdown = 0;
     if (state_.onlineEcr[ecr]) {
         state_.SetOnline(ecr, false);
@@ -302,8 +300,7 @@ void Conversation::Identification(const std::string& message) {
         ApplyModelDefaults(state_.image.Model, codes);
         ++state_.imageRevision;
     }
-    if (typeAlreadyRead)
-        return;
+    if (typeAlreadyRead) return;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
     // Not while a programming run plays: a type read would take its register
     // out of the run and change the model the file was written for.

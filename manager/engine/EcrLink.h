@@ -5,8 +5,8 @@
 
 // One message as the link delivered it.
 struct LinkMessage {
-    int32_t result = 2;   // the link's result code, ECR_RESULT_... (2: nothing)
-    int32_t channel = 0;  // the register that sent it
+    int32_t result = 2;  // the link's result code, ECR_RESULT_... (2: nothing)
+    int32_t channel = 0; // the register that sent it
     std::string bytes;
 };
 
@@ -14,7 +14,7 @@ struct LinkMessage {
 // the four exports of the link library; the engine tests script it, so every
 // conversation can be played without a port.
 class EcrLink {
-public:
+  public:
     // Longest message the link delivers in one read.
     static constexpr int32_t MaxMessage = 193;
 

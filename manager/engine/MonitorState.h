@@ -8,7 +8,7 @@
 
 // The value lines of the "RS232 Monitor" tab, as the window shows them.
 class MonitorState {
-public:
+  public:
     static constexpr int LineCount = 10;
 
     const std::string& Line(MonitorLine line) const;
@@ -17,7 +17,7 @@ public:
     // Grows whenever a line changes.
     uint64_t Revision() const { return revision_; }
 
-private:
+  private:
     std::array<std::string, LineCount + 1> lines_;
     uint64_t revision_ = 0;
 };

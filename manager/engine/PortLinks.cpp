@@ -8,21 +8,19 @@ namespace {
 // The link takes the rate in the low 16 bits of its line configuration; the
 // bits above name parity and data bits, which a stray rate must not set.
 int32_t LineConfigFor(int32_t baudRate) {
-    if (baudRate <= 0 || baudRate > 0xFFFF)
-        return PortsConfig::DefaultBaudRate;
+    if (baudRate <= 0 || baudRate > 0xFFFF) return PortsConfig::DefaultBaudRate;
     return baudRate;
 }
 } // namespace
 
 void PortLinks::OpenLink(int ecr) {
-    const std::string port = PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
-    if (port.empty())
-        return;
+    const std::string port =
+        PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
+    if (port.empty()) return;
     const int32_t channel =
         link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)]));
     // A refused reopen of a link that is still open leaves it working.
-    if (channel >= 0)
-        state_.linkOpen[ecr] = true;
+    if (channel >= 0) state_.linkOpen[ecr] = true;
     state_.portProblems[ecr] = channel < 0 ? link_.OpenProblem(port) : std::string();
     state_.monitor.SetLine(MonitorLine::OnlineEcrs,
                            state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
@@ -55,14 +53,15 @@ void PortLinks::HungUp(int ecr, StationClock::TimePoint now) {
 
 void PortLinks::RetryHungUp(StationClock::TimePoint now) {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        if (!retryAt_[ecr] || now < *retryAt_[ecr])
-            continue;
-        const std::string port = PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
+        if (!retryAt_[ecr] || now < *retryAt_[ecr]) continue;
+        const std::string port =
+            PortsConfig::PortToOpen(state_.ports.portNames[static_cast<std::size_t>(ecr)]);
         if (port.empty()) {
             retryAt_[ecr].reset();
             continue;
         }
-        if (link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)])) < 0) {
+        if (link_.Open(port, ecr,
+                       LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)])) < 0) {
             retryAt_[ecr] = now + RetryInterval;
             continue;
         }

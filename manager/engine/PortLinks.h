@@ -12,7 +12,7 @@ struct StationState;
 // Opens the register links from the ports configuration, and opens again
 // those whose device went away.
 class PortLinks {
-public:
+  public:
     // How often the port of a hung-up link is tried again.
     static constexpr std::chrono::seconds RetryInterval{2};
 
@@ -34,7 +34,7 @@ public:
     void RetryHungUp(StationClock::TimePoint now);
     bool Reconnecting(int ecr) const { return retryAt_[ecr].has_value(); }
 
-private:
+  private:
     StationState& state_;
     EcrLink& link_;
     OneBasedArray<std::optional<StationClock::TimePoint>, EcrCount> retryAt_{};

@@ -12,7 +12,7 @@
 // Port name and baud rate per register, as "Ports.txt" keeps them: one line
 // per register, the rate, a blank and the port name.
 class PortsConfig {
-public:
+  public:
     static constexpr int32_t DefaultBaudRate = 9600;
     // The rates the ports form offers, by item index.
     static constexpr std::array<int32_t, 4> BaudChoices = {1200, 4800, 9600, 38400};
@@ -33,6 +33,6 @@ public:
     static int BaudIndex(int32_t rate);
     static int32_t BaudForIndex(int index);
 
-    std::array<std::string, EcrCount + 1> portNames;  // [1..8]
-    std::array<int32_t, EcrCount + 1> baudRates{};    // [1..8]
+    std::array<std::string, EcrCount + 1> portNames; // [1..8]
+    std::array<int32_t, EcrCount + 1> baudRates{};   // [1..8]
 };

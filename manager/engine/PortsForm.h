@@ -13,7 +13,7 @@
 // (`SavePorts`).
 struct PortsForm {
     bool visible = false;
-    std::array<std::string, EcrCount + 1> portText;  // [1..8]
-    std::array<int, EcrCount + 1> baudIndex{};       // [1..8]
-    uint64_t raiseRequests = 0;  // grows each time it is to come to the front
+    std::array<std::string, EcrCount + 1> portText; // [1..8]
+    std::array<int, EcrCount + 1> baudIndex{};      // [1..8]
+    uint64_t raiseRequests = 0;                     // grows each time it is to come to the front
 };

@@ -10,16 +10,14 @@ void ProgressState::Start(std::string title) {
 }
 
 void ProgressState::SetItemText(std::string text) {
-    if (text == itemText_)
-        return;
+    if (text == itemText_) return;
     itemText_ = std::move(text);
     Changed();
 }
 
 void ProgressState::SetBar1(int value) {
     value = std::clamp(value, 0, Maximum);
-    if (value == bar1_)
-        return;
+    if (value == bar1_) return;
     bar1_ = value;
     Changed();
 }

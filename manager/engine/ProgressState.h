@@ -7,7 +7,7 @@
 // item being read, and two bars running to 100 (the second one only while
 // programming).
 class ProgressState {
-public:
+  public:
     static constexpr int Maximum = 100;
 
     bool Visible() const { return visible_; }
@@ -28,7 +28,7 @@ public:
 
     uint64_t Revision() const { return revision_; }
 
-private:
+  private:
     void Changed() { ++revision_; }
 
     bool visible_ = false;

@@ -14,26 +14,23 @@ void ReadJob::Step(const Received& heard) {
         ++state_.dumpSequence;
         ProcessDumpBlock(state_, heard.ecr, heard.bytes, heard.more);
         if (heard.more)
-            state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpSequence) +
-                                                                    " " + std::to_string(state_.dumpSequence));
+            state_.monitor.SetLine(MonitorLine::TransferStatus,
+                                   state_.captions.Caption(CaptionIndex::DumpSequence) + " " +
+                                       std::to_string(state_.dumpSequence));
         // Between the dumps of one read the register may stay silent; Abort
         // must stay reachable until the read has ended.
         state_.menus.SetTransferMenus(heard.more || state_.dumpActive);
     }
-    if (block && !heard.more && !heard.readFailed && StartReadAfterTypeRead())
-        return;
-    if ((block && !heard.more) || heard.readFailed)
-        EndWhenNobodyReads();
+    if (block && !heard.more && !heard.readFailed && StartReadAfterTypeRead()) return;
+    if ((block && !heard.more) || heard.readFailed) EndWhenNobodyReads();
 }
 
 // The read that waited for its register's type read starts once that has
 // ended well.
 bool ReadJob::StartReadAfterTypeRead() {
-    if (state_.readAfterTypeRead == 0)
-        return false;
+    if (state_.readAfterTypeRead == 0) return false;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
-            return false;
+        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState)) return false;
     const CommandCode code = state_.readAfterTypeRead;
     state_.readAfterTypeRead = 0;
     return requests_.RequestFor(code);
@@ -42,15 +39,14 @@ bool ReadJob::StartReadAfterTypeRead() {
 void ReadJob::EndWhenNobodyReads() {
     // A stray block after an abort ends nothing: no read is running, and the
     // command waiting for the selection dialog must not start early.
-    if (!state_.dumpActive)
-        return;
+    if (!state_.dumpActive) return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState))
-            return;
+        if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState)) return;
     // A type read that failed takes the read that waited for it along.
     state_.readAfterTypeRead = 0;
     state_.requestList.Clear();
-    state_.monitor.SetLine(MonitorLine::TransferStatus, state_.captions.Caption(CaptionIndex::DumpCompleted));
+    state_.monitor.SetLine(MonitorLine::TransferStatus,
+                           state_.captions.Caption(CaptionIndex::DumpCompleted));
     state_.progress.Hide();
     state_.dumpActive = false;
     state_.menus.SetTransferMenus(false);

@@ -7,7 +7,7 @@ struct StationState;
 // The read job's share of a poll step: hands the block that came in to its
 // reader and ends the read when no register takes part any more.
 class ReadJob {
-public:
+  public:
     ReadJob(StationState& state, ReadRequests& requests) : state_(state), requests_(requests) {}
 
     // What the receive step heard: a data block goes to its register's
@@ -15,7 +15,7 @@ public:
     // the read may be over.
     void Step(const Received& heard);
 
-private:
+  private:
     void EndWhenNobodyReads();
     bool StartReadAfterTypeRead();
 

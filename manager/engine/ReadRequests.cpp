@@ -19,23 +19,19 @@ bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests
             ecrs.push_back(state_.selection.firstSelectedEcr);
     } else {
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            if (state_.selection.selectedEcr[ecr])
-                ecrs.push_back(ecr);
+            if (state_.selection.selectedEcr[ecr]) ecrs.push_back(ecr);
     }
     return StartFor(ecrs, requests, phase, withOpening);
 }
 
 bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests,
                             ReaderPhase phase, bool withOpening) {
-    if (ecrs.empty())
-        return false;
+    if (ecrs.empty()) return false;
     state_.requestList.Clear();
     int entry = 1;
-    if (withOpening)
-        state_.requestList[entry++] = OpeningRecord();
+    if (withOpening) state_.requestList[entry++] = OpeningRecord();
     for (const EcrRecord& request : requests)
-        if (entry <= RequestList::Count)
-            state_.requestList[entry++] = request;
+        if (entry <= RequestList::Count) state_.requestList[entry++] = request;
     for (int ecr : ecrs) {
         EcrContext& context = state_.ecr[ecr];
         context.requestsSent = 0;
@@ -59,7 +55,8 @@ bool ReadRequests::RequestPlu() {
 }
 
 bool ReadRequests::RequestDepartments() {
-    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Departments)}, ReaderPhase::Departments);
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Departments)},
+                 ReaderPhase::Departments);
 }
 
 bool ReadRequests::RequestTenders() {
@@ -78,17 +75,20 @@ bool ReadRequests::RequestTotals() {
 }
 
 bool ReadRequests::RequestReportOptions() {
-    return Start(Targets::AllSelected, {RequestRecord(RequestCode::VatAndOptions)}, ReaderPhase::VatOptions);
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::VatAndOptions)},
+                 ReaderPhase::VatOptions);
 }
 
 bool ReadRequests::RequestLines() {
-    return Start(Targets::FirstSelected,
-                 {RequestRecord(RequestCode::HeaderAndTrailer), RequestRecord(RequestCode::Messages)},
-                 ReaderPhase::Header);
+    return Start(
+        Targets::FirstSelected,
+        {RequestRecord(RequestCode::HeaderAndTrailer), RequestRecord(RequestCode::Messages)},
+        ReaderPhase::Header);
 }
 
 bool ReadRequests::RequestVatOptions() {
-    return Start(Targets::FirstSelected, {RequestRecord(RequestCode::VatAndOptions)}, ReaderPhase::VatOptions);
+    return Start(Targets::FirstSelected, {RequestRecord(RequestCode::VatAndOptions)},
+                 ReaderPhase::VatOptions);
 }
 
 bool ReadRequests::RequestAllData() {
@@ -96,8 +96,8 @@ bool ReadRequests::RequestAllData() {
     requests.push_back(RequestRecord(RequestCode::Departments));
     if (state_.image.Model.CurrenciesEnabled)
         requests.push_back(RequestRecord(RequestCode::Tenders));
-    for (RequestCode code : {RequestCode::Cashiers, RequestCode::HeaderAndTrailer, RequestCode::Messages,
-                             RequestCode::VatAndOptions})
+    for (RequestCode code : {RequestCode::Cashiers, RequestCode::HeaderAndTrailer,
+                             RequestCode::Messages, RequestCode::VatAndOptions})
         requests.push_back(RequestRecord(code));
     return Start(Targets::FirstSelected, requests, ReaderPhase::PluFull);
 }
@@ -105,46 +105,49 @@ bool ReadRequests::RequestAllData() {
 bool ReadRequests::RequestPluVerify(int programmingMode) {
     int first = 0;
     for (int ecr = EcrCount; ecr >= 1; --ecr)
-        if (state_.selection.selectedEcr[ecr])
-            first = ecr;
-    if (first == 0)
-        return false;
+        if (state_.selection.selectedEcr[ecr]) first = ecr;
+    if (first == 0) return false;
     // The selection stays as it was: only the register read changes hands.
-    if (!StartFor({first}, PluRequests(), ReaderPhase::PluVerify, true))
-        return false;
+    if (!StartFor({first}, PluRequests(), ReaderPhase::PluVerify, true)) return false;
     state_.commands.nextCommand = 4000 + programmingMode;
     return true;
 }
 
 bool ReadRequests::RequestType(int ecr) {
-    if (ecr < 1 || ecr > EcrCount)
-        return false;
+    if (ecr < 1 || ecr > EcrCount) return false;
     state_.image.Model.SetupByte = 0;
     return StartFor({ecr},
-                    {RequestRecord(RequestCode::VatAndOptions), RequestRecord(RequestCode::ModelData),
+                    {RequestRecord(RequestCode::VatAndOptions),
+                     RequestRecord(RequestCode::ModelData),
                      RequestRecord(RequestCode::SalesMemoryCheck)},
                     ReaderPhase::TypeOptions, false);
 }
 
 bool ReadRequests::RequestFor(CommandCode code) {
     switch (code) {
-    case Command::GetPlu: return RequestPlu();
-    case Command::GetDepartments: return RequestDepartments();
-    case Command::GetCashiers: return RequestCashiers();
-    case Command::GetMessages: return RequestLines();
-    case Command::GetVatOptions: return RequestVatOptions();
-    case Command::GetAllData: return RequestAllData();
-    case Command::GetCurrencies: return RequestTenders();
-    default: return false;
+    case Command::GetPlu:
+        return RequestPlu();
+    case Command::GetDepartments:
+        return RequestDepartments();
+    case Command::GetCashiers:
+        return RequestCashiers();
+    case Command::GetMessages:
+        return RequestLines();
+    case Command::GetVatOptions:
+        return RequestVatOptions();
+    case Command::GetAllData:
+        return RequestAllData();
+    case Command::GetCurrencies:
+        return RequestTenders();
+    default:
+        return false;
     }
 }
 
 int ReadRequests::ModelRegister() const {
     const int first = state_.selection.firstSelectedEcr;
-    if (first >= 1 && first <= EcrCount)
-        return first;
+    if (first >= 1 && first <= EcrCount) return first;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (state_.selection.selectedEcr[ecr])
-            return ecr;
+        if (state_.selection.selectedEcr[ecr]) return ecr;
     return 0;
 }

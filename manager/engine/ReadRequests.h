@@ -14,7 +14,7 @@ struct StationState;
 // that takes the answer, and sets `dumpActive`. Each builder returns false
 // when it found no register to ask (nothing is changed then).
 class ReadRequests {
-public:
+  public:
     explicit ReadRequests(StationState& state) : state_(state) {}
 
     // All registers of `selectedEcr`.
@@ -42,12 +42,13 @@ public:
     // first selected one (0: none).
     int ModelRegister() const;
 
-private:
+  private:
     enum class Targets { AllSelected, FirstSelected };
 
-    bool Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase, bool withOpening = true);
-    bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests, ReaderPhase phase,
-                  bool withOpening);
+    bool Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase,
+               bool withOpening = true);
+    bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests,
+                  ReaderPhase phase, bool withOpening);
     std::vector<EcrRecord> PluRequests() const;
 
     StationState& state_;

@@ -7,31 +7,29 @@
 namespace {
 // "All Data" and the type read, each a walk through its phases. The tender
 // phase is left out when the model has no foreign currencies.
-constexpr std::array AllData{ReaderPhase::PluFull,      ReaderPhase::DepartmentsFull, ReaderPhase::TendersFull,
-                             ReaderPhase::CashiersFull, ReaderPhase::HeaderFull,      ReaderPhase::MessagesFull,
+constexpr std::array AllData{ReaderPhase::PluFull,     ReaderPhase::DepartmentsFull,
+                             ReaderPhase::TendersFull, ReaderPhase::CashiersFull,
+                             ReaderPhase::HeaderFull,  ReaderPhase::MessagesFull,
                              ReaderPhase::VatOptions};
-constexpr std::array TypeRead{ReaderPhase::TypeOptions, ReaderPhase::TypeModel, ReaderPhase::MemoryCheck};
+constexpr std::array TypeRead{ReaderPhase::TypeOptions, ReaderPhase::TypeModel,
+                              ReaderPhase::MemoryCheck};
 // "Messages" reads the header lines first, then the message lines.
 constexpr std::array Lines{ReaderPhase::Header, ReaderPhase::Messages};
 
 template <std::size_t N>
 ReaderPhase After(const std::array<ReaderPhase, N>& walk, std::size_t at, const EcrModel& model) {
     for (std::size_t next = at + 1; next < N; ++next)
-        if (walk[next] != ReaderPhase::TendersFull || model.CurrenciesEnabled)
-            return walk[next];
+        if (walk[next] != ReaderPhase::TendersFull || model.CurrenciesEnabled) return walk[next];
     return ReaderPhase::Idle;
 }
 } // namespace
 
 ReaderPhase NextReaderPhase(ReaderPhase done, const EcrModel& model) {
     for (std::size_t at = 0; at < AllData.size(); ++at)
-        if (AllData[at] == done)
-            return After(AllData, at, model);
+        if (AllData[at] == done) return After(AllData, at, model);
     for (std::size_t at = 0; at < TypeRead.size(); ++at)
-        if (TypeRead[at] == done)
-            return After(TypeRead, at, model);
+        if (TypeRead[at] == done) return After(TypeRead, at, model);
     for (std::size_t at = 0; at < Lines.size(); ++at)
-        if (Lines[at] == done)
-            return After(Lines, at, model);
+        if (Lines[at] == done) return After(Lines, at, model);
     return ReaderPhase::Idle;
 }

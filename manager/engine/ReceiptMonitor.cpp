@@ -8,26 +8,23 @@ constexpr std::size_t ShortestShownMessage = 11;
 } // namespace
 
 ReceiptMonitor::~ReceiptMonitor() {
-    if (receiptFile_ != nullptr)
-        std::fclose(receiptFile_);
+    if (receiptFile_ != nullptr) std::fclose(receiptFile_);
 }
 
 std::string ReceiptMonitor::ReceiptLine(std::string_view message, const CharacterTable& table) {
     std::string line(LineWidth, ' ');
-    if (message.size() < ShortestShownMessage)
-        return line;
+    if (message.size() < ShortestShownMessage) return line;
     for (std::size_t k = 1; k < message.size() && k <= LineWidth; ++k)
         line[k - 1] = table.StationChar(static_cast<uint8_t>(message[k]));
     return line;
 }
 
-void ReceiptMonitor::ShowReceiptLine(int ecr, std::string_view message, const CharacterTable& table) {
-    if (ecr < 1 || ecr > EcrCount)
-        return;
+void ReceiptMonitor::ShowReceiptLine(int ecr, std::string_view message,
+                                     const CharacterTable& table) {
+    if (ecr < 1 || ecr > EcrCount) return;
     std::deque<std::string>& list = lists_[static_cast<std::size_t>(ecr - 1)];
     const std::string line = ReceiptLine(message, table);
-    if (list.size() >= ListLines)
-        list.pop_front();
+    if (list.size() >= ListLines) list.pop_front();
     list.push_back(line);
     ++revision_;
     if (ecr == 1 && receiptFile_ != nullptr) {
@@ -43,9 +40,7 @@ void ReceiptMonitor::SetSaveReceipts(bool on, const std::string& path) {
         std::fclose(receiptFile_);
         receiptFile_ = nullptr;
     }
-    if (on)
-        receiptFile_ = std::fopen(path.c_str(), "wb");
-    if (saving_ != on)
-        ++revision_;
+    if (on) receiptFile_ = std::fopen(path.c_str(), "wb");
+    if (saving_ != on) ++revision_;
     saving_ = on;
 }

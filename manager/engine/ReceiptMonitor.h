@@ -15,7 +15,7 @@ class CharacterTable;
 // copy of register 1's receipts in "Scontrino.txt" while
 // "Salva immagine scontrino" is ticked.
 class ReceiptMonitor {
-public:
+  public:
     static constexpr std::size_t ListLines = 18;
     static constexpr std::size_t LineWidth = 24;
 
@@ -29,7 +29,9 @@ public:
     // The 24-character line a leader message shows as.
     static std::string ReceiptLine(std::string_view message, const CharacterTable& table);
 
-    const std::deque<std::string>& Lines(int ecr) const { return lists_[static_cast<std::size_t>(ecr - 1)]; }
+    const std::deque<std::string>& Lines(int ecr) const {
+        return lists_[static_cast<std::size_t>(ecr - 1)];
+    }
 
     // `CheckBox1Click`: ticking creates the file anew, unticking closes it.
     // A file that cannot be made is silently not written.
@@ -38,7 +40,7 @@ public:
 
     uint64_t Revision() const { return revision_; }
 
-private:
+  private:
     std::array<std::deque<std::string>, EcrCount> lists_;
     std::FILE* receiptFile_ = nullptr;
     bool saving_ = false;

@@ -9,7 +9,7 @@
 // read fills entries 1 upwards; a non-empty first entry means a read is being
 // prepared or running.
 class RequestList {
-public:
+  public:
     static constexpr int Count = 30;
 
     const EcrRecord& operator[](int n) const { return entries_[static_cast<std::size_t>(n - 1)]; }
@@ -18,6 +18,6 @@ public:
     bool Empty() const { return entries_[0].empty(); }
     void Clear() { entries_.fill(EcrRecord{}); }
 
-private:
+  private:
     std::array<EcrRecord, Count> entries_;
 };

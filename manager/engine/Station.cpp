@@ -136,8 +136,7 @@ void Station::ShowTime() {
         // Asks for the register's lone CR, the sign of life it sends when idle.
         // A message already waiting asks for it just as well, and must not
         // be lost to the question.
-        if (context.onlineCountdown == 2 && context.outMsg.empty())
-            context.outMsg = "!";
+        if (context.onlineCountdown == 2 && context.outMsg.empty()) context.outMsg = "!";
         if (context.onlineCountdown == 0) {
             state_.SetOnline(ecr, false);
             state_.verifyDone = false;
@@ -215,8 +214,7 @@ void Station::CancelSelection() {
 
 std::optional<FileError> Station::SaveDefaults() {
     auto error = WriteDefaults(state_.defaults, state_.image);
-    if (error)
-        ui_.ShowInfo(error->Describe());
+    if (error) ui_.ShowInfo(error->Describe());
     return error;
 }
 

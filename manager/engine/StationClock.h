@@ -6,7 +6,7 @@
 // Time as the engine sees it. The shell gives the system clock; the tests
 // give one they move by hand, so time-outs are tried without waiting.
 class StationClock {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     virtual ~StationClock() = default;

@@ -17,7 +17,8 @@ void TargetSelection::ResetDialog() {
     okEnabled_ = true;
 }
 
-void TargetSelection::ShowWriteSelection(bool askPassword, bool askServiceCode, const EcrFlags& onlineEcr) {
+void TargetSelection::ShowWriteSelection(bool askPassword, bool askServiceCode,
+                                         const EcrFlags& onlineEcr) {
     // Already open: the caller has replaced the command; the dialog stays as
     // it was first opened.
     if (!visible_) {
@@ -29,8 +30,7 @@ void TargetSelection::ShowWriteSelection(bool askPassword, bool askServiceCode, 
         }
         if (askPassword) {
             passwordShown_ = true;
-            if (passwordField_.empty())
-                okEnabled_ = false;
+            if (passwordField_.empty()) okEnabled_ = false;
         }
         if (askServiceCode) {
             serviceShown_ = true;
@@ -62,10 +62,8 @@ void TargetSelection::ShowReadSelection(const EcrFlags& onlineEcr) {
 }
 
 void TargetSelection::SetTicked(int ecr, bool ticked) {
-    if (!EcrFlags::Contains(ecr) || !enabled_[ecr])
-        return;
-    if (variant_ == Variant::RadioButtons && ticked)
-        ticked_.Fill(false);
+    if (!EcrFlags::Contains(ecr) || !enabled_[ecr]) return;
+    if (variant_ == Variant::RadioButtons && ticked) ticked_.Fill(false);
     ticked_[ecr] = ticked;
     Changed();
 }
@@ -88,8 +86,7 @@ void TargetSelection::EnterService(const std::string& text) {
     int32_t value = 0;
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || text.empty())
-        value = 0;
+    if (error != std::errc() || stop != end || text.empty()) value = 0;
     credentials_.ServiceCode = static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
     Changed();
 }
@@ -101,10 +98,8 @@ bool TargetSelection::Confirm() {
     targetsChosen = false;
     firstSelectedEcr = 0;
     for (int ecr = EcrCount; ecr >= 1; --ecr)
-        if (selectedEcr[ecr])
-            firstSelectedEcr = ecr;
-    if (firstSelectedEcr != 0 && variant_ == Variant::CheckBoxes)
-        targetsChosen = true;
+        if (selectedEcr[ecr]) firstSelectedEcr = ecr;
+    if (firstSelectedEcr != 0 && variant_ == Variant::CheckBoxes) targetsChosen = true;
     Changed();
     return firstSelectedEcr != 0;
 }

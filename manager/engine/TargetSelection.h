@@ -13,7 +13,7 @@ struct TransferCredentials;
 // fields, and what the last confirmation chose. The Station wires OK and
 // Cancel to the command queue and the menus.
 class TargetSelection {
-public:
+  public:
     enum class Variant { CheckBoxes, RadioButtons };
 
     explicit TargetSelection(TransferCredentials& credentials) : credentials_(credentials) {}
@@ -64,7 +64,7 @@ public:
 
     uint64_t Revision() const { return revision_; }
 
-private:
+  private:
     void ResetDialog();
     void Changed() { ++revision_; }
 

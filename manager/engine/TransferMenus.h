@@ -5,7 +5,7 @@
 // Which transfer menus the window enables: "Get Data", "Configure" and
 // "Reports" while the station is idle, "Abort" while it is busy.
 class TransferMenus {
-public:
+  public:
     void SetTransferMenus(bool busy) {
         if (busy != busy_) ++revision_;
         busy_ = busy;
@@ -17,7 +17,7 @@ public:
 
     uint64_t Revision() const { return revision_; }
 
-private:
+  private:
     bool busy_ = false;
     uint64_t revision_ = 0;
 };

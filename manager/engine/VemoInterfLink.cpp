@@ -16,8 +16,10 @@ LinkMessage VemoInterfLink::Read(int32_t flags) {
     message.channel = 0;
     EcrRead(&flags, &message.channel, &length, buffer);
     message.result = flags;
-    if (length > 0 && (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
-        message.bytes.assign(buffer, static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
+    if (length > 0 &&
+        (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
+        message.bytes.assign(buffer,
+                             static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
     return message;
 }
 

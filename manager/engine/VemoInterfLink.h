@@ -4,7 +4,7 @@
 
 // The serial links as the link library provides them.
 class VemoInterfLink : public EcrLink {
-public:
+  public:
     int32_t Open(const std::string& portName, int32_t channel, int32_t lineConfig) override;
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;

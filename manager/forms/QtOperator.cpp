@@ -9,8 +9,9 @@
 
 namespace {
 
-QString Title() { return QApplication::applicationDisplayName(); }
-
+QString Title() {
+    return QApplication::applicationDisplayName();
+}
 
 // "name|pattern|name|pattern" into Qt's "name (pattern)" entries.
 QStringList QtFilters(const std::string& filter) {
@@ -28,7 +29,8 @@ QStringList QtFilters(const std::string& filter) {
 
 bool QtOperator::AskYesNo(const std::string& text) {
     BeforeBox();
-    return QMessageBox::question(parent, Title(), FromStation(text), QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(parent, Title(), FromStation(text),
+                                 QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -40,8 +42,10 @@ void QtOperator::ShowInfo(const std::string& text) {
 FileDialogAnswer QtOperator::ChooseFile(const FileDialogRequest& request) {
     BeforeBox();
     QFileDialog dialog(parent);
-    dialog.setAcceptMode(request.Mode == FileDialogMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.Mode == FileDialogMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(request.Mode == FileDialogMode::Save ? QFileDialog::AcceptSave
+                                                              : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.Mode == FileDialogMode::Save ? QFileDialog::AnyFile
+                                                            : QFileDialog::ExistingFile);
     QStringList filters = QtFilters(request.Filter);
     dialog.setNameFilters(filters);
     if (!request.InitialDir.empty()) dialog.setDirectory(FromStation(request.InitialDir));
@@ -50,6 +54,7 @@ FileDialogAnswer QtOperator::ChooseFile(const FileDialogRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
     answer.Cancelled = false;
     answer.Name = ToStation(dialog.selectedFiles().first());
-    answer.SelectedFilter = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    answer.SelectedFilter =
+        std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     return answer;
 }

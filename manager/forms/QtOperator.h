@@ -9,7 +9,7 @@ class QWidget;
 // The operator's side of the station's questions: message boxes and the
 // common file dialogs, over the main window.
 class QtOperator : public OperatorInterface {
-public:
+  public:
     explicit QtOperator(QWidget* parent = nullptr) : parent(parent) {}
     void SetParent(QWidget* window) { parent = window; }
     // Runs before every box: the windows are brought up to date first, so
@@ -21,7 +21,7 @@ public:
     void ShowInfo(const std::string& text) override;
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override;
 
-private:
+  private:
     void BeforeBox() const {
         if (beforeBox) beforeBox();
     }

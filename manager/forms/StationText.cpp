@@ -5,7 +5,8 @@
 
 QString FromStation(const std::string& text) {
     QStringDecoder decode("windows-1252");
-    if (!decode.isValid()) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    if (!decode.isValid())
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     return decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 

@@ -17,7 +17,7 @@ class Station;
 // click back to it.
 class TEcrSel : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TEcrSel(Station& station, QWidget* parent = nullptr);
 
     // Draws the model; shows, hides or raises the dialog as it says.
@@ -30,14 +30,14 @@ public:
     QPushButton* OkButton() const { return button1_; }
     QPushButton* CancelButton() const { return button2_; }
 
-public slots:
+  public slots:
     void Button1Click();
     void Button2Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormCreate();
 
     Station& station_;

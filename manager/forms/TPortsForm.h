@@ -14,7 +14,7 @@ class Station;
 // the links reopened) when the window stops being the active one.
 class TPortsForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TPortsForm(Station& station, QWidget* parent = nullptr);
 
     // Draws the station's ports model; shows or raises the window as it says.
@@ -23,14 +23,14 @@ public:
     QLineEdit* Porta(int ecr) const { return porta_[static_cast<size_t>(ecr)]; }
     QButtonGroup* Baud(int ecr) const { return baud_[static_cast<size_t>(ecr)]; }
 
-public slots:
+  public slots:
     void SavePorts();
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     Station& station_;
     std::array<QLineEdit*, 9> porta_{};
     std::array<QButtonGroup*, 9> baud_{};

@@ -36,8 +36,10 @@ const char kUsage[] =
 int main(int argc, char** argv) {
     std::string requested;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) requested = argv[++i];
-        else if (std::strncmp(argv[i], "--data=", 7) == 0) requested = argv[i] + 7;
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            requested = argv[++i];
+        else if (std::strncmp(argv[i], "--data=", 7) == 0)
+            requested = argv[i] + 7;
         // The link library starts its capture when it opens the first port.
         else if (std::strcmp(argv[i], "--capture") == 0 && i + 1 < argc)
             ::setenv("VEMO_CAPTURE", argv[++i], 1);
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     DataFolders folders = ResolveDataFolders(ProgramFolder(argv[0]), requested);
     if (!folders.error.empty()) {
         std::fprintf(stderr, "VemoMngr: %s\n", folders.error.c_str());
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), FromStation(folders.error));
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+                              FromStation(folders.error));
         return 1;
     }
 

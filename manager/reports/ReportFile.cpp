@@ -25,25 +25,24 @@ std::string ReportLinesText(const Report& report) {
 
 std::optional<ReportFileForm> ReportFormForName(const std::string& name) {
     const auto dot = name.find_last_of("./");
-    if (dot == std::string::npos || name[dot] != '.')
-        return std::nullopt;
+    if (dot == std::string::npos || name[dot] != '.') return std::nullopt;
     std::string extension = name.substr(dot + 1);
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "txt")
-        return ReportFileForm::Text;
-    if (extension == "csv")
-        return ReportFileForm::Csv;
-    if (extension == "pdf")
-        return ReportFileForm::Pdf;
+    if (extension == "txt") return ReportFileForm::Text;
+    if (extension == "csv") return ReportFileForm::Csv;
+    if (extension == "pdf") return ReportFileForm::Pdf;
     return std::nullopt;
 }
 
 std::string ReportFileBytes(const Report& report, ReportFileForm form) {
     switch (form) {
-    case ReportFileForm::Text: return ReportLinesText(report);
-    case ReportFileForm::Csv: return ReportCsv(report);
-    case ReportFileForm::Pdf: break;
+    case ReportFileForm::Text:
+        return ReportLinesText(report);
+    case ReportFileForm::Csv:
+        return ReportCsv(report);
+    case ReportFileForm::Pdf:
+        break;
     }
     return {};
 }

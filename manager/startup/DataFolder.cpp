@@ -51,10 +51,13 @@ DataFolders ResolveDataFolders(const std::string& programDir, const std::string&
     } else {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg != nullptr && xdg[0] == '/') dir = std::string(xdg) + "/vemo";
-        else if (home != nullptr && home[0] != '\0') dir = std::string(home) + "/.local/share/vemo";
+        if (xdg != nullptr && xdg[0] == '/')
+            dir = std::string(xdg) + "/vemo";
+        else if (home != nullptr && home[0] != '\0')
+            dir = std::string(home) + "/.local/share/vemo";
         else {
-            folders.error = "No data folder: neither XDG_DATA_HOME nor HOME is set; start with --data DIR";
+            folders.error =
+                "No data folder: neither XDG_DATA_HOME nor HOME is set; start with --data DIR";
             return folders;
         }
     }

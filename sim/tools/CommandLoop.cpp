@@ -79,8 +79,7 @@ bool CommandLoop::run(const std::string& line) {
     else if (command == "replug") {
         emulator.replug(number);
         out << emulator.slavePath(number) << "\n";
-    }
-    else
+    } else
         out << "unknown command; try help\n";
     return true;
 }

@@ -1,6 +1,6 @@
 #include "EcrModelPrinter.h"
-#include "StationInternals.h"
 #include "StationFixture.h"
+#include "StationInternals.h"
 
 #include "engine/ReaderPhase.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 class Conversation : public StationFixture {
-protected:
+  protected:
     void SetUp() override {
         StationFixture::SetUp();
         StartStation();
@@ -18,7 +18,8 @@ protected:
 
 TEST_F(Conversation, IdentificationNamesTheRegisterAndSetsItsCodes) {
     station->image().Model.SetFromTypeRead = true;
-    Deliver(3, "!SHOP\x01" "TILL  12 12-0B   ");  // 25 bytes
+    Deliver(3, "!SHOP\x01"
+               "TILL  12 12-0B   "); // 25 bytes
     ASSERT_TRUE(station->Online(3));
     EXPECT_EQ(station->Context(3).ecrModelCode, "12");
     EXPECT_EQ(station->Context(3).ecrTypeCode, "0B");
@@ -46,7 +47,8 @@ TEST_F(Conversation, FirstIdentificationSetsModelDefaultsAndStartsTheTypeRead) {
     Ready(1);
     Ready(1);
     Ready(1);
-    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{"\n924=73184=", "\n926=73184=", "\n931=73184="}));
+    EXPECT_EQ(WrittenTo(1),
+              (std::vector<std::string>{"\n924=73184=", "\n926=73184=", "\n931=73184="}));
 }
 
 TEST_F(Conversation, EachReadySendsTheNextRequestAndTheLastEmptiesTheList) {
@@ -99,7 +101,7 @@ TEST_F(Conversation, ASilentRegisterGoesOffLineAfterFiveSeconds) {
     BringOnline(1);
     BringOnline(2);
     Seconds(4);
-    Ready(2);  // register 2 speaks, register 1 does not
+    Ready(2); // register 2 speaks, register 1 does not
     const uint64_t before = station->Changes().online;
     Seconds(1);
     EXPECT_FALSE(station->Online(1));
@@ -219,7 +221,7 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
     BringOnline(1);
     clock.Advance(std::chrono::seconds(2));
     EXPECT_EQ(station->PollInterval(), milliseconds(100));
-    Seconds(3);  // the countdown's "!" waits seconds for its answer
+    Seconds(3); // the countdown's "!" waits seconds for its answer
     ASSERT_EQ(station->Context(1).outMsg, "!");
     EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
@@ -236,7 +238,7 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
     clock.Advance(std::chrono::seconds(2));
     EXPECT_EQ(station->PollInterval(), milliseconds(100));
 
-    Deliver(4, "12345I");  // a handshake waits for the register's CR
+    Deliver(4, "12345I"); // a handshake waits for the register's CR
     clock.Advance(std::chrono::seconds(2));
     EXPECT_EQ(station->PollInterval(), milliseconds(5));
     clock.Advance(std::chrono::seconds(2));

@@ -1,5 +1,5 @@
-#include "StationInternals.h"
 #include "StationFixture.h"
+#include "StationInternals.h"
 
 #include "engine/ReaderPhase.h"
 
@@ -8,7 +8,7 @@
 namespace {
 
 class Dispatch : public StationFixture {
-protected:
+  protected:
     void SetUp() override {
         StationFixture::SetUp();
         StartStation();
@@ -33,7 +33,8 @@ protected:
 std::string Req(const char* code) {
     return std::string("\n") + code + "=73184=";
 }
-const std::string Opening = "\x05" "204==";
+const std::string Opening = "\x05"
+                            "204==";
 
 TEST_F(Dispatch, EachGetDataItemQueuesItsRequests) {
     struct Case {
@@ -44,22 +45,38 @@ TEST_F(Dispatch, EachGetDataItemQueuesItsRequests) {
         ReaderPhase phase;
     };
     const std::vector<Case> cases = {
-        {Command::GetPlu, 1500, false, {Opening, Req("927"), Req("928"), Req("929")}, ReaderPhase::Plu},
-        {Command::GetPlu, 1501, false, {Opening, Req("927"), Req("928"), Req("929"), Req("930")}, ReaderPhase::Plu},
-        {Command::GetPlu, 3500, false,
-         {Opening, Req("927"), Req("928"), Req("929"), Req("930"), Req("946"), Req("947"), Req("948")},
+        {Command::GetPlu,
+         1500,
+         false,
+         {Opening, Req("927"), Req("928"), Req("929")},
+         ReaderPhase::Plu},
+        {Command::GetPlu,
+         1501,
+         false,
+         {Opening, Req("927"), Req("928"), Req("929"), Req("930")},
+         ReaderPhase::Plu},
+        {Command::GetPlu,
+         3500,
+         false,
+         {Opening, Req("927"), Req("928"), Req("929"), Req("930"), Req("946"), Req("947"),
+          Req("948")},
          ReaderPhase::Plu},
         {Command::GetDepartments, 3500, false, {Opening, Req("920")}, ReaderPhase::Departments},
         {Command::GetCashiers, 3500, false, {Opening, Req("921")}, ReaderPhase::Cashiers},
         {Command::GetMessages, 3500, false, {Opening, Req("922"), Req("923")}, ReaderPhase::Header},
         {Command::GetVatOptions, 3500, false, {Opening, Req("924")}, ReaderPhase::VatOptions},
         {Command::GetCurrencies, 3500, false, {Opening, Req("945")}, ReaderPhase::Tenders},
-        {Command::GetAllData, 1500, false,
-         {Opening, Req("927"), Req("928"), Req("929"), Req("920"), Req("921"), Req("922"), Req("923"), Req("924")},
+        {Command::GetAllData,
+         1500,
+         false,
+         {Opening, Req("927"), Req("928"), Req("929"), Req("920"), Req("921"), Req("922"),
+          Req("923"), Req("924")},
          ReaderPhase::PluFull},
-        {Command::GetAllData, 1500, true,
-         {Opening, Req("927"), Req("928"), Req("929"), Req("920"), Req("945"), Req("921"), Req("922"), Req("923"),
-          Req("924")},
+        {Command::GetAllData,
+         1500,
+         true,
+         {Opening, Req("927"), Req("928"), Req("929"), Req("920"), Req("945"), Req("921"),
+          Req("922"), Req("923"), Req("924")},
          ReaderPhase::PluFull},
     };
     for (const Case& c : cases) {
@@ -68,7 +85,8 @@ TEST_F(Dispatch, EachGetDataItemQueuesItsRequests) {
         GetData(c.code, 2);
         EXPECT_EQ(RequestTexts(), c.requests) << c.code << " " << c.pluCount;
         EXPECT_EQ(station->Context(2).transferState, c.phase) << c.code;
-        EXPECT_EQ(station->Context(2).requestsTotal, static_cast<int32_t>(c.requests.size())) << c.code;
+        EXPECT_EQ(station->Context(2).requestsTotal, static_cast<int32_t>(c.requests.size()))
+            << c.code;
         EXPECT_EQ(station->Context(1).transferState, ReaderPhase::Idle) << c.code;
         EXPECT_TRUE(station->DumpActive());
         // Back to idle for the next case.
@@ -178,7 +196,8 @@ TEST_F(Dispatch, QuitAsksToSaveThenToQuitAndWritesTheDefaults) {
     station->image().Modified = true;
     ui.answers = {false, false};
     EXPECT_FALSE(station->ConfirmQuit());
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{" Modified data not saved ! Save ?", "Do you really want to quit?"}));
+    EXPECT_EQ(ui.questions, (std::vector<std::string>{" Modified data not saved ! Save ?",
+                                                      "Do you really want to quit?"}));
     EXPECT_TRUE(link.closes.empty() || link.closes.back() == 0);
     const std::size_t closes = link.closes.size();
     EXPECT_FALSE(folder.Exists("Default.txt"));

@@ -57,13 +57,15 @@ TEST(ByteLog, LogsTheFirstSixteenBytesEightALine) {
     EXPECT_TRUE(log.Lines().empty());
 
     log.SetEnabled(true);
-    log.Log("Rx", "ABCDEFGHIJKLMNOPQRST");  // 20 bytes
+    log.Log("Rx", "ABCDEFGHIJKLMNOPQRST"); // 20 bytes
     ASSERT_EQ(log.Lines().size(), 3u);
     EXPECT_EQ(log.Lines()[0], "Rx");
     EXPECT_EQ(log.Lines()[1], "41 42 43 44 45 46 47 48   \"ABCDEFGH\"");
     EXPECT_EQ(log.Lines()[2], "49 4A 4B 4C 4D 4E 4F 50   \"IJKLMNOP\"");
 
-    log.Log("Tx", std::string("\x05" "2=", 3));
+    log.Log("Tx", std::string("\x05"
+                              "2=",
+                              3));
     ASSERT_EQ(log.Lines().size(), 5u);
     EXPECT_EQ(log.Lines()[4], "05 32 3D " + std::string(15, ' ') + "  \".2=     \"");
 }
@@ -87,7 +89,7 @@ TEST(ReceiptMonitor, ShowsTwentyFourCharactersAndKeepsEighteenLines) {
     ASSERT_EQ(monitor.Lines(2).size(), 1u);
     EXPECT_EQ(monitor.Lines(2).back(), "TOTAL 12.50" + std::string(13, ' '));
 
-    monitor.ShowReceiptLine(2, "bSHORT123", table);  // 9 bytes
+    monitor.ShowReceiptLine(2, "bSHORT123", table); // 9 bytes
     EXPECT_EQ(monitor.Lines(2).back(), std::string(24, ' '));
 
     for (int i = 3; i <= 19; ++i)

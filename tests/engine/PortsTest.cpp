@@ -25,7 +25,8 @@ TEST(PortsConfig, FormChoicesMapToRatesAndOddRatesShowAs9600) {
         int32_t rate;
         int index;
     };
-    for (const Case c : {Case{1200, 0}, Case{4800, 1}, Case{9600, 2}, Case{38400, 3}, Case{2400, 2}, Case{19200, 2}}) {
+    for (const Case c : {Case{1200, 0}, Case{4800, 1}, Case{9600, 2}, Case{38400, 3}, Case{2400, 2},
+                         Case{19200, 2}}) {
         EXPECT_EQ(PortsConfig::BaudIndex(c.rate), c.index) << c.rate;
         if (c.rate != 2400 && c.rate != 19200) {
             EXPECT_EQ(PortsConfig::BaudForIndex(c.index), c.rate);

@@ -11,9 +11,8 @@
 
 namespace {
 
-
 class Readers : public StationFixture {
-protected:
+  protected:
     void SetUp() override {
         StationFixture::SetUp();
         StartStation();
@@ -79,7 +78,7 @@ TEST_F(Readers, PlusOfTwoRegistersAddTheirCountersAndKeepTheLastTexts) {
     EXPECT_DOUBLE_EQ(image.Plus[1].SoldAmount, 150 * 3 + 160);
     EXPECT_EQ(image.Plus[1].BarCode, "8001234567895");
     // Open price: the amount comes with the record, the price is 0.
-    EXPECT_EQ(image.Plus[2].OpenPrice, 0);  // the second register's PLU 2 is empty
+    EXPECT_EQ(image.Plus[2].OpenPrice, 0); // the second register's PLU 2 is empty
     EXPECT_DOUBLE_EQ(image.Plus[2].SoldAmount, 1234);
     EXPECT_DOUBLE_EQ(image.Plus[2].SoldQty, 2.0);
     EXPECT_TRUE(image.StockPresent);
@@ -252,12 +251,14 @@ TEST_F(Readers, TotalsBeyondTheBufferAreDroppedAndTheReadCompletes) {
     ASSERT_TRUE(ReadRequests(state()).RequestTotals());
     while (station->Context(1).requestsTotal != 0)
         Ready(1);
-    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{"\x05" "204==", "\n925=73184="}));
+    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{"\x05"
+                                                      "204==",
+                                                      "\n925=73184="}));
     std::string totals(90 * 192, '\0');
     PutInt(totals, 126, 20350, 6);
     PutInt(totals, 126 + 6 * 3, 31, 2);
     PutInt(totals, 782 + 230, 9, 4);
-    PutInt(totals, 89 * 192, 77, 6);  // in block 90, which no buffer holds
+    PutInt(totals, 89 * 192, 77, 6); // in block 90, which no buffer holds
     Dump(1, totals);
     EXPECT_EQ(Status(), "DUMP Completed ");
     EXPECT_DOUBLE_EQ(station->image().Totals.CashAmount, 20350);
@@ -295,7 +296,8 @@ TEST_F(Readers, TheCashierReportAsksWithItsOwnRecord) {
     station->selection().selectedEcr[1] = true;
     state().commands.nextCommand = 3514;
     ASSERT_TRUE(ReadRequests(state()).RequestCashiers());
-    EXPECT_EQ(station->requestList()[2], "\x0c" "0=921=73184=");
+    EXPECT_EQ(station->requestList()[2], "\x0c"
+                                         "0=921=73184=");
     state().commands.nextCommand = 0;
     ASSERT_TRUE(ReadRequests(state()).RequestCashiers());
     EXPECT_EQ(station->requestList()[2], "\n921=73184=");
@@ -324,7 +326,7 @@ TEST_F(Readers, TheTypeReadSetsTheModelFromTheRegistersOwnData) {
     PutInt(type, 28, 3500, 2);
     type[31] = 7;
     type[32] = 14;
-    type[33] = 4;  // three currencies
+    type[33] = 4; // three currencies
     Dump(1, type);
     Dump(1, std::string(300, '\0'));
     EXPECT_EQ(Status(), "DUMP Completed ");

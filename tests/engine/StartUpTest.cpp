@@ -10,12 +10,13 @@ namespace {
 std::string CaptionsWithConnectedAs(const std::string& word) {
     std::string text;
     for (int n = 0; n < 33; ++n)
-        text += std::to_string(n) + " '" + std::string(BuiltInCaptions()[static_cast<std::size_t>(n)]) + "'\r\n";
+        text += std::to_string(n) + " '" +
+                std::string(BuiltInCaptions()[static_cast<std::size_t>(n)]) + "'\r\n";
     return text + "33 '" + word + "'\r\n";
 }
 
 class StartUp : public StationFixture {
-protected:
+  protected:
     void StartWithProgramFolder() {
         station = std::make_unique<Station>(folder.Dir(), programFolder.Dir(), ui, link, clock);
         station->Start();

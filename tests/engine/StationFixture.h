@@ -1,10 +1,10 @@
 #pragma once
 
-#include "StationInternals.h"
 #include "IdentityTable.h"
 #include "ManualClock.h"
 #include "ScriptedLink.h"
 #include "ScriptedOperator.h"
+#include "StationInternals.h"
 #include "TempFolder.h"
 
 #include "engine/Station.h"
@@ -18,7 +18,7 @@
 // character table for printable ASCII and, unless a test writes its own,
 // ports for registers 1 to 3.
 class StationFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder.Write("ecrprog.chr", IdentityTableFile());
         folder.Write("Ports.txt", "9600 /dev/ecr1\r\n9600 /dev/ecr2\r\n38400 /dev/ecr3\r\n");
@@ -67,8 +67,7 @@ protected:
     std::vector<std::string> WrittenTo(int ecr) const {
         std::vector<std::string> texts;
         for (const auto& w : link.written)
-            if (w.channel == ecr)
-                texts.push_back(w.bytes);
+            if (w.channel == ecr) texts.push_back(w.bytes);
         return texts;
     }
 

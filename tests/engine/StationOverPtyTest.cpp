@@ -94,19 +94,21 @@ RegisterMemory FullRegister(const std::string& name, int salt) {
 }
 
 class StationOverPty : public ::testing::Test, public EmulatedShop {
-protected:
-    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600, bool signOnAtPowerUp = true,
-                        std::chrono::milliseconds keepAlive = 500ms) {
+  protected:
+    void StartRegisters(std::vector<RegisterMemory> memories, int baudRate = 9600,
+                        bool signOnAtPowerUp = true, std::chrono::milliseconds keepAlive = 500ms) {
         Timing timing;
         timing.keepAlive = keepAlive;
-        EmulatedShop::StartRegisters(SignOnAtPowerUp(std::move(memories), signOnAtPowerUp), timing, baudRate);
+        EmulatedShop::StartRegisters(SignOnAtPowerUp(std::move(memories), signOnAtPowerUp), timing,
+                                     baudRate);
         ASSERT_TRUE(portsWritten);
     }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
         return EmulatedShop::RunUntil(done, limit);
     }
     void AllOnLineAndIdentified() {
-        ASSERT_TRUE(RunUntil([&] { return AllOnLine(); })) << station->monitor().Line(MonitorLine::TransferStatus);
+        ASSERT_TRUE(RunUntil([&] { return AllOnLine(); }))
+            << station->monitor().Line(MonitorLine::TransferStatus);
     }
     // Get Data > code on one register, to the end of the read.
     void GetData(CommandCode code, int ecr) {
@@ -124,10 +126,13 @@ protected:
     // The station keeps serving a register: a receipt line it prints shows.
     void ExpectServed(int ecr) {
         emulator->printReceiptLine(ecr, "STILL SERVED");
-        EXPECT_TRUE(RunUntil([&] {
-            const auto& lines = station->receipts().Lines(ecr);
-            return !lines.empty() && lines.back().substr(0, 12) == "STILL SERVED";
-        }, 5s)) << "register " << ecr;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                const auto& lines = station->receipts().Lines(ecr);
+                return !lines.empty() && lines.back().substr(0, 12) == "STILL SERVED";
+            },
+            5s))
+            << "register " << ecr;
     }
 
     void ExpectPlusAsInRegister(const RegisterMemory& m, int multiple = 1) {
@@ -231,10 +236,12 @@ TEST_F(StationOverPty, AllDataOfTheSampleShopsSmallRegister) {
     const EcrConfigImage& image = station->image();
     EXPECT_EQ(image.Model.PluCount, 500);
     for (int d = 1; d <= image.Model.DeptCount; ++d)
-        EXPECT_EQ(image.Departments[d].Descr, Padded(m.departments[static_cast<std::size_t>(d - 1)].description, 11))
+        EXPECT_EQ(image.Departments[d].Descr,
+                  Padded(m.departments[static_cast<std::size_t>(d - 1)].description, 11))
             << d;
     for (int n = 1; n <= 500; ++n)
-        ASSERT_EQ(image.Plus[n].Descr.substr(0, m.plus[static_cast<std::size_t>(n - 1)].description.size()),
+        ASSERT_EQ(image.Plus[n].Descr.substr(
+                      0, m.plus[static_cast<std::size_t>(n - 1)].description.size()),
                   m.plus[static_cast<std::size_t>(n - 1)].description)
             << n;
     EXPECT_EQ(image.CashierNames[1].substr(0, m.cashiers[0].name.size()), m.cashiers[0].name);
@@ -249,7 +256,7 @@ TEST_F(StationOverPty, EveryGetDataKindReadsItsPart) {
 
     GetData(Command::GetDepartments, 1);
     EXPECT_EQ(image.Departments[8].Descr, Padded("DEPT 8", 11));
-    EXPECT_EQ(image.Plus[1].Descr, "PLU   1");  // untouched
+    EXPECT_EQ(image.Plus[1].Descr, "PLU   1"); // untouched
     GetData(Command::GetCurrencies, 1);
     EXPECT_EQ(image.Tenders[1].Descr, Padded("DOLLAR", 11));
     EXPECT_EQ(image.Tenders[1].ExchangeRate, 10850u);
@@ -319,9 +326,9 @@ TEST_F(StationOverPty, ARegisterUnpluggedMidDumpFailsAndTheOtherGoesOn) {
     ASSERT_TRUE(RunUntil([&] { return station->Context(1).blocksReceived >= 20; }));
     emulator->unplug(1);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 10s))
-        << station->monitor().Line(MonitorLine::TransferStatus) << "|" << station->Context(1).blocksReceived << "|"
-        << station->Context(1).transferState << "|" << station->Context(1).requestsSent << "/"
-        << station->Context(1).requestsTotal;
+        << station->monitor().Line(MonitorLine::TransferStatus) << "|"
+        << station->Context(1).blocksReceived << "|" << station->Context(1).transferState << "|"
+        << station->Context(1).requestsSent << "/" << station->Context(1).requestsTotal;
     EXPECT_EQ(ui.infos, (std::vector<std::string>{"Error on ECR : 1. "}));
     EXPECT_EQ(station->image().Plus[100].Descr, Padded("ART100", 11));
     EXPECT_EQ(station->monitor().Line(MonitorLine::OnlineEcrs), "NOT CONNECTED!");

@@ -1,5 +1,5 @@
-#include "StationInternals.h"
 #include "StationFixture.h"
+#include "StationInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 // Registers 2 and 5 on line, as in the dialog's usual cases.
 class Selection : public StationFixture {
-protected:
+  protected:
     void SetUp() override {
         StationFixture::SetUp();
         folder.Write("Ports.txt", "9600 a\r\n9600 b\r\n9600 c\r\n9600 d\r\n9600 e\r\n");
@@ -68,7 +68,7 @@ TEST_F(Selection, WriteVariantTicksOnLineRegistersAndWantsAPassword) {
     EXPECT_EQ(station->image().Credentials.Password, "");
     dialog().EnterPassword("1234");
     EXPECT_EQ(station->image().Credentials.Password, "1234=");
-    dialog().EnterPassword("12345678901");  // the field takes 9
+    dialog().EnterPassword("12345678901"); // the field takes 9
     EXPECT_EQ(dialog().PasswordField(), "123456789");
     EXPECT_EQ(station->image().Credentials.Password, "123456789=");
 
@@ -86,7 +86,8 @@ TEST_F(Selection, ServiceCodeFieldShowsTheStoredCodeAndTakesLowSixteenBits) {
         const char* text;
         uint16_t code;
     };
-    for (const Case c : {Case{"73184", 73184 & 0xFFFF}, Case{"12", 12}, Case{"", 0}, Case{"1a", 0}, Case{"-1", 65535}}) {
+    for (const Case c : {Case{"73184", 73184 & 0xFFFF}, Case{"12", 12}, Case{"", 0}, Case{"1a", 0},
+                         Case{"-1", 65535}}) {
         dialog().EnterService(c.text);
         EXPECT_EQ(station->image().Credentials.ServiceCode, c.code) << c.text;
     }

@@ -1,5 +1,5 @@
-#include "EcrModelPrinter.h"
 #include "files/ModelLine.h"
+#include "EcrModelPrinter.h"
 #include "image/EcrConfigImage.h"
 
 #include <gtest/gtest.h>

@@ -77,8 +77,8 @@ TEST_F(Defaults, FiscalIsAlwaysWrittenAsZero) {
     defaults.receiptFontName = "";
     ASSERT_EQ(WriteDefaults(defaults, *image), std::nullopt);
     EXPECT_EQ(dir.Read("Default.txt"), "RevX 9 0 255 0 0 09 0 0 9 3500 24 5 20 0 0\r\n" +
-                                           dir.Dir() + "\r\n\r\n" + dir.Dir() + "\r\n" +
-                                           dir.Dir() + "\r\n\r\n");
+                                           dir.Dir() + "\r\n\r\n" + dir.Dir() + "\r\n" + dir.Dir() +
+                                           "\r\n\r\n");
 
     auto next = std::make_unique<EcrConfigImage>();
     next->Model.Fiscal = true;

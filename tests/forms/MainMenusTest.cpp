@@ -68,8 +68,7 @@ TEST_F(WindowMenus, ItemsAskForTheirCommands) {
 
 TEST_F(WindowMenus, ItemsOfLaterWorkAreShownButCannotBeChosen) {
     OpenWindows();
-    for (const char* name :
-         {"LoadDatabase", "Print1", "EditDataBase1"}) {
+    for (const char* name : {"LoadDatabase", "Print1", "EditDataBase1"}) {
         ASSERT_NE(form1->Action(name), nullptr) << name;
         EXPECT_TRUE(form1->Action(name)->isVisible()) << name;
         EXPECT_FALSE(form1->Action(name)->isEnabled()) << name;

@@ -1,9 +1,9 @@
 // The whole program as a newcomer meets it in the demo: the station's windows
 // over the real link library, two emulated registers on pseudo-terminals.
+#include "ScriptedOperator.h"
 #include "TEcrSel.h"
 #include "TForm1.h"
 #include "TPortsForm.h"
-#include "ScriptedOperator.h"
 #include "TempFolder.h"
 
 #include "VemoInterf.h"
@@ -16,13 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
     TempFolder folder;
     std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"));
     std::vector<vemo::sim::RegisterEmulator::RegisterSetup> setups;
-    for (int n = 1; n <= 2; ++n) setups.push_back({vemo::sim::SampleShop::registerMemory(n), true});
+    for (int n = 1; n <= 2; ++n)
+        setups.push_back({vemo::sim::SampleShop::registerMemory(n), true});
     vemo::sim::RegisterEmulator emulator(std::move(setups));
     ASSERT_TRUE(emulator.writePortsFile(folder.Dir()));
 
@@ -62,7 +63,8 @@ TEST(StationWindowOverPty, RegistersComeOnLineAndAreRead) {
         form1.show();
 
         ASSERT_TRUE(PumpUntil([&] { return station.Online(1) && station.Online(2); }, 15000));
-        ASSERT_TRUE(PumpUntil([&] { return !station.DumpActive() && station.requestList().Empty(); }, 15000));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !station.DumpActive() && station.requestList().Empty(); }, 15000));
         EXPECT_TRUE(form1.Indicator(1)->property("online").toBool());
         EXPECT_TRUE(form1.Indicator(2)->property("online").toBool());
         EXPECT_FALSE(form1.Indicator(3)->property("online").toBool());

@@ -15,7 +15,7 @@
 // The station over a scripted link, with its three windows as the program
 // makes them.
 class WindowFixture : public StationFixture {
-protected:
+  protected:
     void OpenWindows() {
         station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
         form1 = std::make_unique<TForm1>(*station);

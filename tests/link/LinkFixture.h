@@ -19,9 +19,10 @@ struct Delivered {
 
 // A link over in-memory registers "mem1".."mem8", channel n on "mem<n>".
 class LinkFixture : public ::testing::Test {
-protected:
+  protected:
     LinkFixture() {
-        for (int n = 1; n <= kChannelCount; ++n) line.Add("mem" + std::to_string(n));
+        for (int n = 1; n <= kChannelCount; ++n)
+            line.Add("mem" + std::to_string(n));
     }
 
     int32_t OpenChannel(int32_t channel, int32_t lineConfig = 9600) {
@@ -39,7 +40,8 @@ protected:
         link->Read(&f, &ch, &length, buffer.data());
         d.result = f;
         d.channel = ch;
-        if (length > 0 && length <= capacity) d.text.assign(buffer.data(), static_cast<size_t>(length));
+        if (length > 0 && length <= capacity)
+            d.text.assign(buffer.data(), static_cast<size_t>(length));
         // Text messages come NUL-terminated; binary pieces do not.
         if ((f == 0 || f == 4 || f == 7) && length < capacity && d.text.rfind('&', 0) != 0 &&
             link->Channel(ch).mode != kModeRaw) {
@@ -54,7 +56,9 @@ protected:
         return link->Write(&result, &ch, static_cast<int32_t>(data.size()), data.data());
     }
 
-    void Arrive(int channel, const std::string& bytes) { line.At("mem" + std::to_string(channel)).input += bytes; }
+    void Arrive(int channel, const std::string& bytes) {
+        line.At("mem" + std::to_string(channel)).input += bytes;
+    }
     std::string Sent(int channel) { return line.TakeWritten("mem" + std::to_string(channel)); }
 
     MemoryLine line;

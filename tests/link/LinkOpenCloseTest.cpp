@@ -42,7 +42,8 @@ TEST_F(LinkFixture, OpenFailures) {
     ch = 2;
     EXPECT_EQ(link->Open(tooLong.c_str(), &ch, 9600), -1);
     // No free channel left.
-    for (int n = 2; n <= 8; ++n) EXPECT_EQ(OpenChannel(n), n);
+    for (int n = 2; n <= 8; ++n)
+        EXPECT_EQ(OpenChannel(n), n);
     line.Add("spare");
     ch = 0;
     EXPECT_EQ(link->Open("spare", &ch, 9600), -1);
@@ -70,27 +71,28 @@ constexpr int32_t Config(int baud, char parity, int dataBits) {
     return baud | (static_cast<int32_t>(parity) << 16) | (dataBits << 24);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, LineConfig,
-                         ::testing::Values(ConfigCase{9600, 9600, 8, 'N'}, ConfigCase{1234, 9600, 8, 'N'},
-                                           ConfigCase{1200, 1200, 8, 'N'}, ConfigCase{2400, 2400, 8, 'N'},
-                                           ConfigCase{4800, 4800, 8, 'N'}, ConfigCase{19200, 19200, 8, 'N'},
-                                           ConfigCase{38400, 38400, 8, 'N'}, ConfigCase{57600 & 0xFFFF, 9600, 8, 'N'},
-                                           ConfigCase{Config(38400, 'e', 7), 38400, 7, 'E'},
-                                           ConfigCase{Config(9600, 'O', 5), 9600, 5, 'O'},
-                                           ConfigCase{Config(9600, 'm', 6), 9600, 6, 'M'},
-                                           ConfigCase{Config(9600, 'S', 9), 9600, 8, 'S'},
-                                           ConfigCase{Config(9600, 'X', 4), 9600, 8, 'N'}),
-                         [](const auto& info) {
-                             const ConfigCase& c = info.param;
-                             return "Config" + std::to_string(c.lineConfig & 0xFFFF) + "_" +
-                                    std::to_string((c.lineConfig >> 24) & 0x0F) + "_" +
-                                    std::to_string((c.lineConfig >> 16) & 0xFF);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LineConfig,
+    ::testing::Values(ConfigCase{9600, 9600, 8, 'N'}, ConfigCase{1234, 9600, 8, 'N'},
+                      ConfigCase{1200, 1200, 8, 'N'}, ConfigCase{2400, 2400, 8, 'N'},
+                      ConfigCase{4800, 4800, 8, 'N'}, ConfigCase{19200, 19200, 8, 'N'},
+                      ConfigCase{38400, 38400, 8, 'N'}, ConfigCase{57600 & 0xFFFF, 9600, 8, 'N'},
+                      ConfigCase{Config(38400, 'e', 7), 38400, 7, 'E'},
+                      ConfigCase{Config(9600, 'O', 5), 9600, 5, 'O'},
+                      ConfigCase{Config(9600, 'm', 6), 9600, 6, 'M'},
+                      ConfigCase{Config(9600, 'S', 9), 9600, 8, 'S'},
+                      ConfigCase{Config(9600, 'X', 4), 9600, 8, 'N'}),
+    [](const auto& info) {
+        const ConfigCase& c = info.param;
+        return "Config" + std::to_string(c.lineConfig & 0xFFFF) + "_" +
+               std::to_string((c.lineConfig >> 24) & 0x0F) + "_" +
+               std::to_string((c.lineConfig >> 16) & 0xFF);
+    });
 
 TEST_F(LinkFixture, CloseResults) {
     ASSERT_EQ(OpenChannel(2), 2);
     ASSERT_EQ(OpenChannel(8), 8);
-    EXPECT_EQ(link->Close(5), 0);  // not open
+    EXPECT_EQ(link->Close(5), 0);   // not open
     EXPECT_EQ(link->Close(42), 42); // not a channel: handed back
     EXPECT_EQ(link->Close(-3), -3);
     EXPECT_EQ(link->Close(2), 1);
@@ -117,14 +119,14 @@ TEST_P(PortNames, MapToDevicePaths) {
     EXPECT_STREQ(path, GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PortNames,
-                         ::testing::Values(PortNameCase{"COM1", "/dev/ttyS0"}, PortNameCase{"com12", "/dev/ttyS11"},
-                                           PortNameCase{"COM0", "COM0"}, PortNameCase{"COM1X", "COM1X"},
-                                           PortNameCase{"COM", "COM"},
-                                           PortNameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"},
-                                           PortNameCase{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
-                                                        "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, PortNames,
+    ::testing::Values(PortNameCase{"COM1", "/dev/ttyS0"}, PortNameCase{"com12", "/dev/ttyS11"},
+                      PortNameCase{"COM0", "COM0"}, PortNameCase{"COM1X", "COM1X"},
+                      PortNameCase{"COM", "COM"}, PortNameCase{"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                      PortNameCase{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+                                   "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
 } // namespace vemo::link::testing

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
 #include <string>
+#include <sys/file.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +25,7 @@ struct Message {
 };
 
 class LinkOverPty : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { EcrClose(0); }
 
     static int Open(const std::string& path, int32_t channel, int32_t config = 9600) {
@@ -35,7 +35,8 @@ protected:
     }
 
     // Polls with "do not block" like the station's timer does, up to a deadline.
-    static Message Poll(int flags = ECR_READ_NOWAIT, int32_t channel = 0, std::chrono::milliseconds deadline = 2000ms) {
+    static Message Poll(int flags = ECR_READ_NOWAIT, int32_t channel = 0,
+                        std::chrono::milliseconds deadline = 2000ms) {
         auto until = std::chrono::steady_clock::now() + deadline;
         Message m;
         do {
@@ -134,7 +135,8 @@ TEST_F(LinkOverPty, BinaryBlockOf64KiBInPieces) {
     PtyRegister reg;
     ASSERT_EQ(Open(reg.Path(), 1), 1);
     std::string data(65535, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 31) ^ (i >> 8));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 31) ^ (i >> 8));
     std::thread sender([&] { reg.Send(std::string("|\xFF\xFF", 3) + data); });
     std::string joined;
     Message m;
@@ -223,7 +225,8 @@ TEST_F(LinkOverPty, IdleLinesAnswerAtOnce) {
     PtyRegister one;
     ASSERT_EQ(Open(one.Path(), 1), 1);
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(Poll(ECR_READ_NOWAIT, 0, 0ms).result, 2);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(Poll(ECR_READ_NOWAIT, 0, 0ms).result, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
 }
 

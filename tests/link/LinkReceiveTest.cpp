@@ -12,7 +12,7 @@ constexpr int kNoWait = ECR_READ_NOWAIT;
 constexpr int kReady = ECR_READ_NOWAIT | ECR_READ_EMPTY_MESSAGE;
 
 struct Step {
-    std::string arrives;  // bytes the register sends before the read
+    std::string arrives; // bytes the register sends before the read
     int flags;
     int result;
     std::string text;     // delivered message
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReceiveCase{"DigitsThenText",
                     {{"123ABC\r", kNoWait, 0, "123ABC", "123\r"},
-                     {"", kNoWait, 2, "", ""},        // reply held ...
+                     {"", kNoWait, 2, "", ""},          // reply held ...
                      {"\r", kNoWait, 2, "", "ABC\r"}}}, // ... until the register's CR
         ReceiveCase{"DigitLineJoinsTheNext",
                     {{"123\r", kNoWait, 2, "", "123\r"},
@@ -56,9 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"12!\r", kNoWait, 0, "12!", ""}, {"", kNoWait, 2, "", "\r"}}},
         ReceiveCase{"LoneCrAnswered", {{"\r", kNoWait, 2, "", "\r"}}},
         ReceiveCase{"LoneCrAsReady", {{"\r", kReady, 0, "", ""}, {"", kReady, 2, "", "\r"}}},
-        ReceiveCase{"LeaderLine", {{"\x03TOTAL\r", kNoWait, 0, "cTOTAL", ""}, {"", kNoWait, 2, "", ""}}},
+        ReceiveCase{"LeaderLine",
+                    {{"\x03TOTAL\r", kNoWait, 0, "cTOTAL", ""}, {"", kNoWait, 2, "", ""}}},
         ReceiveCase{"LeaderControlBytesBecomeSpaces",
-                    {{std::string("\xA5") + "A\x10" "B\x06", kNoWait, 0, "fA B", ""}}},
+                    {{std::string("\xA5") + "A\x10"
+                                            "B\x06",
+                      kNoWait, 0, "fA B", ""}}},
         ReceiveCase{"QuotedLine",
                     {{"\"ABC\"\r", kNoWait, 0, "\"ABC\"", ""}, {"", kNoWait, 2, "", "ABCI\r"}}},
         ReceiveCase{"QuotedLineWithoutCr",
@@ -67,37 +70,46 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"\x02" + kLetters30 + "\r", kNoWait, 0, "b" + kLetters30.substr(0, 24), ""},
                      {"", kNoWait, 0, kLetters30.substr(24), ""}}},
         ReceiveCase{"FullLeaderLinesBackToBack",
-                    {{"\x02" + kLetters30.substr(0, 24) + "\x03" + kLetters30.substr(0, 24), kNoWait, 0,
-                      "b" + kLetters30.substr(0, 24), ""},
+                    {{"\x02" + kLetters30.substr(0, 24) + "\x03" + kLetters30.substr(0, 24),
+                      kNoWait, 0, "b" + kLetters30.substr(0, 24), ""},
                      {"", kNoWait, 0, "c" + kLetters30.substr(0, 24), ""}}},
         ReceiveCase{"CrAfterAFullLeaderLineIsAFrameOfItsOwn",
-                    {{"\x02" + kLetters30.substr(0, 24) + "\r", kReady, 0, "b" + kLetters30.substr(0, 24), ""},
+                    {{"\x02" + kLetters30.substr(0, 24) + "\r", kReady, 0,
+                      "b" + kLetters30.substr(0, 24), ""},
                      {"", kReady, 0, "", ""}}},
         ReceiveCase{"Filler", {{"\xFF", kNoWait, 2, "", ""}}},
         ReceiveCase{"Signals",
-                    {{"\x08", kNoWait, 0, "h", ""}, {"(", kNoWait, 0, "h", ""}, {"\xC9", kNoWait, 0, "h", ""}}},
-        ReceiveCase{"TextEchoed", {{"HELLO\r", kNoWait, 0, "HELLO", ""}, {"", kNoWait, 2, "", "HELLO\r"}}},
-        ReceiveCase{"NoEchoForExecuted", {{"E12\r", kNoWait, 0, "E12", ""}, {"", kNoWait, 2, "", "\r"}}},
-        ReceiveCase{"NoEchoForHash", {{"AB#\r", kNoWait, 0, "AB#", ""}, {"", kNoWait, 2, "", "\r"}}},
+                    {{"\x08", kNoWait, 0, "h", ""},
+                     {"(", kNoWait, 0, "h", ""},
+                     {"\xC9", kNoWait, 0, "h", ""}}},
+        ReceiveCase{"TextEchoed",
+                    {{"HELLO\r", kNoWait, 0, "HELLO", ""}, {"", kNoWait, 2, "", "HELLO\r"}}},
+        ReceiveCase{"NoEchoForExecuted",
+                    {{"E12\r", kNoWait, 0, "E12", ""}, {"", kNoWait, 2, "", "\r"}}},
+        ReceiveCase{"NoEchoForHash",
+                    {{"AB#\r", kNoWait, 0, "AB#", ""}, {"", kNoWait, 2, "", "\r"}}},
         ReceiveCase{"NoDigitAcknowledgement",
                     {{"123\r", kNoWait | ECR_READ_NO_DIGIT_ACK, 0, "123", ""},
                      {"", kNoWait | ECR_READ_NO_DIGIT_ACK, 2, "", "123\r"}}},
-        ReceiveCase{"LineOver80Bytes",
-                    {{std::string(85, 'A') + "\r", kNoWait, 4, std::string(80, 'A'), ""},
-                     // The reply goes out 16 bytes at a time, the first at once
-                     // and the next at the CR that ends the rest of the long
-                     // line, which is a frame of its own.
-                     {"", kNoWait, 0, "AAAA", std::string(16, 'A') + "\r" + std::string(16, 'A') + "\r"}}},
+        ReceiveCase{
+            "LineOver80Bytes",
+            {{std::string(85, 'A') + "\r", kNoWait, 4, std::string(80, 'A'), ""},
+             // The reply goes out 16 bytes at a time, the first at once
+             // and the next at the CR that ends the rest of the long
+             // line, which is a frame of its own.
+             {"", kNoWait, 0, "AAAA", std::string(16, 'A') + "\r" + std::string(16, 'A') + "\r"}}},
         ReceiveCase{"RefusalDropsQueue", {{"G", kNoWait, 0, "G", ""}}},
         ReceiveCase{"BinaryBlock", {{std::string("|\x05\x00HELLO", 8), kNoWait, 0, "&HELLO", ""}}},
         ReceiveCase{"BinaryBlockInTwoArrivals",
-                    {{std::string("|\x05\x00HE", 5), kNoWait, 2, "", ""}, {"LLO", kNoWait, 0, "&HELLO", ""}}}),
+                    {{std::string("|\x05\x00HE", 5), kNoWait, 2, "", ""},
+                     {"LLO", kNoWait, 0, "&HELLO", ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, BinaryBlockComesInPiecesOfTheBuffer) {
     ASSERT_EQ(OpenChannel(1), 1);
     std::string data(400, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
     Arrive(1, std::string("|\x90\x01", 3) + data);
     std::string joined;
     std::vector<std::pair<int, size_t>> pieces;
@@ -156,7 +168,8 @@ TEST_F(LinkFixture, TextLineTimesOutAfter800ms) {
 
 TEST_F(LinkFixture, LeaderLineTimeOutDelivers) {
     ASSERT_EQ(OpenChannel(1), 1);
-    Arrive(1, "\x02" "ABC");
+    Arrive(1, "\x02"
+              "ABC");
     Delivered d = Read(kNoWait);
     EXPECT_EQ(d.result, 7);
     EXPECT_EQ(d.text, "bABC");
@@ -183,7 +196,9 @@ TEST_P(BrokenBlock, IsDroppedAndTheNextFrameReadsClean) {
 INSTANTIATE_TEST_SUITE_P(Frames, BrokenBlock,
                          ::testing::Values(BrokenBlockCase{"NoLength", "|"},
                                            BrokenBlockCase{"HalfLength", "|\x10"},
-                                           BrokenBlockCase{"ShortData", std::string("|\x10\x00" "ABC", 6)}),
+                                           BrokenBlockCase{"ShortData", std::string("|\x10\x00"
+                                                                                    "ABC",
+                                                                                    6)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, BrokenBlockAfterAPieceReportsThePieceFirst) {
@@ -303,14 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, ScanStartsAtTheChannelServedLast) {
-    for (int n = 1; n <= 3; ++n) ASSERT_EQ(OpenChannel(n), n);
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(OpenChannel(n), n);
     Arrive(2, "A\r");
     EXPECT_EQ(Read(kNoWait).channel, 2);
     Arrive(1, "B\r");
     Arrive(2, "C\r");
     Arrive(3, "D\r");
     std::vector<int> order;
-    for (int i = 0; i < 2; ++i) order.push_back(Read(kNoWait).channel);
+    for (int i = 0; i < 2; ++i)
+        order.push_back(Read(kNoWait).channel);
     EXPECT_EQ(order, (std::vector<int>{2, 3}));
     // Channel 2's echoes went out on channel 2 before the scan moved on.
     EXPECT_EQ(Sent(2), "A\rC\r");

@@ -1,7 +1,7 @@
 // The transmit side: lines of 16 bytes pulled one by one by the register's
 // CRs, the queue's limits, raw mode and the pause before every write.
-#include "LinkFixture.h"
 #include "LineCutter.h"
+#include "LinkFixture.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineCutter, CutsBeforeAnOpeningQuoteThatDoesNotFit) {
     const std::string data = "0123456789\"ABCDEFGH\"";
-    EXPECT_EQ(NextLineCut(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()), 0), 10);
+    EXPECT_EQ(NextLineCut(reinterpret_cast<const uint8_t*>(data.data()),
+                          static_cast<int>(data.size()), 0),
+              10);
 }
 
 TEST_F(LinkFixture, QueueOverflowDropsEverythingQueued) {
@@ -94,14 +96,16 @@ class LoneCrOnAFullQueue : public LinkFixture, public ::testing::WithParamInterf
 
 TEST_P(LoneCrOnAFullQueue, StaysWithinTheQueue) {
     ASSERT_EQ(OpenChannel(1), 1);
-    const std::string queued = std::string(56 * 16, 'A') + std::string(GetParam().lastLineBytes, 'Z');
+    const std::string queued =
+        std::string(56 * 16, 'A') + std::string(GetParam().lastLineBytes, 'Z');
     ASSERT_EQ(Write(queued, 1), 0);
     EXPECT_EQ(Write("", 1), GetParam().result);
     EXPECT_LE(link->Channel(1).txFill, kTxQueueSize - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fill, LoneCrOnAFullQueue,
-                         ::testing::Values(LoneCrCase{"To1022", 12, 0}, LoneCrCase{"To1023", 13, 1}),
+                         ::testing::Values(LoneCrCase{"To1022", 12, 0},
+                                           LoneCrCase{"To1023", 13, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, RefusalEmptiesTheQueue) {
@@ -161,7 +165,8 @@ TEST_F(LinkFixture, SlowLineGetsTheWholeWrite) {
     line.At("mem1").writeRoom = 3;
     EXPECT_EQ(Write("ABCDEFGH", 1), 0);
     // What the line did not take goes out as the station keeps polling.
-    for (int i = 0; i < 5; ++i) Read(kNoWait);
+    for (int i = 0; i < 5; ++i)
+        Read(kNoWait);
     EXPECT_EQ(Sent(1), "ABCDEFGH\r");
 }
 

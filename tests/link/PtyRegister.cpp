@@ -9,7 +9,8 @@
 
 PtyRegister::PtyRegister() {
     char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
     path = name;
 }
 
@@ -24,7 +25,8 @@ void PtyRegister::Send(const std::string& bytes) {
         pollfd p{master, POLLOUT, 0};
         if (::poll(&p, 1, 2000) <= 0) throw std::runtime_error("pty write stalled");
         ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR && errno != EAGAIN) throw std::runtime_error("pty write failed");
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            throw std::runtime_error("pty write failed");
         if (n > 0) done += static_cast<size_t>(n);
     }
 }
@@ -33,7 +35,8 @@ std::string PtyRegister::Receive(size_t count, std::chrono::milliseconds deadlin
     std::string out;
     auto until = std::chrono::steady_clock::now() + deadline;
     while (out.size() < count) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{master, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;

@@ -6,7 +6,7 @@
 // The far end of a pseudo-terminal, played by a test: the slave path is the
 // station's port, the master is the register's side of the cable.
 class PtyRegister {
-public:
+  public:
     PtyRegister();
     ~PtyRegister();
     PtyRegister(const PtyRegister&) = delete;
@@ -19,12 +19,13 @@ public:
     int SlaveFd() const { return slave; }
     void Send(const std::string& bytes);
     // Reads until `count` bytes came or the deadline passed.
-    std::string Receive(size_t count, std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
+    std::string Receive(size_t count,
+                        std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
     // Everything that arrives within the quiet period.
     std::string Drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(50));
     void Unplug();
 
-private:
+  private:
     int master = -1;
     int slave = -1;
     std::string path;

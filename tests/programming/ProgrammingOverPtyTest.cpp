@@ -278,7 +278,6 @@ class ProgrammingOverPty : public ::testing::Test, public EmulatedShop {
                 << station->monitor().Line(MonitorLine::TransferStatus);
         }
     }
-
 };
 
 struct ModeCase {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ManualClock.h"
-#include "engine/EcrFlags.h"
 #include "common/CaptionTable.h"
+#include "engine/EcrFlags.h"
 #include "image/EcrConfigImage.h"
 #include "reports/ReportSources.h"
 

@@ -25,7 +25,7 @@
 // A test fixture or a benchmark run derives from it; the station and the
 // registers go when it does.
 class EmulatedShop {
-public:
+  public:
     using RegisterSetup = vemo::sim::RegisterEmulator::RegisterSetup;
     using Timing = vemo::sim::EmulatedRegister::Timing;
 
@@ -35,21 +35,24 @@ public:
     EmulatedShop& operator=(const EmulatedShop&) = delete;
 
     // The registers alone, for a station in another process (`vemo`).
-    void StartEmulator(std::vector<RegisterSetup> setups, const Timing& timing, int baudRate = 9600) {
+    void StartEmulator(std::vector<RegisterSetup> setups, const Timing& timing,
+                       int baudRate = 9600) {
         emulator = std::make_unique<vemo::sim::RegisterEmulator>(std::move(setups), timing);
         std::filesystem::copy_file(VEMO_SHIPPED_CHARACTER_TABLE, folder.File("ecrprog.chr"),
                                    std::filesystem::copy_options::overwrite_existing);
         portsWritten = emulator->writePortsFile(folder.Dir(), baudRate);
     }
-    static std::vector<RegisterSetup> SignOnAtPowerUp(std::vector<vemo::sim::RegisterMemory> memories,
-                                              bool signOn = true) {
+    static std::vector<RegisterSetup>
+    SignOnAtPowerUp(std::vector<vemo::sim::RegisterMemory> memories, bool signOn = true) {
         std::vector<RegisterSetup> setups;
-        for (auto& memory : memories) setups.push_back({std::move(memory), signOn});
+        for (auto& memory : memories)
+            setups.push_back({std::move(memory), signOn});
         return setups;
     }
 
     // The registers and a started station on them.
-    void StartRegisters(std::vector<RegisterSetup> setups, const Timing& timing, int baudRate = 9600) {
+    void StartRegisters(std::vector<RegisterSetup> setups, const Timing& timing,
+                        int baudRate = 9600) {
         StartEmulator(std::move(setups), timing, baudRate);
         station = std::make_unique<Station>(folder.Dir(), folder.Dir(), ui, link, clock);
         station->Start();
@@ -83,7 +86,9 @@ public:
                 std::this_thread::sleep_for(pause);
                 continue;
             }
-            const auto tick = windowTick.count() > 0 ? windowTick : std::chrono::microseconds(station->PollInterval());
+            const auto tick = windowTick.count() > 0
+                                  ? windowTick
+                                  : std::chrono::microseconds(station->PollInterval());
             nextTurn += std::chrono::duration_cast<Clock::duration>(tick);
             if (nextTurn < Clock::now()) nextTurn = Clock::now();
             std::this_thread::sleep_until(nextTurn);

@@ -20,7 +20,8 @@ inline std::vector<std::string> IdentityTableLines() {
 // That file's text, CR LF line ends.
 inline std::string IdentityTableFile() {
     std::string file;
-    for (const std::string& line : IdentityTableLines()) file += line + "\r\n";
+    for (const std::string& line : IdentityTableLines())
+        file += line + "\r\n";
     return file;
 }
 

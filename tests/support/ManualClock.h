@@ -4,7 +4,7 @@
 
 // A clock the test moves by hand.
 class ManualClock : public StationClock {
-public:
+  public:
     TimePoint Now() const override { return now; }
     std::string DateTimeText() const override { return "12/12/26   10:00:00"; }
 

@@ -8,9 +8,10 @@
 
 // A folder of its own per test, removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vemo-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -45,6 +46,6 @@ public:
         return count;
     }
 
-private:
+  private:
     std::string path_;
 };

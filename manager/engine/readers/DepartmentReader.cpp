@@ -20,9 +20,9 @@ void ReadDepartmentBlock(DumpBlock& block) {
             }
     }
     int32_t& counter = block.context.itemCounter;
-    for (const std::string& bytes : block.context.carry.TakeRecords(block.data, DepartmentRecord::Size)) {
-        if (counter > expected)
-            continue;
+    for (const std::string& bytes :
+         block.context.carry.TakeRecords(block.data, DepartmentRecord::Size)) {
+        if (counter > expected) continue;
         const DepartmentRecord record = DecodeDepartmentRecord(bytes, state.characters);
         Department& department = image.Departments[counter];
         department.Descr = record.Descr;
@@ -34,10 +34,10 @@ void ReadDepartmentBlock(DumpBlock& block) {
         department.SoldCount += record.SoldCount;
         ++counter;
     }
-    ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingDept) + " " + std::to_string(counter),
-                          counter, expected);
-    if (counter <= expected)
-        return;
+    ReaderFrame::ShowItem(
+        block, state.captions.Caption(CaptionIndex::ReadingDept) + " " + std::to_string(counter),
+        counter, expected);
+    if (counter <= expected) return;
     // A full read goes on only at the end of the dump.
     if (block.context.transferState == ReaderPhase::Departments || !block.more)
         ReaderFrame::Complete(block);

@@ -12,5 +12,5 @@ struct DumpBlock {
     int ecr;
     EcrContext& context;
     std::string_view data;
-    bool more;  // more blocks of the same dump follow
+    bool more; // more blocks of the same dump follow
 };

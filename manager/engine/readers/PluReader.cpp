@@ -37,11 +37,11 @@ void StorePlu(EcrConfigImage& image, int number, const PluRecord& record) {
     plu.MajorDept = record.MajorDept;
     plu.SingleItem = record.SingleItem ? 1 : 0;
     plu.Stock = AddStock(plu.Stock, record.Stock);
-    if (plu.Stock != 0)
-        image.StockPresent = true;
+    if (plu.Stock != 0) image.StockPresent = true;
     plu.OpenPrice = record.OpenPrice ? 1 : 0;
     plu.Price = record.Price();
-    plu.SoldAmount += record.OpenPrice ? static_cast<double>(record.PriceOrSoldAmount) : record.SoldAmount();
+    plu.SoldAmount +=
+        record.OpenPrice ? static_cast<double>(record.PriceOrSoldAmount) : record.SoldAmount();
     plu.SoldQty += record.SoldQty();
     plu.BarCode = record.BarCode;
     // Several registers read in one run: the table is in use up to the
@@ -58,7 +58,8 @@ void ReadPluBlock(DumpBlock& block) {
     const bool verifying = block.context.transferState == ReaderPhase::PluVerify;
     const int32_t expected = std::min<int32_t>(image.Model.PluCount, EcrLimits::MaxPlus);
     if (ReaderFrame::FirstBlock(block)) {
-        ReaderFrame::Begin(block, verifying ? CaptionIndex::VerifyingPlu : CaptionIndex::ReadingPlu);
+        ReaderFrame::Begin(block,
+                           verifying ? CaptionIndex::VerifyingPlu : CaptionIndex::ReadingPlu);
         if (!verifying) {
             image.StockPresent = false;
             if (state.dumpSequence == 1) {
@@ -81,15 +82,16 @@ void ReadPluBlock(DumpBlock& block) {
         }
         ++counter;
     }
-    ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingPlu) + " : " + std::to_string(counter),
-                          counter, expected);
+    ReaderFrame::ShowItem(
+        block, state.captions.Caption(CaptionIndex::ReadingPlu) + " : " + std::to_string(counter),
+        counter, expected);
     // Every PLU request dumps a whole range of 500, used or not; a model
     // with fewer PLUs than its requests cover still sends them all, and they
     // must not reach the reader of the next phase.
-    const auto dumped = static_cast<int32_t>(PluRequestCodes(image.Model.PluCount).size()) * PlusPerRequest;
+    const auto dumped =
+        static_cast<int32_t>(PluRequestCodes(image.Model.PluCount).size()) * PlusPerRequest;
     if (counter > std::max(expected, dumped) && !block.more) {
-        if (verifying)
-            state.verifyDone = true;
+        if (verifying) state.verifyDone = true;
         ReaderFrame::Complete(block);
     }
 }

@@ -23,7 +23,8 @@ void ShowItem(DumpBlock& block, const std::string& itemText, int32_t counter, in
 
 void Complete(DumpBlock& block) {
     block.context.blocksReceived = 0;
-    block.context.transferState = NextReaderPhase(block.context.transferState, block.state.image.Model);
+    block.context.transferState =
+        NextReaderPhase(block.context.transferState, block.state.image.Model);
     block.context.carry.Clear();
     block.state.progress.SetItemText(" ");
 }

@@ -22,13 +22,16 @@ void ReadTotalsBlock(DumpBlock& block) {
     // Blocks beyond what the buffer holds carry nothing the reports print;
     // they are dropped and the read goes on.
     const auto index = static_cast<std::size_t>(context.blocksReceived - 1);
-    if (index < EcrContext::TotalsBlocks && context.totalsBuffer.size() == EcrContext::TotalsBlocks * EcrContext::TotalsBlockSize) {
+    if (index < EcrContext::TotalsBlocks &&
+        context.totalsBuffer.size() == EcrContext::TotalsBlocks * EcrContext::TotalsBlockSize) {
         const std::string_view data = block.data.substr(0, EcrContext::TotalsBlockSize);
-        std::copy(data.begin(), data.end(), context.totalsBuffer.begin() + static_cast<long>(index * EcrContext::TotalsBlockSize));
+        std::copy(data.begin(), data.end(),
+                  context.totalsBuffer.begin() +
+                      static_cast<long>(index * EcrContext::TotalsBlockSize));
     }
     state.progress.SetBar1(static_cast<int>(int64_t{context.blocksReceived} * 100 / UsualBlocks));
-    if (block.more)
-        return;
-    AddTotalsBlock(state.image.Totals, DecodeTotalsBlock(context.totalsBuffer, state.image.Model.CurrencyCount));
+    if (block.more) return;
+    AddTotalsBlock(state.image.Totals,
+                   DecodeTotalsBlock(context.totalsBuffer, state.image.Model.CurrencyCount));
     ReaderFrame::Complete(block);
 }

@@ -13,8 +13,7 @@ namespace {
 
 void ReadTypeOptions(DumpBlock& block) {
     OptionBlock::Gather(block.context.gathered, block.data);
-    if (block.more)
-        return;
+    if (block.more) return;
     const OptionBlock options = DecodeOptionBlock(block.context.gathered, 0);
     EcrModel& model = block.state.image.Model;
     model.ClosingLine = options.ClosingLine;
@@ -36,20 +35,16 @@ void ReadTypeModel(DumpBlock& block) {
         block.state.image.Model.ModelCode = block.context.ecrModelCode;
         block.state.modelFromEcr = block.ecr;
     }
-    if (block.more)
-        return;
+    if (block.more) return;
     block.state.progress.SetBar1(60);
     ReaderFrame::Complete(block);
 }
 
 void ReadMemoryCheck(DumpBlock& block) {
-    if (ReaderFrame::FirstBlock(block))
-        block.context.checkDumpClear = true;
-    if (!SalesMemoryClear(block.data))
-        block.context.checkDumpClear = false;
+    if (ReaderFrame::FirstBlock(block)) block.context.checkDumpClear = true;
+    if (!SalesMemoryClear(block.data)) block.context.checkDumpClear = false;
     block.state.progress.SetBar1(80);
-    if (block.more)
-        return;
+    if (block.more) return;
     block.state.image.MemoryClear = block.context.checkDumpClear;
     block.state.progress.SetBar1(100);
     ReaderFrame::Complete(block);
@@ -60,12 +55,17 @@ void ReadMemoryCheck(DumpBlock& block) {
 void ReadTypeBlock(DumpBlock& block) {
     if (ReaderFrame::FirstBlock(block)) {
         ReaderFrame::Begin(block, CaptionIndex::ReadingEcrType);
-        if (block.context.transferState == ReaderPhase::TypeOptions)
-            block.context.gathered.clear();
+        if (block.context.transferState == ReaderPhase::TypeOptions) block.context.gathered.clear();
     }
     switch (block.context.transferState) {
-    case ReaderPhase::TypeOptions: ReadTypeOptions(block); break;
-    case ReaderPhase::TypeModel: ReadTypeModel(block); break;
-    default: ReadMemoryCheck(block); break;
+    case ReaderPhase::TypeOptions:
+        ReadTypeOptions(block);
+        break;
+    case ReaderPhase::TypeModel:
+        ReadTypeModel(block);
+        break;
+    default:
+        ReadMemoryCheck(block);
+        break;
     }
 }

@@ -16,10 +16,10 @@ void ReadVatOptionsBlock(DumpBlock& block) {
     }
     const auto before = static_cast<int32_t>(block.context.gathered.size());
     OptionBlock::Gather(block.context.gathered, block.data);
-    ReaderFrame::ShowItem(block, state.captions.Caption(CaptionIndex::ReadingVat) + " " + std::to_string(before + 1),
-                          before + 1, 8);
-    if (block.more)
-        return;
+    ReaderFrame::ShowItem(
+        block, state.captions.Caption(CaptionIndex::ReadingVat) + " " + std::to_string(before + 1),
+        before + 1, 8);
+    if (block.more) return;
     const int vatCount = std::min<int>(image.Model.VatCount, EcrLimits::MaxVatRates);
     const OptionBlock options = DecodeOptionBlock(block.context.gathered, vatCount);
     for (int n = 1; n <= vatCount && n <= static_cast<int>(options.VatRates.size()); ++n)
