@@ -51,6 +51,8 @@ int32_t EcrWrite(int32_t* result, int32_t* channel, int32_t length, const char* 
     return TheLink().Write(result, channel, length, data);
 }
 
-int32_t EcrClose(int32_t channel) { return TheLink().Close(channel); }
+int32_t EcrClose(int32_t channel) {
+    return TheLink().Close(channel);
+}
 
 } // extern "C"

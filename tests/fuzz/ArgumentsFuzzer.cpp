@@ -49,6 +49,7 @@ void CheckRequest(const CliRequest& request) {
                       "help for a command that has none");
         return;
     }
+    if (request.kind == Kind::Version) return;
     fuzz::Require(request.timeoutSeconds >= 0 && request.timeoutSeconds <= 86400,
                   "a time beyond a day");
     if (request.kind == Kind::Status) return;

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 #include "ImageChecks.h"
 
-#include "files/BuiltInCaptions.h"
-#include "files/CaptionTable.h"
+#include "common/BuiltInCaptions.h"
+#include "common/CaptionTable.h"
 #include "files/ChooseFile.h"
 #include "files/LoadCaptions.h"
 #include "image/EcrConfigImage.h"

@@ -9,7 +9,7 @@
 #include "ImageChecks.h"
 #include "SampleImage.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "files/DataFileReader.h"
 #include "files/InventoryFile.h"
 #include "image/EcrConfigImage.h"
@@ -61,11 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     static const auto image = std::make_unique<EcrConfigImage>();
     *image = before;
-    const DataFileLoad load = ReadDataFile(path, *image);
-    if (load.Result != DataFileLoad::Outcome::Loaded) {
+    if (const auto error = ReadDataFile(path, *image)) {
         fuzz::Require(*image == before, "a failed load changed the image");
-        fuzz::Require(!load.Error.Message.empty(), "a failed load says nothing");
-        fuzz::Require(load.Error.File == path || load.Error.File == inventoryPath,
+        fuzz::Require(!error->Message.empty(), "a failed load says nothing");
+        fuzz::Require(error->File == path || error->File == inventoryPath,
                       "a failed load names another file");
         return 0;
     }

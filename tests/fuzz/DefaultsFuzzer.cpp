@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "ImageChecks.h"
 
-#include "files/CaptionTable.h"
+#include "common/CaptionTable.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
 

@@ -17,6 +17,9 @@ public:
         std::string path;
         bool open = false;
         bool hungUp = false;
+        // Hangs up once its last arrival has been read, as a register that
+        // is unplugged after its last word.
+        bool hangUpWhenDrained = false;
         std::string input;   // arrived, not yet read by the station
         std::string written; // everything the station sent
         // Bytes that arrive later, at a time of the clock.
