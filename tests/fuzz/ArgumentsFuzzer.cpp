@@ -49,10 +49,10 @@ void CheckRequest(const CliRequest& request) {
                       "help for a command that has none");
         return;
     }
+    if (request.kind == Kind::Version) return;
     fuzz::Require(request.timeoutSeconds >= 0 && request.timeoutSeconds <= 86400,
                   "a time beyond a day");
-    if (request.kind == Kind::Status || request.kind == Kind::Serve || request.kind == Kind::Version)
-        return;
+    if (request.kind == Kind::Status || request.kind == Kind::Serve) return;
     fuzz::Require(request.timeoutSeconds >= 1, "a transfer without time");
     const int registers = Registers(request);
     if (request.kind == Kind::Read) {
@@ -68,7 +68,8 @@ void CheckRequest(const CliRequest& request) {
                           request.command <= Command::CashiersReport,
                       "a report that runs no report command");
         fuzz::Require(!request.zero || !request.outFile.empty(), "zeroing without a saved report");
-        fuzz::Require(request.reportForm != ReportFileForm::Pdf, "a PDF the command line cannot make");
+        fuzz::Require(request.reportForm != ReportFileForm::Pdf,
+                      "a PDF the command line cannot make");
         return;
     }
     fuzz::Require(registers >= 1, "programming no register");

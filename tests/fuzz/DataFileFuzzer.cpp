@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     static const auto image = std::make_unique<EcrConfigImage>();
     *image = before;
-    if (const std::optional<FileError> error = ReadDataFile(path, *image)) {
+    if (const auto error = ReadDataFile(path, *image)) {
         fuzz::Require(*image == before, "a failed load changed the image");
         fuzz::Require(!error->Message.empty(), "a failed load says nothing");
         fuzz::Require(error->File == path || error->File == inventoryPath,

@@ -5,6 +5,14 @@
 
 namespace vemo::link::testing {
 
+namespace {
+
+bool Gone(const MemoryLine::Port& port) {
+    return port.hungUp || (port.hangUpWhenDrained && port.arrivals.empty() && port.input.empty());
+}
+
+} // namespace
+
 MemoryLine::MemoryLine() {
     ports.reserve(16);
     ops.context = this;
@@ -19,12 +27,14 @@ MemoryLine::MemoryLine() {
         }
         return 0;
     };
-    ops.configure = [](void* c, PortHandle h, const LineSettings& s) { Self(c).ByHandle(h)->settings = s; };
+    ops.configure = [](void* c, PortHandle h, const LineSettings& s) {
+        Self(c).ByHandle(h)->settings = s;
+    };
     ops.read = [](void* c, PortHandle h, uint8_t* buffer, int capacity) -> int {
         auto& self = Self(c);
         self.Release();
         Port* p = self.ByHandle(h);
-        if (p->input.empty()) return p->hungUp ? -1 : 0;
+        if (p->input.empty()) return Gone(*p) ? -1 : 0;
         int n = std::min<int>(capacity, static_cast<int>(p->input.size()));
         std::memcpy(buffer, p->input.data(), static_cast<size_t>(n));
         p->input.erase(0, static_cast<size_t>(n));
@@ -46,9 +56,11 @@ MemoryLine::MemoryLine() {
         auto& self = Self(c);
         self.Release();
         for (int i = 0; i < count; ++i)
-            if (!self.ByHandle(handles[i])->input.empty()) return;
+            if (!self.ByHandle(handles[i])->input.empty() || Gone(*self.ByHandle(handles[i])))
+                return;
         // Jump to the next arrival on a watched port, or to the deadline.
-        uint64_t until = timeoutMs < 0 ? UINT64_MAX : self.nowMicros + static_cast<uint64_t>(timeoutMs) * 1000;
+        uint64_t until =
+            timeoutMs < 0 ? UINT64_MAX : self.nowMicros + static_cast<uint64_t>(timeoutMs) * 1000;
         for (int i = 0; i < count; ++i) {
             const Port* p = self.ByHandle(handles[i]);
             if (!p->arrivals.empty()) until = std::min(until, p->arrivals.begin()->first);
@@ -62,7 +74,7 @@ MemoryLine::MemoryLine() {
         self.Release();
         for (int i = 0; i < count; ++i) {
             const Port* p = self.ByHandle(handles[i]);
-            ready[i] = !p->input.empty() || p->hungUp;
+            ready[i] = !p->input.empty() || Gone(*p);
         }
     };
     ops.waitWritable = [](void* c, PortHandle, int timeoutMs) {
@@ -105,6 +117,8 @@ void MemoryLine::Release() {
     }
 }
 
-MemoryLine::Port* MemoryLine::ByHandle(PortHandle handle) { return &ports[static_cast<size_t>(handle - 1)]; }
+MemoryLine::Port* MemoryLine::ByHandle(PortHandle handle) {
+    return &ports[static_cast<size_t>(handle - 1)];
+}
 
 } // namespace vemo::link::testing

@@ -12,11 +12,14 @@ namespace vemo::link::testing {
 // Registers on in-memory lines, with a clock that only moves when the link
 // waits or sleeps: time-outs of 800 ms cost nothing and happen exactly.
 class MemoryLine {
-public:
+  public:
     struct Port {
         std::string path;
         bool open = false;
         bool hungUp = false;
+        // Hangs up once its last arrival has been read, as a register that
+        // is unplugged after its last word.
+        bool hangUpWhenDrained = false;
         std::string input;   // arrived, not yet read by the station
         std::string written; // everything the station sent
         // Bytes that arrive later, at a time of the clock.
@@ -37,7 +40,7 @@ public:
     uint64_t nowMicros = 1000000;
     uint64_t sleptMicros = 0;
 
-private:
+  private:
     void Release();
     static MemoryLine& Self(void* context) { return *static_cast<MemoryLine*>(context); }
     Port* ByHandle(PortHandle handle);

@@ -2,6 +2,8 @@
 // acknowledgements. The first bytes steer the run (read flags, buffer size,
 // how the stream arrives); the rest is what the register sends. The station's
 // side answers like the engine does, so the transmit queue is exercised too.
+// With bit 0 of the first byte the reads block: the register then hangs up
+// after its last byte, which is what ends a blocking read with nothing left.
 #include "Link.h"
 #include "MemoryLine.h"
 #include "VemoInterf.h"
@@ -34,6 +36,7 @@ void CheckInvariants(const Link& link) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     const int flags = data[0] & (ECR_READ_EMPTY_MESSAGE | ECR_READ_NO_DIGIT_ACK);
+    const bool blocking = (data[0] & 0x01) != 0;
     const int32_t capacity = 2 + data[1] % 255;
     const size_t chunk = 1 + data[2] % 64;
     const uint64_t gapMs = static_cast<uint64_t>(data[3]) * 8; // beyond 800 ms breaks frames
@@ -41,27 +44,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 4;
 
     MemoryLine line;
-    line.Add("reg");
+    line.Add("reg").hangUpWhenDrained = blocking;
     auto link = std::make_unique<Link>(line.Ops());
     int32_t channel = 1;
     Require(link->Open("reg", &channel, 9600) == 1);
     for (size_t at = 0, n = 0; at < size; at += chunk, ++n)
-        line.SendLater("reg", n * gapMs, std::string(reinterpret_cast<const char*>(data + at), std::min(chunk, size - at)));
+        line.SendLater(
+            "reg", n * gapMs,
+            std::string(reinterpret_cast<const char*>(data + at), std::min(chunk, size - at)));
 
     char buffer[300];
     int idle = 0;
     for (int calls = 0; calls < 20000 && idle < 3; ++calls) {
-        int32_t f = flags | ECR_READ_NOWAIT;
+        int32_t f = blocking ? flags : flags | ECR_READ_NOWAIT;
         int32_t ch = 0;
         int32_t length = capacity;
         std::memset(buffer, 0x5A, sizeof buffer);
         int result = link->Read(&f, &ch, &length, buffer);
         Require(result == f);
+        // Blocking, nothing comes back empty-handed; only a register that
+        // is gone with nothing left to deliver ends the wait.
+        if (blocking && result == -1) break;
+        Require(!blocking || result != 2);
         Require(result == 0 || result == 2 || result == 4 || result == 7 || result == 9);
         Require(length >= 0 && length <= capacity);
         Require(buffer[capacity] == 0x5A); // nothing written past the buffer
         if (result == 9) Require(buffer[0] == '&' && length == capacity);
-        if ((result == 0 || result == 4 || result == 7) && buffer[0] != '&') Require(buffer[length] == '\0');
+        if ((result == 0 || result == 4 || result == 7) && buffer[0] != '&')
+            Require(buffer[length] == '\0');
         if (result == 0 && length == 0) {
             // A "ready": answer with a request, as the engine would.
             int32_t r = 0;
