@@ -375,12 +375,23 @@ bool Playing(Station& station) {
     return station.ProgActive() && station.programming().run().progLine > 300;
 }
 
+// The register has taken some lines of the run and has more than half of
+// them still to take.
+bool Midway(Station& station, int ecr) {
+    const ProgrammingRun& run = station.programming().run();
+    return station.ProgActive() && run.nextLine[ecr] > 300 &&
+           run.nextLine[ecr] < run.lines.size() / 2;
+}
+
 TEST_F(ProgrammingOverPty, ARegisterThatRefusesDropsOutAndTheOtherCompletes) {
     const RegisterMemory wanted = Shop(1);
     StartRegisters({Shop(0), Shop(0)});
     PutIntoImage(wanted, station->image());
     Configure(Command::ConfigurePlu, {1, 2}, false);
-    ASSERT_TRUE(RunUntil([&] { return Playing(*station); }));
+    // The registers take their lines each at its own pace: the refusal is
+    // armed while register 1 itself has most of the file still to take, so
+    // that a line of the run, not nothing, is refused.
+    ASSERT_TRUE(RunUntil([&] { return Midway(*station, 1); }));
     emulator->refuseNext(1);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 60s));
     EXPECT_EQ(ui.infos.back(), "Error on ECR : 1. ");
