@@ -157,9 +157,16 @@ TEST_F(VemoRead, CtrlCAbortsTheReadAndTellsTheRegister) {
     const auto run = vemo.Wait(30s);
     ASSERT_EQ(run.exitCode, 130) << Printed(run);
     EXPECT_TRUE(Contains(run.err, "Interrupted: the transfer is aborted")) << run.err;
-    // The window's abort record, with the register's total key.
-    const auto lines = emulator->status(1).linesReceived;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "=KXK"), lines.end());
+    // The window's abort record, with the register's total key. vemo has
+    // written it before it ended; the emulator's thread takes it when its
+    // turn comes.
+    EXPECT_TRUE(emulator->waitUntil(
+        1,
+        [](const RegisterStatus& s) {
+            return std::find(s.linesReceived.begin(), s.linesReceived.end(), "=KXK") !=
+                   s.linesReceived.end();
+        },
+        5s));
     EXPECT_FALSE(folder.Exists("shop.dat"));
 }
 
