@@ -24,6 +24,7 @@ check image "common image"
 check files "common image files"
 check startup "startup"
 check edit "common image edit"
+check browse "common articles browse"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
     if grep -qE '^#include "(forms|cli)/' "$file"; then
         echo "${file#$manager/} includes a shell"
