@@ -3,7 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/TrimBlanks.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/EcrListText.h"
 #include "engine/Station.h"
 #include "engine/programming/ProgrammingJob.h"

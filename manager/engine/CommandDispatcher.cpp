@@ -1,7 +1,7 @@
 #include "engine/CommandDispatcher.h"
 
 #include "common/OperatorInterface.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/EcrListText.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReportJob.h"

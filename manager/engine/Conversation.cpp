@@ -1,6 +1,6 @@
 #include "engine/Conversation.h"
 
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/CommandCode.h"
 #include "engine/EcrListText.h"
 #include "engine/LineCuts.h"

@@ -1,6 +1,6 @@
 #include "engine/PortLinks.h"
 
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/EcrLink.h"
 #include "engine/StationState.h"
 

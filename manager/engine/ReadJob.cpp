@@ -1,6 +1,6 @@
 #include "engine/ReadJob.h"
 
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/CommandCode.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"

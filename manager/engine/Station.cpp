@@ -1,7 +1,7 @@
 #include "engine/Station.h"
 
 #include "common/OperatorInterface.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"

@@ -1,6 +1,6 @@
 #include "MenuTable.h"
 
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/programming/ConfigureCommands.h"
 
 namespace {

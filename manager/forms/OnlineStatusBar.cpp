@@ -1,7 +1,7 @@
 #include "OnlineStatusBar.h"
 
 #include "StationText.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/PortProblem.h"
 #include "engine/Station.h"
 

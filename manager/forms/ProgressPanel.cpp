@@ -1,7 +1,7 @@
 #include "ProgressPanel.h"
 
 #include "StationText.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "ReceiptFont.h"
 #include "StationText.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QGridLayout>

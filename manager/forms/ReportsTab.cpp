@@ -4,7 +4,7 @@
 #include "ReceiptFont.h"
 #include "ReportPages.h"
 #include "StationText.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "edit/DeptEdit.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

@@ -4,7 +4,7 @@
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "edit/EcrTypeEdit.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

@@ -19,7 +19,7 @@
 #include "TPortsForm.h"
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

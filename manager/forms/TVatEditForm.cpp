@@ -3,7 +3,7 @@
 #include "EditGrid.h"
 #include "StationText.h"
 #include "edit/VatEdit.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

@@ -5,7 +5,7 @@
 
 #include "articles/ArticleFields.h"
 #include "common/BuiltInCaptions.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/SaleJob.h"
 
 namespace {

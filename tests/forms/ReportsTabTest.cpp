@@ -3,7 +3,7 @@
 #include "HourlyChart.h"
 #include "ReportPages.h"
 #include "ReportsTab.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "reports/ReportFile.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "engine/programming/ProgrammingJob.h"
 
 #include "common/OperatorInterface.h"
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/StationState.h"
 #include "engine/programming/ConfigureCommands.h"
 

@@ -1,4 +1,4 @@
-#include "engine/CaptionIndex.h"
+#include "common/CaptionIndex.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 #include "engine/readers/ReaderFrame.h"

@@ -1,0 +1,59 @@
+#include "browse/RowOrder.h"
+
+#include "articles/ArticleViews.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+int CompareText(std::string_view a, std::string_view b, bool ignoreCase) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = static_cast<unsigned char>(a[i]);
+        int y = static_cast<unsigned char>(b[i]);
+        if (ignoreCase) {
+            x = std::toupper(x);
+            y = std::toupper(y);
+        }
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+RowOrder::RowOrder(const ArticleTable& table, int field, bool ignoreCase)
+    : table_(table), field_(field), ignoreCase_(ignoreCase) {
+    if (field_ >= static_cast<int>(table.File().FieldCount())) field_ = -1;
+    if (field_ >= 0) type_ = table.File().FieldAt(static_cast<std::size_t>(field_)).Type;
+}
+
+bool RowOrder::operator()(uint32_t a, uint32_t b) const {
+    if (field_ >= 0) {
+        const auto field = static_cast<std::size_t>(field_);
+        int order = 0;
+        if (type_ == 'N' || type_ == 'F') {
+            const double x = table_.Number(a, field), y = table_.Number(b, field);
+            order = x < y ? -1 : (y < x ? 1 : 0);
+        } else if (type_ == 'L') {
+            order = int(table_.Logical(a, field)) - int(table_.Logical(b, field));
+        } else {
+            order = CompareText(table_.Text(a, field), table_.Text(b, field), ignoreCase_);
+        }
+        if (order != 0) return order < 0;
+    }
+    return a < b;
+}
+
+std::vector<uint32_t> RowOrder::Sorted() const {
+    // The core's sort reads each number once; its order is this one.
+    if (field_ < 0) return VisibleRows(table_);
+    return RowsOrderedBy(table_, static_cast<std::size_t>(field_), ignoreCase_);
+}
+
+void RowOrder::Place(std::vector<uint32_t>& rows, uint32_t record) const {
+    rows.erase(std::remove(rows.begin(), rows.end(), record), rows.end());
+    if (!table_.IsVisible(record)) return;
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), record, *this), record);
+}
