@@ -69,6 +69,7 @@ void ArticleBrowser::RunQuery(const std::optional<std::string>& condition, int s
     queryOpen_ = false;
     queryRows_.clear();
     ++revision_;
+    ++rowsRevision_;
     if (!query_) return;
     if (sortField < 0 || sortField >= static_cast<int>(fieldNames_.size())) sortField = 0;
     auto selected = query_->Select(condition, fieldNames_[static_cast<std::size_t>(sortField)]);
@@ -99,6 +100,7 @@ void ArticleBrowser::SortTable() {
     if (tableCurrent_ && !table_.IsVisible(*tableCurrent_)) tableCurrent_.reset();
     if (!tableCurrent_ && !tableRows_.empty()) tableCurrent_ = tableRows_.front();
     ++revision_;
+    ++rowsRevision_;
 }
 
 void ArticleBrowser::Refresh() {
@@ -113,8 +115,9 @@ void ArticleBrowser::Changed(const ArticleChange& change) {
         SortTable();
         return;
     }
-    tableOrder_->Place(tableRows_, change.Record);
+    if (tableOrder_->Place(tableRows_, change.Record)) ++rowsRevision_;
     if (change.What == ArticleChange::Kind::Deleted) {
+        ++rowsRevision_;
         queryRows_.erase(std::remove(queryRows_.begin(), queryRows_.end(), change.Record),
                          queryRows_.end());
         if (queryCurrent_ == change.Record) queryCurrent_.reset();
@@ -205,6 +208,7 @@ bool ArticleBrowser::EnterEditMode() {
     if (mode_ == BrowseMode::Edit) return false;
     const std::optional<uint32_t> noted = queryCurrent_;
     mode_ = BrowseMode::Edit;
+    ++rowsRevision_;
     if (noted) {
         const std::string code(table_.Text(*noted, BarCodeField));
         if (const auto record = Locate(tableRows_, BarCodeField, code, false))
@@ -218,7 +222,7 @@ bool ArticleBrowser::LeaveEditMode() {
     if (mode_ == BrowseMode::Browse) return false;
     const std::optional<uint32_t> noted = tableCurrent_;
     mode_ = BrowseMode::Browse;
-    SortTable();
+    SortTable(); // the navigator's refresh of the table
     if (noted && table_.IsVisible(*noted)) {
         const std::string code(table_.Text(*noted, BarCodeField));
         if (const auto record = Locate(queryRows_, BarCodeField, code, false))

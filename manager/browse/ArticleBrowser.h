@@ -42,8 +42,12 @@ class ArticleBrowser {
 
     const ArticleTable& Table() const { return table_; }
     BrowseMode Mode() const { return mode_; }
-    // Changes with everything the grid shows: rows, order, values, mode.
+    // Changes with everything the grid shows: rows, order, values, mode,
+    // the current rows.
     uint64_t Revision() const { return revision_; }
+    // Changes only when the rows of a view, their order or the mode change:
+    // a booking that moves nothing leaves it.
+    uint64_t RowsRevision() const { return rowsRevision_; }
 
     // The selectors: fields in physical order ("Campi"), the table's indexes
     // ("Chiavi"), and the filter entries ("Filtro").
@@ -111,6 +115,7 @@ class ArticleBrowser {
     int subscription_ = 0;
     BrowseMode mode_ = BrowseMode::Browse;
     uint64_t revision_ = 1;
+    uint64_t rowsRevision_ = 1;
 
     std::vector<std::string> fieldNames_;
     std::vector<std::string> filterEntries_;

@@ -52,8 +52,12 @@ std::vector<uint32_t> RowOrder::Sorted() const {
     return RowsOrderedBy(table_, static_cast<std::size_t>(field_), ignoreCase_);
 }
 
-void RowOrder::Place(std::vector<uint32_t>& rows, uint32_t record) const {
-    rows.erase(std::remove(rows.begin(), rows.end(), record), rows.end());
-    if (!table_.IsVisible(record)) return;
-    rows.insert(std::lower_bound(rows.begin(), rows.end(), record, *this), record);
+bool RowOrder::Place(std::vector<uint32_t>& rows, uint32_t record) const {
+    const auto old = std::find(rows.begin(), rows.end(), record);
+    const auto oldPosition = old - rows.begin();
+    const bool wasThere = old != rows.end();
+    if (wasThere) rows.erase(old);
+    if (!table_.IsVisible(record)) return wasThere;
+    const auto at = rows.insert(std::lower_bound(rows.begin(), rows.end(), record, *this), record);
+    return !wasThere || at - rows.begin() != oldPosition;
 }

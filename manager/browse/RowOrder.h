@@ -20,8 +20,8 @@ class RowOrder {
     std::vector<uint32_t> Sorted() const;
     // Puts `record` where it belongs in `rows` (sorted in this order), taking
     // it out of its old place first; a record no longer visible is only
-    // taken out.
-    void Place(std::vector<uint32_t>& rows, uint32_t record) const;
+    // taken out. True when the record's position changed (or it came or went).
+    bool Place(std::vector<uint32_t>& rows, uint32_t record) const;
 
   private:
     const ArticleTable& table_;

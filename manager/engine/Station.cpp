@@ -1,7 +1,9 @@
 #include "engine/Station.h"
 
-#include "common/OperatorInterface.h"
+#include "files/ChooseFile.h"
+
 #include "common/CaptionIndex.h"
+#include "common/OperatorInterface.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"
@@ -288,6 +290,7 @@ StationChanges Station::Changes() const {
     changes.ports = state_.portsRevision;
     changes.image = state_.imageRevision;
     changes.reports = state_.reports.revision;
+    changes.articles = state_.articlesRevision;
     return changes;
 }
 
@@ -300,6 +303,7 @@ std::optional<FileError> Station::OpenArticles(const std::string& path,
         return *error;
     }
     state_.articles = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
+    ++state_.articlesRevision;
     // A repair made at the opening is the first thing the operator hears.
     saleJob_->CollectNotices();
     return std::nullopt;
@@ -318,7 +322,25 @@ void Station::CloseArticles() {
     // on another table's rows.
     for (EcrContext& context : state_.ecr)
         context.sale = SaleContext{};
+    if (!state_.articles) return;
+    if (articlesClosing_) articlesClosing_();
+    ++state_.articlesRevision;
     state_.articles.reset();
+}
+
+bool Station::LoadDatabase() {
+    StartupDefaults& defaults = state_.defaults;
+    const std::string path =
+        ChooseFile(ui_, state_.captions, defaults.articleDir, defaults.articleTable, "*.dbf", "o");
+    if (path.empty()) return false;
+    if (auto error = OpenArticles(path)) {
+        ui_.ShowInfo(error->Describe());
+        return false;
+    }
+    defaults.articleDir = DirectoryOf(path);
+    defaults.articleTable = path.substr(defaults.articleDir.size());
+    SaveDefaults();
+    return true;
 }
 
 std::vector<BookedSale> Station::TakeBookedSales() {

@@ -7,6 +7,7 @@
 #include "engine/StationState.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,7 +208,18 @@ class Station {
     // Closes the table cleanly (noted in its journal); codes are then the
     // registers' own.
     void CloseArticles();
+    // Called just before the open table goes away (closed, or another one
+    // loaded), so that a window showing it lets go of it first.
+    void OnArticlesClosing(std::function<void()> letGo) { articlesClosing_ = std::move(letGo); }
     const ArticleTable* Articles() const { return state_.articles.get(); }
+    // For the article tab's edits; the sale books on the same table.
+    ArticleTable* Articles() { return state_.articles.get(); }
+    // "Load Database": the operator picks a table file, which opens in place
+    // of the one open and is kept in "Default.txt" for the next start. False
+    // when nothing was chosen or the table did not open (the operator was told).
+    bool LoadDatabase();
+    // The operator's messages and questions, for the shells' own workflows.
+    OperatorInterface& Operator() { return ui_; }
     // Sales and voids booked since the last call, oldest first.
     std::vector<BookedSale> TakeBookedSales();
     // What the table had to say since the last call (repairs, a detached
@@ -227,6 +239,7 @@ class Station {
     void TellProblem(const std::string& problem);
 
     StationState state_;
+    std::function<void()> articlesClosing_;
     OperatorInterface& ui_;
     EcrLink& link_;
     StationClock& clock_;

@@ -15,6 +15,7 @@ struct StationChanges {
     uint64_t ports = 0;     // the `TPortsForm` model
     uint64_t image = 0;     // the configuration image
     uint64_t reports = 0;   // the Reports tab: report, buttons, zeroing
+    uint64_t articles = 0;  // which article table is open
 
     bool operator==(const StationChanges&) const = default;
 };

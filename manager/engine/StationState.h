@@ -48,6 +48,7 @@ struct StationState {
     // The article table the registers sell from; none: every code is
     // answered as the register's own PLU.
     std::unique_ptr<ArticleTable> articles;
+    uint64_t articlesRevision = 0;
     bool totalKeyM = false; // "TOT = 'm'" ticked on the type form
     bool verifyDone = false;
 

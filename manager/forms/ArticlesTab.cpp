@@ -1,43 +1,382 @@
 #include "ArticlesTab.h"
 
+#include "ArticleGrid.h"
+#include "ArticleGridModel.h"
+#include "ArticlePrintout.h"
+#include "ArticleText.h"
 #include "StationText.h"
+#include "browse/ArticleBrowser.h"
+#include "browse/ViewCsv.h"
 #include "common/CaptionIndex.h"
+#include "common/OperatorInterface.h"
 #include "engine/Station.h"
+#include "files/AtomicFileWriter.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QVBoxLayout>
 
-ArticlesTab::ArticlesTab(const Station& station, QWidget* parent)
-    : QWidget(parent), station_(station) {
-    auto* row = new QHBoxLayout(this);
+ArticlesTab::ArticlesTab(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
+    BuildControls();
+    ShowMode();
+    station_.OnArticlesClosing([this] { Close(); });
+}
+
+ArticlesTab::~ArticlesTab() {
+    station_.OnArticlesClosing({});
+    Release();
+}
+
+void ArticlesTab::BuildControls() {
+    auto* page = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row);
     auto add = [row]<typename W>(W* widget, const char* name) {
-        if (name) widget->setObjectName(name);
+        widget->setObjectName(name);
         row->addWidget(widget);
         return widget;
     };
-    search_ = add(new QLabel, "Label31");
-    add(new QLineEdit, nullptr);
-    byCode_ = add(new QRadioButton, "ByCode");
-    byName_ = add(new QRadioButton, "ByName");
-    filter_ = add(new QLabel, "FilterLabel");
-    add(new QLineEdit, nullptr);
-    sortBy_ = add(new QLabel, "Label32");
-    add(new QComboBox, nullptr);
+    searchLabel_ = add(new QLabel, "Label31");
+    searchText_ = add(new QLineEdit, "Edit1");
+    byCode_ = add(new QPushButton, "ByCode");
+    byName_ = add(new QPushButton, "ByName");
+    filterLabel_ = add(new QLabel, "FilterLabel");
+    filtro_ = add(new QComboBox, "Filtro");
+    filtro_->setEditable(true);
+    filtro_->setInsertPolicy(QComboBox::NoInsert);
+    filtro_->setMinimumContentsLength(22);
+    lowStock_ = add(new QPushButton, "LowStock");
+    sortLabel_ = add(new QLabel, "Label32");
+    campi_ = add(new QComboBox, "Campi");
+    chiavi_ = add(new QComboBox, "Chiavi");
     editDone_ = add(new QPushButton, "EditDone");
+    exportCsv_ = add(new QPushButton, "ExportCsv");
     row->addStretch(1);
-    setEnabled(false);
+
+    navigator_ = new ArticleNavigator;
+    page->addWidget(navigator_);
+    grid_ = new ArticleGrid;
+    page->addWidget(grid_, 1);
+    rowCount_ = new QLabel;
+    rowCount_->setObjectName("RowCount");
+    page->addWidget(rowCount_);
+
+    connect(byCode_, &QPushButton::clicked, this, [this] {
+        if (!browser_) return;
+        browser_->SearchByCode(ToArticleText(browser_->Table(), searchText_->text()));
+        Redraw();
+    });
+    connect(byName_, &QPushButton::clicked, this, [this] {
+        if (!browser_) return;
+        browser_->SearchByName(ToArticleText(browser_->Table(), searchText_->text()));
+        Redraw();
+    });
+    // Choosing an entry rebuilds the view; a typed condition waits for Enter.
+    connect(filtro_, &QComboBox::activated, this, [this](int) { RebuildFromSelectors(); });
+    // Enter is taken before the box sees it: the box would hand it back to
+    // its line edit and the condition would run twice.
+    filtro_->lineEdit()->installEventFilter(this);
+    connect(campi_, &QComboBox::activated, this, [this](int) { RebuildFromSelectors(); });
+    connect(chiavi_, &QComboBox::activated, this, [this](int index) {
+        if (!browser_) return;
+        browser_->ChooseIndex(index);
+        Redraw();
+    });
+    connect(lowStock_, &QPushButton::clicked, this, [this] {
+        if (!browser_) return;
+        filtro_->setCurrentIndex(1);
+        RebuildFromSelectors();
+    });
+    connect(editDone_, &QPushButton::clicked, this, [this] {
+        if (!browser_ || !browser_->LeaveEditMode()) return;
+        ShowMode();
+        Redraw();
+    });
+    connect(exportCsv_, &QPushButton::clicked, this, &ArticlesTab::ChooseCsvFile);
+    connect(navigator_, &ArticleNavigator::Clicked, this, &ArticlesTab::Navigate);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ArticlesTab::TitleClicked);
+}
+
+bool ArticlesTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filtro_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FilterEntered();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ArticlesTab::ApplyCaptions() {
     auto caption = [this](int n) { return FromStation(station_.Caption(n)); };
-    search_->setText(caption(CaptionIndex::Search));
+    searchLabel_->setText(caption(CaptionIndex::Search));
     byCode_->setText(caption(CaptionIndex::ByCode));
     byName_->setText(caption(CaptionIndex::ByName));
-    filter_->setText(caption(CaptionIndex::Filter));
-    sortBy_->setText(caption(CaptionIndex::SortBy));
+    filterLabel_->setText(caption(CaptionIndex::Filter));
+    sortLabel_->setText(caption(CaptionIndex::SortBy));
     editDone_->setText(caption(CaptionIndex::EditDone));
+    // No caption of the table names these two; they speak plainly.
+    lowStock_->setText("Low stock");
+    lowStock_->setToolTip("Articles below their reorder level");
+    exportCsv_->setText("Export CSV");
+}
+
+void ArticlesTab::Render(const StationChanges& now) {
+    if (articlesDrawn_.Changed(now.articles)) {
+        ArticleTable* table = station_.Articles();
+        if (table != shownTable_) {
+            Close();
+            if (table) Open(*table);
+        }
+    }
+    if (browser_ &&
+        (browser_->Revision() != revisionDrawn_ || browser_->Table().Revision() != tableDrawn_))
+        Redraw();
+}
+
+// Opening a table: the selectors from its fields and indexes, browse mode,
+// no filter, ordered by the first field, the print selection empty.
+void ArticlesTab::Open(ArticleTable& table) {
+    const QString name = QFileInfo(QString::fromStdString(table.Path())).fileName();
+    browser_ = std::make_unique<ArticleBrowser>(table, station_.captions(), station_.Operator(),
+                                                name.toStdString());
+    shownTable_ = &table;
+    selection_.Clear();
+    emit PrintableChanged(false);
+    model_ = new ArticleGridModel(*browser_, selection_, this);
+    connect(model_, &ArticleGridModel::EditRefused, this,
+            [this](const QString& reason) { station_.Operator().ShowInfo(reason.toStdString()); });
+    grid_->setModel(model_);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { GridMoved(current); });
+    FillSelectors();
+    ShowMode();
+    rowsDrawn_ = 0;
+    Redraw();
+}
+
+// The model reads the browser and the browser the table: they go first.
+void ArticlesTab::Release() {
+    grid_->setModel(nullptr);
+    delete model_;
+    model_ = nullptr;
+    browser_.reset();
+    shownTable_ = nullptr;
+}
+
+void ArticlesTab::Close() {
+    if (!browser_) return;
+    Release();
+    selection_.Clear();
+    emit PrintableChanged(false);
+    ShowMode();
+}
+
+void ArticlesTab::FillSelectors() {
+    auto fill = [](QComboBox* box, const std::vector<std::string>& entries, const auto& decode) {
+        box->clear();
+        for (const std::string& entry : entries)
+            box->addItem(decode(entry));
+        box->setCurrentIndex(entries.empty() ? -1 : 0);
+    };
+    const ArticleTable& table = browser_->Table();
+    auto fromTable = [&table](const std::string& text) { return ArticleText(table, text); };
+    auto fromStation = [](const std::string& text) { return FromStation(text); };
+    fill(campi_, browser_->FieldNames(), fromTable);
+    fill(chiavi_, browser_->IndexNames(), fromTable);
+    // "None" is a caption; the other two entries are field names.
+    fill(filtro_, browser_->FilterEntries(), fromTable);
+    if (filtro_->count() > 0) filtro_->setItemText(0, fromStation(browser_->FilterEntries()[0]));
+}
+
+void ArticlesTab::ShowMode() {
+    const bool open = browser_ != nullptr;
+    const bool edit = open && browser_->Mode() == BrowseMode::Edit;
+    for (QWidget* browseOnly :
+         std::initializer_list<QWidget*>{campi_, filtro_, filterLabel_, lowStock_, exportCsv_})
+        browseOnly->setVisible(!edit);
+    for (QWidget* editOnly : std::initializer_list<QWidget*>{chiavi_, editDone_})
+        editOnly->setVisible(edit);
+    navigator_->SetEditable(edit);
+    setEnabled(open);
+}
+
+void ArticlesTab::Redraw() {
+    if (!browser_) return;
+    if (browser_->RowsRevision() != rowsDrawn_) {
+        model_->Reset();
+        rowsDrawn_ = browser_->RowsRevision();
+    } else {
+        // Repainting reads the values again; a change signal would also put
+        // the table's value back into an editor the operator is typing in.
+        grid_->viewport()->update();
+    }
+    revisionDrawn_ = browser_->Revision();
+    tableDrawn_ = browser_->Table().Revision();
+    const auto shown = browser_->ViewRows().size();
+    rowCount_->setText(browser_->Mode() == BrowseMode::Browse && !browser_->QueryOpen()
+                           ? QString("No articles shown: the filter was refused")
+                           : QString("%1 articles").arg(shown));
+    ShowCurrent();
+}
+
+// The grid stands on the browser's current row.
+void ArticlesTab::ShowCurrent() {
+    const auto current = browser_->Current();
+    const auto position = current ? browser_->PositionInView(*current) : std::nullopt;
+    if (!position) return;
+    const int row = static_cast<int>(*position);
+    if (grid_->currentIndex().row() == row) return;
+    following_ = true;
+    const int column = std::max(0, grid_->currentIndex().column());
+    grid_->setCurrentIndex(model_->index(row, column));
+    grid_->scrollTo(model_->index(row, column));
+    following_ = false;
+}
+
+void ArticlesTab::GridMoved(const QModelIndex& current) {
+    if (following_ || !browser_ || !current.isValid()) return;
+    browser_->SetCurrent(model_->RecordAt(current.row()));
+    revisionDrawn_ = browser_->Revision();
+}
+
+// The filter of the selected entry (none for a typed text), the sort field.
+void ArticlesTab::RebuildFromSelectors() {
+    if (!browser_) return;
+    int entry = filtro_->currentIndex();
+    if (entry >= 0 && filtro_->currentText() != filtro_->itemText(entry)) entry = -1;
+    browser_->SelectorsChanged(entry, campi_->currentIndex());
+    Redraw();
+}
+
+void ArticlesTab::FilterEntered() {
+    if (!browser_) return;
+    browser_->FilterTyped(ToArticleText(browser_->Table(), filtro_->currentText()),
+                          campi_->currentIndex());
+    Redraw();
+}
+
+void ArticlesTab::TitleClicked(int column) {
+    if (!browser_ || browser_->Mode() != BrowseMode::Browse) return;
+    const std::string& field =
+        browser_->FieldNames().at(static_cast<std::size_t>(model_->FieldOf(column)));
+    if (!selection_.Click(column, field)) return;
+    model_->TitlesChanged();
+    emit PrintableChanged(selection_.CanPrint());
+}
+
+void ArticlesTab::EnterEditMode() {
+    if (!browser_) return;
+    emit WantsFront();
+    if (!browser_->EnterEditMode()) return;
+    selection_.Clear();
+    emit PrintableChanged(false);
+    ShowMode();
+    Redraw();
+}
+
+void ArticlesTab::ShowPrintout() {
+    if (!browser_ || !selection_.CanPrint()) return;
+    ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
+                             QDateTime::currentDateTime()};
+    ShowArticlePrintoutPreview(this, data);
+}
+
+void ArticlesTab::Navigate(ArticleNavigator::Button button) {
+    if (!browser_) return;
+    const int rows = model_->rowCount();
+    const QModelIndex at = grid_->currentIndex();
+    auto go = [this, at](int row) {
+        grid_->setCurrentIndex(model_->index(row, std::max(0, at.column())));
+    };
+    switch (button) {
+    case ArticleNavigator::First:
+        if (rows > 0) go(0);
+        break;
+    case ArticleNavigator::Prior:
+        if (at.row() > 0) go(at.row() - 1);
+        break;
+    case ArticleNavigator::Next:
+        if (at.row() + 1 < rows) go(at.row() + 1);
+        break;
+    case ArticleNavigator::Last:
+        if (rows > 0) go(rows - 1);
+        break;
+    case ArticleNavigator::Insert:
+        InsertRow();
+        break;
+    case ArticleNavigator::Delete:
+        DeleteRow();
+        break;
+    case ArticleNavigator::Edit:
+        if (at.isValid()) grid_->edit(at);
+        break;
+    case ArticleNavigator::Post:
+        grid_->PostEdit();
+        break;
+    case ArticleNavigator::Cancel:
+        grid_->CancelEdit();
+        break;
+    case ArticleNavigator::Refresh:
+        if (browser_->Mode() == BrowseMode::Edit) browser_->Refresh();
+        Redraw();
+        break;
+    case ArticleNavigator::Count:
+        break;
+    }
+}
+
+// A row is inserted with its code, as "By Code" inserts one: the bar code
+// is not edited in the grid.
+void ArticlesTab::InsertRow() {
+    bool ok = false;
+    const QString code = QInputDialog::getText(
+        this, FromStation(station_.Caption(CaptionIndex::InsertNewRecord)),
+        browser_->FieldNames().front().c_str(), QLineEdit::Normal, searchText_->text(), &ok);
+    if (!ok) return;
+    browser_->SearchByCode(code.toStdString());
+    Redraw();
+}
+
+void ArticlesTab::DeleteRow() {
+    const auto current = browser_->Current();
+    if (!current) return;
+    const std::string code(browser_->Table().Text(*current, 0));
+    if (!station_.Operator().AskYesNo("Delete record " + code + " ?")) return;
+    if (auto refusal = browser_->DeleteRow(*current)) station_.Operator().ShowInfo(*refusal);
+    Redraw();
+}
+
+void ArticlesTab::ChooseCsvFile() {
+    if (!browser_) return;
+    const QString path = QFileDialog::getSaveFileName(this, exportCsv_->text(), QString(),
+                                                      "CSV (*.csv);;All files (*)");
+    if (path.isEmpty()) return;
+    if (!ExportCsv(path)) return;
+}
+
+bool ArticlesTab::ExportCsv(const QString& path) {
+    if (!browser_) return false;
+    const ArticleTable& table = browser_->Table();
+    const ColumnLayout& columns = ColumnsOf(BrowseMode::Browse);
+    const std::string text =
+        ViewCsv(table, browser_->QueryRows(), std::vector<int>(columns.begin(), columns.end()),
+                [&table](std::string_view value) {
+                    return ArticleText(table, value).toUtf8().toStdString();
+                });
+    if (auto error = WriteFileWhole(path.toStdString(), text)) {
+        station_.Operator().ShowInfo(error->Describe());
+        return false;
+    }
+    return true;
 }

@@ -1,27 +1,114 @@
 #pragma once
 
+#include "ArticleNavigator.h"
+#include "DrawnRevision.h"
+#include "browse/PrintSelection.h"
+
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class Station;
+#include <memory>
 
-// "Articles": search, filter and sort over the article table. No article
-// table is open in this station yet, so the tab stays disabled.
+class ArticleBrowser;
+class ArticleGrid;
+class ArticleGridModel;
+class ArticleTable;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Station;
+struct StationChanges;
+
+// "Articles": the article table in a grid, browsed through the read-only
+// browse query (filtered and sorted) or edited in place in index order; the
+// searches, the print selection on the grid's titles, and the printout.
 class ArticlesTab : public QWidget {
     Q_OBJECT
   public:
-    explicit ArticlesTab(const Station& station, QWidget* parent = nullptr);
+    explicit ArticlesTab(Station& station, QWidget* parent = nullptr);
+    ~ArticlesTab() override;
 
     void ApplyCaptions();
+    // Follows the station's table (opened, loaded, closed) and redraws what
+    // changed in it.
+    void Render(const StationChanges& now);
+    bool HasTable() const { return browser_ != nullptr; }
+
+    // "Edit Data Base": edit mode, the print selection cleared.
+    void EnterEditMode();
+    // "Articles Printout": the print preview of the browse view.
+    void ShowPrintout();
+    bool CanPrint() const { return selection_.CanPrint(); }
+
+    // Named as the elements they are, for the shell's own tests.
+    ArticleBrowser* Browser() const { return browser_.get(); }
+    const PrintSelection& Selection() const { return selection_; }
+    ArticleGrid* Grid() const { return grid_; }
+    ArticleGridModel* Model() const { return model_; }
+    ArticleNavigator* Navigator() const { return navigator_; }
+    QLineEdit* SearchText() const { return searchText_; }
+    QPushButton* ByCode() const { return byCode_; }
+    QPushButton* ByName() const { return byName_; }
+    QComboBox* Filter() const { return filtro_; }
+    QComboBox* SortFields() const { return campi_; }
+    QComboBox* Indexes() const { return chiavi_; }
+    QPushButton* EditDone() const { return editDone_; }
+    QPushButton* LowStock() const { return lowStock_; }
+    QLabel* RowCount() const { return rowCount_; }
+    // The browse view, as it is filtered and sorted, to a CSV file.
+    bool ExportCsv(const QString& path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  signals:
+    // The print selection changed: "Articles Printout" follows CanPrint.
+    void PrintableChanged(bool printable);
+    // Edit mode was entered from the menu: the tab comes to the front.
+    void WantsFront();
 
   private:
-    const Station& station_;
-    QLabel* search_ = nullptr;
-    QRadioButton* byCode_ = nullptr;
-    QRadioButton* byName_ = nullptr;
-    QLabel* filter_ = nullptr;
-    QLabel* sortBy_ = nullptr;
+    void BuildControls();
+    void Open(ArticleTable& table);
+    void Close();
+    void Release();
+    void FillSelectors();
+    void ShowMode();
+    void Redraw();
+    void ShowCurrent();
+    void GridMoved(const QModelIndex& current);
+    void RebuildFromSelectors();
+    void FilterEntered();
+    void TitleClicked(int column);
+    void Navigate(ArticleNavigator::Button button);
+    void InsertRow();
+    void DeleteRow();
+    void ChooseCsvFile();
+
+    Station& station_;
+    std::unique_ptr<ArticleBrowser> browser_;
+    PrintSelection selection_;
+    ArticleGridModel* model_ = nullptr;
+    const ArticleTable* shownTable_ = nullptr;
+    DrawnRevision articlesDrawn_;
+    uint64_t rowsDrawn_ = 0;
+    uint64_t revisionDrawn_ = 0;
+    uint64_t tableDrawn_ = 0;
+    bool following_ = false; // the grid is being moved to the browser's row
+
+    QLabel* searchLabel_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QPushButton* byCode_ = nullptr;
+    QPushButton* byName_ = nullptr;
+    QLabel* filterLabel_ = nullptr;
+    QComboBox* filtro_ = nullptr;
+    QPushButton* lowStock_ = nullptr;
+    QLabel* sortLabel_ = nullptr;
+    QComboBox* campi_ = nullptr;
+    QComboBox* chiavi_ = nullptr;
     QPushButton* editDone_ = nullptr;
+    QPushButton* exportCsv_ = nullptr;
+    ArticleNavigator* navigator_ = nullptr;
+    ArticleGrid* grid_ = nullptr;
+    QLabel* rowCount_ = nullptr;
 };

@@ -36,7 +36,8 @@ bool IsShown(MenuShown shown, const Station& station) {
     case MenuShown::WithCurrencies:
         return station.image().Model.CurrenciesEnabled;
     case MenuShown::WithArticles:
-        return articles;
+        // "Edit Data Base" and "Articles Printout" have a table to work on.
+        return articles && station.Articles() != nullptr;
     case MenuShown::WithArticlesAndLoadDatabase:
         return articles && !station.Caption(CaptionIndex::LoadDatabase).empty();
     }
@@ -79,6 +80,11 @@ void MainMenus::SetLocalAction(const char* name, std::function<void()> action) {
     ApplyEnabled();
 }
 
+void MainMenus::SetLocalEnabled(const char* name, bool enabled) {
+    localEnabled_[name] = enabled;
+    ApplyEnabled();
+}
+
 void MainMenus::Choose(const MenuItem& item) {
     if (!HasWork(item)) return;
     if (item.kind == MenuKind::Local)
@@ -96,8 +102,11 @@ bool MainMenus::HasWork(const MenuItem& item) const {
     case MenuKind::ChooseForRead:
     case MenuKind::ChooseForWrite:
         return item.code != Command::None;
-    case MenuKind::Local:
-        return localActions_.count(item.name) != 0;
+    case MenuKind::Local: {
+        const auto enabled = localEnabled_.find(item.name);
+        return localActions_.count(item.name) != 0 &&
+               (enabled == localEnabled_.end() || enabled->second);
+    }
     }
     return false;
 }
@@ -121,7 +130,9 @@ void MainMenus::Render(const StationChanges& now) {
     if (transferDrawn_.Changed(now.menus)) ApplyEnabled();
     // A type read, a loaded file or an edit of the model may switch the
     // tender table on or off.
-    if (imageDrawn_.Changed(now.image)) ApplyShown();
+    const bool imageChanged = imageDrawn_.Changed(now.image);
+    // An article table opened or closed shows or hides its items.
+    if (articlesDrawn_.Changed(now.articles) || imageChanged) ApplyShown();
 }
 
 void MainMenus::ApplyEnabled() {

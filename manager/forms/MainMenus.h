@@ -27,6 +27,9 @@ class MainMenus : public QObject {
 
     // The handler of a Local item; an item without one cannot be chosen.
     void SetLocalAction(const char* name, std::function<void()> action);
+    // A local item the window switches off for a reason of its own (the
+    // printout without three chosen columns).
+    void SetLocalEnabled(const char* name, bool enabled);
 
     // Texts from the caption table, and the items that empty captions hide.
     void ApplyCaptions();
@@ -53,6 +56,8 @@ class MainMenus : public QObject {
     std::vector<Entry> entries_;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, std::function<void()>> localActions_;
+    std::map<std::string, bool> localEnabled_;
     DrawnRevision transferDrawn_;
     DrawnRevision imageDrawn_;
+    DrawnRevision articlesDrawn_;
 };

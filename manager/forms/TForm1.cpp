@@ -116,6 +116,13 @@ void TForm1::SetEditingActions() {
         }
         msgEditForm_->ShowForm();
     });
+    menus_->SetLocalAction("LoadDatabase", [this] {
+        station_.LoadDatabase();
+        Refresh();
+    });
+    menus_->SetLocalAction("EditDataBase1", [this] { articles_->EnterEditMode(); });
+    menus_->SetLocalAction("Print1", [this] { articles_->ShowPrintout(); });
+    menus_->SetLocalEnabled("Print1", false);
     menus_->SetLocalAction("VATRates1", [this] {
         if (!vatEditForm_) vatEditForm_ = new TVatEditForm(station_, this);
         vatEditForm_->ShowForm();
@@ -156,6 +163,10 @@ void TForm1::BuildTabs() {
         Refresh();
     });
     connect(reports_, &ReportsTab::StationChanged, this, &TForm1::Refresh);
+    connect(articles_, &ArticlesTab::PrintableChanged, this,
+            [this](bool printable) { menus_->SetLocalEnabled("Print1", printable); });
+    connect(articles_, &ArticlesTab::WantsFront, this,
+            [this] { tabs_->setCurrentWidget(articles_); });
     connect(rs232Monitor_, &Rs232MonitorTab::SaveReceiptsToggled, this,
             [this](bool on) { station_.SetSaveReceipts(on); });
 }
@@ -210,6 +221,12 @@ void TForm1::Refresh() {
     statusBar_->Render(now);
     menus_->Render(now);
     if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
+    articles_->Render(now);
+    // The article tab shows while a table is open (and its caption is not empty).
+    if (articlesDrawn_.Changed(now.articles))
+        tabs_->setTabVisible(tabs_->indexOf(articles_),
+                             articles_->HasTable() &&
+                                 !station_.Caption(CaptionIndex::ArticlesTab).empty());
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
     if (pluEditForm_) pluEditForm_->Render();

@@ -54,6 +54,7 @@ class TForm1 : public QMainWindow {
     QLabel* Indicator(int ecr) const;
     QTabWidget* Tabs() const { return tabs_; }
     ReportsTab* Reports() const { return reports_; }
+    ArticlesTab* Articles() const { return articles_; }
     // The editing forms, once their menu item has made them.
     TPluEditForm* PluEditForm() const { return pluEditForm_; }
     TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
@@ -102,4 +103,5 @@ class TForm1 : public QMainWindow {
 
     DrawnRevision selectionDrawn_;
     DrawnRevision portsDrawn_;
+    DrawnRevision articlesDrawn_;
 };

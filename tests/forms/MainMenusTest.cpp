@@ -66,12 +66,13 @@ TEST_F(WindowMenus, ItemsAskForTheirCommands) {
     }
 }
 
-TEST_F(WindowMenus, ItemsOfLaterWorkAreShownButCannotBeChosen) {
+TEST_F(WindowMenus, WithoutAnArticleTableOnlyLoadDatabaseIsOffered) {
     OpenWindows();
-    for (const char* name : {"LoadDatabase", "Print1", "EditDataBase1"}) {
+    EXPECT_TRUE(form1->Action("LoadDatabase")->isVisible());
+    EXPECT_TRUE(form1->Action("LoadDatabase")->isEnabled());
+    for (const char* name : {"Print1", "EditDataBase1"}) {
         ASSERT_NE(form1->Action(name), nullptr) << name;
-        EXPECT_TRUE(form1->Action(name)->isVisible()) << name;
-        EXPECT_FALSE(form1->Action(name)->isEnabled()) << name;
+        EXPECT_FALSE(form1->Action(name)->isVisible()) << name;
     }
     // The Reports menu itself follows the transfer state.
     EXPECT_TRUE(form1->Action("Reports1")->isEnabled());

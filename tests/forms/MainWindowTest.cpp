@@ -58,7 +58,8 @@ TEST_F(WindowFixture, MenusAndTabsCarryTheCaptions) {
     // but cannot be chosen yet.
     EXPECT_TRUE(form1->Action("GetData1")->isEnabled());
     EXPECT_FALSE(form1->Action("Abort1")->isEnabled());
-    EXPECT_FALSE(form1->Action("EditDataBase1")->isEnabled());
+    // No article table open: its items are not shown.
+    EXPECT_FALSE(form1->Action("EditDataBase1")->isVisible());
     EXPECT_TRUE(form1->Action("Plu1")->isEnabled());
     EXPECT_TRUE(form1->Action("PLU3")->isEnabled());
     EXPECT_TRUE(form1->Action("PLU4")->isEnabled());
