@@ -92,19 +92,26 @@ RowFigures ArticleTable::Figures(uint32_t record) const {
             std::string(Text(record, SoldAmtField))};
 }
 
-int ArticleTable::Subscribe(std::function<void(const ArticleChange&)> observer) {
+ArticleSubscription ArticleTable::Subscribe(ArticleObserver observer) {
     const int id = nextObserver_++;
-    observers_.emplace(id, std::move(observer));
-    return id;
+    observers_->emplace(id, std::move(observer));
+    return {observers_, id};
 }
 
 void ArticleTable::Notify(ArticleChange::Kind what, uint32_t record) {
     ++revision_;
     const ArticleChange change{what, record};
-    // An observer may unsubscribe itself while being told.
-    auto observers = observers_;
-    for (auto& [id, observer] : observers)
+    // An observer may leave (its own subscription or another's) while being
+    // told: each is looked up again before it is called.
+    std::vector<int> ids;
+    for (const auto& entry : *observers_)
+        ids.push_back(entry.first);
+    for (int id : ids) {
+        const auto found = observers_->find(id);
+        if (found == observers_->end()) continue;
+        const ArticleObserver observer = found->second;
         observer(change);
+    }
 }
 
 std::vector<std::string> ArticleTable::TakeNotices() {

@@ -46,6 +46,43 @@ struct SaleBooking {
     RowFigures After;
 };
 
+using ArticleObserver = std::function<void(const ArticleChange&)>;
+using ArticleObservers = std::map<int, ArticleObserver>;
+
+// Hears of a table's changes for as long as it lives. It may outlive the
+// table (a window still showing a table that was closed): it then has
+// nothing left to leave.
+class ArticleSubscription {
+  public:
+    ArticleSubscription() = default;
+    ArticleSubscription(std::weak_ptr<ArticleObservers> observers, int id)
+        : observers_(std::move(observers)), id_(id) {}
+    ~ArticleSubscription() { Leave(); }
+    ArticleSubscription(ArticleSubscription&& other) noexcept
+        : observers_(std::move(other.observers_)), id_(other.id_) {
+        other.observers_.reset();
+    }
+    ArticleSubscription& operator=(ArticleSubscription&& other) noexcept {
+        if (this != &other) {
+            Leave();
+            observers_ = std::move(other.observers_);
+            id_ = other.id_;
+            other.observers_.reset();
+        }
+        return *this;
+    }
+    ArticleSubscription(const ArticleSubscription&) = delete;
+    ArticleSubscription& operator=(const ArticleSubscription&) = delete;
+
+  private:
+    void Leave() {
+        if (auto observers = observers_.lock()) observers->erase(id_);
+        observers_.reset();
+    }
+    std::weak_ptr<ArticleObservers> observers_;
+    int id_ = 0;
+};
+
 struct ArticleTableOptions {
     // Empty: the table's path + ".journal".
     std::string JournalPath;
@@ -108,8 +145,7 @@ class ArticleTable {
     std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, double qty, int ecr);
 
     uint64_t Revision() const { return revision_; }
-    int Subscribe(std::function<void(const ArticleChange&)> observer);
-    void Unsubscribe(int id) { observers_.erase(id); }
+    [[nodiscard]] ArticleSubscription Subscribe(ArticleObserver observer);
     // Messages for the status line (repairs, a detached index), each once.
     std::vector<std::string> TakeNotices();
     void AddNotice(std::string message) { notices_.push_back(std::move(message)); }
@@ -140,7 +176,7 @@ class ArticleTable {
     FieldMask tagFields_ = 0;
     bool tagHasForClause_ = false;
     uint64_t revision_ = 0;
-    std::map<int, std::function<void(const ArticleChange&)>> observers_;
+    std::shared_ptr<ArticleObservers> observers_ = std::make_shared<ArticleObservers>();
     int nextObserver_ = 1;
     std::vector<std::string> notices_;
 };

@@ -39,9 +39,7 @@ ArticleBrowser::ArticleBrowser(ArticleTable& table, const CaptionTable& captions
     subscription_ = table_.Subscribe([this](const ArticleChange& change) { Changed(change); });
 }
 
-ArticleBrowser::~ArticleBrowser() {
-    table_.Unsubscribe(subscription_);
-}
+ArticleBrowser::~ArticleBrowser() = default;
 
 const std::string& ArticleBrowser::Caption(int n) const {
     return captions_.Caption(n);

@@ -36,6 +36,7 @@ class ArticleBrowser {
     // file name, the name the browse query selects from.
     ArticleBrowser(ArticleTable& table, const CaptionTable& captions, OperatorInterface& ui,
                    std::string tableName);
+    // May outlive the table only to be destroyed.
     ~ArticleBrowser();
     ArticleBrowser(const ArticleBrowser&) = delete;
     ArticleBrowser& operator=(const ArticleBrowser&) = delete;
@@ -112,7 +113,7 @@ class ArticleBrowser {
     const CaptionTable& captions_;
     OperatorInterface& ui_;
     std::unique_ptr<ArticleQuery> query_;
-    int subscription_ = 0;
+    ArticleSubscription subscription_;
     BrowseMode mode_ = BrowseMode::Browse;
     uint64_t revision_ = 1;
     uint64_t rowsRevision_ = 1;

@@ -73,7 +73,7 @@ TEST_F(ArticleFixture, ObserversHearOfEveryChange) {
     auto table = Open();
     ASSERT_TRUE(table);
     std::vector<std::pair<ArticleChange::Kind, uint32_t>> heard;
-    const int id = table->Subscribe(
+    ArticleSubscription subscription = table->Subscribe(
         [&](const ArticleChange& change) { heard.emplace_back(change.What, change.Record); });
     RowEdit edit(2);
     edit.Set(PriceField, 160.0);
@@ -86,9 +86,13 @@ TEST_F(ArticleFixture, ObserversHearOfEveryChange) {
     EXPECT_EQ(heard, (std::vector<std::pair<K, uint32_t>>{
                          {K::Edited, 2}, {K::Booked, 1}, {K::Inserted, 4}, {K::Deleted, 3}}));
     EXPECT_EQ(table->Revision(), 4u);
-    table->Unsubscribe(id);
+    subscription = {};
     ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(1, 1, 2)));
     EXPECT_EQ(heard.size(), 4u);
+    // A subscription that outlives its table leaves nothing behind.
+    subscription = table->Subscribe([](const ArticleChange&) {});
+    table.reset();
+    subscription = {};
 }
 
 TEST_F(ArticleFixture, RowsAreLocatedAndOrderedByAnyField) {

@@ -4,7 +4,10 @@
 #include "DbfBuilder.h"
 #include "EmulatedShop.h"
 
+#include "ScriptedOperator.h"
 #include "articles/ArticleFields.h"
+#include "browse/ArticleBrowser.h"
+#include "common/CaptionTable.h"
 #include "engine/SaleJob.h"
 #include "image/LoadCharacterTable.h"
 #include "sim/SampleShop.h"
@@ -100,6 +103,24 @@ TEST_F(SaleOverPty, ACodeNotInTheTableIsTheRegistersOwnAndIsAdded) {
     ASSERT_TRUE(station->Articles());
     EXPECT_TRUE(station->Articles()->FindCode("99999"));
     EXPECT_TRUE(station->TakeBookedSales().empty());
+}
+
+// The operator corrects the price of an article on the article tab while a
+// register sells it: the sale and the price both reach the file.
+TEST_F(SaleOverPty, AnEditOnTheArticleTabKeepsASaleBookedMeanwhile) {
+    CaptionTable captions;
+    ScriptedOperator ui;
+    ArticleBrowser browser(*station->Articles(), captions, ui, "articles.dbf");
+    ASSERT_TRUE(browser.EnterEditMode());
+    const uint32_t milk = *station->Articles()->FindCode("12345");
+    browser.SetCurrent(milk); // the grid stands on the row, the operator types
+    ASSERT_TRUE(Sell("3*12345I", 1)) << Conversation();
+    ASSERT_EQ(browser.SetField(milk, PriceField, 175.0), std::nullopt);
+    station->CloseArticles();
+    const std::string disk = folder.Read("articles.dbf");
+    EXPECT_EQ(FieldOnDisk(disk, 0, PriceField), "175");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "3.000");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "450");
 }
 
 } // namespace
