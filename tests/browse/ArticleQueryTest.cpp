@@ -74,6 +74,11 @@ TEST_F(ShopQuery, QuotesTheTableName) {
     ASSERT_TRUE(quoted);
     EXPECT_EQ(CodesOf(quoted->Select("PRICE>1000", "PRICE")), (Codes{"107", "102", "104"}));
     EXPECT_EQ(quoted->LastText().front(), R"(select * from "shop ""best"".v2.dbf")");
+    // A name the engine keeps for itself fails in its words, not by a crash.
+    auto reserved = ArticleQuery::Open(*table, "sqlite_master");
+    ASSERT_TRUE(std::holds_alternative<std::string>(reserved));
+    EXPECT_NE(std::get<std::string>(reserved).find("reserved"), std::string::npos)
+        << std::get<std::string>(reserved);
 }
 
 // A condition the engine cannot compile is reported in its own words, and
