@@ -17,8 +17,6 @@ bool IsBlank(const char* text) {
     return true;
 }
 
-const std::string OnlyACondition = "Only a condition is allowed in the filter: ";
-
 // The statement the condition was compiled into, checked to be the one
 // read-only select of row ids that was built around it.
 std::variant<Statement, std::string> Compile(sqlite3* db, QueryGuard& guard,
@@ -32,9 +30,9 @@ std::variant<Statement, std::string> Compile(sqlite3* db, QueryGuard& guard,
     if (result != SQLITE_OK)
         return guard.Refusal().empty() ? std::string(sqlite3_errmsg(db)) : guard.Refusal();
     if (statement == nullptr || !IsBlank(tail))
-        return OnlyACondition + "text follows the statement";
+        return ConditionRefusal("text follows the statement");
     if (sqlite3_stmt_readonly(statement.get()) == 0 || sqlite3_column_count(statement.get()) != 1)
-        return OnlyACondition + "it would do more than select rows";
+        return ConditionRefusal("it would do more than select rows");
     return statement;
 }
 

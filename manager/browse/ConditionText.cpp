@@ -10,6 +10,10 @@ std::string QuoteIdentifier(std::string_view name) {
     return quoted;
 }
 
+std::string ConditionRefusal(std::string_view reason) {
+    return "Only a condition is allowed in the filter: " + std::string(reason);
+}
+
 namespace {
 
 // Where the token starting at `at` ends, for the tokens inside which brackets
@@ -42,7 +46,6 @@ std::size_t SkipOpaque(std::string_view text, std::size_t at) {
 } // namespace
 
 std::optional<std::string> ConditionShapeRefusal(std::string_view condition) {
-    const std::string only = "Only a condition is allowed in the filter: ";
     int depth = 0;
     std::size_t at = 0;
     while (at < condition.size()) {
@@ -53,14 +56,14 @@ std::optional<std::string> ConditionShapeRefusal(std::string_view condition) {
         }
         switch (condition[at]) {
         case ';':
-            return only + "the \";\" would start a second statement";
+            return ConditionRefusal("the \";\" would start a second statement");
         case '\0':
-            return only + "it holds a NUL character";
+            return ConditionRefusal("it holds a NUL character");
         case '(':
             ++depth;
             break;
         case ')':
-            if (depth == 0) return only + "it closes a bracket it did not open";
+            if (depth == 0) return ConditionRefusal("it closes a bracket it did not open");
             --depth;
             break;
         default:

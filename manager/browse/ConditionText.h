@@ -8,6 +8,9 @@
 // so a file name with a dot or a quote stays one name.
 std::string QuoteIdentifier(std::string_view name);
 
+// The refusal of a filter that is not a condition, with the reason.
+std::string ConditionRefusal(std::string_view reason);
+
 // Why a typed filter cannot be the condition of one WHERE by its shape alone:
 // a ";" that would start a second statement, a closing bracket the text did
 // not open (which would let it reach past the brackets it is put in), or a

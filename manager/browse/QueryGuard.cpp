@@ -1,5 +1,7 @@
 #include "browse/QueryGuard.h"
 
+#include "browse/ConditionText.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -75,7 +77,7 @@ void QueryGuard::Arm(std::chrono::milliseconds limit) {
 }
 
 int QueryGuard::Refuse(std::string reason) {
-    if (refusal_.empty()) refusal_ = "Only a condition is allowed in the filter: " + reason;
+    if (refusal_.empty()) refusal_ = ConditionRefusal(reason);
     return SQLITE_DENY;
 }
 
@@ -95,16 +97,16 @@ int QueryGuard::Authorize(void* self, int action, const char* first, const char*
         return guard.Refuse("it reads " + Text(first) + ", not the article table");
     case SQLITE_FUNCTION:
         if (IsAllowedFunction(second)) return SQLITE_OK;
-        return guard.Refuse("the function " + Text(second) + " is not allowed in a filter");
+        return guard.Refuse("the function " + Text(second) + " is not available to it");
     case SQLITE_PRAGMA:
-        return guard.Refuse("PRAGMA " + Text(first) + " is not allowed in a filter");
+        return guard.Refuse("PRAGMA " + Text(first) + " is not available to it");
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
-        return guard.Refuse("other database files are not open to a filter");
+        return guard.Refuse("it may not open other database files");
     case SQLITE_RECURSIVE:
-        return guard.Refuse("a recursive WITH is not allowed in a filter");
+        return guard.Refuse("it may not use a recursive WITH");
     default:
-        return guard.Refuse("a filter only selects rows of the article table");
+        return guard.Refuse("it may only select rows of the article table");
     }
 }
 
