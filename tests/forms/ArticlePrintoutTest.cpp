@@ -1,0 +1,189 @@
+#include "ArticlePrintout.h"
+#include "ArticleFixture.h"
+#include "ArticlePrintoutPreview.h"
+#include "PdfText.h"
+
+#include <QAction>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const QDateTime PrintedAt(QDate(2026, 3, 4), QTime(10, 20, 30));
+const QRegularExpression Summary("NUMERO ARTICOLI IN ELENCO:\\s*(\\d+)");
+
+QString Name(int n) {
+    return QString("ARTICLE %1").arg(n, 3, 10, QChar('0'));
+}
+
+class ArticlePrintout : public ArticleFixture {
+  protected:
+    // Articles 1 to `count`: code 1000 + n, price 10 x n, stock n.
+    void WriteArticles(int count) {
+        std::vector<Article> articles;
+        for (int n = 1; n <= count; ++n) {
+            Article a;
+            a.code = std::to_string(1000 + n);
+            a.name = Name(n).toStdString();
+            a.price = std::to_string(10 * n);
+            a.stockQty = std::to_string(n) + ".000";
+            articles.push_back(a);
+        }
+        WriteTable(articles);
+        table = Open();
+        ASSERT_TRUE(table);
+    }
+    ArticlePrintoutData Data(std::vector<uint32_t> rows, std::vector<std::string> fields) const {
+        return {table.get(), std::move(rows), std::move(fields), PrintedAt};
+    }
+    // The PDF written to a file and read back page by page.
+    QStringList PrintedPages(const ArticlePrintoutData& data, int* pdfPages = nullptr) {
+        const QByteArray pdf = ArticlePrintoutPdf(data);
+        folder.Write("list.pdf", pdf.toStdString());
+        const QString path = QString::fromStdString(folder.File("list.pdf"));
+        if (pdfPages) *pdfPages = PdfPageCount(path);
+        return PdfPageTexts(path);
+    }
+    void SetUp() override {
+        if (PdfToolsMissing()) GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) not installed";
+    }
+
+    std::unique_ptr<ArticleTable> table;
+};
+
+// 120 rows in the view's order (last record first), four columns chosen:
+// several pages, the title on the first, the header and the page number on
+// each, the count on the last alone, every row once and in order.
+TEST_F(ArticlePrintout, PagesBandsAndRowsReadBack) {
+    WriteArticles(120);
+    std::vector<uint32_t> rows;
+    for (uint32_t record = 120; record-- > 0;)
+        rows.push_back(record);
+    const auto data = Data(rows, {"NAME", "PRICE", "STOCK_QTY", "BAR_CODE"});
+
+    int pdfPages = 0;
+    const QStringList pages = PrintedPages(data, &pdfPages);
+    ASSERT_GE(pdfPages, 3);
+    ASSERT_EQ(pages.size(), pdfPages);
+    QPdfWriter writer(QString::fromStdString(folder.File("again.pdf")));
+    writer.setPageLayout(ArticlePrintoutLayout());
+    EXPECT_EQ(PaintArticlePrintout(writer, data), pdfPages);
+
+    for (int page = 1; page <= pdfPages; ++page) {
+        const QString& text = pages[page - 1];
+        EXPECT_EQ(text.contains("RAPPORTO DEGLI ARTICOLI"), page == 1) << page;
+        EXPECT_EQ(text.contains("10:20:30"), page == 1) << page;
+        const QRegularExpression number(QString("\\b%1\\s*/\\s*%2\\b").arg(page).arg(pdfPages));
+        EXPECT_TRUE(number.match(text).hasMatch()) << page;
+        const QRegularExpression header("NAME\\s+PRICE\\s+STOCK_QTY\\s+BAR_CODE");
+        EXPECT_TRUE(header.match(text).hasMatch()) << page << "\n" << text.toStdString();
+        const auto summary = Summary.match(text);
+        EXPECT_EQ(summary.hasMatch(), page == pdfPages) << page;
+        if (summary.hasMatch()) EXPECT_EQ(summary.captured(1), "120");
+    }
+    const QString all = pages.join('\f');
+    qsizetype from = 0;
+    for (int n = 120; n >= 1; --n) {
+        const QRegularExpression row(
+            QString("%1\\s+%2\\s+%3\\.000\\s+%4\\b").arg(Name(n)).arg(10 * n).arg(n).arg(1000 + n));
+        const auto found = row.match(all, from);
+        ASSERT_TRUE(found.hasMatch()) << "row of article " << n;
+        EXPECT_EQ(all.count(Name(n)), 1) << n;
+        from = found.capturedEnd();
+    }
+}
+
+// The table's own code page decides what a byte shows as.
+TEST_F(ArticlePrintout, TextDecodedFromTheTablesCodePage) {
+    TableShape shape;
+    shape.codePage = 0x02; // IBM850
+    WriteTable({{.code = "1", .name = "CAF\x82 NOIR"},
+                {.code = "2", .name = "ESPRESSO"},
+                {.code = "3", .name = "GR\x9A\xE1"}},
+               shape);
+    table = Open();
+    ASSERT_TRUE(table);
+    const QStringList pages = PrintedPages(Data({0, 1, 2}, {"BAR_CODE", "NAME", "PRICE"}));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QString::fromUtf8("CAFé NOIR"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QString::fromUtf8("GRÜß"))) << pages[0].toStdString();
+}
+
+// Records deleted since the view was built, or past the table's end, are
+// not printed and not counted; a field the table lacks prints an empty column.
+TEST_F(ArticlePrintout, RowsNoLongerInTheTableAreLeftOut) {
+    WriteArticles(5);
+    ASSERT_FALSE(table->Delete(2).has_value());
+    const auto data = Data({0, 1, 2, 3, 4, 4000}, {"NAME", "NOT_THERE", "PRICE"});
+    EXPECT_EQ(ArticlePrintoutRowCount(data), 4u);
+    const QStringList pages = PrintedPages(data);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_FALSE(pages[0].contains(Name(3)));
+    for (int n : {1, 2, 4, 5})
+        EXPECT_TRUE(pages[0].contains(Name(n))) << n;
+    EXPECT_TRUE(pages[0].contains("NOT_THERE"));
+    EXPECT_EQ(Summary.match(pages[0]).captured(1), "4");
+}
+
+// A view with nothing to print gives no page: no PDF, nothing painted, a
+// preview without pages and nothing to save.
+TEST_F(ArticlePrintout, EmptyViewPrintsNothing) {
+    WriteArticles(3);
+    ASSERT_FALSE(table->Delete(1).has_value());
+    const std::vector<std::string> fields = {"NAME", "PRICE", "STOCK_QTY"};
+    const ArticlePrintoutData views[] = {
+        Data({}, fields), Data({1}, fields), {nullptr, {0, 1}, fields, PrintedAt}};
+    for (const ArticlePrintoutData& data : views) {
+        EXPECT_TRUE(ArticlePrintoutPdf(data).isEmpty());
+        QPdfWriter writer(QString::fromStdString(folder.File("none.pdf")));
+        EXPECT_EQ(PaintArticlePrintout(writer, data), 0);
+        ArticlePrintoutPreview preview(data);
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        pages->updatePreview();
+        EXPECT_EQ(pages->pageCount(), 0);
+        EXPECT_FALSE(preview.SaveAsPdfAction()->isEnabled());
+        EXPECT_TRUE(preview.SaveAsPdf(QString::fromStdString(folder.File("none2.pdf"))));
+        EXPECT_FALSE(folder.Exists("none2.pdf"));
+    }
+}
+
+// The preview shows the printout's pages on an A4 printer and saves the
+// same document as PDF, replacing a previous file whole.
+TEST_F(ArticlePrintout, PreviewShowsThePagesAndSavesThePdf) {
+    WriteArticles(80);
+    std::vector<uint32_t> rows(80);
+    for (uint32_t record = 0; record < rows.size(); ++record)
+        rows[record] = record;
+    const auto data =
+        Data(rows, {"BAR_CODE", "NAME", "PRICE", "STOCK_QTY", "SOLD_QTY", "SOLD_AMT", "MIN_STOCK"});
+    ArticlePrintoutPreview preview(data);
+    auto* widget = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    EXPECT_GE(widget->pageCount(), 2);
+    ASSERT_TRUE(preview.SaveAsPdfAction()->isEnabled());
+    EXPECT_EQ(preview.SaveAsPdfAction()->text(), "Save as PDF");
+
+    folder.Write("saved.pdf", "an older file");
+    const QString path = QString::fromStdString(folder.File("saved.pdf"));
+    const auto error = preview.SaveAsPdf(path);
+    ASSERT_FALSE(error) << error->Describe();
+    EXPECT_EQ(PdfPageCount(path), widget->pageCount());
+    const QStringList pages = PdfPageTexts(path);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(Summary.match(pages.back()).captured(1), "80");
+    EXPECT_TRUE(QRegularExpression("SOLD_QTY\\s+SOLD_AMT\\s+MIN_STOCK").match(pages[0]).hasMatch());
+    // Only the table and its journal beside the PDF: no temporary left.
+    EXPECT_EQ(folder.EntryCount(), 3u);
+
+    const auto refused = preview.SaveAsPdf(QString::fromStdString(folder.File("no/such/x.pdf")));
+    EXPECT_TRUE(refused);
+}
+
+} // namespace
