@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,9 @@ TEST_F(ArticlePrintout, PagesBandsAndRowsReadBack) {
         EXPECT_TRUE(header.match(text).hasMatch()) << page << "\n" << text.toStdString();
         const auto summary = Summary.match(text);
         EXPECT_EQ(summary.hasMatch(), page == pdfPages) << page;
-        if (summary.hasMatch()) EXPECT_EQ(summary.captured(1), "120");
+        if (summary.hasMatch()) {
+            EXPECT_EQ(summary.captured(1), "120");
+        }
     }
     const QString all = pages.join('\f');
     qsizetype from = 0;
@@ -169,6 +172,9 @@ TEST_F(ArticlePrintout, PreviewShowsThePagesAndSavesThePdf) {
     EXPECT_GE(widget->pageCount(), 2);
     ASSERT_TRUE(preview.SaveAsPdfAction()->isEnabled());
     EXPECT_EQ(preview.SaveAsPdfAction()->text(), "Save as PDF");
+    auto* tools = preview.findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(preview.SaveAsPdfAction()));
 
     folder.Write("saved.pdf", "an older file");
     const QString path = QString::fromStdString(folder.File("saved.pdf"));
