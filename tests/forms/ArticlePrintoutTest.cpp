@@ -101,6 +101,55 @@ TEST_F(ArticlePrintout, PagesBandsAndRowsReadBack) {
     }
 }
 
+// The vertical rules that run down most of a page, as the x of each (in
+// millimetres from the page's left edge): a framed column gives two, its
+// left and right sides. Text never makes one, rows being apart.
+std::vector<double> VerticalRules(const QImage& page) {
+    constexpr int Dpi = 100;
+    std::vector<double> rules;
+    bool inRule = false;
+    for (int x = 0; x < page.width(); ++x) {
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            dark += qGray(page.pixel(x, y)) < 128;
+        const bool rule = dark > page.height() * 6 / 10;
+        if (rule && !inRule) rules.push_back(x * 25.4 / Dpi);
+        inRule = rule;
+    }
+    return rules;
+}
+
+// Slots 1 and 2 print plain, each used slot from 3 on framed from the
+// header down its rows; free slots print no frame.
+TEST_F(ArticlePrintout, SlotsFromThreeOnAreFramed) {
+    WriteArticles(120);
+    std::vector<uint32_t> rows(120);
+    for (uint32_t record = 0; record < rows.size(); ++record)
+        rows[record] = record;
+    const struct {
+        std::vector<std::string> fields;
+        std::size_t framed;
+    } cases[] = {
+        {{"NAME", "PRICE"}, 0},
+        {{"NAME", "PRICE", "STOCK_QTY"}, 1},
+        {{"BAR_CODE", "NAME", "PRICE", "SOLD_QTY", "STOCK_QTY"}, 3},
+        {{"BAR_CODE", "NAME", "PRICE", "SOLD_QTY", "SOLD_AMT", "STOCK_QTY", "MIN_STOCK"}, 5},
+    };
+    for (const auto& c : cases) {
+        folder.Write("framed.pdf", ArticlePrintoutPdf(Data(rows, c.fields)).toStdString());
+        const QImage page = PdfPageImage(QString::fromStdString(folder.File("framed.pdf")), 1, 100,
+                                         QString::fromStdString(folder.File("framed")));
+        ASSERT_FALSE(page.isNull());
+        const std::vector<double> rules = VerticalRules(page);
+        ASSERT_EQ(rules.size(), 2 * c.framed) << c.fields.size() << " fields";
+        // Within the margins, and right of the two plain columns.
+        for (double x : rules) {
+            EXPECT_GT(x, 10.0 + 2 * 14.0) << c.fields.size() << " fields";
+            EXPECT_LT(x, 210.0 - 10.0 + 0.5) << c.fields.size() << " fields";
+        }
+    }
+}
+
 // The table's own code page decides what a byte shows as.
 TEST_F(ArticlePrintout, TextDecodedFromTheTablesCodePage) {
     TableShape shape;

@@ -2,14 +2,16 @@
 
 // A PDF the program wrote, read back with poppler's tools (Debian
 // poppler-utils), so that the tests see what a reader of the file sees.
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 inline bool PdfToolsMissing() {
-    return QStandardPaths::findExecutable("pdftotext").isEmpty() ||
-           QStandardPaths::findExecutable("pdfinfo").isEmpty();
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdftoppm"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) return true;
+    return false;
 }
 
 // The page count pdfinfo finds, or -1 when it does not read the file.
@@ -32,4 +34,15 @@ inline QStringList PdfPageTexts(const QString& path) {
     // pdftotext ends every page with a form feed, the last one included.
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
     return pages;
+}
+
+// A page drawn in grey at `dpi`, lines without smoothing so that a thin rule
+// comes out as whole dark pixels.
+inline QImage PdfPageImage(const QString& path, int page, int dpi, const QString& root) {
+    QProcess draw;
+    const QString number = QString::number(page);
+    draw.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-aaVector", "no", "-f", number,
+                            "-l", number, "-singlefile", path, root});
+    if (!draw.waitForFinished(10000) || draw.exitCode() != 0) return {};
+    return QImage(root + ".pgm");
 }
