@@ -20,7 +20,8 @@ ArticlePrintoutPreview::ArticlePrintoutPreview(ArticlePrintoutData data, QWidget
     saveAsPdf_ = new QAction("Save as PDF", this);
     saveAsPdf_->setObjectName("SaveAsPdf");
     saveAsPdf_->setEnabled(ArticlePrintoutRowCount(data_) > 0);
-    connect(saveAsPdf_, &QAction::triggered, this, &ArticlePrintoutPreview::AskAndSave);
+    connect(saveAsPdf_, &QAction::triggered, this,
+            [this] { AskAndSaveArticlePrintoutPdf(this, data_); });
     if (auto* tools = findChild<QToolBar*>()) {
         tools->addSeparator();
         tools->addAction(saveAsPdf_);
@@ -29,24 +30,29 @@ ArticlePrintoutPreview::ArticlePrintoutPreview(ArticlePrintoutData data, QWidget
     }
 }
 
-std::optional<FileError> ArticlePrintoutPreview::SaveAsPdf(const QString& path) const {
+std::optional<FileError> SaveArticlePrintoutPdf(const QString& path,
+                                                const ArticlePrintoutData& data) {
     const std::string file = QFile::encodeName(path).toStdString();
-    const QByteArray pdf = ArticlePrintoutPdf(data_);
+    const QByteArray pdf = ArticlePrintoutPdf(data);
     if (pdf.isEmpty()) return FileError{file, 0, "No article to print"};
     return WriteFileWhole(file,
                           std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
 }
 
-void ArticlePrintoutPreview::AskAndSave() {
+bool AskAndSaveArticlePrintoutPdf(QWidget* parent, const ArticlePrintoutData& data) {
     const QString folder =
-        data_.Table ? QFileInfo(QFile::decodeName(data_.Table->Path().c_str())).absolutePath()
-                    : QString();
-    QString path = QFileDialog::getSaveFileName(this, saveAsPdf_->text(), folder + "/Articles.pdf",
-                                                "PDF (*.pdf)");
-    if (path.isEmpty()) return;
+        data.Table ? QFileInfo(QFile::decodeName(data.Table->Path().c_str())).absolutePath()
+                   : QString();
+    const QString title = "Save as PDF";
+    QString path =
+        QFileDialog::getSaveFileName(parent, title, folder + "/Articles.pdf", "PDF (*.pdf)");
+    if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += ".pdf";
-    if (const auto error = SaveAsPdf(path))
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error->Describe()));
+    if (const auto error = SaveArticlePrintoutPdf(path, data)) {
+        QMessageBox::warning(parent, title, QString::fromStdString(error->Describe()));
+        return false;
+    }
+    return true;
 }
 
 void ShowArticlePrintoutPreview(QWidget* parent, const ArticlePrintoutData& data) {

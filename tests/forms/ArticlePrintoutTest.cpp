@@ -4,9 +4,13 @@
 #include "PdfText.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -239,6 +243,41 @@ TEST_F(ArticlePrintout, PreviewShowsThePagesAndSavesThePdf) {
 
     const auto refused = preview.SaveAsPdf(QString::fromStdString(folder.File("no/such/x.pdf")));
     EXPECT_TRUE(refused);
+}
+
+// "Save as PDF" offers "Articles.pdf" in the table's folder and adds the
+// extension to a name typed without one.
+TEST_F(ArticlePrintout, SaveAsPdfAsksForTheFile) {
+    WriteArticles(5);
+    const auto data = Data({0, 1, 2, 3, 4}, {"NAME", "PRICE", "STOCK_QTY"});
+    QString offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog || !dialog->isVisible()) continue;
+            answer.stop();
+            offered = dialog->selectedFiles().value(0);
+            // The name typed, as the operator would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                ADD_FAILURE() << "the file dialog has no name field";
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            name->setText("list");
+            static_cast<QDialog*>(dialog)->accept();
+            return;
+        }
+    });
+    answer.start(10);
+    EXPECT_TRUE(AskAndSaveArticlePrintoutPdf(nullptr, data));
+    EXPECT_EQ(offered, QString::fromStdString(folder.File("Articles.pdf")));
+    EXPECT_FALSE(folder.Exists("list"));
+    ASSERT_TRUE(folder.Exists("list.pdf"));
+    const QStringList pages = PdfPageTexts(QString::fromStdString(folder.File("list.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(Summary.match(pages[0]).captured(1), "5");
 }
 
 } // namespace
