@@ -123,6 +123,35 @@ std::vector<double> VerticalRules(const QImage& page) {
     return rules;
 }
 
+// Around a full first page: the count goes below the last rows while there
+// is room for it, else on a page of its own; no row is lost or repeated.
+TEST_F(ArticlePrintout, SummaryMovesToAPageOfItsOwnWhenTheLastPageIsFull) {
+    WriteArticles(200);
+    std::vector<uint32_t> all(200);
+    for (uint32_t record = 0; record < all.size(); ++record)
+        all[record] = record;
+    const std::vector<std::string> fields = {"NAME", "PRICE", "STOCK_QTY"};
+    const int firstPageRows =
+        static_cast<int>(PrintedPages(Data(all, fields)).front().count("ARTICLE "));
+    ASSERT_GT(firstPageRows, 10);
+    bool summaryAlone = false;
+    for (int rows = firstPageRows - 3; rows <= firstPageRows + 1; ++rows) {
+        const auto data = Data({all.begin(), all.begin() + rows}, fields);
+        const QStringList pages = PrintedPages(data);
+        ASSERT_FALSE(pages.isEmpty()) << rows;
+        for (qsizetype page = 0; page + 1 < pages.size(); ++page)
+            EXPECT_FALSE(Summary.match(pages[page]).hasMatch()) << rows;
+        EXPECT_EQ(Summary.match(pages.back()).captured(1), QString::number(rows));
+        const QString text = pages.join('\f');
+        EXPECT_EQ(text.count("ARTICLE "), rows);
+        EXPECT_TRUE(text.contains(Name(rows)) && !text.contains(Name(rows + 1))) << rows;
+        EXPECT_EQ(pages.front().count("ARTICLE "), std::min(rows, firstPageRows)) << rows;
+        EXPECT_LE(pages.size(), 2) << rows;
+        summaryAlone = summaryAlone || !pages.back().contains("ARTICLE ");
+    }
+    EXPECT_TRUE(summaryAlone) << "no count of rows tried fills the page up to the summary";
+}
+
 // Slots 1 and 2 print plain, each used slot from 3 on framed from the
 // header down its rows; free slots print no frame.
 TEST_F(ArticlePrintout, SlotsFromThreeOnAreFramed) {
