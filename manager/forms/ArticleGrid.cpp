@@ -14,6 +14,8 @@ ArticleGrid::ArticleGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultSectionSize(90);
+    horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
 }
 

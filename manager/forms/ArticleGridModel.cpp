@@ -1,6 +1,5 @@
 #include "ArticleGridModel.h"
 
-#include "ArticleText.h"
 #include "articles/ArticleFields.h"
 #include "browse/ArticleBrowser.h"
 #include "browse/PrintSelection.h"
@@ -18,7 +17,8 @@ bool IsNumeric(const DbfField& field) {
 
 ArticleGridModel::ArticleGridModel(ArticleBrowser& browser, const PrintSelection& selection,
                                    QObject* parent)
-    : QAbstractTableModel(parent), browser_(browser), selection_(selection) {}
+    : QAbstractTableModel(parent), browser_(browser), selection_(selection),
+      codec_(browser.Table()) {}
 
 int ArticleGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(browser_.ViewRows().size());
@@ -46,7 +46,7 @@ QVariant ArticleGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (definition.Type == 'L') return table.Logical(record, field) ? "T" : "F";
-        return ArticleText(table, table.Text(record, field));
+        return codec_.Decode(table.Text(record, field));
     case Qt::TextAlignmentRole:
         // The sale figures stand centred, as the operator knows them.
         if (field == SoldQtyField || field == SoldAmtField || field == StockQtyField)
@@ -112,7 +112,15 @@ bool ArticleGridModel::setData(const QModelIndex& index, const QVariant& value, 
         }
         stored = upper == "T" || upper == "Y";
     } else {
-        stored = ToArticleText(table, value.toString());
+        // A character the table's code page cannot hold is refused, not
+        // stored as some other character.
+        const auto encoded = codec_.EncodeExact(value.toString());
+        if (!encoded) {
+            emit EditRefused(
+                QString("\"%1\" has characters this table cannot hold").arg(value.toString()));
+            return false;
+        }
+        stored = *encoded;
     }
     const uint32_t record = RecordAt(index.row());
     if (auto refusal = browser_.SetField(record, field, stored)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArticleText.h"
+
 #include <QAbstractTableModel>
 
 class ArticleBrowser;
@@ -37,4 +39,6 @@ class ArticleGridModel : public QAbstractTableModel {
   private:
     ArticleBrowser& browser_;
     const PrintSelection& selection_;
+    // One decoder for every cell the grid paints.
+    mutable ArticleCodec codec_;
 };

@@ -3,6 +3,7 @@
 #include "ArticleGrid.h"
 #include "ArticleGridModel.h"
 #include "ArticlePrintout.h"
+#include "ArticlePrintoutPreview.h"
 #include "ArticleText.h"
 #include "StationText.h"
 #include "browse/ArticleBrowser.h"
@@ -59,6 +60,8 @@ void ArticlesTab::BuildControls() {
     chiavi_ = add(new QComboBox, "Chiavi");
     editDone_ = add(new QPushButton, "EditDone");
     exportCsv_ = add(new QPushButton, "ExportCsv");
+    savePdf_ = add(new QPushButton, "SavePdf");
+    savePdf_->setEnabled(false);
     row->addStretch(1);
 
     navigator_ = new ArticleNavigator;
@@ -101,6 +104,8 @@ void ArticlesTab::BuildControls() {
         Redraw();
     });
     connect(exportCsv_, &QPushButton::clicked, this, &ArticlesTab::ChooseCsvFile);
+    connect(savePdf_, &QPushButton::clicked, this, &ArticlesTab::SavePrintoutPdf);
+    connect(this, &ArticlesTab::PrintableChanged, savePdf_, &QPushButton::setEnabled);
     connect(navigator_, &ArticleNavigator::Clicked, this, &ArticlesTab::Navigate);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ArticlesTab::TitleClicked);
@@ -129,6 +134,8 @@ void ArticlesTab::ApplyCaptions() {
     lowStock_->setText("Low stock");
     lowStock_->setToolTip("Articles below their reorder level");
     exportCsv_->setText("Export CSV");
+    savePdf_->setText("Save as PDF");
+    savePdf_->setToolTip("The article printout of the chosen columns, as a PDF file");
 }
 
 void ArticlesTab::Render(const StationChanges& now) {
@@ -202,8 +209,8 @@ void ArticlesTab::FillSelectors() {
 void ArticlesTab::ShowMode() {
     const bool open = browser_ != nullptr;
     const bool edit = open && browser_->Mode() == BrowseMode::Edit;
-    for (QWidget* browseOnly :
-         std::initializer_list<QWidget*>{campi_, filtro_, filterLabel_, lowStock_, exportCsv_})
+    for (QWidget* browseOnly : std::initializer_list<QWidget*>{campi_, filtro_, filterLabel_,
+                                                               lowStock_, exportCsv_, savePdf_})
         browseOnly->setVisible(!edit);
     for (QWidget* editOnly : std::initializer_list<QWidget*>{chiavi_, editDone_})
         editOnly->setVisible(edit);
@@ -290,6 +297,13 @@ void ArticlesTab::ShowPrintout() {
     ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
                              QDateTime::currentDateTime()};
     ShowArticlePrintoutPreview(this, data);
+}
+
+void ArticlesTab::SavePrintoutPdf() {
+    if (!browser_ || !selection_.CanPrint()) return;
+    ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
+                             QDateTime::currentDateTime()};
+    AskAndSaveArticlePrintoutPdf(this, data);
 }
 
 void ArticlesTab::Navigate(ArticleNavigator::Button button) {

@@ -38,6 +38,8 @@ class ArticlesTab : public QWidget {
     void EnterEditMode();
     // "Articles Printout": the print preview of the browse view.
     void ShowPrintout();
+    // The same printout straight to a PDF file, without the preview.
+    void SavePrintoutPdf();
     bool CanPrint() const { return selection_.CanPrint(); }
 
     // Named as the elements they are, for the shell's own tests.
@@ -54,6 +56,7 @@ class ArticlesTab : public QWidget {
     QComboBox* Indexes() const { return chiavi_; }
     QPushButton* EditDone() const { return editDone_; }
     QPushButton* LowStock() const { return lowStock_; }
+    QPushButton* SavePdf() const { return savePdf_; }
     QLabel* RowCount() const { return rowCount_; }
     // The browse view, as it is filtered and sorted, to a CSV file.
     bool ExportCsv(const QString& path);
@@ -108,6 +111,7 @@ class ArticlesTab : public QWidget {
     QComboBox* chiavi_ = nullptr;
     QPushButton* editDone_ = nullptr;
     QPushButton* exportCsv_ = nullptr;
+    QPushButton* savePdf_ = nullptr;
     ArticleNavigator* navigator_ = nullptr;
     ArticleGrid* grid_ = nullptr;
     QLabel* rowCount_ = nullptr;

@@ -241,6 +241,32 @@ TEST_F(ArticleTabFixture, TheLowStockButtonAndTheFilterEntriesNarrowTheView) {
     EXPECT_NE(ui.infos[0].find("None"), std::string::npos) << ui.infos[0];
 }
 
+// A condition typed in the filter box runs on Enter; one that is more than a
+// condition is refused and the table stays as it was.
+TEST_F(ArticleTabFixture, TypedConditionsRunOnEnterAndCannotChangeTheTable) {
+    OpenWindows();
+    LoadTable();
+    QLineEdit* typed = tab()->Filter()->lineEdit();
+    typed->setText("PRICE>1000");
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"123", "555"}));
+    EXPECT_TRUE(ui.infos.empty());
+    const std::string before = folder.Read("shop.dbf");
+    for (const char* refused : {"1; delete from \"shop.dbf\"", "x) union select 1 --"}) {
+        ui.infos.clear();
+        typed->setText(refused);
+        QTest::keyClick(typed, Qt::Key_Return);
+        EXPECT_EQ(ui.infos.size(), 1u) << refused;
+        EXPECT_FALSE(tab()->Browser()->QueryOpen()) << refused;
+        EXPECT_EQ(grid()->model()->rowCount(), 0) << refused;
+    }
+    EXPECT_EQ(folder.Read("shop.dbf"), before);
+    // A choice of the sort field rebuilds the view without the typed text.
+    tab()->SortFields()->setCurrentIndex(2);
+    emit tab()->SortFields()->activated(2);
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"42", "123", "555"}));
+}
+
 TEST_F(ArticleTabFixture, TheCsvIsTheBrowseViewAsFilteredAndSorted) {
     OpenWindows();
     LoadTable();
