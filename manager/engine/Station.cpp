@@ -17,7 +17,9 @@
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/LoadCaptions.h"
+
 #include "image/LoadCharacterTable.h"
+#include <filesystem>
 
 namespace {
 constexpr const char* PortsFile = "Ports.txt";
@@ -294,14 +296,27 @@ StationChanges Station::Changes() const {
     return changes;
 }
 
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+} // namespace
+
+// The table open stays open until the new one has opened: a wrong file
+// chosen does not leave the registers without their articles. The same file
+// again is closed first, since the table's own lock would refuse it.
 std::optional<FileError> Station::OpenArticles(const std::string& path,
                                                const std::string& journalPath) {
-    CloseArticles();
+    if (state_.articles && SameFile(state_.articles->Path(), path)) CloseArticles();
     auto opened = ArticleTable::Open(path, {journalPath, {}});
     if (auto* error = std::get_if<FileError>(&opened)) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, error->Describe());
         return *error;
     }
+    CloseArticles();
     state_.articles = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
     ++state_.articlesRevision;
     // A repair made at the opening is the first thing the operator hears.

@@ -202,7 +202,7 @@ class Station {
     void OpenStartupArticles();
     // Opens the table the registers sell from, in place of the one open.
     // An empty journal path puts the journal beside the table. When the
-    // table does not open the station has none and says why.
+    // table does not open, the one open stays open and the station says why.
     std::optional<FileError> OpenArticles(const std::string& path,
                                           const std::string& journalPath = {});
     // Closes the table cleanly (noted in its journal); codes are then the

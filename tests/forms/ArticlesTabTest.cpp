@@ -103,6 +103,28 @@ TEST_F(ArticleTabFixture, LoadDatabaseShowsTheTabInBrowseModeAndKeepsTheChoice) 
     EXPECT_NE(folder.Read("Default.txt").find("shop.dbf"), std::string::npos);
 }
 
+// A file that is no article table, chosen by mistake, leaves the table the
+// registers sell from open and shown.
+TEST_F(ArticleTabFixture, AFileThatDoesNotOpenLeavesTheOpenTableInPlace) {
+    OpenWindows();
+    LoadTable();
+    folder.Write("notes.dbf", "not a table");
+    ui.WillChoose(folder.File("notes.dbf"));
+    form1->Action("LoadDatabase")->trigger();
+    ASSERT_EQ(ui.infos.size(), 1u);
+    EXPECT_NE(ui.infos[0].find("notes.dbf"), std::string::npos) << ui.infos[0];
+    ASSERT_NE(station->Articles(), nullptr);
+    EXPECT_EQ(station->Articles()->Path(), folder.File("shop.dbf"));
+    EXPECT_TRUE(tab()->HasTable());
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+    EXPECT_NE(folder.Read("Default.txt").find("shop.dbf"), std::string::npos);
+    // The same table chosen again opens again.
+    ui.infos.clear();
+    LoadTable();
+    EXPECT_TRUE(ui.infos.empty());
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+}
+
 TEST_F(ArticleTabFixture, TitleClicksChooseThePrintedColumns) {
     OpenWindows();
     LoadTable();
