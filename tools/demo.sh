@@ -11,6 +11,12 @@ mkdir -p "$demo"
 
 # The shipped character table, unless the demo folder has one of its own.
 [ -f "$demo/ecrprog.chr" ] || cp "$bin/ecrprog.chr" "$demo/ecrprog.chr"
+# A small article table to sell from and browse (made with Debian's
+# python3-dbf, which ./run installs).
+if [ ! -f "$demo/ArticlesIta.DBF" ]; then
+    /usr/bin/python3 -W ignore "$top/tools/demo_articles.py" "$demo/ArticlesIta.DBF" ||
+        echo "demo: no article table made (python3-dbf missing?)" >&2
+fi
 
 # The emulator reads its commands from a pipe, so that they can be typed in
 # another terminal: echo 'receipt 1 MILK 1L 1.50' > demo/ecrsim.in
@@ -41,9 +47,11 @@ Two emulated registers are wired to the station at:
 $(sed 's/^/  /' "$demo/Ports.txt")
 The station keeps its files in $demo.
 Try: ECR Transfer > Get Data > All Data, then File > Save Conf File.
+File > Load Database, $demo/ArticlesIta.DBF: the Articles tab, and the
+registers sell its articles (the choice holds at the next start).
 Drive the registers from another terminal, for example:
   echo 'receipt 1 MILK 1L            1.50' > $demo/ecrsim.in
-  echo 'keys 1 12345I' > $demo/ecrsim.in
+  echo 'keys 1 8001234567890I' > $demo/ecrsim.in   (sells "Milk 1L" on line)
   echo 'help' > $demo/ecrsim.in      (answers go to $demo/ecrsim.log)
 TEXT
 
