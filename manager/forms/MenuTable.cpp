@@ -10,8 +10,8 @@ using K = MenuKind;
 using G = MenuGate;
 using S = MenuShown;
 
-// What is not in this station yet (the article table) has a Local item
-// without a handler, or a Queue item without a command.
+// A Local item is carried out by the window itself; one without a handler
+// cannot be chosen.
 constexpr MenuItem kItems[] = {
     {"File1", nullptr, FileMenu, K::Submenu},
     {"LoadDatabase", "File1", LoadDatabase, K::Local, Command::None, G::Always,

@@ -33,7 +33,7 @@ enum class MenuShown {
     Always,
     // While the image's model uses the tender table.
     WithCurrencies,
-    // While the "Articles" caption is not empty.
+    // While an article table is open and the "Articles" caption is not empty.
     WithArticles,
     // While both the "Articles" and the "Load Database" captions are not empty.
     WithArticlesAndLoadDatabase,
