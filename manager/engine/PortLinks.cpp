@@ -20,7 +20,12 @@ void PortLinks::OpenLink(int ecr) {
     const int32_t channel =
         link_.Open(port, ecr, LineConfigFor(state_.ports.baudRates[static_cast<std::size_t>(ecr)]));
     // A refused reopen of a link that is still open leaves it working.
-    if (channel >= 0) state_.linkOpen[ecr] = true;
+    if (channel >= 0) {
+        state_.linkOpen[ecr] = true;
+        retryAt_[ecr].reset();
+    } else if (!state_.linkOpen[ecr]) {
+        retryAt_[ecr] = clock_.Now() + RetryInterval;
+    }
     state_.portProblems[ecr] = channel < 0 ? link_.OpenProblem(port) : std::string();
     state_.monitor.SetLine(MonitorLine::OnlineEcrs,
                            state_.captions.Caption(channel < 0 ? CaptionIndex::NotConnected
@@ -32,6 +37,7 @@ void PortLinks::SetSerial() {
     state_.linkOpen = EcrFlags{};
     retryAt_.Fill({});
     state_.portProblems.Fill({});
+    // Opened in turn; the ports that stay shut are retried from here on.
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         OpenLink(ecr);
 }

@@ -10,16 +10,19 @@ class EcrLink;
 struct StationState;
 
 // Opens the register links from the ports configuration, and opens again
-// those whose device went away.
+// those whose device went away or was not there when the station started (a
+// USB-serial adapter plugged in late).
 class PortLinks {
   public:
     // How often the port of a hung-up link is tried again.
     static constexpr std::chrono::seconds RetryInterval{2};
 
-    PortLinks(StationState& state, EcrLink& link) : state_(state), link_(link) {}
+    PortLinks(StationState& state, EcrLink& link, StationClock& clock)
+        : state_(state), link_(link), clock_(clock) {}
 
     // `OpenLink`: opens register ecr's port, when it has one, and shows the
-    // outcome on the "On Line ECR's" line.
+    // outcome on the "On Line ECR's" line. A port that does not open is tried
+    // again every RetryInterval, as a hung-up one is.
     void OpenLink(int ecr);
     // `SetSerial`: closes every link and opens them all again.
     void SetSerial();
@@ -37,5 +40,6 @@ class PortLinks {
   private:
     StationState& state_;
     EcrLink& link_;
+    StationClock& clock_;
     OneBasedArray<std::optional<StationClock::TimePoint>, EcrCount> retryAt_{};
 };

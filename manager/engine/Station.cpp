@@ -34,7 +34,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     state_.dataDir = std::move(dataDir);
     state_.programDir = std::move(programDir);
     state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
-    portLinks_ = std::make_unique<PortLinks>(state_, link_);
+    portLinks_ = std::make_unique<PortLinks>(state_, link_, clock_);
     requests_ = std::make_unique<ReadRequests>(state_);
     readJob_ = std::make_unique<ReadJob>(state_, *requests_);
     saleJob_ = std::make_unique<SaleJob>(state_);

@@ -103,16 +103,50 @@ TEST_F(Reconnect, AReadOnTheUnpluggedRegisterFailsAndTheOtherGoesOn) {
 }
 
 // The operator's own reopening of the ports (saving the ports form) opens
-// every link from the file; a port that still fails is "NOT CONNECTED!",
-// no longer tried by itself.
-TEST_F(Reconnect, SavingThePortsEndsTheRetries) {
+// every link from the file at once; a port that still fails is
+// "NOT CONNECTED!" and tried again every two seconds from then on.
+TEST_F(Reconnect, SavingThePortsOpensEveryPortAtOnce) {
     link.failingPorts = {"/dev/ecr2"};
     HangUp(2);
+    After(1s);
+    link.opens.clear();
     station->SelectBaudRates();
     station->SavePorts();
-    link.opens.clear();
-    After(10s);
-    EXPECT_EQ(OpensOf("/dev/ecr2"), 0);
+    EXPECT_EQ(OpensOf("/dev/ecr2"), 1);
+    After(1999ms);
+    EXPECT_EQ(OpensOf("/dev/ecr2"), 1);
+    After(1ms);
+    EXPECT_EQ(OpensOf("/dev/ecr2"), 2);
+}
+
+// An adapter not plugged in when the station starts: its port does not open,
+// and is tried every two seconds, quietly, until it does; the register then
+// signs on by itself.
+TEST_F(StationFixture, APortMissingAtStartIsTriedUntilItOpens) {
+    link.failingPorts = {"/dev/ecr2"};
+    StartStation();
+    auto opensOfEcr2 = [&] {
+        return std::count_if(link.opens.begin(), link.opens.end(),
+                             [](const auto& open) { return open.port == "/dev/ecr2"; });
+    };
+    const long atStart = opensOfEcr2();
+    ASSERT_EQ(atStart, 1);
+    for (int tries = 1; tries <= 3; ++tries) {
+        clock.Advance(2s);
+        station->FastLoop();
+        EXPECT_EQ(opensOfEcr2(), atStart + tries);
+    }
+    EXPECT_TRUE(ui.infos.empty());
+    link.failingPorts.clear();
+    clock.Advance(2s);
+    station->FastLoop();
+    EXPECT_EQ(station->monitor().Line(MonitorLine::TransferStatus), "2 reconnected");
+    EXPECT_TRUE(station->PortProblem(2).empty());
+    clock.Advance(10s);
+    station->FastLoop();
+    EXPECT_EQ(opensOfEcr2(), atStart + 4);
+    Deliver(2, "!TILL         05-0B   ");
+    EXPECT_TRUE(station->Online(2));
 }
 
 } // namespace
