@@ -1,8 +1,10 @@
 #!/bin/sh
 # Fails when a folder of the station's core includes a folder above it. The
 # order, bottom up: common (caption table, text-file helpers, file errors,
-# the operator interface), image, files, engine. The engine may use any part
-# of the core; no part of the core uses the shells (forms, cli).
+# the operator interface, the clock), image, files, engine; beside them
+# articles, sale, reports, edit and browse, each on the folders it names
+# below. The engine may use any part of the core; no part of the core uses
+# the shells (forms, cli).
 set -eu
 manager=$1
 status=0
@@ -24,6 +26,9 @@ check image "common image"
 check files "common image files"
 check startup "startup"
 check edit "common image edit"
+check reports "common image files reports"
+check articles "common articles"
+check sale "common image articles sale"
 check browse "common articles browse"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
     if grep -qE '^#include "(forms|cli)/' "$file"; then

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CommandCode.h"
-#include "engine/EcrFlags.h"
+#include "image/EcrFlags.h"
 #include "reports/ReportFile.h"
 
 #include <optional>

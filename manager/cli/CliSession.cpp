@@ -4,11 +4,11 @@
 #include "cli/Interrupt.h"
 #include "cli/TrimBlanks.h"
 #include "common/CaptionIndex.h"
-#include "engine/EcrListText.h"
 #include "engine/Station.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/OpenForWrite.h"
+#include "image/EcrListText.h"
 #include "startup/DataFolder.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/EcrFlags.h"
+#include "common/StationClock.h"
 #include "engine/EcrLink.h"
-#include "engine/StationClock.h"
+#include "image/EcrFlags.h"
 
 #include <array>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "engine/CommandDispatcher.h"
 
-#include "common/OperatorInterface.h"
 #include "common/CaptionIndex.h"
-#include "engine/EcrListText.h"
+#include "common/OperatorInterface.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReportJob.h"
 #include "engine/StationState.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "image/ControlRecords.h"
+#include "image/EcrListText.h"
 
 #include <utility>
 

@@ -2,7 +2,6 @@
 
 #include "common/CaptionIndex.h"
 #include "engine/CommandCode.h"
-#include "engine/EcrListText.h"
 #include "engine/LineCuts.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadRequests.h"
@@ -10,6 +9,7 @@
 #include "engine/SaleJob.h"
 #include "engine/StationState.h"
 #include "image/ControlRecords.h"
+#include "image/EcrListText.h"
 #include "image/ModelDefaults.h"
 
 #include "VemoInterf.h"

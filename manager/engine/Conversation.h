@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/StationClock.h"
 #include "engine/EcrContext.h"
-#include "engine/EcrFlags.h"
 #include "engine/EcrLink.h"
 #include "engine/Received.h"
-#include "engine/StationClock.h"
+#include "image/EcrFlags.h"
 
 #include <array>
 #include <optional>

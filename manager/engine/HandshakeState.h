@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
 
 // The sign-on handshake with a register that spoke while off line: the
 // station waits for the register's lone CR to answer it with "D113==", or

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EcrFlags.h"
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
+#include "image/EcrFlags.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EcrFlags.h"
+#include "image/EcrFlags.h"
 
 #include <string>
 

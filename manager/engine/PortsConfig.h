@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FileError.h"
-#include "engine/EcrFlags.h"
+#include "image/EcrFlags.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/EcrFlags.h"
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
 #include "image/CashierTotals.h"
+#include "image/EcrFlags.h"
 #include "reports/Report.h"
 
 #include <cstdint>

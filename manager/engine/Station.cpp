@@ -4,19 +4,19 @@
 
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
+#include "common/StationClock.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"
-#include "engine/EcrListText.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
 #include "engine/Received.h"
 #include "engine/SaleJob.h"
-#include "engine/StationClock.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/LoadCaptions.h"
+#include "image/EcrListText.h"
 
 #include "image/LoadCharacterTable.h"
 #include <filesystem>

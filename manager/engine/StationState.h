@@ -5,7 +5,6 @@
 #include "engine/ByteLog.h"
 #include "engine/CommandQueue.h"
 #include "engine/EcrContext.h"
-#include "engine/EcrFlags.h"
 #include "engine/HandshakeState.h"
 #include "engine/MonitorState.h"
 #include "engine/PortsConfig.h"
@@ -19,6 +18,7 @@
 #include "files/StartupDefaults.h"
 #include "image/CharacterTable.h"
 #include "image/EcrConfigImage.h"
+#include "image/EcrFlags.h"
 #include "image/MemoryMap.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
 
 // The machine's monotonic clock and the local date and time in the locale's
 // short formats.

@@ -1,7 +1,7 @@
 #include "reports/ReportBegin.h"
 
 #include "common/CaptionTable.h"
-#include "engine/EcrListText.h"
+#include "image/EcrListText.h"
 #include "reports/ReportCaptions.h"
 
 Report ReportBegin(const ReportSources& sources, const std::string& title) {

@@ -3,9 +3,9 @@
 
 #include "engine/ByteLog.h"
 #include "engine/CommandQueue.h"
-#include "engine/EcrListText.h"
 #include "engine/ReceiptMonitor.h"
 #include "image/CharacterTable.h"
+#include "image/EcrListText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ManualClock.h"
 #include "common/CaptionTable.h"
-#include "engine/EcrFlags.h"
 #include "image/EcrConfigImage.h"
+#include "image/EcrFlags.h"
 #include "reports/ReportSources.h"
 
 #include <memory>

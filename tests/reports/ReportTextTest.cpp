@@ -1,5 +1,5 @@
 #include "reports/ReportText.h"
-#include "engine/EcrListText.h"
+#include "image/EcrListText.h"
 #include "reports/Windows1252.h"
 
 #include <gtest/gtest.h>

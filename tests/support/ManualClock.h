@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
 
 // A clock the test moves by hand.
 class ManualClock : public StationClock {

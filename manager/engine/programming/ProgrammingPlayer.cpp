@@ -1,7 +1,7 @@
 #include "engine/programming/ProgrammingPlayer.h"
 
+#include "common/StationClock.h"
 #include "engine/ReaderPhase.h"
-#include "engine/StationClock.h"
 #include "engine/StationState.h"
 #include "engine/programming/ProgrammingRun.h"
 

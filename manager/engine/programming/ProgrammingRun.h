@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EcrFlags.h"
-#include "engine/StationClock.h"
+#include "common/StationClock.h"
+#include "image/EcrFlags.h"
 #include "image/EcrRecord.h"
 #include "image/programming/ProgrammingFile.h"
 #include "image/programming/ProgrammingMode.h"

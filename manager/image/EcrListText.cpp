@@ -1,4 +1,4 @@
-#include "engine/EcrListText.h"
+#include "image/EcrListText.h"
 
 namespace {
 
