@@ -1,12 +1,25 @@
 #include "edit/DeptEdit.h"
 
-#include "edit/StoreField.h"
+#include "edit/RecordColumn.h"
 #include "edit/VatCodes.h"
 #include "image/EcrConfigImage.h"
 
 #include <algorithm>
 
 namespace DeptEdit {
+
+namespace {
+
+namespace C = RecordColumns;
+constexpr RecordColumn<Department> kColumns[Columns] = {
+    C::Text<&Department::Descr>(),
+    C::Number<&Department::Price>(),
+    C::CountedFromOne<&Department::VatCode>(),
+    C::Number<&Department::EntryLimit>(),
+    C::Flag<&Department::SingleItem>(),
+};
+
+} // namespace
 
 FieldRule Rule(int column, const EcrModel& model) {
     switch (column) {
@@ -28,48 +41,13 @@ int LastDept(const EcrModel& model) {
 }
 
 std::string Shown(const EcrConfigImage& image, int dept, int column) {
-    const Department& d = image.Departments[dept];
-    switch (column) {
-    case Description:
-        return d.Descr;
-    case Price:
-        return std::to_string(d.Price);
-    case VatCode:
-        return std::to_string(d.VatCode + 1);
-    case EntryLimit:
-        return std::to_string(d.EntryLimit);
-    default:
-        return d.SingleItem ? "1" : "0";
-    }
+    return ShownColumn(kColumns, image.Departments[dept], column);
 }
 
 EditOutcome Commit(EcrConfigImage& image, int dept, int column, std::string_view text) {
-    if (dept < 1 || dept > LastDept(image.Model) || column < 1 || column > Columns)
-        return EditOutcome::Invalid;
-    const FieldRule rule = Rule(column, image.Model);
-    if (!FieldAccepts(rule, text)) return EditOutcome::Invalid;
-    Department& d = image.Departments[dept];
-    bool changed = false;
-    switch (column) {
-    case Description:
-        changed = StoreText(d.Descr, text, rule.width);
-        break;
-    case Price:
-        changed = StoreNumber(d.Price, *WholeNumber(text));
-        break;
-    case VatCode:
-        changed = StoreNumber(d.VatCode, *WholeNumber(text) - 1);
-        break;
-    case EntryLimit:
-        changed = StoreNumber(d.EntryLimit, *WholeNumber(text));
-        break;
-    default:
-        changed = StoreNumber(d.SingleItem, *WholeNumber(text));
-        break;
-    }
-    if (!changed) return EditOutcome::Unchanged;
-    image.Modified = true;
-    return EditOutcome::Stored;
+    if (dept < 1 || dept > LastDept(image.Model)) return EditOutcome::Invalid;
+    return CommitColumn(kColumns, image.Departments[dept], column, Rule(column, image.Model), text,
+                        image.Modified);
 }
 
 } // namespace DeptEdit

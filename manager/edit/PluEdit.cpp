@@ -1,12 +1,22 @@
 #include "edit/PluEdit.h"
 
-#include "edit/StoreField.h"
+#include "edit/RecordColumn.h"
 #include "edit/VatCodes.h"
 #include "image/EcrConfigImage.h"
 
 #include <algorithm>
 
 namespace PluEdit {
+
+namespace {
+
+namespace C = RecordColumns;
+constexpr RecordColumn<Plu> kColumns[Columns] = {
+    C::Text<&Plu::Descr>(),   C::Number<&Plu::Price>(),   C::CountedFromOne<&Plu::MajorDept>(),
+    C::Text<&Plu::BarCode>(), C::Flag<&Plu::OpenPrice>(), C::Flag<&Plu::SingleItem>(),
+};
+
+} // namespace
 
 bool ThirdColumnIsVat(const EcrModel& model) {
     return model.ModelCode == "15";
@@ -35,54 +45,16 @@ int LastPlu(const EcrModel& model) {
 }
 
 std::string Shown(const EcrConfigImage& image, int plu, int column) {
-    const Plu& p = image.Plus[plu];
-    switch (column) {
-    case Description:
-        return p.Descr;
-    case Price:
-        return std::to_string(p.Price);
-    case MajorDept:
-        return std::to_string(p.MajorDept + 1);
-    case BarCode:
-        return p.BarCode;
-    case Open:
-        return p.OpenPrice ? "1" : "0";
-    default:
-        return p.SingleItem ? "1" : "0";
-    }
+    return ShownColumn(kColumns, image.Plus[plu], column);
 }
 
 EditOutcome Commit(EcrConfigImage& image, int plu, int column, std::string_view text) {
-    if (plu < 1 || plu > LastPlu(image.Model) || column < 1 || column > Columns)
-        return EditOutcome::Invalid;
-    const FieldRule rule = Rule(column, image.Model);
-    if (!FieldAccepts(rule, text)) return EditOutcome::Invalid;
-    Plu& p = image.Plus[plu];
-    bool changed = false;
-    switch (column) {
-    case Description:
-        changed = StoreText(p.Descr, text, rule.width);
-        break;
-    case Price:
-        changed = StoreNumber(p.Price, *WholeNumber(text));
-        break;
-    case MajorDept:
-        changed = StoreNumber(p.MajorDept, *WholeNumber(text) - 1);
-        break;
-    case BarCode:
-        changed = StoreText(p.BarCode, text, rule.width);
-        break;
-    case Open:
-        changed = StoreNumber(p.OpenPrice, *WholeNumber(text));
-        break;
-    default:
-        changed = StoreNumber(p.SingleItem, *WholeNumber(text));
-        break;
-    }
-    if (!changed) return EditOutcome::Unchanged;
-    image.Modified = true;
-    if (plu > image.PluInUse) image.PluInUse = static_cast<int16_t>(plu);
-    return EditOutcome::Stored;
+    if (plu < 1 || plu > LastPlu(image.Model)) return EditOutcome::Invalid;
+    const EditOutcome outcome = CommitColumn(kColumns, image.Plus[plu], column,
+                                             Rule(column, image.Model), text, image.Modified);
+    if (outcome == EditOutcome::Stored && plu > image.PluInUse)
+        image.PluInUse = static_cast<int16_t>(plu);
+    return outcome;
 }
 
 } // namespace PluEdit

@@ -32,6 +32,7 @@ class EditGrid : public QObject {
     // Enter in a field that validated.
     std::function<void(int row, int column)> enterKey;
 
+    int Columns() const { return columns_; }
     int Row() const { return row_; }
     int Column() const { return column_; }
     bool Valid() const { return valid_; }

@@ -1,14 +1,12 @@
 #include "TMsgEditForm.h"
 
 #include "EditGrid.h"
-#include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,32 +16,24 @@
 #include <algorithm>
 
 TMsgEditForm::TMsgEditForm(Station& station, QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station) {
-    setObjectName("MsgEditForm");
-    grid_ = new EditGrid(Rows, 1, this);
+    : GridEditForm(station, "MsgEditForm", Rows, 1, parent) {
     grid_->validate = [this](int row, int) { return StoreRow(row); };
     grid_->entered = [this](int row, int) { SetKeyboardTarget(Edit(row)); };
     grid_->enterKey = [this](int row, int) { KeyEntry(row); };
     Build();
-    move(10, 10);
 }
 
 void TMsgEditForm::Build() {
     auto* layout = new QGridLayout(this);
-    for (int c = 0; c < 2; ++c) {
-        titles_[c] = new QLabel;
-        layout->addWidget(titles_[c], 0, c);
-    }
+    AddTitles(layout, titles_);
     const QFont font = ReceiptFont(station_.defaults().receiptFontName);
     for (int row = 1; row <= Rows; ++row) {
         labels_[row - 1] = new QLabel;
         labels_[row - 1]->setObjectName(QString("Panel%1").arg(row));
         layout->addWidget(labels_[row - 1], row, 0);
         auto* edit = new QLineEdit;
-        edit->setObjectName(QString("Descr%1").arg(row));
         edit->setFont(font);
-        grid_->Place(row, 1, edit);
-        layout->addWidget(edit, row, 1);
+        PlaceField(layout, row, 1, edit, "Descr");
     }
     scroll_ = new QScrollBar(Qt::Vertical);
     scroll_->setObjectName("ScrollBar1");
@@ -57,11 +47,7 @@ void TMsgEditForm::Build() {
 }
 
 QLineEdit* TMsgEditForm::Edit(int row) const {
-    return static_cast<QLineEdit*>(grid_->Field(row, 1));
-}
-
-int TMsgEditForm::CurrentRow() const {
-    return grid_->Row();
+    return LineEdit(row, 1);
 }
 
 void TMsgEditForm::ApplyCaptions() {
@@ -70,21 +56,6 @@ void TMsgEditForm::ApplyCaptions() {
     titles_[0]->setText(FromStation(station_.Caption(C::MessageColumn)));
     titles_[1]->setText(FromStation(station_.Caption(C::TextColumn)));
     center_->setText(FromStation(station_.Caption(C::Center)));
-}
-
-bool TMsgEditForm::Busy() const {
-    return station_.DumpActive() || station_.ProgActive();
-}
-
-void TMsgEditForm::ShowForm() {
-    if (!isVisible()) {
-        FormInit();
-        show();
-        grid_->Focus(1, 1);
-    }
-    ApplyCaptions();
-    raise();
-    activateWindow();
 }
 
 void TMsgEditForm::FormInit() {
@@ -97,26 +68,23 @@ void TMsgEditForm::FormInit() {
         image, {station_.Caption(C::HeaderLineLabel), station_.Caption(C::CurrentTrailer),
                 station_.Caption(C::AltTrailer), station_.Caption(C::CashierLabel)});
     firstEntry_ = 1;
-    grid_->SetCurrent(1, 1);
-    grid_->Reset();
+    ResetGrid();
     {
         const QSignalBlocker blocker(scroll_);
         scroll_->setRange(1, static_cast<int>(entries_.size()));
         scroll_->setValue(1);
     }
-    busyDrawn_ = Busy();
-    grid_->SetReadOnly(busyDrawn_);
     center_->setEnabled(!busyDrawn_);
-    FillRows();
+    FillPage();
 }
 
-void TMsgEditForm::FillRows() {
+void TMsgEditForm::FillPage() {
     const int count = static_cast<int>(entries_.size());
     for (int row = 1; row <= Rows; ++row) {
         const int entry = firstEntry_ + row - 1;
         const bool shown = entry <= count;
         labels_[row - 1]->setVisible(shown);
-        Edit(row)->setVisible(shown);
+        ShowRow(row, shown);
         if (!shown) continue;
         const MsgEdit::Entry& e = entries_[static_cast<size_t>(entry - 1)];
         labels_[row - 1]->setText(FromStation(e.label));
@@ -128,6 +96,8 @@ void TMsgEditForm::FillRows() {
     if (isVisible()) grid_->Focus(grid_->Row(), 1);
 }
 
+// A character the registers cannot print is the one thing that keeps a line,
+// and so the form, from being left: any other text up to the width is taken.
 bool TMsgEditForm::StoreRow(int row) {
     const int entry = firstEntry_ + row - 1;
     if (entry > static_cast<int>(entries_.size())) return true;
@@ -156,7 +126,7 @@ void TMsgEditForm::UpdateForm(int position) {
         return;
     }
     firstEntry_ = position;
-    FillRows();
+    FillPage();
 }
 
 void TMsgEditForm::CenterLine() {
@@ -169,17 +139,6 @@ void TMsgEditForm::CenterLine() {
     }
     edit->setText(FromStation(MsgEdit::Centered(*text, edit->maxLength())));
     grid_->Focus(grid_->Row(), 1);
-}
-
-void TMsgEditForm::closeEvent(QCloseEvent* event) {
-    SetKeyboardTarget(nullptr);
-    // A character the registers cannot print is the one thing that keeps the
-    // form open: any other text up to the width is taken.
-    if (!grid_->ValidateCurrent()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 void TMsgEditForm::hideEvent(QHideEvent* event) {
@@ -214,11 +173,4 @@ void TMsgEditForm::Render() {
         FormInit();
     else
         busyDrawn_ = busy;
-}
-
-void TMsgEditForm::SetKeyboardTarget(QLineEdit* edit) {
-    keyboardTarget_ = edit;
-    // Leaving the form clears only what this form set.
-    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
-        keyboard_->Set(edit);
 }

@@ -1,16 +1,14 @@
 #include "TPluEditForm.h"
 
 #include "EditGrid.h"
-#include "KeyboardTarget.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
-#include "edit/PluEdit.h"
 #include "common/CaptionIndex.h"
+#include "edit/PluEdit.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,22 +29,16 @@ const char* const kFieldNames[] = {"Descr", "Price", "Md", "Code", "Op", "Si"};
 } // namespace
 
 TPluEditForm::TPluEditForm(Station& station, QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station) {
-    setObjectName("PluEditForm");
-    grid_ = new EditGrid(Rows, Columns, this);
+    : GridEditForm(station, "PluEditForm", Rows, Columns, parent) {
     grid_->validate = [this](int row, int column) { return Validate(row, column); };
     grid_->entered = [this](int row, int column) { FieldEntered(row, column); };
     grid_->enterKey = [this](int row, int column) { KeyEntry(row, column); };
     Build();
-    move(10, 10);
 }
 
 void TPluEditForm::Build() {
     auto* layout = new QGridLayout(this);
-    for (int c = 0; c < 7; ++c) {
-        titles_[c] = new QLabel;
-        layout->addWidget(titles_[c], 0, c);
-    }
+    AddTitles(layout, titles_);
     const QFont descriptionFont = ReceiptFont(station_.defaults().receiptFontName);
     for (int row = 1; row <= Rows; ++row) {
         auto* panel = new QPushButton;
@@ -58,12 +50,7 @@ void TPluEditForm::Build() {
         for (int column = 1; column <= Columns; ++column) {
             QWidget* field = nullptr;
             if (column == Open || column == SingleItem) {
-                auto* box = new QCheckBox;
-                connect(box, &QCheckBox::clicked, this, [this, row, column] {
-                    grid_->SetCurrent(row, column);
-                    grid_->ValidateCurrent();
-                });
-                field = box;
+                field = NewCheckBox(row, column);
             } else {
                 auto* edit = new QLineEdit;
                 edit->setMaxLength(Rule(column, station_.image().Model).width);
@@ -73,9 +60,7 @@ void TPluEditForm::Build() {
                             [this, row] { FieldEntered(row, Price); });
                 field = edit;
             }
-            field->setObjectName(QString("%1%2").arg(kFieldNames[column - 1]).arg(row));
-            grid_->Place(row, column, field);
-            layout->addWidget(field, row, column);
+            PlaceField(layout, row, column, field, kFieldNames[column - 1]);
         }
     }
     scroll_ = new QScrollBar(Qt::Vertical);
@@ -84,25 +69,6 @@ void TPluEditForm::Build() {
     scroll_->setPageStep(10);
     connect(scroll_, &QScrollBar::valueChanged, this, &TPluEditForm::UpdateForm);
     layout->addWidget(scroll_, 1, 7, Rows, 1);
-}
-
-int TPluEditForm::CurrentRow() const {
-    return grid_->Row();
-}
-
-QWidget* TPluEditForm::Field(int row, int column) const {
-    return grid_->Field(row, column);
-}
-
-void TPluEditForm::ShowForm() {
-    if (!isVisible()) {
-        FormInit();
-        show();
-        grid_->Focus(grid_->Row(), grid_->Column());
-    }
-    ApplyCaptions();
-    raise();
-    activateWindow();
 }
 
 void TPluEditForm::ApplyCaptions() {
@@ -119,17 +85,9 @@ void TPluEditForm::ApplyCaptions() {
     titles_[Open]->setVisible(false);
 }
 
-bool TPluEditForm::Busy() const {
-    return station_.DumpActive() || station_.ProgActive();
-}
-
 void TPluEditForm::FormInit() {
     firstPlu_ = 1;
-    grid_->SetCurrent(1, 1);
-    grid_->Reset();
-    closing_ = false;
-    busyDrawn_ = Busy();
-    grid_->SetReadOnly(busyDrawn_);
+    ResetGrid();
     const int last = LastPlu(station_.image().Model);
     {
         const QSignalBlocker blocker(scroll_);
@@ -149,21 +107,18 @@ void TPluEditForm::FillPage() {
         const int plu = firstPlu_ + row - 1;
         const bool shown = plu <= last;
         panels_[row - 1]->setVisible(shown);
-        for (int column = 1; column <= Columns; ++column)
-            grid_->Field(row, column)->setVisible(shown);
+        ShowRow(row, shown);
         if (!shown) continue;
         Unhighlight(row);
         for (int column : {Description, Price, MajorDept, BarCode})
-            static_cast<QLineEdit*>(grid_->Field(row, column))
-                ->setText(FromStation(Shown(image, plu, column)));
+            LineEdit(row, column)->setText(FromStation(Shown(image, plu, column)));
         grid_->Field(row, BarCode)->setVisible(image.Model.BarCodeEnabled);
-        auto* open = static_cast<QCheckBox*>(grid_->Field(row, Open));
+        QCheckBox* open = CheckBox(row, Open);
         open->setChecked(false);
         open->setEnabled(false);
         open->setVisible(false);
-        static_cast<QLineEdit*>(grid_->Field(row, Price))->setReadOnly(grid_->ReadOnly());
-        static_cast<QCheckBox*>(grid_->Field(row, SingleItem))
-            ->setChecked(image.Plus[plu].SingleItem != 0);
+        LineEdit(row, Price)->setReadOnly(grid_->ReadOnly());
+        CheckBox(row, SingleItem)->setChecked(image.Plus[plu].SingleItem != 0);
     }
     const int rowsLeft = last - firstPlu_ + 1;
     int row = grid_->Row();
@@ -195,34 +150,21 @@ bool TPluEditForm::Validate(int row, int column) {
     const int plu = firstPlu_ + row - 1;
     if (closing_ || plu > kLastEditablePlu) return true;
     Unhighlight(row);
-    QWidget* field = grid_->Field(row, column);
-    std::optional<std::string> text;
-    if (auto* box = qobject_cast<QCheckBox*>(field))
-        text = box->isChecked() ? "1" : "0";
-    else
-        text = ToStationExact(static_cast<QLineEdit*>(field)->text());
+    const std::optional<std::string> text = FieldText(grid_->Field(row, column));
     const EditOutcome outcome =
         text ? Commit(station_.image(), plu, column, *text) : EditOutcome::Invalid;
-    if (outcome == EditOutcome::Invalid) {
-        station_.ShowInfo(WrongData);
-        return false;
+    if (outcome == EditOutcome::Stored && column == Price) {
+        QCheckBox* open = CheckBox(row, Open);
+        open->setChecked(false);
+        open->setEnabled(false);
     }
-    if (outcome == EditOutcome::Stored) {
-        if (column == Price) {
-            auto* open = static_cast<QCheckBox*>(grid_->Field(row, Open));
-            open->setChecked(false);
-            open->setEnabled(false);
-        }
-        station_.ImageEdited();
-    }
-    return true;
+    return Settle(outcome);
 }
 
 void TPluEditForm::FieldEntered(int row, int column) {
     grid_->SetCurrent(row, column);
     Highlight(row);
-    SetKeyboardTarget(column == Description ? static_cast<QLineEdit*>(grid_->Field(row, column))
-                                            : nullptr);
+    SetKeyboardTarget(column == Description ? LineEdit(row, column) : nullptr);
 }
 
 void TPluEditForm::KeyEntry(int row, int column) {
@@ -254,37 +196,4 @@ void TPluEditForm::PluClick(int row) {
     panel->repaint();
     station_.SendPlu(firstPlu_ + row - 1);
     panel->setDown(false);
-}
-
-void TPluEditForm::closeEvent(QCloseEvent* event) {
-    const bool valid = grid_->ValidateCurrent();
-    SetKeyboardTarget(nullptr);
-    if (!valid) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    event->accept();
-}
-
-void TPluEditForm::hideEvent(QHideEvent* event) {
-    grid_->ValidateCurrent();
-    QWidget::hideEvent(event);
-}
-
-void TPluEditForm::Render() {
-    const bool busy = Busy();
-    if (busy == busyDrawn_) return;
-    busyDrawn_ = busy;
-    grid_->SetReadOnly(busy);
-    // A read may have changed the table meanwhile; what was typed and not
-    // yet left is dropped rather than written over a running transfer.
-    if (isVisible()) FillPage();
-}
-
-void TPluEditForm::SetKeyboardTarget(QLineEdit* edit) {
-    keyboardTarget_ = edit;
-    // Leaving the form clears only what this form set.
-    if (keyboard_ && (edit || keyboard_->Get() == nullptr || isAncestorOf(keyboard_->Get())))
-        keyboard_->Set(edit);
 }

@@ -60,6 +60,13 @@ TEST_F(DeptEditRules, StoresTheShownNumbersAndSetsModifiedOnlyOnChange) {
     EXPECT_EQ(image.Departments[2].EntryLimit, 9);
 }
 
+TEST_F(DeptEditRules, ShowsEachColumnAsItsEditTakesIt) {
+    image.Departments[2].SingleItem = 2; // any value but 0 is a ticked box
+    const char* const shown[Columns] = {"DAIRY", "90", "2", "4", "1"};
+    for (int column = 1; column <= Columns; ++column)
+        EXPECT_EQ(Shown(image, 2, column), shown[column - 1]) << column;
+}
+
 TEST_F(DeptEditRules, NoDepartmentBeyondTheCountOrTheTable) {
     EXPECT_EQ(Commit(image, 9, Price, "1"), EditOutcome::Invalid) << "DeptCount 8";
     image.Model.DeptCount = 40; // a count no register has

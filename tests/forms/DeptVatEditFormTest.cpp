@@ -1,14 +1,19 @@
-// The departments and VAT editors: rows that follow the model, Enter at the
-// last row, and what the entry-limit and rate fields show.
+// The departments, VAT and currencies editors: rows that follow the model,
+// Enter at the last row, what the entry-limit and rate fields show, and what
+// every grid form does under a transfer and with the on-screen keyboard.
 #include "WindowFixture.h"
 
+#include "StationInternals.h"
 #include "TDeptEditForm.h"
+#include "TKeyboardForm.h"
+#include "TPluEditForm.h"
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -132,6 +137,71 @@ TEST_F(EditFormsTest, TenderRowsRatesAndDecimals) {
     EXPECT_EQ(station->image().Tenders[3].Decimals, 2);
     EXPECT_TRUE(form->close());
     EXPECT_EQ(station->image().Tenders[3].ExchangeRate, 2u);
+}
+
+TEST_F(EditFormsTest, NoFormStoresWhileATransferRuns) {
+    OpenWindows();
+    EcrModel& model = station->image().Model;
+    model.CurrencyCount = 3;
+    model.CurrenciesEnabled = true;
+    form1->Refresh();
+    struct Case {
+        const char* item;
+        std::function<GridEditForm*()> form;
+    };
+    const Case cases[] = {
+        {"Departments1", [this] { return form1->DeptEditForm(); }},
+        {"VATRates1", [this] { return form1->VatEditForm(); }},
+        {"Tenders1", [this] { return form1->TendEditForm(); }},
+    };
+    for (const Case& c : cases)
+        form1->Action(c.item)->trigger();
+
+    StationInternals::Of(*station).dumpActive = true;
+    form1->Refresh();
+    const EcrConfigImage before = station->image();
+    for (const Case& c : cases) {
+        auto* field = static_cast<QLineEdit*>(c.form()->Field(1, 1));
+        EXPECT_TRUE(field->isReadOnly()) << c.item;
+        Enter(field);
+        field->setText("7");
+        QTest::keyClick(field, Qt::Key_Return);
+        Leave(field);
+    }
+    EXPECT_FALSE(form1->TendEditForm()->DecimalsChoice(1)->button(2)->isEnabled());
+    EXPECT_EQ(station->image(), before) << "a read is filling the image";
+    EXPECT_TRUE(ui.infos.empty());
+
+    StationInternals::Of(*station).dumpActive = false;
+    form1->Refresh();
+    for (const Case& c : cases) {
+        auto* field = static_cast<QLineEdit*>(c.form()->Field(1, 1));
+        EXPECT_FALSE(field->isReadOnly()) << c.item;
+        EXPECT_NE(field->text(), "7") << c.item << ": the page shows the image again";
+    }
+    EXPECT_TRUE(form1->TendEditForm()->DecimalsChoice(1)->button(2)->isEnabled());
+}
+
+TEST_F(EditFormsTest, ClosingAFormClearsOnlyItsOwnKeyboardTarget) {
+    OpenWindows();
+    station->image().Plus[2].Descr = "BREAD";
+    form1->Action("Departments1")->trigger(); // its first description is the target
+    form1->Action("Plu1")->trigger();
+    QLineEdit* description = static_cast<QLineEdit*>(form1->PluEditForm()->Field(2, 1));
+    Enter(description);
+    description->setCursorPosition(5);
+
+    EXPECT_TRUE(form1->DeptEditForm()->close());
+    form1->KeyboardButton()->click();
+    TKeyboardForm* keyboard = form1->KeyboardForm();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->Key(12)->click(); // Q
+    EXPECT_EQ(description->text(), "BREADQ") << "the PLU description is still the target";
+
+    EXPECT_TRUE(form1->PluEditForm()->close());
+    EXPECT_EQ(form1->PluEditForm()->KeyboardTarget(), nullptr);
+    keyboard->Key(12)->click();
+    EXPECT_EQ(description->text(), "BREADQ") << "a closed form is no target";
 }
 
 } // namespace
