@@ -3,8 +3,8 @@
 #include "EditGrid.h"
 #include "ReceiptFont.h"
 #include "StationText.h"
-#include "edit/EcrTypeEdit.h"
 #include "common/CaptionIndex.h"
+#include "edit/EcrTypeEdit.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

@@ -2,8 +2,8 @@
 
 #include "EditGrid.h"
 #include "StationText.h"
-#include "edit/OptEdit.h"
 #include "common/CaptionIndex.h"
+#include "edit/OptEdit.h"
 #include "engine/Station.h"
 #include "image/EcrConfigImage.h"
 

@@ -1,7 +1,7 @@
 #include "engine/programming/ProgrammingDriver.h"
 
-#include "common/OperatorInterface.h"
 #include "common/CaptionIndex.h"
+#include "common/OperatorInterface.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"

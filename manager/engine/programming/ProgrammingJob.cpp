@@ -1,7 +1,7 @@
 #include "engine/programming/ProgrammingJob.h"
 
-#include "common/OperatorInterface.h"
 #include "common/CaptionIndex.h"
+#include "common/OperatorInterface.h"
 #include "engine/StationState.h"
 #include "engine/programming/ConfigureCommands.h"
 

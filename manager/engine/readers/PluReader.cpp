@@ -1,5 +1,5 @@
-#include "common/TextLines.h"
 #include "common/CaptionIndex.h"
+#include "common/TextLines.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 #include "engine/readers/ReaderFrame.h"
