@@ -231,6 +231,35 @@ TEST_F(ArticleTabFixture, AnEditPostedAfterASaleOfTheSameRowKeepsTheSale) {
     EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "3000");
 }
 
+// The navigator bar: moving in both modes, deleting in edit mode only and
+// only after a Yes.
+TEST_F(ArticleTabFixture, TheNavigatorMovesAndDeletesAfterAsking) {
+    OpenWindows();
+    LoadTable();
+    ArticleNavigator* bar = tab()->Navigator();
+    EXPECT_FALSE(bar->ButtonAt(ArticleNavigator::Delete)->isEnabled());
+    bar->ButtonAt(ArticleNavigator::Last)->click();
+    EXPECT_EQ(Cell(grid()->currentIndex().row(), 0), "555");
+    bar->ButtonAt(ArticleNavigator::Prior)->click();
+    EXPECT_EQ(Cell(grid()->currentIndex().row(), 0), "42");
+    bar->ButtonAt(ArticleNavigator::First)->click();
+    EXPECT_EQ(Cell(grid()->currentIndex().row(), 0), "123");
+
+    form1->Action("EditDataBase1")->trigger();
+    ASSERT_TRUE(bar->ButtonAt(ArticleNavigator::Delete)->isEnabled());
+    bar->ButtonAt(ArticleNavigator::Next)->click(); // "42"
+    ui.answers = {false};
+    bar->ButtonAt(ArticleNavigator::Delete)->click();
+    EXPECT_EQ(ui.questions, (std::vector<std::string>{"Delete record 42 ?"}));
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+    ui.answers = {true};
+    bar->ButtonAt(ArticleNavigator::Delete)->click();
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"123", "555"}));
+    EXPECT_EQ(folder.Read("shop.dbf")[tab()->Browser()->Table().File().Header().HeaderLength +
+                                      tab()->Browser()->Table().File().Header().RecordLength],
+              '*');
+}
+
 TEST_F(ArticleTabFixture, SearchesMoveTheGridAndSayWhatWasNotFound) {
     OpenWindows();
     LoadTable();
