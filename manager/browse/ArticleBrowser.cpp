@@ -94,11 +94,24 @@ void ArticleBrowser::ChooseIndex(int index) {
 }
 
 void ArticleBrowser::SortTable() {
-    tableRows_ = tableOrder_->Sorted();
-    if (tableCurrent_ && !table_.IsVisible(*tableCurrent_)) tableCurrent_.reset();
-    if (!tableCurrent_ && !tableRows_.empty()) tableCurrent_ = tableRows_.front();
+    tableSorted_ = false;
+    tableRows_.clear();
     ++revision_;
     ++rowsRevision_;
+    if (mode_ == BrowseMode::Edit) EnsureTableSorted();
+}
+
+void ArticleBrowser::EnsureTableSorted() const {
+    if (tableSorted_) return;
+    tableRows_ = tableOrder_->Sorted();
+    tableSorted_ = true;
+    if (tableCurrent_ && !table_.IsVisible(*tableCurrent_)) tableCurrent_.reset();
+    if (!tableCurrent_ && !tableRows_.empty()) tableCurrent_ = tableRows_.front();
+}
+
+const std::vector<uint32_t>& ArticleBrowser::TableRows() const {
+    EnsureTableSorted();
+    return tableRows_;
 }
 
 void ArticleBrowser::Refresh() {
@@ -113,7 +126,7 @@ void ArticleBrowser::Changed(const ArticleChange& change) {
         SortTable();
         return;
     }
-    if (tableOrder_->Place(tableRows_, change.Record)) ++rowsRevision_;
+    if (tableSorted_ && tableOrder_->Place(tableRows_, change.Record)) ++rowsRevision_;
     if (change.What == ArticleChange::Kind::Deleted) {
         ++rowsRevision_;
         queryRows_.erase(std::remove(queryRows_.begin(), queryRows_.end(), change.Record),
@@ -125,7 +138,7 @@ void ArticleBrowser::Changed(const ArticleChange& change) {
 }
 
 const std::vector<uint32_t>& ArticleBrowser::ViewRows() const {
-    return mode_ == BrowseMode::Browse ? queryRows_ : tableRows_;
+    return mode_ == BrowseMode::Browse ? queryRows_ : TableRows();
 }
 
 std::optional<uint32_t> ArticleBrowser::Current() const {
@@ -194,7 +207,11 @@ std::optional<std::string> ArticleBrowser::InsertCode(const std::string& code) {
 }
 
 bool ArticleBrowser::SearchByName(const std::string& text) {
-    const auto inTable = Locate(tableRows_, NameField, text, true);
+    // In browse mode the edit view is placed when edit mode is entered, by
+    // the bar code of the browse view's row: it need not be sorted for this.
+    std::optional<uint32_t> inTable;
+    if (mode_ == BrowseMode::Edit || tableSorted_)
+        inTable = Locate(TableRows(), NameField, text, true);
     const auto inQuery = Locate(queryRows_, NameField, text, true);
     if (inTable) tableCurrent_ = inTable;
     if (inQuery) queryCurrent_ = inQuery;
@@ -209,7 +226,7 @@ bool ArticleBrowser::EnterEditMode() {
     ++rowsRevision_;
     if (noted) {
         const std::string code(table_.Text(*noted, BarCodeField));
-        if (const auto record = Locate(tableRows_, BarCodeField, code, false))
+        if (const auto record = Locate(TableRows(), BarCodeField, code, false))
             tableCurrent_ = record;
     }
     ++revision_;

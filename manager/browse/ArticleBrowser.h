@@ -70,7 +70,9 @@ class ArticleBrowser {
     // --- edit mode: the table in index order ---
     void ChooseIndex(int index);
     int IndexChoice() const { return index_; }
-    const std::vector<uint32_t>& TableRows() const { return tableRows_; }
+    // Sorted when first needed: a table browsed and never edited is never
+    // sorted in index order (a second sort of a large table at every opening).
+    const std::vector<uint32_t>& TableRows() const;
 
     // The rows of the grid in the present mode, and the row it stands on.
     const std::vector<uint32_t>& ViewRows() const;
@@ -103,7 +105,9 @@ class ArticleBrowser {
   private:
     void Changed(const ArticleChange& change);
     void RunQuery(const std::optional<std::string>& condition, int sortField);
+    // The edit view must be sorted again before it is next read.
     void SortTable();
+    void EnsureTableSorted() const;
     std::optional<uint32_t> Locate(const std::vector<uint32_t>& rows, std::size_t field,
                                    std::string_view text, bool partial) const;
     std::optional<std::string> InsertCode(const std::string& code);
@@ -128,6 +132,8 @@ class ArticleBrowser {
 
     int index_ = 0;
     std::unique_ptr<RowOrder> tableOrder_;
-    std::vector<uint32_t> tableRows_;
-    std::optional<uint32_t> tableCurrent_;
+    // A cache of the table in index order, filled by EnsureTableSorted.
+    mutable std::vector<uint32_t> tableRows_;
+    mutable bool tableSorted_ = false;
+    mutable std::optional<uint32_t> tableCurrent_;
 };
