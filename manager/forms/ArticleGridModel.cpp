@@ -130,6 +130,7 @@ bool ArticleGridModel::setData(const QModelIndex& index, const QVariant& value, 
     // A changed key may move the row; the tab reads the view again when the
     // browser says its rows moved.
     emit dataChanged(index, index);
+    emit Edited();
     return true;
 }
 

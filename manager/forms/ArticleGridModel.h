@@ -35,6 +35,8 @@ class ArticleGridModel : public QAbstractTableModel {
   signals:
     // An edit the table refused, with its reason.
     void EditRefused(const QString& reason);
+    // An edit reached the table.
+    void Edited();
 
   private:
     ArticleBrowser& browser_;

@@ -75,6 +75,7 @@ void ArticlesTab::BuildControls() {
     connect(byCode_, &QPushButton::clicked, this, [this] {
         if (!browser_) return;
         browser_->SearchByCode(ToArticleText(browser_->Table(), searchText_->text()));
+        TellNotices(); // an insert may have been made
         Redraw();
     });
     connect(byName_, &QPushButton::clicked, this, [this] {
@@ -161,6 +162,7 @@ void ArticlesTab::Open(ArticleTable& table) {
     selection_.Clear();
     emit PrintableChanged(false);
     model_ = new ArticleGridModel(*browser_, selection_, this);
+    connect(model_, &ArticleGridModel::Edited, this, &ArticlesTab::TellNotices);
     connect(model_, &ArticleGridModel::EditRefused, this,
             [this](const QString& reason) { station_.Operator().ShowInfo(reason.toStdString()); });
     grid_->setModel(model_);
@@ -299,6 +301,14 @@ void ArticlesTab::ShowPrintout() {
     ShowArticlePrintoutPreview(this, data);
 }
 
+// What the table has to say after the operator's own change (its production
+// index detached by the first write it cannot follow) is told at once, in a
+// box: the status line alone would be missed.
+void ArticlesTab::TellNotices() {
+    for (const std::string& notice : station_.TakeArticleNotices())
+        station_.Operator().ShowInfo(notice);
+}
+
 void ArticlesTab::SavePrintoutPdf() {
     if (!browser_ || !selection_.CanPrint()) return;
     ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
@@ -359,6 +369,7 @@ void ArticlesTab::InsertRow() {
         browser_->FieldNames().front().c_str(), QLineEdit::Normal, searchText_->text(), &ok);
     if (!ok) return;
     browser_->SearchByCode(code.toStdString());
+    TellNotices();
     Redraw();
 }
 

@@ -87,6 +87,7 @@ class ArticlesTab : public QWidget {
     void InsertRow();
     void DeleteRow();
     void ChooseCsvFile();
+    void TellNotices();
 
     Station& station_;
     std::unique_ptr<ArticleBrowser> browser_;

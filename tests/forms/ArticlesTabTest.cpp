@@ -7,6 +7,7 @@
 #include "ArticleGridModel.h"
 #include "ArticlesTab.h"
 #include "DbfBuilder.h"
+#include "MdxBuilder.h"
 #include "articles/ArticleFields.h"
 #include "browse/ArticleBrowser.h"
 
@@ -205,6 +206,29 @@ TEST_F(ArticleTabFixture, TheBarCodeIsReadOnlyAndOtherFieldsAreEditedInEditModeO
     EXPECT_FALSE(model->setData(model->index(0, 2), "12x", Qt::EditRole));
     ASSERT_EQ(ui.infos.size(), 1u);
     EXPECT_EQ(folder.Read("shop.dbf"), before);
+}
+
+// The first edit of an indexed field detaches the table's production index;
+// the operator is told at once, and once.
+TEST_F(ArticleTabFixture, AnEditThatDetachesTheIndexIsToldAtOnce) {
+    TableShape shape;
+    shape.mdxFlag = 1;
+    folder.Write("shop.dbf",
+                 BuildArticleDbf(
+                     {{.code = "123", .name = "Coffee"}, {.code = "42", .name = "Apples"}}, shape));
+    folder.Write("shop.mdx",
+                 BuildMdx({{"BAR_CODE", "BAR_CODE", false}, {"NAME", "UPPER(NAME)", false}}));
+    OpenWindows();
+    LoadTable();
+    form1->Action("EditDataBase1")->trigger();
+    QAbstractItemModel* model = grid()->model();
+    ASSERT_TRUE(model->setData(model->index(0, 2), "990", Qt::EditRole)); // PRICE: not indexed
+    EXPECT_TRUE(ui.infos.empty());
+    ASSERT_TRUE(model->setData(model->index(0, 1), "Espresso", Qt::EditRole)); // NAME
+    ASSERT_EQ(ui.infos.size(), 1u);
+    EXPECT_NE(ui.infos[0].find("shop.mdx is detached"), std::string::npos) << ui.infos[0];
+    ASSERT_TRUE(model->setData(model->index(1, 1), "Pears", Qt::EditRole));
+    EXPECT_EQ(ui.infos.size(), 1u);
 }
 
 // The operator types a price in the grid; before it is posted a register
