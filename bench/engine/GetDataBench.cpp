@@ -23,13 +23,7 @@ namespace {
 constexpr int BaudRate = 38400;
 
 RegisterMemory FullRegister(int number) {
-    RegisterMemory m;
-    m.name = "TILL " + std::to_string(number);
-    m.model.pluCount = 3500;
-    m.model.departmentCount = 8;
-    m.model.currencyCount = 2;
-    m.model.tenderTableInUse = true;
-    m.resizeToModel();
+    RegisterMemory m = bench::ShopSizedRegister(number);
     for (int i = 0; i < 3500; ++i) {
         auto& plu = m.plus[static_cast<std::size_t>(i)];
         plu.description = "ART" + std::to_string(i + 1);

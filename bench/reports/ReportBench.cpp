@@ -10,7 +10,7 @@
 
 #include "BenchClock.h"
 #include "ManualClock.h"
-#include "SampleImage.h"
+#include "SoldPluImage.h"
 
 #include "common/CaptionTable.h"
 
@@ -57,12 +57,7 @@ void AddSum(Times& sum, const Times& a, const Times& b) {
 
 int main() {
     constexpr int Runs = 50;
-    auto image = SampleImage();
-    image->Model.AmountDecimals = 2;
-    for (int n = 1; n <= 3500; ++n) {
-        image->Plus[n].SoldQty = 1 + n % 13 * 0.25;
-        image->Plus[n].SoldAmount = 100.0 * n + 37;
-    }
+    auto image = bench::SoldPluImage();
     const CaptionTable captions;
     EcrFlags registers;
     registers[1] = true;

@@ -23,13 +23,7 @@ constexpr int BaudRate = 38400;
 constexpr int Registers = 8;
 
 RegisterMemory SellingRegister(int number) {
-    RegisterMemory m;
-    m.name = "TILL " + std::to_string(number);
-    m.model.pluCount = 3500;
-    m.model.departmentCount = 8;
-    m.model.currencyCount = 2;
-    m.model.tenderTableInUse = true;
-    m.resizeToModel();
+    RegisterMemory m = bench::ShopSizedRegister(number);
     m.totals.cashAmount = 10000 * number;
     m.totals.cashCount = static_cast<int16_t>(number);
     m.totals.dailyNetTotal = 10000 * number;

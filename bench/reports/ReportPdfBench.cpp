@@ -8,7 +8,7 @@
 
 #include "BenchClock.h"
 #include "ManualClock.h"
-#include "SampleImage.h"
+#include "SoldPluImage.h"
 
 #include "common/CaptionTable.h"
 
@@ -24,12 +24,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     constexpr int Runs = 10;
-    auto image = SampleImage();
-    image->Model.AmountDecimals = 2;
-    for (int n = 1; n <= 3500; ++n) {
-        image->Plus[n].SoldQty = 1 + n % 13 * 0.25;
-        image->Plus[n].SoldAmount = 100.0 * n + 37;
-    }
+    auto image = bench::SoldPluImage();
     const CaptionTable captions;
     EcrFlags registers;
     registers[1] = true;

@@ -13,6 +13,19 @@
 
 namespace bench {
 
+// A register of the size the benchmarks measure: 3,500 PLUs, 8 departments,
+// two currencies, named "TILL n"; each benchmark fills what it reads.
+inline vemo::sim::RegisterMemory ShopSizedRegister(int number) {
+    vemo::sim::RegisterMemory m;
+    m.name = "TILL " + std::to_string(number);
+    m.model.pluCount = 3500;
+    m.model.departmentCount = 8;
+    m.model.currencyCount = 2;
+    m.model.tenderTableInUse = true;
+    m.resizeToModel();
+    return m;
+}
+
 class StationRun : public EmulatedShop {
   public:
     StationRun(std::vector<vemo::sim::RegisterMemory> registers, int baudRate) {

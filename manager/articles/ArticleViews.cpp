@@ -9,12 +9,6 @@ char Fold(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
-    });
-}
-
 bool Matches(std::string_view value, std::string_view text, bool partial) {
     if (partial ? value.size() < text.size() : value.size() != text.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -23,6 +17,18 @@ bool Matches(std::string_view value, std::string_view text, bool partial) {
 }
 
 } // namespace
+
+int CompareFieldText(std::string_view a, std::string_view b, bool ignoreCase) {
+    // Compares as unsigned bytes, at the speed of memcmp.
+    if (!ignoreCase) return a.compare(b);
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = static_cast<unsigned char>(Fold(a[i]));
+        const int y = static_cast<unsigned char>(Fold(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 std::vector<uint32_t> VisibleRows(const ArticleTable& table) {
     std::vector<uint32_t> rows;
@@ -44,13 +50,9 @@ std::vector<uint32_t> RowsOrderedBy(const ArticleTable& table, std::size_t field
                                        : table.Number(record, field);
         std::stable_sort(rows.begin(), rows.end(),
                          [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-    } else if (ignoreCase) {
-        std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
-            return LessIgnoringCase(table.Text(a, field), table.Text(b, field));
-        });
     } else {
         std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
-            return table.Text(a, field) < table.Text(b, field);
+            return CompareFieldText(table.Text(a, field), table.Text(b, field), ignoreCase) < 0;
         });
     }
     return rows;

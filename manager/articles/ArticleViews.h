@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// Text compared byte by byte as unsigned, or with the letters folded to
+// upper case: below 0, 0 or above 0. The order of every view of the table.
+int CompareFieldText(std::string_view a, std::string_view b, bool ignoreCase);
+
 // The rows not deleted, in file order.
 std::vector<uint32_t> VisibleRows(const ArticleTable& table);
 

@@ -163,11 +163,6 @@ std::optional<std::size_t> ArticleBrowser::PositionInView(uint32_t record) const
     return static_cast<std::size_t>(at - rows.begin());
 }
 
-std::optional<uint32_t> ArticleBrowser::Locate(const std::vector<uint32_t>& rows, std::size_t field,
-                                               std::string_view text, bool partial) const {
-    return LocateRow(table_, rows, field, text, partial);
-}
-
 // The code is looked up on the bar-code key whatever index orders the edit
 // view, so "By Code" finds codes after another index was chosen too.
 CodeSearchOutcome ArticleBrowser::SearchByCode(const std::string& text) {
@@ -178,7 +173,7 @@ CodeSearchOutcome ArticleBrowser::SearchByCode(const std::string& text) {
     }
     if (const auto record = table_.FindCode(*code)) {
         tableCurrent_ = *record;
-        if (const auto inQuery = Locate(queryRows_, BarCodeField, *code, false))
+        if (const auto inQuery = LocateRow(table_, queryRows_, BarCodeField, *code, false))
             queryCurrent_ = *inQuery;
         ++revision_;
         return CodeSearchOutcome::Found;
@@ -211,8 +206,8 @@ bool ArticleBrowser::SearchByName(const std::string& text) {
     // the bar code of the browse view's row: it need not be sorted for this.
     std::optional<uint32_t> inTable;
     if (mode_ == BrowseMode::Edit || tableSorted_)
-        inTable = Locate(TableRows(), NameField, text, true);
-    const auto inQuery = Locate(queryRows_, NameField, text, true);
+        inTable = LocateRow(table_, TableRows(), NameField, text, true);
+    const auto inQuery = LocateRow(table_, queryRows_, NameField, text, true);
     if (inTable) tableCurrent_ = inTable;
     if (inQuery) queryCurrent_ = inQuery;
     if (inTable || inQuery) ++revision_;
@@ -226,7 +221,7 @@ bool ArticleBrowser::EnterEditMode() {
     ++rowsRevision_;
     if (noted) {
         const std::string code(table_.Text(*noted, BarCodeField));
-        if (const auto record = Locate(TableRows(), BarCodeField, code, false))
+        if (const auto record = LocateRow(table_, TableRows(), BarCodeField, code, false))
             tableCurrent_ = record;
     }
     ++revision_;
@@ -240,7 +235,7 @@ bool ArticleBrowser::LeaveEditMode() {
     SortTable(); // the navigator's refresh of the table
     if (noted && table_.IsVisible(*noted)) {
         const std::string code(table_.Text(*noted, BarCodeField));
-        if (const auto record = Locate(queryRows_, BarCodeField, code, false))
+        if (const auto record = LocateRow(table_, queryRows_, BarCodeField, code, false))
             queryCurrent_ = record;
     }
     ++revision_;

@@ -108,8 +108,6 @@ class ArticleBrowser {
     // The edit view must be sorted again before it is next read.
     void SortTable();
     void EnsureTableSorted() const;
-    std::optional<uint32_t> Locate(const std::vector<uint32_t>& rows, std::size_t field,
-                                   std::string_view text, bool partial) const;
     std::optional<std::string> InsertCode(const std::string& code);
     const std::string& Caption(int n) const;
 

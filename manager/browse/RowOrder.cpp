@@ -3,25 +3,6 @@
 #include "articles/ArticleViews.h"
 
 #include <algorithm>
-#include <cctype>
-
-namespace {
-
-int CompareText(std::string_view a, std::string_view b, bool ignoreCase) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int x = static_cast<unsigned char>(a[i]);
-        int y = static_cast<unsigned char>(b[i]);
-        if (ignoreCase) {
-            x = std::toupper(x);
-            y = std::toupper(y);
-        }
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-} // namespace
 
 RowOrder::RowOrder(const ArticleTable& table, int field, bool ignoreCase)
     : table_(table), field_(field), ignoreCase_(ignoreCase) {
@@ -39,7 +20,7 @@ bool RowOrder::operator()(uint32_t a, uint32_t b) const {
         } else if (type_ == 'L') {
             order = int(table_.Logical(a, field)) - int(table_.Logical(b, field));
         } else {
-            order = CompareText(table_.Text(a, field), table_.Text(b, field), ignoreCase_);
+            order = CompareFieldText(table_.Text(a, field), table_.Text(b, field), ignoreCase_);
         }
         if (order != 0) return order < 0;
     }

@@ -147,9 +147,8 @@ void ArticlesTab::Render(const StationChanges& now) {
             if (table) Open(*table);
         }
     }
-    if (browser_ &&
-        (browser_->Revision() != revisionDrawn_ || browser_->Table().Revision() != tableDrawn_))
-        Redraw();
+    // The browser hears of every change of the table, a sale's included.
+    if (browser_ && browser_->Revision() != revisionDrawn_) Redraw();
 }
 
 // Opening a table: the selectors from its fields and indexes, browse mode,
@@ -231,7 +230,6 @@ void ArticlesTab::Redraw() {
         grid_->viewport()->update();
     }
     revisionDrawn_ = browser_->Revision();
-    tableDrawn_ = browser_->Table().Revision();
     const auto shown = browser_->ViewRows().size();
     rowCount_->setText(browser_->Mode() == BrowseMode::Browse && !browser_->QueryOpen()
                            ? QString("No articles shown: the filter was refused")
@@ -294,11 +292,13 @@ void ArticlesTab::EnterEditMode() {
     Redraw();
 }
 
+ArticlePrintoutData ArticlesTab::PrintoutData() const {
+    return {&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
+            QDateTime::currentDateTime()};
+}
+
 void ArticlesTab::ShowPrintout() {
-    if (!browser_ || !selection_.CanPrint()) return;
-    ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
-                             QDateTime::currentDateTime()};
-    ShowArticlePrintoutPreview(this, data);
+    if (browser_ && selection_.CanPrint()) ShowArticlePrintoutPreview(this, PrintoutData());
 }
 
 // What the table has to say after the operator's own change (its production
@@ -310,10 +310,7 @@ void ArticlesTab::TellNotices() {
 }
 
 void ArticlesTab::SavePrintoutPdf() {
-    if (!browser_ || !selection_.CanPrint()) return;
-    ArticlePrintoutData data{&browser_->Table(), browser_->QueryRows(), selection_.ChosenFields(),
-                             QDateTime::currentDateTime()};
-    AskAndSaveArticlePrintoutPdf(this, data);
+    if (browser_ && selection_.CanPrint()) AskAndSaveArticlePrintoutPdf(this, PrintoutData());
 }
 
 void ArticlesTab::Navigate(ArticleNavigator::Button button) {
@@ -386,8 +383,7 @@ void ArticlesTab::ChooseCsvFile() {
     if (!browser_) return;
     const QString path = QFileDialog::getSaveFileName(this, exportCsv_->text(), QString(),
                                                       "CSV (*.csv);;All files (*)");
-    if (path.isEmpty()) return;
-    if (!ExportCsv(path)) return;
+    if (!path.isEmpty()) ExportCsv(path);
 }
 
 bool ArticlesTab::ExportCsv(const QString& path) {

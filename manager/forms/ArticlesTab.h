@@ -9,6 +9,7 @@
 #include <memory>
 
 class ArticleBrowser;
+struct ArticlePrintoutData;
 class ArticleGrid;
 class ArticleGridModel;
 class ArticleTable;
@@ -88,6 +89,7 @@ class ArticlesTab : public QWidget {
     void DeleteRow();
     void ChooseCsvFile();
     void TellNotices();
+    ArticlePrintoutData PrintoutData() const;
 
     Station& station_;
     std::unique_ptr<ArticleBrowser> browser_;
@@ -97,7 +99,6 @@ class ArticlesTab : public QWidget {
     DrawnRevision articlesDrawn_;
     uint64_t rowsDrawn_ = 0;
     uint64_t revisionDrawn_ = 0;
-    uint64_t tableDrawn_ = 0;
     bool following_ = false; // the grid is being moved to the browser's row
 
     QLabel* searchLabel_ = nullptr;
