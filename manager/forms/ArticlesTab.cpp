@@ -53,11 +53,16 @@ void ArticlesTab::BuildControls() {
     filtro_ = add(new QComboBox, "Filtro");
     filtro_->setEditable(true);
     filtro_->setInsertPolicy(QComboBox::NoInsert);
-    filtro_->setMinimumContentsLength(22);
+    filtro_->setMinimumContentsLength(18);
     lowStock_ = add(new QPushButton, "LowStock");
     sortLabel_ = add(new QLabel, "Label32");
     campi_ = add(new QComboBox, "Campi");
+    campi_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The field names stay whole on a narrow screen; the filter box gives way.
+    campi_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     chiavi_ = add(new QComboBox, "Chiavi");
+    chiavi_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    chiavi_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     editDone_ = add(new QPushButton, "EditDone");
     exportCsv_ = add(new QPushButton, "ExportCsv");
     savePdf_ = add(new QPushButton, "SavePdf");
@@ -224,6 +229,7 @@ void ArticlesTab::Redraw() {
     if (browser_->RowsRevision() != rowsDrawn_) {
         model_->Reset();
         rowsDrawn_ = browser_->RowsRevision();
+        FitTitles();
     } else {
         // Repainting reads the values again; a change signal would also put
         // the table's value back into an editor the operator is typing in.
@@ -249,6 +255,19 @@ void ArticlesTab::ShowCurrent() {
     grid_->setCurrentIndex(model_->index(row, column));
     grid_->scrollTo(model_->index(row, column));
     following_ = false;
+}
+
+// A column is widened when its title does not fit ("STOCK_QTY (3)"); a
+// width the operator gave it by hand is otherwise kept.
+void ArticlesTab::FitTitles() {
+    QHeaderView* header = grid_->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QString title =
+            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = metrics.horizontalAdvance(title) + 16;
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
 }
 
 void ArticlesTab::GridMoved(const QModelIndex& current) {
@@ -279,6 +298,7 @@ void ArticlesTab::TitleClicked(int column) {
         browser_->FieldNames().at(static_cast<std::size_t>(model_->FieldOf(column)));
     if (!selection_.Click(column, field)) return;
     model_->TitlesChanged();
+    FitTitles();
     emit PrintableChanged(selection_.CanPrint());
 }
 

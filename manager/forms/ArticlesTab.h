@@ -80,6 +80,7 @@ class ArticlesTab : public QWidget {
     void ShowMode();
     void Redraw();
     void ShowCurrent();
+    void FitTitles();
     void GridMoved(const QModelIndex& current);
     void RebuildFromSelectors();
     void FilterEntered();
