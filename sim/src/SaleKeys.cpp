@@ -177,7 +177,8 @@ std::string SaleKeys::formatAmount(int64_t amount) const {
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
     int64_t magnitude = amount < 0 ? -amount : amount;
-    char text[40];
+    // Room for a sign, two 19-digit numbers, the point and the end.
+    char text[48];
     if (decimals == 0)
         std::snprintf(text, sizeof text, "%s%lld", amount < 0 ? "-" : "",
                       static_cast<long long>(magnitude));

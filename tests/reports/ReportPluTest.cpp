@@ -89,7 +89,9 @@ TEST_F(ReportPluTest, ModelFifteenHeadsTheColumnVatNumber) {
 }
 
 TEST_F(ReportPluTest, ZeroCommandKeepsItsPasswordPartShort) {
-    Image().Credentials.Password = std::string(40, '9') + "=";
+    // Built in place: GCC 12 at -O1 takes a temporary's concatenation for an
+    // overflow inside libstdc++ (-Warray-bounds, a false alarm).
+    Image().Credentials.Password.assign(40, '9').push_back('=');
     Image().Model.PluCount = 3500;
     EXPECT_EQ(ReportPlu(Sources()).ZeroCommand, "K508=" + std::string(30, '9') + "1=3500=K");
     Image().Credentials.Password.clear();
