@@ -1,6 +1,7 @@
 #include "articles/ArticleLookup.h"
 
 #include "articles/ArticleTable.h"
+#include "articles/CodePages.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +39,10 @@ ArticleLookupResult ReadArticle(const ArticleTable& table, uint32_t record) {
     ArticleLookupResult article;
     article.record = record;
     article.code = std::string(table.Text(record, BarCodeField).substr(0, ResultTextSize));
-    article.name = std::string(table.File().Field(record, NameField).substr(0, ResultTextSize));
+    // The description goes to the register through the character table,
+    // which knows the station's characters, not the table's code page.
+    article.name = StationText(table.File().Field(record, NameField).substr(0, ResultTextSize),
+                               table.CodePage());
     article.price = Saturated<int32_t>(table.Number(record, PriceField));
     article.major = Saturated<int16_t>(table.Number(record, MajorField));
     article.majorPlu = table.Logical(record, MajorPluField);

@@ -11,7 +11,7 @@ class ArticleTable;
 // The article a look-up found, as the sale dialogue sends it.
 struct ArticleLookupResult {
     std::string code; // at most 15 characters
-    std::string name; // at most 15 characters
+    std::string name; // at most 15 characters, in the station's characters
     int32_t price = 0;
     int16_t major = 0;
     bool majorPlu = false;

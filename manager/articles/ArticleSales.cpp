@@ -4,11 +4,16 @@ namespace {
 
 constexpr int LastChainEntry = ArticleSaleChain::Entries - 1;
 
-void Take(std::variant<SaleBooking, FileError> written, SaleOutcome& outcome) {
-    if (auto* booking = std::get_if<SaleBooking>(&written))
+// A booking written is kept as open until the register has shown it
+// carried out what it was told.
+void Take(std::variant<SaleBooking, FileError> written, SaleOutcome& outcome, SaleContext& sale,
+          const SaleQuantity& qty) {
+    if (auto* booking = std::get_if<SaleBooking>(&written)) {
+        sale.unconfirmed.push_back({booking->Record, qty, booking->Void});
         outcome.Bookings.push_back(std::move(*booking));
-    else if (!outcome.Error)
+    } else if (!outcome.Error) {
         outcome.Error = std::get<FileError>(std::move(written));
+    }
 }
 
 } // namespace
@@ -24,6 +29,12 @@ void StoreInSaleChain(SaleContext& sale, uint32_t record) {
     chain.bookmarks[static_cast<std::size_t>(chain.counter)] = record;
 }
 
+bool InSaleChain(const SaleContext& sale, uint32_t record) {
+    for (int entry = 0; entry < sale.chain.counter && entry <= LastChainEntry; ++entry)
+        if (sale.chain.bookmarks[static_cast<std::size_t>(entry)] == record) return true;
+    return false;
+}
+
 void CloseSaleChain(SaleContext& sale) {
     sale.chain.counter = -sale.chain.counter;
     sale.chainNext = false;
@@ -35,12 +46,25 @@ void CloseSaleChain(SaleContext& sale) {
     }
 }
 
-SaleOutcome RecordArticleSale(ArticleTable* table, SaleContext& sale, int ecr, double qty) {
+void EndSaleChain(SaleContext& sale) {
+    // Entries below the counter are booked; the one at it is not.
+    if (sale.chain.counter > 0) --sale.chain.counter;
+    CloseSaleChain(sale);
+}
+
+void EndOpenSaleChain(SaleContext& sale) {
+    if (sale.chain.counter > 0) sale.chain.counter = -(sale.chain.counter - 1);
+    sale.chainNext = false;
+    sale.chainReplay = false;
+}
+
+SaleOutcome RecordArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
+                              const SaleQuantity& qty) {
     SaleOutcome outcome;
     ArticleSaleChain& chain = sale.chain;
     if (table && chain.counter >= 0 && chain.counter <= LastChainEntry) {
         if (const auto& record = chain.bookmarks[static_cast<std::size_t>(chain.counter)])
-            Take(table->BookSale(*record, qty, ecr), outcome);
+            Take(table->BookSale(*record, qty, ecr), outcome, sale, qty);
     }
     sale.salePending = false;
     if (sale.linkCode.size() < 2 || chain.counter >= LastChainEntry) {
@@ -54,13 +78,54 @@ SaleOutcome RecordArticleSale(ArticleTable* table, SaleContext& sale, int ecr, d
     return outcome;
 }
 
-SaleOutcome ReverseArticleSale(ArticleTable* table, SaleContext& sale, int ecr, double qty) {
+SaleOutcome ReverseArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
+                               const SaleQuantity& qty) {
     SaleOutcome outcome;
     ArticleSaleChain& chain = sale.chain;
     chain.counter = -chain.counter;
     for (int entry = 0; table && entry <= chain.counter && entry <= LastChainEntry; ++entry)
         if (const auto& record = chain.bookmarks[static_cast<std::size_t>(entry)])
-            Take(table->ReverseSale(*record, qty, ecr), outcome);
+            Take(table->ReverseSale(*record, qty, ecr), outcome, sale, qty);
     chain.counter = 0;
+    return outcome;
+}
+
+void KeepItemBeforeReply(SaleContext& sale) {
+    sale.beforeReply = SaleItem{sale.chain,    sale.chainFirstCode, sale.itemPrefix, sale.keyLetter,
+                                sale.quantity, sale.itemOpen,       sale.itemShown};
+}
+
+void ConfirmArticleSales(SaleContext& sale) {
+    sale.unconfirmed.clear();
+    sale.beforeReply.reset();
+}
+
+SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) {
+    SaleOutcome outcome;
+    std::vector<OpenBooking> taken;
+    taken.swap(sale.unconfirmed);
+    // Latest first, each by the table's own path the other way round.
+    for (auto open = taken.rbegin(); table && open != taken.rend(); ++open) {
+        auto written = open->reverse ? table->BookSale(open->record, open->qty, ecr)
+                                     : table->ReverseSale(open->record, open->qty, ecr);
+        if (auto* booking = std::get_if<SaleBooking>(&written))
+            outcome.Bookings.push_back(std::move(*booking));
+        else if (!outcome.Error)
+            outcome.Error = std::get<FileError>(std::move(written));
+    }
+    if (sale.beforeReply) {
+        const SaleItem& item = *sale.beforeReply;
+        sale.chain = item.chain;
+        sale.chainFirstCode = item.chainFirstCode;
+        sale.itemPrefix = item.itemPrefix;
+        sale.keyLetter = item.keyLetter;
+        sale.quantity = item.quantity;
+        sale.itemOpen = item.itemOpen;
+        sale.itemShown = item.itemShown;
+        sale.beforeReply.reset();
+    }
+    sale.salePending = false;
+    sale.linkCode.clear();
+    EndOpenSaleChain(sale);
     return outcome;
 }

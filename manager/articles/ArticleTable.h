@@ -5,6 +5,7 @@
 #include "articles/DbfFile.h"
 #include "articles/MdxTags.h"
 #include "articles/RowEdit.h"
+#include "articles/SaleQuantity.h"
 #include "articles/SalesJournal.h"
 
 #include <cstdint>
@@ -137,11 +138,17 @@ class ArticleTable {
     // Marks the row deleted; the file is never packed.
     std::optional<FileError> Delete(uint32_t record);
 
-    // SOLD_QTY += qty, STOCK_QTY -= qty, SOLD_AMT += PRICE x qty rounded
-    // halves to even; the journal line first, then the row, each synced.
-    // `register` is the selling register, for the journal.
-    std::variant<SaleBooking, FileError> BookSale(uint32_t record, double qty, int ecr);
+    // SOLD_QTY += qty, STOCK_QTY -= qty, SOLD_AMT += PRICE x qty, all in
+    // exact decimals and rounded by the station's rule (common/Rounding.h);
+    // the journal line first, then the row, each synced. `ecr` is the
+    // selling register, for the journal.
+    std::variant<SaleBooking, FileError> BookSale(uint32_t record, const SaleQuantity& qty,
+                                                  int ecr);
     // The same backwards.
+    std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, const SaleQuantity& qty,
+                                                     int ecr);
+    // The same for a quantity given as a double: its nearest thousandth.
+    std::variant<SaleBooking, FileError> BookSale(uint32_t record, double qty, int ecr);
     std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, double qty, int ecr);
 
     uint64_t Revision() const { return revision_; }
@@ -164,7 +171,10 @@ class ArticleTable {
     FieldMask ChangedFields(uint32_t record, std::string_view bytes) const;
     std::optional<FileError> DetachIndexIfTouched(FieldMask fields);
     std::optional<FileError> PutRecord(uint32_t record, const std::string& bytes);
-    std::variant<SaleBooking, FileError> Book(uint32_t record, double qty, int ecr, bool reverse);
+    std::variant<SaleBooking, FileError> Book(uint32_t record, const SaleQuantity& qty, int ecr,
+                                              bool reverse);
+    std::optional<FileError> AddToFigure(std::string& bytes, uint32_t record, std::size_t field,
+                                         const std::optional<int64_t>& change) const;
 
     std::unique_ptr<DbfFile> file_;
     std::unique_ptr<SalesJournal> journal_;

@@ -3,6 +3,8 @@
 // waits for the disk before it returns.
 #include "articles/ArticleTable.h"
 
+#include "common/Rounding.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -11,6 +13,8 @@ namespace {
 constexpr FieldMask SaleFigureFields =
     (1ULL << SoldQtyField) | (1ULL << StockQtyField) | (1ULL << SoldAmtField);
 constexpr FieldMask AllFields = ~0ULL;
+// Amounts the station books at most, in minor units either way.
+constexpr int64_t MostAmount = 1'000'000'000'000'000'000;
 
 std::string TrimmedField(const DbfFile& file, std::string_view bytes, std::size_t field) {
     return std::string(TrimField(file.FieldIn(bytes, field)));
@@ -159,47 +163,86 @@ std::optional<FileError> ArticleTable::Delete(uint32_t record) {
     return std::nullopt;
 }
 
-std::variant<SaleBooking, FileError> ArticleTable::BookSale(uint32_t record, double qty, int ecr) {
+std::variant<SaleBooking, FileError> ArticleTable::BookSale(uint32_t record,
+                                                            const SaleQuantity& qty, int ecr) {
     return Book(record, qty, ecr, false);
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::ReverseSale(uint32_t record,
+                                                               const SaleQuantity& qty, int ecr) {
+    return Book(record, qty, ecr, true);
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::BookSale(uint32_t record, double qty, int ecr) {
+    return Book(record, SaleQuantity::Nearest(qty), ecr, false);
 }
 
 std::variant<SaleBooking, FileError> ArticleTable::ReverseSale(uint32_t record, double qty,
                                                                int ecr) {
-    return Book(record, qty, ecr, true);
+    return Book(record, SaleQuantity::Nearest(qty), ecr, true);
 }
 
-std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, double qty, int ecr,
-                                                        bool reverse) {
+// One figure of the row moved by `change`, given in units of 10^-decimals of
+// the field, in the row's bytes: the field's text and the change are added
+// as exact decimals, so nothing is rounded but the quantity itself where the
+// field keeps fewer places than it has.
+std::optional<FileError> ArticleTable::AddToFigure(std::string& bytes, uint32_t record,
+                                                   std::size_t field,
+                                                   const std::optional<int64_t>& change) const {
+    const DbfField& shape = file_->FieldAt(field);
+    const auto old = ReadScaled(file_->FieldIn(bytes, field), shape.Decimals);
+    std::optional<int64_t> sum;
+    if (old && change) sum = RoundedQuotient(WideInt(*old) + *change, 1);
+    if (!sum) return Error(RowName(record) + ": the figure does not fit field " + shape.Name);
+    FieldBytes encoded = EncodeScaled(shape, *sum);
+    if (!encoded.Fits()) return Error(RowName(record) + ": " + encoded.Refusal);
+    bytes.replace(static_cast<std::size_t>(shape.Offset), encoded.Bytes.size(), encoded.Bytes);
+    return std::nullopt;
+}
+
+std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const SaleQuantity& qty,
+                                                        int ecr, bool reverse) {
     if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
-    if (!std::isfinite(qty)) return Error(RowName(record) + ": the quantity is not a number");
+    if (!qty.Valid()) return Error(RowName(record) + ": the quantity is not a number");
     SaleBooking booking;
     booking.Record = record;
     booking.Code = Text(record, BarCodeField);
-    booking.Quantity = qty;
+    booking.Quantity = qty.Value();
     booking.Void = reverse;
     const double price = Number(record, PriceField);
     booking.Price = static_cast<int64_t>(std::llround(price));
-    // The default rounding mode rounds halves to even: 333 x 1.5 gives 500.
-    const double amount = std::nearbyint(price * qty);
+    // PRICE × qty in the price's own units, rounded once: 300 × 1.005 is
+    // 301.5 and books 302, 333 × 1.5 is 499.5 and books 500.
+    const int priceDecimals = file_->FieldAt(PriceField).Decimals;
+    const auto priceScaled = ReadScaled(file_->Field(record, PriceField), priceDecimals);
+    const auto priceScale = PowerOfTen(priceDecimals);
+    std::optional<int64_t> amount;
+    if (priceScaled && priceScale)
+        amount = RoundedQuotient(WideInt(*priceScaled) * qty.Numerator(),
+                                 WideInt(qty.Denominator()) * *priceScale);
     // A quantity keyed by mistake (twenty digits before '*') is refused, not
     // booked as some other amount.
-    if (!(std::fabs(amount) < 1e18))
-        return Error(RowName(record) + ": the amount of " + NumberText(qty) + " x " +
+    if (!amount || !(*amount<MostAmount&& * amount> - MostAmount))
+        return Error(RowName(record) + ": the amount of " + NumberText(qty.Value()) + " x " +
                      NumberText(price) + " does not fit");
-    booking.Amount = static_cast<int64_t>(amount);
-    const double sign = reverse ? -1.0 : 1.0;
-    RowEdit figures(record);
-    figures.Set(SoldQtyField, Number(record, SoldQtyField) + sign * qty);
-    figures.Set(StockQtyField, Number(record, StockQtyField) - sign * qty);
-    figures.Set(SoldAmtField,
-                Number(record, SoldAmtField) + sign * static_cast<double>(booking.Amount));
+    booking.Amount = *amount;
+    const SaleQuantity sold = reverse ? qty.Negated() : qty;
+    const auto places = [&](std::size_t field) { return file_->FieldAt(field).Decimals; };
+    std::optional<int64_t> amountChange;
+    if (const auto scale = PowerOfTen(places(SoldAmtField)))
+        amountChange = RoundedQuotient(WideInt(reverse ? -*amount : *amount) * *scale, 1);
     std::string bytes(file_->Record(record));
-    if (auto error = ApplyChanges(bytes, figures)) return *error;
+    if (auto error = AddToFigure(bytes, record, SoldQtyField, sold.Scaled(places(SoldQtyField))))
+        return *error;
+    if (auto error =
+            AddToFigure(bytes, record, StockQtyField, sold.Negated().Scaled(places(StockQtyField))))
+        return *error;
+    if (auto error = AddToFigure(bytes, record, SoldAmtField, amountChange)) return *error;
     if (auto error = DetachIndexIfTouched(SaleFigureFields)) return *error;
     booking.After = FiguresIn(*file_, bytes);
     const std::string line = std::string(reverse ? "void" : "sale") +
-                             " register=" + std::to_string(ecr) + " qty=" + NumberText(qty) +
-                             " price=" + NumberText(price) +
+                             " register=" + std::to_string(ecr) +
+                             " qty=" + NumberText(qty.Value()) + " price=" + NumberText(price) +
                              " amount=" + std::to_string(booking.Amount) + " " +
                              FiguresText(record, booking.Code, booking.After);
     if (auto error = journal_->Append(line)) return *error;

@@ -1,5 +1,7 @@
 #include "articles/DbfValue.h"
 
+#include "common/Rounding.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +105,66 @@ FieldBytes EncodeField(const DbfField& field, const DbfValue& value) {
         return Refused("the station does not write fields of type " + std::string(1, field.Type) +
                        " like " + Shape(field));
     }
+}
+
+std::optional<int64_t> ReadScaled(std::string_view fieldText, int decimals) {
+    const auto scale = PowerOfTen(decimals);
+    if (!scale) return std::nullopt;
+    std::string_view text = TrimField(fieldText);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // The digits as one integer, and how many of them follow the point.
+    WideInt digits = 0;
+    int places = 0;
+    bool point = false;
+    bool plain = !text.empty();
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9' && digits < (WideInt(1) << 64)) {
+            digits = digits * 10 + (c - '0');
+            if (point) ++places;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (!plain) {
+        // Another program's way of writing a number (an exponent): as the
+        // station reads it anywhere else.
+        const double value = ReadNumber(fieldText) * static_cast<double>(*scale);
+        if (!(std::fabs(value) < 9.0e18)) return std::nullopt;
+        return static_cast<int64_t>(RoundedWhole(value));
+    }
+    if (negative) digits = -digits;
+    if (places <= decimals) {
+        const WideInt scaled = digits * *PowerOfTen(decimals - places);
+        return RoundedQuotient(scaled, 1);
+    }
+    const auto divisor = PowerOfTen(places - decimals);
+    if (!divisor) return std::nullopt;
+    return RoundedQuotient(digits, *divisor);
+}
+
+FieldBytes EncodeScaled(const DbfField& field, int64_t scaled) {
+    const auto scale = PowerOfTen(field.Decimals);
+    if (!scale) return Refused("the station does not write numbers of " + Shape(field));
+    const uint64_t magnitude =
+        scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    const uint64_t unit = static_cast<uint64_t>(*scale);
+    std::string text = std::to_string(magnitude / unit);
+    if (field.Decimals > 0) {
+        const std::string fraction = std::to_string(magnitude % unit);
+        text += "." + std::string(static_cast<std::size_t>(field.Decimals) - fraction.size(), '0') +
+                fraction;
+    }
+    if (scaled < 0) text.insert(0, "-");
+    if (text.size() > static_cast<std::size_t>(field.Width))
+        return Refused(text + " does not fit field " + Shape(field));
+    return Stored(std::string(static_cast<std::size_t>(field.Width) - text.size(), ' ') + text);
 }
 
 std::string NumberText(double value) {

@@ -2,6 +2,7 @@
 
 #include "articles/DbfHeader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ struct FieldBytes {
 // digits do not fit, or text longer than the field, is refused rather than
 // stored short.
 FieldBytes EncodeField(const DbfField& field, const DbfValue& value);
+
+// A numeric field's value in units of 10^-decimals: the field's decimal text
+// read exactly, a place beyond them rounded by the station's rule. Blank and
+// text that is not a number read as 0; nothing when the value does not fit
+// 64 bits or the decimals are more than 18.
+std::optional<int64_t> ReadScaled(std::string_view fieldText, int decimals);
+
+// The bytes of a numeric field holding `scaled` units of 10^-decimals of the
+// field, written out digit by digit; refused like EncodeField when they do
+// not fit.
+FieldBytes EncodeScaled(const DbfField& field, int64_t scaled);
 
 // Shortest text that reads back as the same number ("1.5", "-2", "0.3333333333333333").
 std::string NumberText(double value);

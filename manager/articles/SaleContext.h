@@ -1,8 +1,33 @@
 #pragma once
 
 #include "articles/ArticleSaleChain.h"
+#include "articles/SaleQuantity.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// A booking made for something the register was told and has not yet shown
+// it carried out: taken back if the register refuses it.
+struct OpenBooking {
+    uint32_t record = 0;
+    SaleQuantity qty;
+    bool reverse = false; // a void, not a sale
+};
+
+// What the dialogue knows of the register's last item. It is kept when the
+// register's keys are taken up, so that a reply the register then refuses
+// leaves the station where it leaves the register.
+struct SaleItem {
+    ArticleSaleChain chain;
+    std::string chainFirstCode;
+    std::string itemPrefix;
+    std::string keyLetter;
+    SaleQuantity quantity;
+    bool itemOpen = false;
+    bool itemShown = false;
+};
 
 // What the on-line sale keeps per register between its messages: the keys
 // being taken apart, the article being sold and its sale chain. One lives in
@@ -22,7 +47,7 @@ struct SaleContext {
     std::string embeddedValue;  // the 5-digit value of an in-store code
     std::string qtyText;        // quantity keyed before '*', ending in '*'
     std::string itemPrefix;     // sign and quantity replayed on linked articles
-    double quantity = 1.0;      // quantity of the article answered
+    SaleQuantity quantity;      // quantity of the article answered
     std::string keyLetter;      // department or PLU key of the article answered
 
     bool clearQty = false;
@@ -33,6 +58,12 @@ struct SaleContext {
     bool salePending = false; // book the answered article at the next message
     bool chainNext = false;   // a linked article is sold next
     bool chainReplay = false; // the chain is being sold again (a void)
+    bool linkDue = false;     // the keys handled are the chain's linked article
 
     ArticleSaleChain chain;
+
+    // Bookings since the register was last ready, and its last item before
+    // the keys now being answered.
+    std::vector<OpenBooking> unconfirmed;
+    std::optional<SaleItem> beforeReply;
 };

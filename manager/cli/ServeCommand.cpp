@@ -77,9 +77,10 @@ int RunServe(CliSession& session, const CliRequest& request) {
             return false;
         },
         StationLoop::Clock::time_point::max());
-    PrintBookings(session);
-    // The journal notes the clean close, so the next opening has nothing to
+    // A sale answered and not yet booked is booked as the table closes; the
+    // journal notes the clean close, so the next opening has nothing to
     // check.
     station.CloseArticles();
+    PrintBookings(session);
     return ExitCode::Success;
 }

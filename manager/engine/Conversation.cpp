@@ -170,7 +170,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
             AskToSignOn();
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
-        ClearPendingSale(context);
+        sales_.Refused(ecr);
         heard.readFailed = FailTransfer(ecr);
     } else if (bytes.front() == '!') {
         if (bytes.size() >= ShortestIdentification) {
@@ -190,7 +190,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         if (context.entriesDue > 0)
             --context.entriesDue;
         else
-            ClearPendingSale(context);
+            sales_.Refused(ecr);
         if (context.endsWithK)
             context.endsWithK = false;
         else
@@ -201,7 +201,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         sales_.BookPending(ecr);
     } else if (state_.onlineEcr[ecr]) {
         heard.kind = Received::Kind::Keys;
-        sales_.BookPending(ecr);
+        sales_.Confirmed(ecr);
         KeysFromRegister(bytes);
     }
     state_.messageReady = state_.messageReady && state_.onlineEcr[ecr];
@@ -215,24 +215,18 @@ Received Conversation::Dispatch(const LinkMessage& message) {
 void Conversation::EmptyMessage(Received& heard) {
     EcrContext& context = state_.ecr[heard.ecr];
     SaleContext& sale = context.sale;
-    if (sale.salePending) {
-        sales_.BookPending(heard.ecr);
-    } else if (sale.chainNext && (context.outMsg.empty() || context.outMsg == "!")) {
+    const bool booking = sale.salePending;
+    sales_.Confirmed(heard.ecr);
+    if (!booking && sale.chainNext && (context.outMsg.empty() || context.outMsg == "!")) {
         context.outMsg.clear();
         sale.chainNext = false;
+        sale.linkDue = true;
         heard.kind = Received::Kind::Keys;
         heard.bytes = sale.itemPrefix + sale.linkCode + "I";
         KeysFromRegister(heard.bytes);
         return;
     }
     Ready();
-}
-
-// 'E' and 'G': the register did not take what it was told, so nothing of
-// it is booked or sold on.
-void Conversation::ClearPendingSale(EcrContext& context) {
-    context.sale.salePending = context.sale.chainNext = context.sale.chainReplay = false;
-    context.sale.linkCode.clear();
 }
 
 void Conversation::Ready() {

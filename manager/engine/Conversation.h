@@ -50,7 +50,6 @@ class Conversation {
     void Identification(const std::string& message);
     void DataBlock(int ecr);
     void KeysFromRegister(const std::string& message);
-    void ClearPendingSale(EcrContext& context);
     void ShowHeard(const std::string& input);
 
     StationState& state_;

@@ -18,6 +18,20 @@ void SaleJob::BookPending(int ecr) {
     TakeReply(context);
 }
 
+void SaleJob::Confirmed(int ecr) {
+    BookPending(ecr);
+    ConfirmArticleSales(state_.ecr[ecr].sale);
+}
+
+void SaleJob::Refused(int ecr) {
+    Keep(ecr, RefuseArticleSales(state_.articles.get(), state_.ecr[ecr].sale, ecr));
+}
+
+void SaleJob::BookAllPending() {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        BookPending(ecr);
+}
+
 bool SaleJob::Step(const Received& heard) {
     if (heard.kind != Received::Kind::Keys || heard.ecr < 1 || heard.ecr > EcrCount) return false;
     EcrContext& context = state_.ecr[heard.ecr];

@@ -24,10 +24,22 @@ class SaleJob {
   public:
     explicit SaleJob(StationState& state) : state_(state) {}
 
-    // Books the register's pending sale, if it has one. The row and the
-    // journal line are on disk when this returns. A chain replay that ends
-    // here leaves "K" in the register's `outMsg`.
+    // Books the register's pending sale, if it has one (the register's next
+    // message has come). The row and the journal line are on disk when this
+    // returns. A chain replay that ends here leaves "K" in the register's
+    // `outMsg`.
     void BookPending(int ecr);
+    // The register's lone CR, or its next keys: the pending sale is booked,
+    // and what the register was told is carried out, so no booking made for
+    // it is taken back any more.
+    void Confirmed(int ecr);
+    // 'E' or 'G': the register refused what it was told. The answered sale
+    // is not booked, bookings made for it are taken back, and the register's
+    // last item is the one it had before.
+    void Refused(int ecr);
+    // Every register's pending sale, booked before the table it was answered
+    // from is let go: the register was answered and sells it.
+    void BookAllPending();
     // Keys typed on a register (or fed back for a linked article): handled
     // by the dialogue. True when the reply is in the register's `outMsg`
     // and is to be sent now.

@@ -333,8 +333,11 @@ void Station::OpenStartupArticles() {
 }
 
 void Station::CloseArticles() {
-    // Whatever the registers were about to book on these rows is not booked
-    // on another table's rows.
+    // A sale answered from this table and not yet booked is booked on it
+    // now: the register was answered and sells the article. Nothing else of
+    // the registers' sales goes over to another table's rows: a chain still
+    // to be sold ends, and what was booked can no longer be refused.
+    saleJob_->BookAllPending();
     for (EcrContext& context : state_.ecr)
         context.sale = SaleContext{};
     if (!state_.articles) return;

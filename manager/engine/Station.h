@@ -205,7 +205,8 @@ class Station {
     // table does not open, the one open stays open and the station says why.
     std::optional<FileError> OpenArticles(const std::string& path,
                                           const std::string& journalPath = {});
-    // Closes the table cleanly (noted in its journal); codes are then the
+    // Closes the table cleanly (noted in its journal), after booking on it
+    // the sales answered from it and not yet booked; codes are then the
     // registers' own.
     void CloseArticles();
     // Called just before the open table goes away (closed, or another one

@@ -70,6 +70,14 @@ std::string CharacterTable::EncodeText(std::string_view text) const {
     return encoded;
 }
 
+std::string CharacterTable::RegisterText(std::string_view text) const {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char c : text)
+        bytes += static_cast<char>(RegisterByte(static_cast<unsigned char>(c)));
+    return bytes;
+}
+
 std::string CharacterTable::DecodeText(std::string_view registerBytes) const {
     std::string decoded;
     decoded.reserve(registerBytes.size());

@@ -8,8 +8,10 @@
 
 // The registers have their own character codes. "ecrprog.chr" gives, for
 // every station character (line i for character i), the register's code as
-// decimal text; the register byte is that number plus 31. Text goes out as
-// the concatenated code texts and comes back as register bytes.
+// decimal text; the register byte is that number plus 31. Text keyed into a
+// programming record goes out as the concatenated code texts; text the
+// register is to print (an article's description) goes out as register
+// bytes; text comes back as register bytes.
 class CharacterTable {
   public:
     static constexpr int Size = 256;
@@ -29,6 +31,8 @@ class CharacterTable {
 
     // A station text as the register's keys expect it: code texts, unpadded.
     std::string EncodeText(std::string_view text) const;
+    // A station text in the register's own bytes, character by character.
+    std::string RegisterText(std::string_view text) const;
     // Register bytes of a dumped record to station text, byte by byte.
     std::string DecodeText(std::string_view registerBytes) const;
 

@@ -1,8 +1,11 @@
 #include "reports/ReportText.h"
 
+#include "common/Rounding.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -79,7 +82,27 @@ double DecimalScale(int decimals) {
 }
 
 std::string FormatAmount(int width, double value, int amountDecimals) {
-    return FormatFixed(value / DecimalScale(amountDecimals), width, amountDecimals);
+    const int decimals = std::max(amountDecimals, 0);
+    // Whole minor units first, by the station's rule, then the decimal point
+    // put in by digits: a division first would round the binary fraction,
+    // and 2.5 minor units (0.025, just above it in binary) would show 0.03
+    // where 12.5 (0.125, exact) shows 0.12.
+    const double minor = RoundedWhole(value);
+    const auto scale = PowerOfTen(decimals);
+    if (!scale || !(std::fabs(minor) < 9.0e15))
+        return FormatFixed(minor / DecimalScale(decimals), width, decimals);
+    const auto units = static_cast<int64_t>(minor);
+    const uint64_t magnitude =
+        units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    const auto unit = static_cast<uint64_t>(*scale);
+    std::string text = std::to_string(magnitude / unit);
+    if (decimals > 0) {
+        const std::string fraction = std::to_string(magnitude % unit);
+        text +=
+            "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
+    }
+    if (units < 0) text.insert(0, "-");
+    return RightAligned(text, width);
 }
 
 std::string PlainAmount(double value, int amountDecimals) {

@@ -25,7 +25,8 @@ std::string FormatInteger(int64_t value, int width);
 std::string FormatFixed(double value, int width, int decimals);
 
 // An amount in minor units as value / 10^amountDecimals with amountDecimals
-// decimals, right-aligned in `width` characters.
+// decimals, right-aligned in `width` characters; a fraction of a minor unit
+// is rounded by the station's rule (common/Rounding.h).
 std::string FormatAmount(int width, double value, int amountDecimals);
 
 // The same figures with no alignment, for files read by other programs.

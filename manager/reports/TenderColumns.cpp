@@ -28,6 +28,6 @@ std::string TenderLabel(const EcrConfigImage& image, const CaptionTable& caption
 
 std::string TenderAmount(const EcrConfigImage& image, int k, double value, int width) {
     if (!IsForeign(image, k)) return FormatAmount(width, value, image.Model.AmountDecimals);
-    const int decimals = image.Tenders[k].Decimals;
-    return FormatFixed(value / DecimalScale(decimals), width, decimals);
+    // In the currency's own minor units, rounded as every amount is.
+    return FormatAmount(width, value, image.Tenders[k].Decimals);
 }

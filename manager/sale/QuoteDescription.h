@@ -10,6 +10,8 @@ class CharacterTable;
 // blanks only.
 std::string ShownDescription(std::string_view description);
 
-// The description in the register's character codes, between double quotes;
-// empty for a description of blanks only.
+// The description as register bytes (the station-to-register direction of
+// the character table, code + 31 for each character), between double
+// quotes; the register prints it as it stands. Empty when nothing of it
+// would print.
 std::string QuoteDescription(std::string_view description, const CharacterTable& characters);

@@ -5,7 +5,6 @@
 #include "sale/DepartmentKeys.h"
 #include "sale/QuoteDescription.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -55,20 +54,29 @@ std::string ArticleKeys(SaleContext& sale, const ArticleLookupResult& article) {
     return keys + sale.keyLetter;
 }
 
+// The quantity the article is sold in: 1, the keyed quantity, or for an
+// in-store code its value over the price (the look-up answers one only for
+// an article with a price).
+SaleQuantity QuantityOf(const SaleContext& sale, const ArticleLookupResult& article) {
+    if (!sale.embeddedValue.empty())
+        return SaleQuantity::Ratio(std::atoll(sale.embeddedValue.c_str()), article.price);
+    if (sale.qtyText.empty()) return SaleQuantity();
+    return SaleQuantity::Keyed(std::string_view(sale.qtyText).substr(0, sale.qtyText.size() - 1));
+}
+
 void AnswerArticle(SaleContext& sale, const SaleServices& services,
                    const ArticleLookupResult& article) {
+    // A link that leads back to an article of this chain would sell the same
+    // articles over and over: the chain ends before it.
+    if (sale.linkDue && InSaleChain(sale, article.record)) {
+        EndSaleChain(sale);
+        return;
+    }
     sale.linkCode = article.link.substr(0, MostCodeDigits);
     sale.priceText = std::to_string(article.price);
-    sale.quantity = 1.0;
-    if (!sale.qtyText.empty())
-        sale.quantity =
-            KeyedNumber(std::string_view(sale.qtyText).substr(0, sale.qtyText.size() - 1));
-    if (!sale.embeddedValue.empty()) {
-        // The look-up answers an in-store code only for an article with a price.
-        sale.quantity = std::strtod(sale.embeddedValue.c_str(), nullptr) / article.price;
-        sale.priceText = sale.embeddedValue;
-    }
-    if (sale.negate) sale.quantity = -sale.quantity;
+    sale.quantity = QuantityOf(sale, article);
+    if (!sale.embeddedValue.empty()) sale.priceText = sale.embeddedValue;
+    if (sale.negate) sale.quantity = sale.quantity.Negated();
     StoreInSaleChain(sale, article.record);
     sale.itemPrefix.clear();
     static const CharacterTable blanks;
@@ -98,22 +106,24 @@ void AnswerNotFound(SaleContext& sale) {
     }
 }
 
-bool IsWhole(double value) {
-    return std::floor(value) == value;
-}
-
 void KeyedCode(SaleContext& sale, const SaleServices& services, std::string_view digits) {
     sale.keyDigits = CodeFrom(digits);
     sale.keyCode = sale.keyDigits.size() < 5 ? std::atoi(sale.keyDigits.c_str()) : 10000;
-    if (sale.keyCode < FirstArticleCode)
-        sale.itemOpen = sale.itemShown = false;
-    else
+    if (sale.keyCode >= FirstArticleCode) {
         BuildArticleReply(sale, services);
+    } else if (sale.linkDue) {
+        // A link to one of the register's own PLUs: the register was not
+        // asked to sell it, so its last item stays the one before, and the
+        // chain ends there.
+        EndSaleChain(sale);
+    } else {
+        sale.itemOpen = sale.itemShown = false;
+    }
 }
 
 // 'I' alone: one more of the article just sold, or the whole chain again.
 void RepeatItem(SaleContext& sale, const SaleServices& services, SaleStep& step) {
-    if (!IsWhole(sale.quantity)) {
+    if (!sale.quantity.IsWhole()) {
         KeyedCode(sale, services, "");
         return;
     }
@@ -127,8 +137,8 @@ void RepeatItem(SaleContext& sale, const SaleServices& services, SaleStep& step)
         sale.linkCode = sale.chainFirstCode;
         sale.itemPrefix = "1*";
     } else {
-        sale.quantity = 1.0;
-        Append(step, RecordArticleSale(services.table, sale, services.ecr, 1.0));
+        sale.quantity = SaleQuantity::Whole(1);
+        Append(step, RecordArticleSale(services.table, sale, services.ecr, sale.quantity));
         AppendKeys(sale, sale.keyLetter);
     }
 }
@@ -162,7 +172,19 @@ void ScannedCode(SaleContext& sale, const SaleServices& services, std::size_t& t
     tokenLength = close == std::string::npos ? sale.inText.size() : close + 1;
     if (close == std::string::npos) close = sale.inText.size();
     sale.keyDigits = CodeFrom(std::string_view(sale.inText).substr(open + 1, close - open - 1));
-    BuildArticleReply(sale, services);
+    if (!sale.keyDigits.empty()) {
+        BuildArticleReply(sale, services);
+        return;
+    }
+    // A scan with no digit 1 to 9 names no article and no PLU: the register
+    // is told to clear it (left to itself it would look for the code among
+    // its own PLUs), and its last item stays what it was.
+    sale.qtyText.clear();
+    sale.clearQty = true;
+    sale.negate = false;
+    sale.token.clear();
+    sale.tokenTail.clear();
+    AppendKeys(sale, "K");
 }
 
 void ClearItem(SaleContext& sale) {
@@ -238,6 +260,10 @@ std::size_t SplitToken(SaleContext& sale) {
 
 SaleStep HandleTokens(SaleContext& sale, const SaleServices& services) {
     SaleStep step;
+    // Keys that are not the chain's own linked article end a chain still
+    // waiting for it: what they sell is a sale of its own.
+    if (!sale.linkDue) EndOpenSaleChain(sale);
+    KeepItemBeforeReply(sale);
     std::size_t tokenLength = sale.token.size();
     while (tokenLength > 0) {
         const char terminator = sale.token.back();
@@ -262,6 +288,7 @@ SaleStep HandleTokens(SaleContext& sale, const SaleServices& services) {
         step.send = true;
     }
     if (sale.clearQty) sale.qtyText.clear();
+    sale.linkDue = false;
     return step;
 }
 

@@ -27,7 +27,9 @@ struct SaleStep {
 std::size_t SplitToken(SaleContext& sale);
 
 // Handles every token of the message in `inText` (SplitToken has been called
-// for it) and builds the reply in `outMsg`.
+// for it) and builds the reply in `outMsg`. Unless the message is the sale
+// chain's linked article (`linkDue`), a chain still open ends first. The
+// register's last item as it stands is kept for a refusal of the reply.
 SaleStep HandleTokens(SaleContext& sale, const SaleServices& services);
 
 // Looks `keyDigits` up and appends the answer: the article's description,

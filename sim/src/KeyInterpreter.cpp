@@ -1,6 +1,7 @@
 #include "sim/KeyInterpreter.h"
 
 #include "sim/DumpEncoder.h"
+#include "sim/RegisterCharacterSet.h"
 
 #include <cstdlib>
 
@@ -46,7 +47,7 @@ void KeyInterpreter::key(char c) {
     if (quoting) {
         if (c == '"') {
             quoting = false;
-            sale.setDescription(quoted);
+            sale.setDescription(RegisterCharacterSet::printedDescription(quoted));
         } else {
             quoted.push_back(c);
         }

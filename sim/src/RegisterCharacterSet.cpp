@@ -2,6 +2,10 @@
 
 namespace vemo::sim {
 
+namespace {
+constexpr size_t kDescriptionBytes = 11;
+} // namespace
+
 std::string RegisterCharacterSet::decodeKeyed(const std::string& digits) {
     std::string text;
     for (size_t i = 0; i < digits.size(); i += 2) {
@@ -23,6 +27,15 @@ std::string RegisterCharacterSet::encodeForKeying(const std::string& text) {
         digits.push_back(static_cast<char>('0' + code % 10));
     }
     return digits;
+}
+
+std::string RegisterCharacterSet::printedDescription(const std::string& bytes) {
+    std::string text = bytes.substr(0, kDescriptionBytes);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 130) c = ' ';
+    }
+    return text;
 }
 
 } // namespace vemo::sim

@@ -121,6 +121,38 @@ TEST_F(ArticleFixture, LookupResultCarriesTheRowCutTo15) {
     EXPECT_EQ(result.link, "12345678901234");
 }
 
+// The description in the station's characters (Windows-1252), whatever the
+// code page the table's header names.
+TEST_F(ArticleFixture, TheDescriptionIsReadInTheTablesCodePage) {
+    const struct {
+        uint8_t codePage;
+        const char* name;
+        const char* station;
+    } cases[] = {
+        {0x02,
+         "CAF\x90 \x81"
+         "BER",
+         "CAF\xC9 \xFC"
+         "BER"},                        // code page 850
+        {0x01, "\x9B\xAB", "\xA2\xBD"}, // 437: cent sign, one half
+        {0x65, "\x8C\x88", "??"},       // 866: Cyrillic has no place
+        {0x03, "CAF\xC9", "CAF\xC9"},   // the station's own
+    };
+    for (const auto& c : cases) {
+        TableShape shape;
+        shape.codePage = c.codePage;
+        WriteTable({{.code = "42", .name = c.name, .price = "1", .major = "1"}}, shape);
+        auto table = Open();
+        ASSERT_TRUE(table);
+        SaleContext sale;
+        sale.keyDigits = "42";
+        ArticleLookupResult result;
+        ASSERT_TRUE(LookupArticle(table.get(), sale, result));
+        EXPECT_EQ(result.name.substr(0, std::string(c.station).size()), c.station)
+            << int(c.codePage);
+    }
+}
+
 TEST(LookupWithoutTable, FindsNothing) {
     SaleContext sale;
     sale.keyDigits = "12345";
@@ -138,7 +170,7 @@ void Sell(ArticleTable& table, SaleContext& sale, const std::string& code, doubl
         if (!LookupArticle(&table, sale, result)) return;
         sale.linkCode = result.link;
         StoreInSaleChain(sale, result.record);
-        const SaleOutcome outcome = RecordArticleSale(&table, sale, 1, qty);
+        const SaleOutcome outcome = RecordArticleSale(&table, sale, 1, SaleQuantity::Nearest(qty));
         ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
         if (!sale.chainNext) return;
         sale.keyDigits = sale.linkCode;
@@ -187,7 +219,8 @@ TEST_P(Booking, ChangesSoldStockAndAmount) {
     EXPECT_FALSE(sale.chainNext);
     EXPECT_LE(sale.chain.counter, 0) << "the chain is closed";
     if (c.thenVoid) {
-        const SaleOutcome voided = ReverseArticleSale(table.get(), sale, 1, c.qty);
+        const SaleOutcome voided =
+            ReverseArticleSale(table.get(), sale, 1, SaleQuantity::Nearest(c.qty));
         EXPECT_FALSE(voided.Error);
         EXPECT_EQ(sale.chain.counter, 0);
     }
@@ -211,7 +244,7 @@ TEST_F(ArticleFixture, AChainEntryNoLookupFilledBooksNothing) {
     EXPECT_TRUE(sale.chainNext) << "the link's look-up failed";
     // Should the register's next message book anyway, there is nothing to book.
     const uint32_t booked = static_cast<uint32_t>(table->Revision());
-    const SaleOutcome outcome = RecordArticleSale(table.get(), sale, 1, 1);
+    const SaleOutcome outcome = RecordArticleSale(table.get(), sale, 1, SaleQuantity::Whole(1));
     EXPECT_TRUE(outcome.Bookings.empty());
     EXPECT_EQ(table->Revision(), booked);
     EXPECT_EQ(table->Figures(0), (RowFigures{"1.000", "-1.000", "150"}));
@@ -244,9 +277,76 @@ TEST_F(ArticleFixture, AChainStopsAfterTenLinkedArticles) {
     EXPECT_EQ(sale.chain.counter, -10);
     EXPECT_EQ(table->Figures(10).SoldQty, "1.000");
     EXPECT_EQ(table->Figures(11).SoldQty, "0.000") << "11 articles at most per scan";
-    ReverseArticleSale(table.get(), sale, 1, 1);
+    ReverseArticleSale(table.get(), sale, 1, SaleQuantity::Whole(1));
     for (uint32_t record = 0; record <= 11; ++record)
         EXPECT_EQ(table->Figures(record).SoldQty, "0.000") << record;
+}
+
+// The station's one rounding rule on amounts: the nearest whole minor unit,
+// a half to the even one, worked out on the decimal quantity keyed.
+TEST_F(ArticleFixture, AmountsRoundHalvesToEven) {
+    const struct {
+        const char* price;
+        double qty;
+        const char* amount;
+    } cases[] = {
+        {"300", 1.005, "302"}, // 301.5 (1.00499999... as a double)
+        {"100", 1.015, "102"}, // 101.5 (1.01499999... as a double)
+        {"100", 1.025, "102"}, // 102.5
+        {"333", 1.5, "500"},   // 499.5
+        {"333", 2.5, "832"},   // 832.5
+        {"5", 0.5, "2"},       // 2.5
+        {"5", 1.5, "8"},       // 7.5
+        {"5", -1.5, "-8"},     // -7.5
+        {"5", -0.5, "-2"},     // -2.5
+        {"7", 0.001, "0"},     // 0.007
+        {"1000", 0.0005, "0"}, // a quantity is kept in thousandths: 0.0005 is 0
+        {"1000", 0.0015, "2"}, // and 0.0015 is 2
+    };
+    for (const auto& c : cases) {
+        WriteTable({{.code = "42", .price = c.price, .major = "1"}});
+        auto table = Open();
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(0, c.qty, 1)));
+        EXPECT_EQ(table->Figures(0).SoldAmt, c.amount) << c.price << " x " << c.qty;
+    }
+}
+
+// A figure field with fewer places than the quantity keeps it rounded by the
+// same rule: 1.005 and 1.015 are halves at two places.
+TEST_F(ArticleFixture, QuantitiesRoundToTheFieldsPlacesHalvesToEven) {
+    std::vector<TestField> layout = ArticleLayout();
+    layout[SoldQtyField].decimals = 2;
+    layout[StockQtyField].decimals = 2;
+    const std::pair<double, const char*> cases[] = {
+        {1.005, "1.00"}, {1.015, "1.02"}, {1.025, "1.02"}, {-1.015, "-1.02"}, {2, "2.00"}};
+    for (const auto& [qty, sold] : cases) {
+        WriteTable(
+            {{.code = "42", .price = "1", .major = "1", .soldQty = "0.00", .stockQty = "0.00"}},
+            {.fields = layout});
+        auto table = Open();
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(0, qty, 1)));
+        EXPECT_EQ(table->Figures(0).SoldQty, sold) << qty;
+    }
+}
+
+// The quantity keys as the sale books them: thousandths, exact; a fourth
+// place rounded by the station's rule.
+TEST(SaleQuantity, KeyedIsADecimalInThousandths) {
+    const std::pair<const char*, int64_t> cases[] = {
+        {"3", 3000},        {"1.5", 1500},    {"1.005", 1005},
+        {"-2", -2000},      {"", 0},          {"x", 0},
+        {"2x5", 2000},      {"1.2.3", 1200},  {".5", 500},
+        {"1.0005", 1000},   {"1.0015", 1002}, {"1.00050001", 1001},
+        {"-1.0005", -1000}, {"0.0004999", 0}, {"+7", 7000},
+    };
+    for (const auto& [text, thousandths] : cases)
+        EXPECT_EQ(SaleQuantity::Keyed(text), SaleQuantity::Thousandths(thousandths)) << text;
+    EXPECT_FALSE(SaleQuantity::Keyed("99999999999999999999").Valid());
+    EXPECT_EQ(SaleQuantity::Ratio(1234, 1000), SaleQuantity::Thousandths(1234));
+    EXPECT_EQ(SaleQuantity::Ratio(1000, 3).Scaled(3), 333333);
+    EXPECT_EQ(SaleQuantity::Ratio(-1, 8).Scaled(2), -12); // -12.5 hundredths
 }
 
 TEST(KeyedNumber, ReadsUpToTheFirstCharacterThatIsNoPartOfANumber) {

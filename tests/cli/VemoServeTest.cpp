@@ -6,7 +6,6 @@
 
 #include "articles/ArticleFields.h"
 #include "articles/ArticleTable.h"
-#include "image/LoadCharacterTable.h"
 
 #include <csignal>
 #include <thread>
@@ -28,10 +27,11 @@ std::vector<Article> Shop() {
     };
 }
 
-// A description as the register receives it: in its own character codes.
+// A description as the register receives it: its own bytes, which the
+// shipped character table makes the same as the station's for printable
+// ASCII.
 std::string Quoted(const std::string& name) {
-    static const CharacterTable table = LoadCharacterTable(VEMO_SHIPPED_CHARACTER_TABLE).Table;
-    return "\"" + table.EncodeText(name) + "\"";
+    return "\"" + name + "\"";
 }
 
 class VemoServe : public VemoFixture {
@@ -101,6 +101,27 @@ TEST_F(VemoServe, SellsFromTheTableAndBooksUntilStopped) {
     EXPECT_EQ(FieldOnDisk(disk, 1, SoldQtyField), "1.000");
     EXPECT_EQ(FieldOnDisk(disk, 2, StockQtyField), "-1.000");
     EXPECT_EQ(JournalCount("close"), 1u) << Journal();
+}
+
+// Stopped between the answer and the register's next message: the register
+// was answered and sells the article, so the sale is booked as the table
+// closes, and told.
+TEST_F(VemoServe, ASaleAnsweredWhenStoppedIsBooked) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    // The register dies once it has typed the code and asked for the reply
+    // ("12345I", CR, then the CR that pulls the reply): no next message.
+    emulator->fallSilent(1, 8);
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.silent; }, 30s));
+    std::this_thread::sleep_for(300ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n");
+    EXPECT_EQ(FieldOnDisk(folder.Read("articles.dbf"), 0, SoldQtyField), "1.000");
+    EXPECT_EQ(JournalCount("sale register=1"), 1u) << Journal();
 }
 
 TEST_F(VemoServe, ATableAnotherStationHasOpenIsRefused) {

@@ -8,26 +8,37 @@
 #include "common/CaptionIndex.h"
 #include "engine/SaleJob.h"
 
+#include <sstream>
+
 namespace {
 
 std::vector<Article> Shop() {
     return {
-        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                  // 0
-        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},                  // 1
-        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},             // 2
-        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},                // 3
-        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"}, // 4
-        {.code = "4005", .name = "LEMONADE", .price = "90", .major = "1"},                // 5
+        {.code = "12345", .name = "MILK", .price = "150", .major = "2"},                   // 0
+        {.code = "4003", .name = "SOAP", .price = "150", .major = "12"},                   // 1
+        {.code = "80000", .name = "BOTTLE", .price = "100", .link = "80001"},              // 2
+        {.code = "80001", .name = "DEPOSIT", .price = "25", .major = "9"},                 // 3
+        {.code = "4001", .name = "EGGS", .price = "150", .major = "25", .majorPlu = "T"},  // 4
+        {.code = "4005", .name = "LEMONADE", .price = "90", .major = "1"},                 // 5
+        {.code = "81000", .name = "SELF", .price = "50", .major = "1", .link = "81000"},   // 6
+        {.code = "82000", .name = "CRATE", .price = "300", .major = "1", .link = "120"},   // 7
+        {.code = "83000", .name = "RING A", .price = "10", .major = "1", .link = "83001"}, // 8
+        {.code = "83001", .name = "RING B", .price = "20", .major = "1", .link = "83000"}, // 9
+        {.code = "84000", .name = "CHEESE", .price = "300", .major = "1"},                 // 10
     };
 }
 
+// A description as the register gets it: the fixture's character table maps
+// printable ASCII to itself, so the same bytes.
 std::string Q(const std::string& name) {
-    return "\"" + IdentityTable().EncodeText(name) + "\"";
+    return "\"" + name + "\"";
 }
 
 const std::string Milk = "K" + Q("MILK") + "150Q";
 const std::string Bottle = "K" + Q("BOTTLE") + "100P";
 const std::string Deposit = "K" + Q("DEPOSIT") + "25FP";
+const std::string Soap = "K" + Q("SOAP") + "150FS";
+const std::string Crate = "K" + Q("CRATE") + "300P";
 
 class SaleOverLink : public StationFixture {
   protected:
@@ -77,12 +88,12 @@ const SaleCase SaleCases[] = {
     {"a scanned code", {"\"12345\"", ""}, {Milk}, {{0, "1.000"}}},
     {"'E' refuses the item: nothing booked", {"12345I", "E", ""}, {Milk}, {{0, "0.000"}}},
     {"'G' refuses the item: nothing booked", {"12345I", "G", ""}, {Milk}, {{0, "0.000"}}},
-    // The link sends "K" on a line of its own before a long description;
-    // the register's "E" for it is no refusal.
-    {"'E' for the clear before a long description",
+    // A reply that ends no line of the link's in K has no "E" coming: an
+    // "E" refuses it.
+    {"'E' for a reply of one line refuses it",
      {"4005I", "E", ""},
      {"K" + Q("LEMONADE") + "90P"},
-     {{5, "1.000"}}},
+     {{5, "0.000"}}},
     {"'E' for a chain replay's \"K\"",
      {"80000I", "", "", "", "L", "E", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
@@ -111,6 +122,56 @@ const SaleCase SaleCases[] = {
      {"80000I", "", "", "", "I", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
      {{2, "2.000"}, {3, "2.000"}}},
+
+    // A chain waiting for its linked article ends when anything else comes:
+    // the next article is a sale of its own, and 'L' voids that one alone.
+    {"the next scan before the linked article's lone CR",
+     {"80000I", "12345I", "", "L", "", "", "", ""},
+     {Bottle, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    {"'K' before the linked article",
+     {"80000I", "", "K", "12345I", "", "L", "", "", ""},
+     {Bottle, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    {"'E' before the linked article",
+     {"80000I", "", "E", "12345I", "", "L", "", "", ""},
+     {Bottle, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    {"'G' before the linked article",
+     {"80000I", "", "G", "12345I", "", "L", "", "", ""},
+     {Bottle, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    {"a link to the register's own PLU ends the chain",
+     {"82000I", "", "", "12345I", "", "L", "", "", ""},
+     {Crate, Milk},
+     {{0, "0.000"}, {7, "1.000"}}},
+
+    // What the register refuses is not booked, and its last item stays the
+    // one it had.
+    {"an article refused, then 'L' voids the one before",
+     {"12345I", "", "4003I", "E", "L", ""},
+     {Milk, Soap},
+     {{0, "0.000"}, {1, "0.000"}}},
+    {"one more refused", {"12345I", "", "I", "E", ""}, {Milk, "Q"}, {{0, "1.000"}}},
+    {"one more refused with 'G'", {"12345I", "", "I", "G", ""}, {Milk, "Q"}, {{0, "1.000"}}},
+    {"booked at a receipt line, then refused",
+     {"12345I", "bMILK            1.50", "G", ""},
+     {Milk},
+     {{0, "0.000"}}},
+    {"a linked article refused, then 'L' voids the article before it",
+     {"80000I", "", "", "G", "L", "", "", ""},
+     {Bottle, Deposit},
+     {{2, "0.000"}, {3, "0.000"}}},
+
+    {"a scan with no digit 1 to 9 is cleared", {"\"0000\"", ""}, {"K"}, {{0, "0.000"}}},
+    {"an article linked to itself is sold once",
+     {"81000I", "", "", "", "", ""},
+     {"K" + Q("SELF") + "50P"},
+     {{6, "1.000"}}},
+    {"a ring of links sells each article once",
+     {"83000I", "", "", "", "", "", "", ""},
+     {"K" + Q("RING A") + "10P", "K" + Q("RING B") + "20P"},
+     {{8, "1.000"}, {9, "1.000"}}},
 };
 
 class SaleReplies : public SaleOverLink, public ::testing::WithParamInterface<SaleCase> {};
@@ -169,7 +230,9 @@ TEST_F(SaleOverLink, PendingSalesAskForLoneCrs) {
     Play({"80000I"});
     station->FastLoop();
     EXPECT_NE(link.readFlags.back() & EmptyMessages, 0) << "the bottle waits to be booked";
-    Play({"x"});
+    // The register prints the bottle: that books it (keys would end the
+    // chain instead).
+    Play({"bBOTTLE           1.00"});
     station->FastLoop();
     EXPECT_NE(link.readFlags.back() & EmptyMessages, 0) << "the deposit waits for a lone CR";
     Play({""});
@@ -193,13 +256,47 @@ TEST_F(SaleOverLink, ATableThatDoesNotOpenSaysWhyOnTheMonitor) {
     EXPECT_EQ(station->Articles(), nullptr);
 }
 
-TEST_F(SaleOverLink, ClosingTheTableForgetsWhatWasAboutToBeBooked) {
+// The register was answered and sells the article: the sale is booked on
+// the table it came from, once.
+TEST_F(SaleOverLink, ClosingTheTableBooksTheSaleAnsweredFromIt) {
     OpenShop();
     Play({"12345I"});
     station->CloseArticles();
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
     ASSERT_FALSE(station->OpenArticles(TablePath()));
     Play({""});
-    EXPECT_EQ(SoldOnDisk(0), "0.000");
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+}
+
+TEST_F(SaleOverLink, AnotherTableBooksNothingAnsweredFromTheFirst) {
+    OpenShop();
+    folder.Write("other.dbf", BuildArticleDbf(Shop()));
+    Play({"12345I"});
+    ASSERT_FALSE(station->OpenArticles(folder.File("other.dbf")));
+    Play({""});
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+    EXPECT_EQ(FieldOnDisk(folder.Read("other.dbf"), 0, SoldQtyField), "0.000");
+}
+
+// 300 x 1.005 is 301.5 in decimal: booked 302 by the station's rule, not
+// 301 from the binary 1.00499999999999989...
+TEST_F(SaleOverLink, AKeyedQuantityIsBookedAsTheDecimalItWas) {
+    OpenShop();
+    Play({"1.005*84000I", ""});
+    EXPECT_EQ(FieldOnDisk(Disk(), 10, SoldAmtField), "302");
+    EXPECT_EQ(FieldOnDisk(Disk(), 10, SoldQtyField), "1.005");
+}
+
+TEST_F(SaleOverLink, ARefusedBookingIsTakenBackInTheJournal) {
+    OpenShop();
+    Play({"12345I", "", "I", "E", ""});
+    // Each line: the time, a blank, then what was done.
+    std::vector<std::string> kinds;
+    std::istringstream journal(folder.Read("articles.dbf.journal"));
+    for (std::string line; std::getline(journal, line);)
+        kinds.push_back(line.substr(line.find(' ') + 1, 4));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"sale", "sale", "void"}));
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
 }
 
 // "Default.txt" naming the table (its folder with or without the final

@@ -9,7 +9,6 @@
 #include "browse/ArticleBrowser.h"
 #include "common/CaptionTable.h"
 #include "engine/SaleJob.h"
-#include "image/LoadCharacterTable.h"
 #include "sim/SampleShop.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A description as the register receives it: its own bytes, which the
+// shipped character table makes the same as the station's for printable
+// ASCII.
 std::string Quoted(const std::string& name) {
-    static const CharacterTable table = LoadCharacterTable(VEMO_SHIPPED_CHARACTER_TABLE).Table;
-    return "\"" + table.EncodeText(name) + "\"";
+    return "\"" + name + "\"";
 }
 
 class SaleOverPty : public ::testing::Test, public EmulatedShop {
@@ -94,6 +95,15 @@ TEST_F(SaleOverPty, TheRegisterSellsTheTablesArticlesAndTheyAreBooked) {
     EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "3.000");
     EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "450");
     EXPECT_EQ(FieldOnDisk(disk, 2, SoldQtyField), "1.000");
+}
+
+// The description reaches the register as its own bytes, and the register
+// prints it on the receipt line the station then shows.
+TEST_F(SaleOverPty, TheReceiptShowsTheDescriptionTheStationSent) {
+    ASSERT_TRUE(Sell("12345I", 1)) << Conversation();
+    const auto& lines = station->receipts().Lines(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 12), "MILK        ") << lines.back();
 }
 
 TEST_F(SaleOverPty, ACodeNotInTheTableIsTheRegistersOwnAndIsAdded) {

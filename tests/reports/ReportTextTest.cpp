@@ -69,6 +69,20 @@ TEST(FormatAmount, MinorUnitsInTheStationsDecimals) {
             << c.value << " with " << c.decimals << " decimals in " << c.width;
 }
 
+// A fraction of a minor unit goes to the nearest whole one, a half to the
+// even one, whatever the binary value of the shown figure would be (0.025 is
+// a little above it, 0.125 exact).
+TEST(FormatAmount, HalvesOfAMinorUnitGoToTheEvenOne) {
+    const AmountCase cases[] = {
+        {0, 12.5, 2, "0.12"}, {0, 2.5, 2, "0.02"}, {0, 3.5, 2, "0.04"},  {0, -2.5, 2, "-0.02"},
+        {0, 0.5, 0, "0"},     {0, 1.5, 0, "2"},    {0, 7.5, 1, "0.8"},   {0, 1005.5, 3, "1.006"},
+        {0, 2.4, 2, "0.02"},  {0, 2.6, 2, "0.03"}, {0, -0.5, 2, "0.00"},
+    };
+    for (const AmountCase& c : cases)
+        EXPECT_EQ(FormatAmount(c.width, c.value, c.decimals), c.expected)
+            << c.value << " with " << c.decimals << " decimals";
+}
+
 TEST(FormatFixedAndInteger, RightAlignedOrWhole) {
     EXPECT_EQ(FormatFixed(1.5, 11, 3), "      1.500");
     EXPECT_EQ(FormatFixed(-2.5, 11, 3), "     -2.500");

@@ -25,13 +25,16 @@ std::vector<Article> Shop() {
     };
 }
 
+// A description as the register gets it: with a table that maps printable
+// ASCII to itself, the same bytes.
 std::string Q(const std::string& name) {
-    return "\"" + IdentityTable().EncodeText(name) + "\"";
+    return "\"" + name + "\"";
 }
 
 // One register on line, driven as the engine drives the dialogue: a pending
-// sale is booked when the register's next message arrives, and on an empty
-// message a chain goes on with the linked article.
+// sale is booked when the register's next message arrives; its lone CR (or
+// its next keys) shows it carried out what it was told; on a lone CR with
+// nothing else to send a chain goes on with the linked article; "G" refuses.
 class OnlineRegister {
   public:
     explicit OnlineRegister(ArticleTable& table) : table_(table) {
@@ -41,11 +44,18 @@ class OnlineRegister {
     }
 
     void Message(const std::string& text) {
-        if (sale.salePending) Book();
+        if (text == "G") {
+            Check(RefuseArticleSales(&table_, sale, services_.ecr));
+            return;
+        }
+        const bool booking = sale.salePending;
+        if (booking) Book();
+        ConfirmArticleSales(sale);
         if (text.empty()) {
             if (!sale.outMsg.empty()) return Flush();
-            if (sale.chainNext) {
+            if (!booking && sale.chainNext) {
                 sale.chainNext = false;
+                sale.linkDue = true;
                 Dispatch(sale.itemPrefix + sale.linkCode + "I");
             }
             return;
@@ -58,10 +68,10 @@ class OnlineRegister {
     std::vector<std::string> shown; // the "Output" line of each reply
 
   private:
-    void Book() {
-        const SaleOutcome outcome = RecordArticleSale(&table_, sale, services_.ecr, sale.quantity);
+    void Check(const SaleOutcome& outcome) {
         ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
     }
+    void Book() { Check(RecordArticleSale(&table_, sale, services_.ecr, sale.quantity)); }
     void Dispatch(const std::string& text) {
         sale.inText = text;
         SplitToken(sale);
@@ -113,6 +123,7 @@ const DialogueCase DialogueCases[] = {
     {"digits wait for the rest of the code", {"123", "45I"}, {"K" + Q("MILK") + "150Q"}, {}, 1},
     {"a code not in the table", {"99999I", ""}, {"K99999I"}, {{0, "0.000"}}, 1},
     {"a code with no digit 1 to 9", {"000I", ""}, {}, {{0, "0.000"}}, 1},
+    {"a scan with no digit 1 to 9 is cleared", {"\"0000\"", ""}, {"K"}, {{0, "0.000"}}, 1},
     {"a failed look-up books nothing",
      {"12345I", "", "99999I", "", "x"},
      {"K" + Q("MILK") + "150Q", "K99999I"},
@@ -170,7 +181,7 @@ TEST_P(Dialogue, RepliesAndBooks) {
     EXPECT_EQ(ecr.replies, c.replies);
     for (const auto& [record, soldQty] : c.soldQty)
         EXPECT_EQ(table->Figures(record).SoldQty, soldQty) << "record " << record + 1;
-    EXPECT_DOUBLE_EQ(ecr.sale.quantity, c.quantity);
+    EXPECT_DOUBLE_EQ(ecr.sale.quantity.Value(), c.quantity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Dialogue, ::testing::ValuesIn(DialogueCases));
@@ -183,6 +194,27 @@ TEST_F(ArticleFixture, TheOutputLineShowsTheDescriptionUnconverted) {
     ecr.Message("3*12345I");
     ecr.Message("4004I");
     EXPECT_EQ(ecr.shown, (std::vector<std::string>{"K\"MILK\"3*150Q", "K5L20I"}));
+}
+
+// A table in code page 850 holds É as byte 0x90; the character table is
+// indexed by the station's characters, where É is 0xC9 (Windows-1252). Here
+// the register prints É as a plain E (code 38, byte 69) and has nothing for
+// the station's 0x90.
+TEST_F(ArticleFixture, TheDescriptionIsTakenFromTheTablesCodePage) {
+    TableShape shape;
+    shape.codePage = 0x02;
+    WriteTable({{.code = "12345", .name = "CAF\x90", .price = "150", .major = "2"}}, shape);
+    auto table = Open();
+    ASSERT_TRUE(table);
+    std::vector<std::string> text = IdentityTableLines();
+    text[0xC9] = "38";
+    std::vector<std::string_view> lines(text.begin(), text.end());
+    const CharacterTable characters = CharacterTable::FromLines(lines);
+    SaleContext sale;
+    sale.inText = "12345I";
+    SplitToken(sale);
+    ASSERT_TRUE(HandleTokens(sale, {table.get(), &characters, 1}).send);
+    EXPECT_EQ(sale.outMsg, "K\"CAFE\"150Q");
 }
 
 TEST(SaleDialogue, WithoutATableEveryCodeIsTheRegistersOwn) {
@@ -224,17 +256,32 @@ TEST(DepartmentKey, LettersPToWThenWithF) {
         EXPECT_EQ(DepartmentKey(department), key) << department;
 }
 
-TEST(QuoteDescription, ElevenCharactersInTheRegistersCodes) {
-    const CharacterTable characters = IdentityTable();
-    const std::pair<const char*, std::string> cases[] = {
-        {"MILK", "\"46424544\""},
-        {"A LONG DESCRIPTION", "\"" + characters.EncodeText("A LONG DESC") + "\""},
-        {"CAKE                ", "\"" + characters.EncodeText("CAKE") + "\""},
+// "ecrprog.chr" lines for a register whose letters are the station's lower
+// case ones: line c of an upper-case letter holds c + 1, so its register
+// byte is c + 32. The double quote is the register's own (3, byte 34), 'Q'
+// has no code, and the rest is printable ASCII as itself.
+CharacterTable LowerCaseRegister() {
+    std::vector<std::string> text = IdentityTableLines();
+    for (int c = 'A'; c <= 'Z'; ++c)
+        text[static_cast<std::size_t>(c)] = std::to_string(c + 1);
+    text['Q'] = "00";
+    std::vector<std::string_view> lines(text.begin(), text.end());
+    return CharacterTable::FromLines(lines);
+}
+
+TEST(QuoteDescription, ElevenCharactersAsTheRegistersBytes) {
+    const CharacterTable characters = LowerCaseRegister();
+    const std::pair<const char*, const char*> cases[] = {
+        {"MILK", "\"milk\""},
+        {"A LONG DESCRIPTION", "\"a long desc\""},
+        {"CAKE                ", "\"cake\""},
+        {"12\" PIZZA", "\"12  pizza\""}, // the quote would end the text
+        {"SQUASH", "\"s uash\""},        // no code: the register's blank
+        {"QQQ", ""},
         {"   ", ""},
         {"", ""},
     };
     for (const auto& [text, quoted] : cases)
         EXPECT_EQ(QuoteDescription(text, characters), quoted) << text;
 }
-
 } // namespace

@@ -171,3 +171,25 @@ TEST(AckExpectation, FollowsTheStationsAcknowledgementRules) {
         }
     }
 }
+
+// A description between quotes comes as the register's own bytes: it prints
+// them as they are, the first 11 of them, and a blank for a byte it has no
+// character for.
+TEST(KeyInterpreter, PrintsAQuotedDescriptionAsItsOwnBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"MILK", "MILK        "},
+        {"46424544", "46424544    "},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJK "},
+        {"A\x1F"
+         "B\xC8"
+         "C",
+         "A B C       "},
+    };
+    for (const auto& [description, printed] : cases) {
+        RegisterMemory memory = smallRegister();
+        KeyInterpreter keys(memory);
+        const auto lines = keys.takeLine("K\"" + description + "\"150Q").receiptLines;
+        ASSERT_EQ(lines.size(), 1u) << description;
+        EXPECT_EQ(lines[0].substr(0, 12), printed) << description;
+    }
+}

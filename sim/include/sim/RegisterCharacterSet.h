@@ -14,6 +14,10 @@ class RegisterCharacterSet {
     static std::string decodeKeyed(const std::string& digits);
     // Stored bytes to the digit pairs that would key them.
     static std::string encodeForKeying(const std::string& text);
+    // A description sent between quotes is already in stored bytes: the
+    // register keeps its first 11 and prints a byte it has no character for
+    // (outside 32 to 130) as a blank.
+    static std::string printedDescription(const std::string& bytes);
 };
 
 } // namespace vemo::sim
