@@ -10,11 +10,29 @@ std::string ToText(const EventList& list) {
     for (const std::string& comment : list.comments)
         out << "# " << comment << "\n";
     out << "world seed=" << list.config.seed << " registers=" << list.config.registers
-        << " cashiers=" << list.config.activeCashiers << "\n";
+        << " cashiers=" << list.config.activeCashiers << " receipt-lines=";
+    std::string shown;
+    for (int ecr = 1; ecr <= list.config.registers; ++ecr)
+        if (list.config.receiptLines & (1 << ecr))
+            shown += (shown.empty() ? "" : ",") + std::to_string(ecr);
+    out << (shown.empty() ? "none" : shown) << "\n";
     for (const Event& event : list.events)
         out << ToText(event) << "\n";
     return out.str();
 }
+
+namespace {
+
+// "1,3" or "none".
+int RegisterMask(const std::string& text) {
+    int mask = 0;
+    std::istringstream list(text);
+    for (std::string ecr; std::getline(list, ecr, ',');)
+        if (ecr != "none") mask |= 1 << std::stoi(ecr);
+    return mask;
+}
+
+} // namespace
 
 std::optional<EventList> ReadEventList(const std::string& path, std::string* error) {
     std::ifstream in(path);
@@ -44,6 +62,8 @@ std::optional<EventList> ReadEventList(const std::string& path, std::string* err
                         list.config.registers = std::stoi(value);
                     else if (key == "cashiers")
                         list.config.activeCashiers = std::stoi(value);
+                    else if (key == "receipt-lines")
+                        list.config.receiptLines = RegisterMask(value);
                     else
                         throw std::invalid_argument(key);
                 } catch (const std::exception&) {

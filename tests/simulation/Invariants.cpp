@@ -193,7 +193,13 @@ void Invariants::CheckJobMarks() {
         return;
     for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
         const EcrContext& context = station.Context(ecr);
-        if (context.transferState == ReaderPhase::Idle && context.requestsTotal == 0) continue;
+        const bool marked =
+            context.transferState != ReaderPhase::Idle || context.requestsTotal != 0;
+        if (!marked || markReported_[ecr]) {
+            markReported_[ecr] = marked;
+            continue;
+        }
+        markReported_[ecr] = true;
         std::ostringstream detail;
         detail << "register " << ecr << " is still marked as in a job (phase "
                << context.transferState << ", " << context.requestsTotal

@@ -53,6 +53,7 @@ class Invariants {
     std::map<int, double> bookingOffset_;                // per department
     std::map<std::pair<int, int>, int64_t> chainOffset_; // per register and linked department
     uint64_t lastSignature_ = 0;
+    bool markReported_[9] = {}; // a register left marked is told once
     std::array<TableOnDisk, 2> tables_;
     std::array<std::optional<JournalFollower>, 2> journals_;
     std::array<std::pair<int, uint64_t>, 2> tableKey_{{{-1, 0}, {-1, 0}}};

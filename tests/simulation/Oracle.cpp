@@ -350,8 +350,14 @@ void Oracle::OnHandOff(int ecr, const std::string& bytes) {
         return;
     }
     if (!ZeroTargetsOf(bytes).empty()) {
-        const ReportState& reports = station.reports();
-        if (!reports.zeroDeadline[ecr] || reports.zeroMessage != bytes)
+        // A Zeroize that addressed the register with this message, whose
+        // time has not run out, asked for it (even when a later report has
+        // taken the Reports tab since).
+        const Micros now = world_.Now();
+        const bool asked = std::any_of(clicks_.begin(), clicks_.end(), [&](const Click& click) {
+            return click.addressed[ecr] && click.message == bytes && now <= click.at + kZeroWindow;
+        });
+        if (!asked)
             Report({"stale", "a zero message went to " + who + " with no zeroing of it under way"});
         return;
     }

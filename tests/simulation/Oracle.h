@@ -90,9 +90,11 @@ class Oracle {
     // The bookings are to be taken as they are at the next settled moment
     // (a register switched off with a sale pending, the table changed under
     // a pending sale): the station could not have known.
-    bool bookingResync = true;
+    // Both start from the shop as set up: every figure is measured from
+    // there, so nothing needs taking as it is at the start.
+    bool bookingResync = false;
     // Per register: a refusal or a power cut may have left a chain short.
-    bool chainResync[9] = {true, true, true, true, true, true, true, true, true};
+    bool chainResync[9] = {};
     // Per register: the station cannot know the last item any more (the
     // register was switched on again, the table changed) until the next
     // article is sold; a repeat or a void meanwhile is not judged.

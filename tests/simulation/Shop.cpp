@@ -53,6 +53,7 @@ ShopConfig Shop::ConfigForSeed(uint64_t seed) {
     static constexpr int registerCounts[] = {1, 2, 2, 3, 3, 3, 4, 4, 5, 6, 8};
     config.registers = registerCounts[random.Below(std::size(registerCounts))];
     config.activeCashiers = static_cast<int>(random.Below(9));
+    config.receiptLines = static_cast<int>(random.Below(256)) << 1;
     return config;
 }
 

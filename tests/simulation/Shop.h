@@ -26,6 +26,10 @@ struct ShopConfig {
     uint64_t seed = 1;
     int registers = 2;
     int activeCashiers = 5; // cashiers with figures on every register at the start
+    // Registers that show the station the receipt lines of their sales (bit n
+    // for register n). One that does not says nothing between an article's
+    // keys and its ready.
+    int receiptLines = 0x1FE;
 };
 
 class Shop {

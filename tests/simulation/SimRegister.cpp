@@ -85,8 +85,9 @@ std::vector<int64_t> CounterValues(const RegisterMemory& memory, const ZeroTarge
     return values;
 }
 
-SimRegister::SimRegister(int number, RegisterMemory memory, Micros now)
-    : number_(number), memory_(std::move(memory)), now_(now), zeroedAmount_(16, 0) {
+SimRegister::SimRegister(int number, RegisterMemory memory, bool showsReceiptLines, Micros now)
+    : number_(number), memory_(std::move(memory)), now_(now), showsReceiptLines_(showsReceiptLines),
+      zeroedAmount_(16, 0) {
     if (memory_.plus.size() != memory_.model.pluCount) memory_.resizeToModel();
     keys_.emplace(memory_);
     lastTraffic_ = now;
@@ -238,12 +239,14 @@ bool SimRegister::Refuse(const std::string& line) {
     RegisterFact fact(RegisterFact::Kind::Refused);
     fact.lineEndedInK = endsInK;
     Fact(std::move(fact));
+    // Either way the register is in error until it is cleared: the keys
+    // that follow (the rest of a reply, an echoed void) are not carried out.
+    ignoringUntilClear_ = true;
     if (refusal_ == 'G') {
         // 'G' stands alone on the line, without a CR.
         Send("G");
         SendReady();
     } else {
-        ignoringUntilClear_ = true;
         SendTextLine("E", Purpose::Entered);
     }
     refusal_ = 0;
@@ -347,6 +350,10 @@ void SimRegister::SendTextLine(const std::string& text, Purpose purpose) {
 }
 
 void SimRegister::SendReceiptLines(const std::vector<std::string>& lines) {
+    if (showsReceiptLines_) SendLeaderLines(lines);
+}
+
+void SimRegister::SendLeaderLines(const std::vector<std::string>& lines) {
     for (const std::string& text : lines) {
         std::string line = text.substr(0, kReceiptWidth);
         line.resize(kReceiptWidth, ' ');
@@ -388,7 +395,7 @@ void SimRegister::StartOutgoing() {
     if (next.kind == Outgoing::Kind::Keys) {
         SendTextLine(next.text, Purpose::Keys);
     } else {
-        SendReceiptLines({next.text});
+        SendLeaderLines({next.text});
         SendReady();
     }
 }

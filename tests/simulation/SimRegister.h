@@ -67,7 +67,7 @@ class SimRegister {
         Micros latency = 2 * Millis; // from a line heard to the answer leaving
     };
 
-    SimRegister(int number, vemo::sim::RegisterMemory memory, Micros now);
+    SimRegister(int number, vemo::sim::RegisterMemory memory, bool showsReceiptLines, Micros now);
 
     // --- the wire ---
     // Bytes the station's link wrote to this register.
@@ -90,8 +90,8 @@ class SimRegister {
     void SwitchOff(std::size_t afterBytes);
     void SwitchOn(Micros now);
     // 'G': the next line taken as keys is refused with G. 'E': the next
-    // line of sale keys (no K at its end, no '=') is refused with E; the
-    // keys that follow are ignored until the next clear or data request.
+    // line of sale keys (no K at its end, no '=') is refused with E. Either
+    // way the keys that follow are ignored until the next clear or request.
     void RefuseNext(char how) { refusal_ = how; }
 
     // --- what the oracle reads ---
@@ -130,7 +130,9 @@ class SimRegister {
     void DetectZeroing(const vemo::sim::RegisterMemory& before);
     void Answer(const vemo::sim::LineAnswer& answer);
     void SendTextLine(const std::string& text, Purpose purpose);
+    // The lines its sales print, shown to the station if it does so.
     void SendReceiptLines(const std::vector<std::string>& lines);
+    void SendLeaderLines(const std::vector<std::string>& lines);
     void SendReady();
     void SendDump(const std::vector<uint8_t>& data, int requestCode);
     void Send(std::string bytes, int dumpCode = 0);
@@ -146,6 +148,7 @@ class SimRegister {
     Timing timing_;
     Micros now_;
 
+    bool showsReceiptLines_ = true;
     bool on_ = true;
     bool silent_ = false;
     bool signedOn_ = false;

@@ -5,7 +5,8 @@
 //   vemo_simulate --replay FILE...                     event lists played back
 //
 // A seed that breaks an invariant is printed with the shortest event list
-// that still breaks it (--no-shrink leaves it whole; --save DIR writes it
+// that still breaks it (--no-shrink leaves it whole, --shrink-at-most M
+// shrinks only the first M failing seeds; --save DIR writes it
 // there as seed-S.txt; --keep-going plays every step of a seed that has
 // failed, counting what breaks after). Exit status 0 only when no invariant broke; the
 // last line counts seeds (or lists), steps and violations.
@@ -30,6 +31,7 @@ struct Options {
     uint64_t seeds = 0;
     std::size_t steps = 200;
     bool shrink = true;
+    uint64_t mostShrunk = ~uint64_t{0};
     bool keepGoing = false;
     std::string saveDir;
     std::vector<std::string> replay;
@@ -37,9 +39,9 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
-                         "[--keep-going] [--save DIR]\n"
+                         "[--shrink-at-most M] [--keep-going] [--save DIR]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
-                         "       vemo_simulate --replay FILE...\n");
+                         "       vemo_simulate --replay FILE... [--keep-going]\n");
 }
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -59,11 +61,14 @@ bool Parse(int argc, char** argv, Options& options) {
             options.keepGoing = true;
         } else if (arg == "--no-shrink") {
             options.shrink = false;
+        } else if (arg == "--shrink-at-most" && hasValue) {
+            options.mostShrunk = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--save" && hasValue) {
             options.saveDir = argv[++i];
         } else if (arg == "--replay") {
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
                 options.replay.push_back(argv[++i]);
+            if (options.replay.empty()) return false;
         } else {
             return false;
         }
@@ -83,7 +88,7 @@ void PrintList(const EventList& list) {
 
 // A failing seed: its violation, the shortest list that still shows it, and
 // how to play that list again.
-void ReportFailure(uint64_t seed, const RunResult& result, const Options& options) {
+void ReportFailure(uint64_t seed, const RunResult& result, Options& options) {
     const Violation& v = *result.violation;
     std::printf("seed %llu: VIOLATION at step %zu, %.3f s simulated (%s): %s\n",
                 static_cast<unsigned long long>(seed), result.steps,
@@ -91,7 +96,8 @@ void ReportFailure(uint64_t seed, const RunResult& result, const Options& option
     EventList list;
     list.config = Shop::ConfigForSeed(seed);
     list.events = result.events;
-    if (options.shrink) {
+    if (options.shrink && options.mostShrunk > 0) {
+        --options.mostShrunk;
         Shrinker shrinker(list.config, v.invariant);
         list.events = shrinker.Shrink(list.events);
         const RunResult again = Simulation::RunEvents(list.config, list.events);
@@ -118,7 +124,7 @@ void ReportFailure(uint64_t seed, const RunResult& result, const Options& option
     }
 }
 
-int RunSeeds(const Options& options) {
+int RunSeeds(Options options) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t steps = 0, violations = 0;
     for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
@@ -153,15 +159,18 @@ int Replay(const Options& options) {
             ++violations;
             continue;
         }
-        const RunResult result = Simulation::RunEvents(list->config, list->events);
+        const RunResult result =
+            Simulation::RunEvents(list->config, list->events, options.keepGoing);
         steps += result.steps;
         if (!result.setUp) {
             std::printf("%s: VIOLATION: the shop did not come up\n", path.c_str());
             ++violations;
         } else if (result.violation) {
-            std::printf("%s: VIOLATION at step %zu (%s): %s\n", path.c_str(), result.steps,
+            std::printf("%s: VIOLATION (%s): %s\n", path.c_str(),
                         result.violation->invariant.c_str(), result.violation->detail.c_str());
-            ++violations;
+            for (const Violation& v : result.later)
+                std::printf("  then (%s): %s\n", v.invariant.c_str(), v.detail.c_str());
+            violations += result.violations;
         } else {
             std::printf("%s: passes\n", path.c_str());
         }

@@ -69,6 +69,7 @@ class Session {
             if (episode.since) return false;
         return true;
     }
+    // The step's first violation; one step rarely breaks more than one.
     std::optional<Violation> First() {
         std::vector<Violation> found = oracle_->TakeViolations();
         if (found.empty()) return std::nullopt;
@@ -79,6 +80,17 @@ class Session {
     std::optional<Oracle> oracle_;
     std::optional<Invariants> invariants_;
 };
+
+// Counts a violation; true when the run is to stop there.
+bool Note(RunResult& result, std::optional<Violation> violation, bool keepGoing) {
+    if (!violation) return false;
+    ++result.violations;
+    if (!result.violation)
+        result.violation = std::move(violation);
+    else
+        result.later.push_back(std::move(*violation));
+    return !keepGoing;
+}
 
 } // namespace
 
@@ -91,10 +103,7 @@ RunResult Simulation::RunSeed(uint64_t seed, std::size_t steps, bool keepGoing) 
     }
     EventGenerator generator(seed);
     auto note = [&](std::optional<Violation> violation) {
-        if (!violation) return false;
-        ++result.violations;
-        if (!result.violation) result.violation = std::move(violation);
-        return !keepGoing;
+        return Note(result, violation, keepGoing);
     };
     for (std::size_t step = 0; step < steps; ++step) {
         const Event event = generator.Next(session.world());
@@ -106,7 +115,8 @@ RunResult Simulation::RunSeed(uint64_t seed, std::size_t steps, bool keepGoing) 
     return result;
 }
 
-RunResult Simulation::RunEvents(const ShopConfig& config, const std::vector<Event>& events) {
+RunResult Simulation::RunEvents(const ShopConfig& config, const std::vector<Event>& events,
+                                bool keepGoing) {
     RunResult result;
     result.events = events;
     Session session(config);
@@ -116,9 +126,9 @@ RunResult Simulation::RunEvents(const ShopConfig& config, const std::vector<Even
     }
     for (const Event& event : events) {
         ++result.steps;
-        if ((result.violation = session.Step(event))) return result;
+        if (Note(result, session.Step(event), keepGoing)) return result;
     }
-    result.violation = session.Finish();
+    Note(result, session.Finish(), keepGoing);
     return result;
 }
 

@@ -17,6 +17,7 @@ struct RunResult {
     std::optional<Violation> violation;
     std::size_t steps = 0;
     std::size_t violations = 0;
+    std::vector<Violation> later; // with keepGoing: the ones after the first
     std::vector<Event> events;
 };
 
@@ -31,7 +32,8 @@ class Simulation {
     // in `violations`; `violation` is the first).
     static RunResult RunSeed(uint64_t seed, std::size_t steps, bool keepGoing = false);
     // A list played back (a shrunk failure, a regression case).
-    static RunResult RunEvents(const ShopConfig& config, const std::vector<Event>& events);
+    static RunResult RunEvents(const ShopConfig& config, const std::vector<Event>& events,
+                               bool keepGoing = false);
 };
 
 } // namespace vemo::simulation

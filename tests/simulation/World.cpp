@@ -41,7 +41,8 @@ World::World(const ShopConfig& config) : config_(config), folder_(MakeFolder()) 
     WriteFile(TablePath(2), Shop::ArticleTableBytes(2));
     for (int ecr = 1; ecr <= config_.registers; ++ecr)
         registers_.push_back(
-            std::make_unique<SimRegister>(ecr, Shop::RegisterMemoryFor(config_, ecr), clock_.now));
+            std::make_unique<SimRegister>(ecr, Shop::RegisterMemoryFor(config_, ecr),
+                                          (config_.receiptLines >> ecr) & 1, clock_.now));
     wire_ = std::make_unique<SimWire>(clock_, registers_);
     link_ = std::make_unique<SimLink>(wire_->Ops());
     link_->onHandOff = [this](int ecr, const std::string& bytes) {
