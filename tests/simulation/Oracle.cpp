@@ -131,7 +131,8 @@ bool Oracle::AnySalePending() const {
 void Oracle::BeforeEvent(const Event& event) {
     if (event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers()) {
         bool& unknown = lastItemUnknown[event.ecr];
-        if (event.kind == Event::Kind::Scan || event.kind == Event::Kind::Keys) unknown = false;
+        // Known again once the register has sold another item.
+        if (world_.Register(event.ecr).ItemsSold() != itemsWhenUnknown[event.ecr]) unknown = false;
         if (unknown && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat)) {
             bookingResync = true;
             chainResync[event.ecr] = true;
@@ -180,26 +181,57 @@ void Oracle::BeforeZeroize() {
 }
 
 void Oracle::BeforeTableChange() {
-    if (AnySalePending()) bookingResync = true;
+    // A sale pending, or keys still on their way (a void that will reach the
+    // station after the change), belong to the table that goes.
+    bool midExchange = AnySalePending();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        midExchange = midExchange || (world_.Register(ecr).On() && !world_.Register(ecr).Settled());
+    if (midExchange) bookingResync = true;
     std::fill(std::begin(chainResync), std::end(chainResync), true);
-    std::fill(std::begin(lastItemUnknown), std::end(lastItemUnknown), true);
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        ForgetLastItem(ecr);
+}
+
+void Oracle::ForgetLastItem(int ecr) {
+    lastItemUnknown[ecr] = true;
+    itemsWhenUnknown[ecr] = world_.Register(ecr).ItemsSold();
 }
 
 // --- what happens meanwhile ---
 
 void Oracle::AfterTurn() {
+    if (std::getenv("VEMO_SIM_TRACE")) TraceJobs();
     for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
         TakeFacts(ecr);
         // Programming ends whatever the register had keyed; what it then
         // takes back with its void key is its own affair.
         if (world_.station().Context(ecr).transferState == ReaderPhase::Programming)
-            lastItemUnknown[ecr] = true;
+            ForgetLastItem(ecr);
         if (!world_.Register(ecr).Answering()) answeringSince_ = world_.Now();
     }
     NoteReport();
     NoteClaims();
     NoteEpisodes();
     NoteProgrammingLines();
+}
+
+// Each change of a register's part in a job, for VEMO_SIM_TRACE.
+void Oracle::TraceJobs() {
+    const Station& station = world_.station();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        const EcrContext& c = station.Context(ecr);
+        const std::string now = "phase " + std::to_string(static_cast<int>(c.transferState)) +
+                                ", requests " + std::to_string(c.requestsSent) + "/" +
+                                std::to_string(c.requestsTotal) +
+                                (station.DumpActive() ? ", reading" : "") +
+                                (station.ProgActive() ? ", programming" : "") +
+                                (station.Online(ecr) ? "" : ", off line");
+        std::string& last = tracedJobs_[static_cast<std::size_t>(ecr)];
+        if (now != last)
+            std::printf("%10.3f  ecr %d at the station: %s\n",
+                        static_cast<double>(world_.Now()) / 1e6, ecr, now.c_str());
+        last = now;
+    }
 }
 
 void Oracle::TakeFacts(int ecr) {
@@ -221,7 +253,7 @@ void Oracle::TakeFacts(int ecr) {
             break;
         case RegisterFact::Kind::PoweredOn: {
             chainResync[ecr] = true;
-            lastItemUnknown[ecr] = true;
+            ForgetLastItem(ecr);
             const SaleContext& sale = world_.station().Context(ecr).sale;
             if (sale.salePending || sale.chainNext) bookingResync = true;
             break;
@@ -346,7 +378,11 @@ void Oracle::OnHandOff(int ecr, const std::string& bytes) {
     const char first = bytes.front();
     if (first == 0x05 || first == 0x0A || first == 0x0C) {
         if (!IsReadPhase(context.transferState))
-            Report({"stale", "a data request went to " + who + ", which takes part in no read"});
+            Report({"stale", "a data request went to " + who +
+                                 ", which takes part in no read (phase " +
+                                 std::to_string(static_cast<int>(context.transferState)) + ", " +
+                                 std::to_string(context.requestsSent) + " of " +
+                                 std::to_string(context.requestsTotal) + " requests sent)"});
         return;
     }
     if (!ZeroTargetsOf(bytes).empty()) {

@@ -99,8 +99,12 @@ class Oracle {
     // register was switched on again, the table changed) until the next
     // article is sold; a repeat or a void meanwhile is not judged.
     bool lastItemUnknown[9] = {};
+    // What the register had sold when its last item became unknown.
+    int64_t itemsWhenUnknown[9] = {};
 
   private:
+    void TraceJobs();
+    void ForgetLastItem(int ecr);
     void TakeFacts(int ecr);
     void JudgeZero(int ecr, const RegisterFact& fact);
     void NoteReport();
@@ -127,6 +131,7 @@ class Oracle {
                                                  {"sign-on handshake", {}, false}}};
     bool programmingSeen_ = false;
     std::set<std::string> programmingLines_;
+    std::array<std::string, 9> tracedJobs_;
 };
 
 } // namespace vemo::simulation

@@ -94,6 +94,13 @@ SimRegister::SimRegister(int number, RegisterMemory memory, bool showsReceiptLin
     nextSignOn_ = now;
 }
 
+int64_t SimRegister::ItemsSold() const {
+    int64_t items = 0;
+    for (const auto& dept : memory_.departments)
+        items += dept.itemsSold;
+    return items;
+}
+
 bool SimRegister::Settled() const {
     return on_ && !silent_ && !budget_ && signedOn_ && waiting_ == Waiting::Nothing &&
            chunks_.empty() && outgoing_.empty() && lineBuffer_.empty();
@@ -218,9 +225,9 @@ void SimRegister::FinishAcknowledgement() {
 void SimRegister::TakeKeys(const std::string& line) {
     if (ignoringUntilClear_) {
         // Only a clear, or a data request (which ends whatever was keyed),
-        // takes the register out of its error.
+        // takes the register out of its error; anything else it refuses.
         if (line.find_first_of("K\x05\x0A\x0C") == std::string::npos) {
-            SendReady();
+            SendTextLine("E", Purpose::Entered);
             return;
         }
         ignoringUntilClear_ = false;

@@ -91,7 +91,8 @@ class SimRegister {
     void SwitchOn(Micros now);
     // 'G': the next line taken as keys is refused with G. 'E': the next
     // line of sale keys (no K at its end, no '=') is refused with E. Either
-    // way the keys that follow are ignored until the next clear or request.
+    // way the register is then in error: the lines that follow are refused
+    // with E until the next clear or request.
     void RefuseNext(char how) { refusal_ = how; }
 
     // --- what the oracle reads ---
@@ -102,6 +103,9 @@ class SimRegister {
     bool On() const { return on_; }
     bool Silent() const { return silent_; }
     bool Answering() const { return on_ && !silent_ && !budget_; }
+    // Grows with every item sold (never with a void): the register has a
+    // new last item.
+    int64_t ItemsSold() const;
     // Nothing under way: signed on, no exchange open, nothing to say.
     bool Settled() const;
     std::vector<RegisterFact> TakeFacts();
