@@ -29,11 +29,26 @@ void Invariants::Check(bool final) {
         CheckBookings();
         CheckChains();
     } else if (final) {
-        oracle_.Report({"liveness", "a sale is still under way after the shop was left to settle"});
+        oracle_.Report({"liveness", "the shop did not settle once left alone: " + Unsettled()});
     }
     CheckClaims(final);
     CheckLiveness(final);
     CheckJobMarks();
+}
+
+std::string Invariants::Unsettled() const {
+    World& world = oracle_.world();
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        const SaleContext& sale = world.station().Context(ecr).sale;
+        const std::string who = "register " + std::to_string(ecr);
+        if (sale.salePending) return "a sale of " + who + " is still to be booked";
+        if (sale.chainNext) return "a linked article of " + who + " is still to be sold";
+        const SimRegister& r = world.Register(ecr);
+        if (r.On() && !r.Settled()) return who + " is still in the middle of an exchange";
+        if (r.On() && !world.link().Quiet(ecr))
+            return "the link still holds bytes for or from " + who;
+    }
+    return "?";
 }
 
 bool Invariants::Settled() const {

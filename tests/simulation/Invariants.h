@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace vemo::simulation {
@@ -38,6 +39,8 @@ class Invariants {
     // `final`: the run is over and the shop has been left to settle.
     void Check(bool final);
     bool Settled() const;
+    // What keeps the shop from settling, in words.
+    std::string Unsettled() const;
 
   private:
     void CheckBookings();

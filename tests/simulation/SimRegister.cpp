@@ -224,9 +224,11 @@ void SimRegister::FinishAcknowledgement() {
 
 void SimRegister::TakeKeys(const std::string& line) {
     if (ignoringUntilClear_) {
-        // Only a clear, or a data request (which ends whatever was keyed),
-        // takes the register out of its error; anything else it refuses.
-        if (line.find_first_of("K\x05\x0A\x0C") == std::string::npos) {
+        // Only a clear, a data request (which ends whatever was keyed) or
+        // the request to identify itself takes the register out of its
+        // error; anything else it refuses.
+        if (line.find_first_of("K\x05\x0A\x0C"
+                               "D") == std::string::npos) {
             SendTextLine("E", Purpose::Entered);
             return;
         }
@@ -400,6 +402,8 @@ void SimRegister::StartOutgoing() {
     Outgoing next = outgoing_.front();
     outgoing_.pop_front();
     if (next.kind == Outgoing::Kind::Keys) {
+        // The operator clears the register's error before keying on.
+        ignoringUntilClear_ = false;
         SendTextLine(next.text, Purpose::Keys);
     } else {
         SendLeaderLines({next.text});

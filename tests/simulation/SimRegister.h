@@ -92,7 +92,8 @@ class SimRegister {
     // 'G': the next line taken as keys is refused with G. 'E': the next
     // line of sale keys (no K at its end, no '=') is refused with E. Either
     // way the register is then in error: the lines that follow are refused
-    // with E until the next clear or request.
+    // with E until the station clears it, asks for data or for its
+    // identification, or the operator keys on.
     void RefuseNext(char how) { refusal_ = how; }
 
     // --- what the oracle reads ---
