@@ -102,9 +102,15 @@ Event EventGenerator::AtRegister(const World& world) {
         event.number = random_.Chance(50) ? 'E' : 'G';
         break;
     case Kind::FallSilent:
-    case Kind::SwitchOff:
-        event.number = random_.Chance(40) ? 0 : static_cast<int>(random_.Between(1, 60));
+    case Kind::SwitchOff: {
+        // At once, after the next byte or few (the ready that fetches a
+        // message, the CR that asks for its next line), or in a frame.
+        const unsigned roll = static_cast<unsigned>(random_.Below(100));
+        event.number = roll < 40   ? 0
+                       : roll < 70 ? static_cast<int>(random_.Between(1, 4))
+                                   : static_cast<int>(random_.Between(5, 60));
         break;
+    }
     default:
         break;
     }

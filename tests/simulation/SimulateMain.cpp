@@ -2,7 +2,8 @@
 //
 //   vemo_simulate --seeds N [--first S] [--steps K]   N seeds from S (default 1)
 //   vemo_simulate --seed S [--steps K]                 one seed
-//   vemo_simulate --replay FILE...                     event lists played back
+//   vemo_simulate --replay FILE... [--shrink]          event lists played back
+//                                                      (--shrink: a failing one shrunk)
 //
 // A seed that breaks an invariant is printed with the shortest event list
 // that still breaks it (--no-shrink leaves it whole, --shrink-at-most M
@@ -33,6 +34,7 @@ struct Options {
     bool shrink = true;
     uint64_t mostShrunk = ~uint64_t{0};
     bool keepGoing = false;
+    bool shrinkReplays = false;
     std::string saveDir;
     std::vector<std::string> replay;
 };
@@ -41,7 +43,7 @@ void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
                          "[--shrink-at-most M] [--keep-going] [--save DIR]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
-                         "       vemo_simulate --replay FILE... [--keep-going]\n");
+                         "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n");
 }
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -61,6 +63,8 @@ bool Parse(int argc, char** argv, Options& options) {
             options.keepGoing = true;
         } else if (arg == "--no-shrink") {
             options.shrink = false;
+        } else if (arg == "--shrink") {
+            options.shrinkReplays = true;
         } else if (arg == "--shrink-at-most" && hasValue) {
             options.mostShrunk = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--save" && hasValue) {
@@ -171,6 +175,14 @@ int Replay(const Options& options) {
             for (const Violation& v : result.later)
                 std::printf("  then (%s): %s\n", v.invariant.c_str(), v.detail.c_str());
             violations += result.violations;
+            if (options.shrinkReplays) {
+                EventList shrunk = *list;
+                Shrinker shrinker(shrunk.config, result.violation->invariant);
+                shrunk.events = shrinker.Shrink(shrunk.events);
+                std::printf("  shrunk from %zu to %zu events (%zu replays)\n", list->events.size(),
+                            shrunk.events.size(), shrinker.Tries());
+                PrintList(shrunk);
+            }
         } else {
             std::printf("%s: passes\n", path.c_str());
         }
