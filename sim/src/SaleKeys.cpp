@@ -166,6 +166,8 @@ void SaleKeys::closeReceipt() {
     cashier.cash += receiptTotal;
     receiptTotal = 0;
     itemsOnReceipt = 0;
+    // A paid receipt is closed: the void key has nothing left to take back.
+    lastItem = SoldItem{};
     clear();
 }
 

@@ -121,6 +121,14 @@ std::vector<Case> cases() {
           "0=921=73184="},
          {Kind::Refused, Kind::Refused, Kind::Dump},
          [](const RegisterMemory&) {}},
+        {"the void key takes back nothing of a receipt already paid",
+         [](RegisterMemory&) {},
+         {"150Q", "X", "L"},
+         {Kind::Ready, Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.departments[1].soldAmount, 150);
+             EXPECT_EQ(m.totals.voidCount, 0);
+         }},
         {"a negative VAT rate and the abort record",
          [](RegisterMemory&) {},
          {"607=", "-5=", "=KXK"},

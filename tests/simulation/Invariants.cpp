@@ -1,0 +1,252 @@
+#include "Invariants.h"
+
+#include "Oracle.h"
+#include "Shop.h"
+#include "TableOnDisk.h"
+#include "World.h"
+
+#include "engine/ReaderPhase.h"
+#include "engine/programming/ProgrammingJob.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace vemo::simulation {
+namespace {
+
+std::string Number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
+
+void Invariants::Check(bool final) {
+    RefreshTables();
+    const bool settled = Settled();
+    if (settled) {
+        CheckBookings();
+        CheckChains();
+    } else if (final) {
+        oracle_.Report({"liveness", "the shop did not settle once left alone: " + Unsettled()});
+    }
+    CheckClaims(final);
+    CheckLiveness(final);
+    CheckJobMarks();
+}
+
+std::string Invariants::Unsettled() const {
+    World& world = oracle_.world();
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        const SaleContext& sale = world.station().Context(ecr).sale;
+        const std::string who = "register " + std::to_string(ecr);
+        if (sale.salePending) return "a sale of " + who + " is still to be booked";
+        if (sale.chainNext) return "a linked article of " + who + " is still to be sold";
+        const SimRegister& r = world.Register(ecr);
+        if (r.On() && !r.Settled()) return who + " is still in the middle of an exchange";
+        if (r.On() && !world.link().Quiet(ecr))
+            return "the link still holds bytes for or from " + who;
+    }
+    return "?";
+}
+
+bool Invariants::Settled() const {
+    World& world = oracle_.world();
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        const SaleContext& sale = world.station().Context(ecr).sale;
+        if (sale.salePending || sale.chainNext) return false;
+        const SimRegister& r = world.Register(ecr);
+        if (r.On() && (!r.Settled() || !world.link().Quiet(ecr))) return false;
+    }
+    return true;
+}
+
+// What a register has taken of the article on a department: its department's
+// amount (with what zero commands took off it) over the article's price.
+int64_t Invariants::Taken(int ecr, int department, bool* whole) const {
+    const SimRegister& r = oracle_.world().Register(ecr);
+    const int64_t amount =
+        r.Memory().departments[static_cast<std::size_t>(department - 1)].soldAmount +
+        r.ZeroedAmount(static_cast<std::size_t>(department - 1)) -
+        oracle_.InitialAmount(ecr, department);
+    const int64_t price = Shop::ByDepartment(department)->price;
+    if (amount % price != 0) *whole = false;
+    return amount / price;
+}
+
+void Invariants::CheckBookings() {
+    World& world = oracle_.world();
+    uint64_t signature = static_cast<uint64_t>(world.OpenTable());
+    if (const ArticleTable* table = world.station().Articles())
+        signature = signature * 1000003 + table->Revision();
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr)
+        for (const auto& dept : world.Register(ecr).Memory().departments)
+            signature = signature * 31 + static_cast<uint64_t>(dept.soldAmount);
+    if (signature == lastSignature_ && !oracle_.bookingResync) return;
+    lastSignature_ = signature;
+
+    for (const ShopArticle& article : Shop::Articles()) {
+        int64_t taken = 0;
+        int64_t perRegister[9] = {};
+        for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+            bool whole = true;
+            perRegister[ecr] = Taken(ecr, article.department, &whole);
+            if (!whole)
+                oracle_.Report({"bookings", "register " + std::to_string(ecr) + " took " +
+                                                article.name + " at another price"});
+            taken += perRegister[ecr];
+        }
+        double booked = 0;
+        double perTable[3] = {};
+        for (int t = 1; t <= 2; ++t) {
+            const TableOnDisk& table = tables_[static_cast<std::size_t>(t - 1)];
+            const auto row = table.rows.find(article.code);
+            if (row == table.rows.end()) continue;
+            perTable[t] = row->second.soldQty - oracle_.InitialSold(t, article.code);
+            booked += perTable[t];
+        }
+        const double difference = booked - static_cast<double>(taken);
+        double& offset = bookingOffset_[article.department];
+        if (oracle_.bookingResync) {
+            offset = difference;
+        } else if (std::fabs(difference - offset) > 1e-6) {
+            std::string detail =
+                article.name + ": the registers took " + std::to_string(taken) + " (";
+            for (int ecr = 1; ecr <= world.Registers(); ++ecr)
+                if (perRegister[ecr] != 0)
+                    detail += " register " + std::to_string(ecr) + ": " +
+                              std::to_string(perRegister[ecr]);
+            detail += " ), the article tables booked " + Number(booked) + " (";
+            for (int t = 1; t <= 2; ++t)
+                if (perTable[t] != 0)
+                    detail += " table " + std::to_string(t) + ": " + Number(perTable[t]);
+            detail += " ), " + Number(static_cast<double>(taken) + offset) + " expected";
+            oracle_.Report({"bookings", detail});
+            offset = difference; // once is enough
+        }
+    }
+    oracle_.bookingResync = false;
+}
+
+void Invariants::CheckChains() {
+    World& world = oracle_.world();
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        for (const ShopArticle& article : Shop::Articles()) {
+            if (article.link == "0") continue;
+            const ShopArticle* linked = nullptr;
+            for (const ShopArticle& other : Shop::Articles())
+                if (other.code == article.link) linked = &other;
+            bool whole = true;
+            const int64_t first = Taken(ecr, article.department, &whole);
+            const int64_t second = Taken(ecr, linked->department, &whole);
+            int64_t& offset = chainOffset_[{ecr, linked->department}];
+            if (oracle_.chainResync[ecr]) {
+                offset = second - first;
+            } else if (second - first != offset) {
+                oracle_.Report({"chain", "register " + std::to_string(ecr) + " took " +
+                                             article.name + " " + std::to_string(first) + " and " +
+                                             linked->name + " " + std::to_string(second - offset) +
+                                             " beside it"});
+                offset = second - first;
+            }
+        }
+        oracle_.chainResync[ecr] = false;
+    }
+}
+
+// A register the station counts as zeroed must have cleared what the
+// message was for, once it has heard the whole message (or at the end).
+void Invariants::CheckClaims(bool final) {
+    World& world = oracle_.world();
+    for (Oracle::Claim& claim : oracle_.Claims()) {
+        if (claim.judged) continue;
+        const SimRegister& r = world.Register(claim.ecr);
+        const bool heardAll = r.Settled() && world.link().Quiet(claim.ecr) &&
+                              world.station().Context(claim.ecr).outMsg.empty();
+        if (!heardAll && !final) continue;
+        claim.judged = true;
+        const Oracle::Click& click = oracle_.Clicks()[static_cast<std::size_t>(claim.click)];
+        const auto figures = click.figures.find(claim.ecr);
+        const auto cleared = click.cleared.find(claim.ecr);
+        for (std::size_t i = 0; i < click.targets.size(); ++i) {
+            bool nothing = true;
+            if (figures != click.figures.end())
+                for (int64_t v : figures->second[i])
+                    nothing = nothing && v == 0;
+            if (nothing) continue;
+            if (cleared != click.cleared.end() && cleared->second.count(i)) continue;
+            oracle_.Report({"zero-claim", "the station counts register " +
+                                              std::to_string(claim.ecr) + " as zeroed, but its " +
+                                              Describe(click.targets[i]) + " were never cleared"});
+            break;
+        }
+    }
+}
+
+void Invariants::CheckLiveness(bool final) {
+    const Micros now = oracle_.world().Now();
+    for (Oracle::Episode& episode : oracle_.Episodes()) {
+        if (!episode.since || episode.reported) continue;
+        const Micros from = std::max(*episode.since, oracle_.AnsweringSince());
+        if (now > from + JobBound || (final && now >= from + JobBound)) {
+            episode.reported = true;
+            oracle_.Report({"liveness", std::string("a ") + episode.name +
+                                            " has been under way for " +
+                                            std::to_string((now - *episode.since) / Seconds) +
+                                            " s, " + std::to_string((now - from) / Seconds) +
+                                            " s of them with every register answering"});
+        }
+    }
+}
+
+void Invariants::CheckJobMarks() {
+    World& world = oracle_.world();
+    const Station& station = world.station();
+    if (station.DumpActive() || station.ProgActive() ||
+        station.programming().run().wait != ProgrammingRun::Wait::None)
+        return;
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        const EcrContext& context = station.Context(ecr);
+        const bool marked =
+            context.transferState != ReaderPhase::Idle || context.requestsTotal != 0;
+        if (!marked || markReported_[ecr]) {
+            markReported_[ecr] = marked;
+            continue;
+        }
+        markReported_[ecr] = true;
+        std::ostringstream detail;
+        detail << "register " << ecr << " is still marked as in a job (phase "
+               << context.transferState << ", " << context.requestsTotal
+               << " requests) though no read or programming run is under way";
+        oracle_.Report({"job-mark", detail.str()});
+        return;
+    }
+}
+
+// The table open changes with every booking, the other one only when it
+// is closed: each is read from disk again only then, and checked whole.
+void Invariants::RefreshTables() {
+    World& world = oracle_.world();
+    for (int t = 1; t <= 2; ++t) {
+        const ArticleTable* open = world.OpenTable() == t ? world.station().Articles() : nullptr;
+        const std::pair<int, uint64_t> key{world.TableLoads(), open ? open->Revision() + 1 : 0};
+        auto& seen = tableKey_[static_cast<std::size_t>(t - 1)];
+        if (seen == key) continue;
+        seen = key;
+        TableOnDisk& table = tables_[static_cast<std::size_t>(t - 1)];
+        const std::string path = world.TablePath(t);
+        table = ReadTableOnDisk(path);
+        if (!table.problem.empty()) {
+            oracle_.Report({"files", "the article table does not open: " + table.problem});
+            continue;
+        }
+        auto& follower = journals_[static_cast<std::size_t>(t - 1)];
+        if (!follower) follower.emplace(path + ".journal");
+        const std::string journal = follower->Disagreement(table);
+        if (!journal.empty())
+            oracle_.Report({"files", "table " + std::to_string(t) + ": " + journal});
+    }
+}
+
+} // namespace vemo::simulation

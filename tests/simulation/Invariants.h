@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SimClock.h"
+
+#include "TableOnDisk.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vemo::simulation {
+
+class Oracle;
+
+// The invariants judged at the end of every step (the oracle judges the
+// rest as it happens):
+// - bookings: what the article tables booked for each article, on disk, is
+//   what the registers took of it, and each sales journal agrees with its
+//   table;
+// - chain: at each register a linked article is sold, repeated and taken
+//   back with the article that links to it;
+// - zero-claim: a register the station counts as zeroed has cleared every
+//   figure the zero message was for;
+// - liveness: every job (read, programming run, zeroing, sign-on) ends
+//   within a bound of simulated time once every register answers, and no
+//   register stays marked as taking part in a job when none runs;
+// - files: the article tables are whole at every step.
+// Bookings and chains are judged only at settled moments: no sale pending
+// at the station, no register in the middle of an exchange.
+class Invariants {
+  public:
+    static constexpr Micros JobBound = 60 * Seconds;
+
+    explicit Invariants(Oracle& oracle) : oracle_(oracle) {}
+
+    // `final`: the run is over and the shop has been left to settle.
+    void Check(bool final);
+    bool Settled() const;
+    // What keeps the shop from settling, in words.
+    std::string Unsettled() const;
+
+  private:
+    void CheckBookings();
+    void CheckChains();
+    void CheckClaims(bool final);
+    void CheckLiveness(bool final);
+    void CheckJobMarks();
+    // Reads a table again when the station may have written it.
+    void RefreshTables();
+    int64_t Taken(int ecr, int department, bool* whole) const;
+
+    Oracle& oracle_;
+    std::map<int, double> bookingOffset_;                // per department
+    std::map<std::pair<int, int>, int64_t> chainOffset_; // per register and linked department
+    uint64_t lastSignature_ = 0;
+    bool markReported_[9] = {}; // a register left marked is told once
+    std::array<TableOnDisk, 2> tables_;
+    std::array<std::optional<JournalFollower>, 2> journals_;
+    std::array<std::pair<int, uint64_t>, 2> tableKey_{{{-1, 0}, {-1, 0}}};
+};
+
+} // namespace vemo::simulation

@@ -1,0 +1,408 @@
+#include "Oracle.h"
+
+#include "TableOnDisk.h"
+#include "World.h"
+
+#include "engine/CommandCode.h"
+#include "engine/ReaderPhase.h"
+#include "engine/ReportJob.h"
+#include "engine/programming/ProgrammingJob.h"
+#include "files/DataFileReader.h"
+#include "image/EcrConfigImage.h"
+#include "reports/ReportFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vemo::simulation {
+namespace {
+
+constexpr int kTotalsTitle = 172;
+constexpr int kPluTitle = 187;
+constexpr int kDepartmentsTitle = 179;
+constexpr int kCashiersTitle = 162;
+// The station zeroes within this of the click or withdraws; a register
+// zeroed later than that has been told by a message that outlived its job.
+constexpr Micros kZeroWindow =
+    static_cast<Micros>(
+        std::chrono::duration_cast<std::chrono::microseconds>(ReportJob::ZeroWithdrawAfter)
+            .count()) +
+    Seconds;
+
+bool IsDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The dumps a report of each kind needs from every register it names.
+std::vector<int> DumpsFor(const std::string& kind) {
+    if (kind == "totals") return {924, 925};
+    if (kind == "plu") return {927, 928, 929};
+    if (kind == "departments") return {920};
+    return {921};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+std::vector<ZeroTarget> ZeroTargetsOf(const std::string& message) {
+    std::vector<ZeroTarget> targets;
+    if (message.size() < 3 || message.front() != 'K' || message.back() != 'K') return {};
+    std::istringstream pieces(message);
+    std::string piece;
+    while (std::getline(pieces, piece, 'K')) {
+        if (piece.empty()) continue;
+        std::vector<std::string> fields;
+        std::istringstream split(piece);
+        for (std::string field; std::getline(split, field, '=');)
+            fields.push_back(field);
+        if (fields.empty()) return {};
+        if (fields[0] == "506")
+            targets.push_back({ZeroTarget::Counters::Totals});
+        else if (fields[0] == "502")
+            targets.push_back({ZeroTarget::Counters::Departments});
+        else if (fields[0] == "508")
+            targets.push_back({ZeroTarget::Counters::Plus});
+        else if (fields.size() >= 2 && fields[1] == "505" && IsDigits(fields[0]))
+            targets.push_back({ZeroTarget::Counters::Cashier, std::stoi(fields[0])});
+        else
+            return {};
+    }
+    return targets;
+}
+
+Oracle::Oracle(World& world)
+    : world_(world), initialAmount_(static_cast<std::size_t>(world.Registers()) + 1),
+      dumps_(static_cast<std::size_t>(world.Registers()) + 1) {
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr)
+        for (int d = 1; d <= 16; ++d)
+            initialAmount_[static_cast<std::size_t>(ecr)][d] =
+                world.Register(ecr)
+                    .Memory()
+                    .departments[static_cast<std::size_t>(d - 1)]
+                    .soldAmount;
+    for (int table = 1; table <= 2; ++table)
+        for (const auto& [code, row] : ReadTableOnDisk(world.TablePath(table)).rows)
+            initialSold_[table][code] = row.soldQty;
+    answeringSince_ = world.Now();
+}
+
+int64_t Oracle::InitialAmount(int ecr, int department) const {
+    return initialAmount_[static_cast<std::size_t>(ecr)].at(department);
+}
+
+double Oracle::InitialSold(int table, const std::string& code) const {
+    const auto t = initialSold_.find(table);
+    if (t == initialSold_.end()) return 0;
+    const auto row = t->second.find(code);
+    return row == t->second.end() ? 0 : row->second;
+}
+
+void Oracle::Report(Violation violation) {
+    if (violation.at == 0) violation.at = world_.Now();
+    violations_.push_back(std::move(violation));
+}
+
+std::vector<Violation> Oracle::TakeViolations() {
+    std::vector<Violation> taken;
+    taken.swap(violations_);
+    return taken;
+}
+
+bool Oracle::AnySalePending() const {
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        const SaleContext& sale = world_.station().Context(ecr).sale;
+        if (sale.salePending || sale.chainNext) return true;
+    }
+    return false;
+}
+
+// --- events ---
+
+void Oracle::BeforeEvent(const Event& event) {
+    if (event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers()) {
+        bool& unknown = lastItemUnknown[event.ecr];
+        // Known again once the register has sold another item.
+        if (world_.Register(event.ecr).ItemsSold() != itemsWhenUnknown[event.ecr]) unknown = false;
+        if (unknown && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat)) {
+            bookingResync = true;
+            chainResync[event.ecr] = true;
+        }
+    }
+    const int next = world_.station().NextCommand();
+    if (event.kind == Event::Kind::Confirm && next >= Command::ReadTotalSales &&
+        next <= Command::ReadCashierSales)
+        chainStart_ = world_.Now();
+    savedBefore_ = world_.ReportsSaved();
+}
+
+void Oracle::AfterEvent(const Event& event, bool applied) {
+    if (!applied) return;
+    if (event.kind == Event::Kind::SaveReport && world_.ReportsSaved() > savedBefore_ &&
+        !reports_.empty()) {
+        reports_.back().saved = true;
+        const Station& station = world_.station();
+        const std::string expected =
+            ReportFileBytes(*station.reports().current, ReportFileForm::Text);
+        if (ReadFile(world_.ReportPath(world_.ReportsSaved())) != expected)
+            Report({"files", "the report saved is not on disk as the station made it"});
+    }
+    if (event.kind == Event::Kind::SaveConf && world_.SavedConfigFile()) {
+        EcrConfigImage image;
+        if (auto error = ReadDataFile(*world_.SavedConfigFile(), image))
+            Report({"files", "the data file just saved does not load back: " + error->Describe()});
+    }
+}
+
+void Oracle::BeforeZeroize() {
+    const Station& station = world_.station();
+    const ReportState& reports = station.reports();
+    Click click;
+    click.report = static_cast<int>(reports_.size()) - 1;
+    click.at = world_.Now();
+    if (reports.current) click.message = ZeroMessage(*reports.current);
+    click.targets = ZeroTargetsOf(click.message);
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        click.addressed[ecr] = reports.reportEcr[ecr];
+        if (!click.addressed[ecr]) continue;
+        for (const ZeroTarget& target : click.targets)
+            click.figures[ecr].push_back(CounterValues(world_.Register(ecr).Memory(), target));
+    }
+    clicks_.push_back(std::move(click));
+}
+
+void Oracle::BeforeTableChange() {
+    // A sale pending, or keys still on their way (a void that will reach the
+    // station after the change), belong to the table that goes.
+    bool midExchange = AnySalePending();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        midExchange = midExchange || (world_.Register(ecr).On() && !world_.Register(ecr).Settled());
+    if (midExchange) bookingResync = true;
+    std::fill(std::begin(chainResync), std::end(chainResync), true);
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        ForgetLastItem(ecr);
+}
+
+void Oracle::ForgetLastItem(int ecr) {
+    lastItemUnknown[ecr] = true;
+    itemsWhenUnknown[ecr] = world_.Register(ecr).ItemsSold();
+}
+
+// --- what happens meanwhile ---
+
+void Oracle::AfterTurn() {
+    if (std::getenv("VEMO_SIM_TRACE")) TraceJobs();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        TakeFacts(ecr);
+        // Programming ends whatever the register had keyed; what it then
+        // takes back with its void key is its own affair.
+        if (world_.station().Context(ecr).transferState == ReaderPhase::Programming)
+            ForgetLastItem(ecr);
+        if (!world_.Register(ecr).Answering()) answeringSince_ = world_.Now();
+    }
+    NoteReport();
+    NoteClaims();
+    NoteEpisodes();
+    NoteProgrammingLines();
+}
+
+// Each change of a register's part in a job, for VEMO_SIM_TRACE.
+void Oracle::TraceJobs() {
+    const Station& station = world_.station();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        const EcrContext& c = station.Context(ecr);
+        const std::string now = "phase " + std::to_string(static_cast<int>(c.transferState)) +
+                                ", requests " + std::to_string(c.requestsSent) + "/" +
+                                std::to_string(c.requestsTotal) +
+                                (station.DumpActive() ? ", reading" : "") +
+                                (station.ProgActive() ? ", programming" : "") +
+                                (station.Online(ecr) ? "" : ", off line");
+        std::string& last = tracedJobs_[static_cast<std::size_t>(ecr)];
+        if (now != last)
+            std::printf("%10.3f  ecr %d at the station: %s\n",
+                        static_cast<double>(world_.Now()) / 1e6, ecr, now.c_str());
+        last = now;
+    }
+}
+
+void Oracle::TakeFacts(int ecr) {
+    for (const RegisterFact& fact : world_.Register(ecr).TakeFacts()) {
+        switch (fact.kind) {
+        case RegisterFact::Kind::DumpDelivered:
+            dumps_[static_cast<std::size_t>(ecr)].push_back({fact.requestCode, fact.at});
+            break;
+        case RegisterFact::Kind::Zeroed:
+            JudgeZero(ecr, fact);
+            break;
+        case RegisterFact::Kind::Refused:
+            chainResync[ecr] = true;
+            break;
+        case RegisterFact::Kind::PoweredOff:
+            // What it was told or telling may or may not have been carried out.
+            chainResync[ecr] = true;
+            if (fact.midExchange) bookingResync = true;
+            break;
+        case RegisterFact::Kind::PoweredOn: {
+            chainResync[ecr] = true;
+            ForgetLastItem(ecr);
+            const SaleContext& sale = world_.station().Context(ecr).sale;
+            if (sale.salePending || sale.chainNext) bookingResync = true;
+            break;
+        }
+        }
+    }
+}
+
+// A zero carried out must come from a Zeroize that addressed this register
+// after a saved report that read it, and must not clear figures the
+// register took after the station's time for zeroing had passed.
+void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
+    const std::string what =
+        "register " + std::to_string(ecr) + " cleared its " + Describe(fact.target);
+    for (auto click = clicks_.rbegin(); click != clicks_.rend(); ++click) {
+        if (!click->addressed[ecr]) continue;
+        const auto target = std::find(click->targets.begin(), click->targets.end(), fact.target);
+        if (target == click->targets.end()) continue;
+        const std::size_t index = static_cast<std::size_t>(target - click->targets.begin());
+        click->cleared[ecr].insert(index);
+        const ReportRecord* report =
+            click->report >= 0 ? &reports_[static_cast<std::size_t>(click->report)] : nullptr;
+        if (report == nullptr || !report->saved) {
+            Report({"zero", what + ", but the report behind the Zeroize was never saved"});
+        } else if (!report->read[ecr]) {
+            Report({"zero", what + " for the " + report->kind +
+                                " report, which never read it (its data did not come in that "
+                                "report's read)"});
+        } else if (fact.at > click->at + kZeroWindow && fact.before != click->figures[ecr][index]) {
+            Report({"zero", what + " " + std::to_string((fact.at - click->at) / Millis) +
+                                " ms after Zeroize, taking figures it had taken since"});
+        }
+        return;
+    }
+    Report({"zero", what + " though no Zeroize addressed it"});
+}
+
+void Oracle::NoteReport() {
+    const Station& station = world_.station();
+    const ReportState& reports = station.reports();
+    if (reports.raiseRequests == reportsSeen_ || !reports.current) return;
+    reportsSeen_ = reports.raiseRequests;
+    ReportRecord record;
+    const std::string& title = reports.current->Title;
+    record.kind = title == station.Caption(kTotalsTitle)        ? "totals"
+                  : title == station.Caption(kPluTitle)         ? "plu"
+                  : title == station.Caption(kDepartmentsTitle) ? "departments"
+                  : title == station.Caption(kCashiersTitle)    ? "cashiers"
+                                                                : "?";
+    record.chainStart = chainStart_;
+    record.madeAt = world_.Now();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        record.named[ecr] = reports.current->Registers[ecr];
+        bool read = true;
+        for (int code : DumpsFor(record.kind)) {
+            const auto& dumps = dumps_[static_cast<std::size_t>(ecr)];
+            read = read && std::any_of(dumps.begin(), dumps.end(), [&](const Dump& d) {
+                       return d.requestCode == code && d.at >= record.chainStart;
+                   });
+        }
+        record.read[ecr] = read;
+    }
+    if (std::getenv("VEMO_SIM_TRACE")) {
+        std::printf("%10.3f  REPORT %s made, chain from %.3f, registers", world_.Now() / 1e6,
+                    record.kind.c_str(), record.chainStart / 1e6);
+        for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+            if (record.named[ecr]) std::printf(" %d%s", ecr, record.read[ecr] ? "" : "(not read)");
+        std::printf("\n");
+    }
+    reports_.push_back(record);
+}
+
+void Oracle::NoteClaims() {
+    if (clicks_.empty()) return;
+    Click& click = clicks_.back();
+    const ReportState& reports = world_.station().reports();
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        if (!reports.zeroed[ecr] || click.claimed[ecr]) continue;
+        click.claimed[ecr] = true;
+        claims_.push_back({ecr, static_cast<int>(clicks_.size()) - 1, world_.Now(), false});
+    }
+}
+
+void Oracle::NoteEpisodes() {
+    const Station& station = world_.station();
+    const bool active[] = {
+        station.DumpActive(),
+        station.ProgActive() || station.programming().run().wait != ProgrammingRun::Wait::None,
+        station.reports().ZeroInFlight(),
+        station.HandshakeActive(),
+    };
+    for (std::size_t i = 0; i < EpisodeKinds; ++i) {
+        Episode& episode = episodes_[i];
+        if (!active[i]) {
+            episode.since.reset();
+            episode.reported = false;
+        } else if (!episode.since) {
+            episode.since = world_.Now();
+        }
+    }
+}
+
+void Oracle::NoteProgrammingLines() {
+    const Station& station = world_.station();
+    if (!station.ProgActive()) {
+        programmingSeen_ = false;
+        return;
+    }
+    if (programmingSeen_) return;
+    programmingSeen_ = true;
+    for (const EcrRecord& line : station.programming().run().lines)
+        if (line.size() > 1) programmingLines_.insert(line);
+}
+
+// What the station hands to a register must be asked for by the job the
+// register is in at that moment.
+void Oracle::OnHandOff(int ecr, const std::string& bytes) {
+    if (bytes.empty() || ecr < 1 || ecr > world_.Registers()) return;
+    const Station& station = world_.station();
+    const EcrContext& context = station.Context(ecr);
+    const std::string who = "register " + std::to_string(ecr);
+    const char first = bytes.front();
+    if (first == 0x05 || first == 0x0A || first == 0x0C) {
+        if (!IsReadPhase(context.transferState))
+            Report({"stale", "a data request went to " + who +
+                                 ", which takes part in no read (phase " +
+                                 std::to_string(static_cast<int>(context.transferState)) + ", " +
+                                 std::to_string(context.requestsSent) + " of " +
+                                 std::to_string(context.requestsTotal) + " requests sent)"});
+        return;
+    }
+    if (!ZeroTargetsOf(bytes).empty()) {
+        // A Zeroize that addressed the register with this message, whose
+        // time has not run out, asked for it (even when a later report has
+        // taken the Reports tab since).
+        const Micros now = world_.Now();
+        const bool asked = std::any_of(clicks_.begin(), clicks_.end(), [&](const Click& click) {
+            return click.addressed[ecr] && click.message == bytes && now <= click.at + kZeroWindow;
+        });
+        if (!asked)
+            Report({"stale", "a zero message went to " + who + " with no zeroing of it under way"});
+        return;
+    }
+    const ProgrammingRun& run = station.programming().run();
+    if (station.ProgActive() && run.taking[ecr] && run.given[ecr] == bytes) return;
+    if (bytes.rfind("=K", 0) == 0) return; // the abort's own record
+    if (programmingLines_.count(bytes))
+        Report({"stale", "the programming line \"" + bytes + "\" went to " + who +
+                             ", which takes part in no programming run"});
+}
+
+} // namespace vemo::simulation

@@ -1,0 +1,55 @@
+#include "SimLink.h"
+
+#include "VemoInterf.h"
+
+namespace vemo::simulation {
+
+int32_t SimLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
+    link_.Open(portName.c_str(), &channel, lineConfig);
+    return channel;
+}
+
+LinkMessage SimLink::Read(int32_t flags) {
+    LinkMessage message;
+    char buffer[MaxMessage];
+    int32_t length = MaxMessage;
+    link_.Read(&flags, &message.channel, &length, buffer);
+    message.result = flags;
+    if (length > 0 &&
+        (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
+        message.bytes.assign(buffer,
+                             static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
+    return message;
+}
+
+int32_t SimLink::Write(const std::string& bytes) {
+    int32_t result = 0;
+    int32_t channel = 0;
+    link_.Write(&result, &channel, static_cast<int32_t>(bytes.size()), bytes.data());
+    // The station's state has not moved since it handed the message over:
+    // only the register, which heard it at once, has.
+    if (onHandOff) onHandOff(channel, bytes);
+    return result;
+}
+
+void SimLink::Close(int32_t channel) {
+    link_.Close(channel);
+}
+
+bool SimLink::Quiet(int ecr) const {
+    const vemo::link::EcrChannel& channel = link_.Channel(ecr);
+    if (channel.handle == 0) return true;
+    return channel.txFill == 0 && channel.rxCount == 0 && channel.lineLen == 0 &&
+           channel.rxState == vemo::link::kRxIdle;
+}
+
+} // namespace vemo::simulation
+
+namespace vemo::simulation {
+
+bool SimLink::HasInput(int ecr) const {
+    const vemo::link::EcrChannel& channel = link_.Channel(ecr);
+    return channel.handle != 0 && channel.rxCount > 0;
+}
+
+} // namespace vemo::simulation

@@ -1,0 +1,340 @@
+#include "World.h"
+
+#include "IdentityTable.h"
+
+#include "engine/CommandCode.h"
+#include "engine/programming/ProgrammingJob.h"
+#include "reports/ReportFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace vemo::simulation {
+namespace {
+
+constexpr int kMostTurnsAtOnce = 8;
+constexpr Micros kSetUpLimit = 120 * Seconds;
+
+std::string MakeFolder() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "vemo-sim-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for the shop");
+    return pattern + "/";
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+World::World(const ShopConfig& config) : config_(config), folder_(MakeFolder()) {
+    WriteFile(folder_ + "ecrprog.chr", IdentityTableFile());
+    WriteFile(folder_ + "Ports.txt", Shop::PortsFile(config_.registers));
+    WriteFile(TablePath(1), Shop::ArticleTableBytes(1));
+    WriteFile(TablePath(2), Shop::ArticleTableBytes(2));
+    for (int ecr = 1; ecr <= config_.registers; ++ecr)
+        registers_.push_back(
+            std::make_unique<SimRegister>(ecr, Shop::RegisterMemoryFor(config_, ecr),
+                                          (config_.receiptLines >> ecr) & 1, clock_.now));
+    wire_ = std::make_unique<SimWire>(clock_, registers_);
+    link_ = std::make_unique<SimLink>(wire_->Ops());
+    link_->onHandOff = [this](int ecr, const std::string& bytes) {
+        if (onHandOff) onHandOff(ecr, bytes);
+    };
+    station_ = std::make_unique<Station>(folder_, folder_, ui_, *link_, clock_);
+    station_->Start();
+    if (!station_->OpenArticles(TablePath(1))) openTable_ = 1;
+    nextPoll_ = clock_.now;
+    nextSecond_ = clock_.now + Seconds;
+}
+
+World::~World() {
+    station_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string World::TablePath(int table) const {
+    return folder_ + "articles" + std::to_string(table) + ".dbf";
+}
+
+std::string World::ReportPath(int number) const {
+    return folder_ + "report" + std::to_string(number) + ".txt";
+}
+
+bool World::SetUp() {
+    const auto none = [] {};
+    const auto idle = [this] {
+        return !station_->DumpActive() && !station_->ProgActive() && !station_->CommandPending();
+    };
+    const Micros limit = clock_.now + kSetUpLimit;
+    auto allOnline = [this] {
+        for (int ecr = 1; ecr <= config_.registers; ++ecr)
+            if (!station_->Online(ecr) || !Register(ecr).Settled()) return false;
+        return true;
+    };
+    while (clock_.now < limit && !(allOnline() && idle()))
+        Run(100 * Millis, none);
+    station_->ChooseTargetsForRead(Command::GetAllData);
+    if (!Confirm(1 << 1)) return false;
+    Run(10 * Millis, none);
+    while (clock_.now < limit && !idle())
+        Run(100 * Millis, none);
+    for (auto& r : registers_)
+        r->TakeFacts();
+    return allOnline() && idle() && station_->image().Model.SetFromTypeRead;
+}
+
+bool World::Apply(const Event& event) {
+    // What the operator does may change what the next turns of the loop find.
+    quietTurns_ = 0;
+    ui_.answers.clear();
+    if (ui_.infos.size() > 1000) ui_.infos.clear();
+    if (ui_.questions.size() > 1000) ui_.questions.clear();
+    return event.AtRegister() ? ApplyAtRegister(event) : ApplyAtStation(event);
+}
+
+bool World::ApplyAtRegister(const Event& event) {
+    if (event.ecr < 1 || event.ecr > config_.registers) return false;
+    SimRegister& r = Register(event.ecr);
+    const bool typing = event.kind <= Event::Kind::ReceiptLine;
+    if (typing && !r.On()) return false;
+    switch (event.kind) {
+    case Event::Kind::Scan:
+    case Event::Kind::Keys: {
+        const ShopArticle* article = Shop::Find(event.article);
+        if (article == nullptr) return false;
+        if (event.kind == Event::Kind::Scan) {
+            r.TypeKeys("\"" + article->code + "\"");
+        } else {
+            std::string keys = event.negate ? "-" : "";
+            if (event.quantity != 1) keys += std::to_string(event.quantity) + "*";
+            r.TypeKeys(keys + article->code + "I");
+        }
+        return true;
+    }
+    case Event::Kind::UnknownCode:
+        r.TypeKeys("9999" + std::to_string(std::clamp(event.number, 1, 9)) + "I");
+        return true;
+    case Event::Kind::OwnPlu:
+        r.TypeKeys(std::to_string(std::clamp(event.number, 1, 24)) + "I");
+        return true;
+    case Event::Kind::Repeat:
+        r.TypeKeys("I");
+        return true;
+    case Event::Kind::Void:
+        r.TypeKeys("L");
+        return true;
+    case Event::Kind::Total:
+        r.TypeKeys("X");
+        return true;
+    case Event::Kind::ReceiptLine:
+        r.PrintReceiptLine("NOTE " + std::to_string(clock_.now / Millis % 10000));
+        return true;
+    case Event::Kind::Refuse:
+        if (!r.On() || (event.number != 'E' && event.number != 'G')) return false;
+        r.RefuseNext(static_cast<char>(event.number));
+        return true;
+    case Event::Kind::FallSilent:
+        if (!r.Answering()) return false;
+        r.FallSilent(static_cast<std::size_t>(std::max(event.number, 0)));
+        return true;
+    case Event::Kind::SpeakAgain:
+        if (!r.On() || r.Answering()) return false;
+        r.SpeakAgain(clock_.now);
+        return true;
+    case Event::Kind::SwitchOff:
+        if (!r.On()) return false;
+        r.SwitchOff(static_cast<std::size_t>(std::max(event.number, 0)));
+        return true;
+    case Event::Kind::SwitchOn:
+        if (r.On()) return false;
+        r.SwitchOn(clock_.now);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool World::ApplyAtStation(const Event& event) {
+    Station& s = *station_;
+    switch (event.kind) {
+    case Event::Kind::GetData:
+        if (s.selection().Visible()) return false;
+        s.ChooseTargetsForRead(static_cast<CommandCode>(event.number));
+        return true;
+    case Event::Kind::Configure:
+        if (s.selection().Visible()) return false;
+        s.ChooseTargetsForWrite(static_cast<CommandCode>(event.number));
+        return true;
+    case Event::Kind::Report:
+        if (s.selection().Visible()) return false;
+        s.QueueCommand(static_cast<CommandCode>(event.number));
+        return true;
+    case Event::Kind::Confirm:
+        return Confirm(event.number);
+    case Event::Kind::Cancel:
+        if (!s.selection().Visible()) return false;
+        s.CancelSelection();
+        return true;
+    case Event::Kind::SaveReport: {
+        const ReportState& reports = s.reports();
+        if (!reports.saveEnabled || !reports.current) return false;
+        const std::string bytes = ReportFileBytes(*reports.current, ReportFileForm::Text);
+        if (!s.SaveReport(ReportPath(reportsSaved_ + 1), bytes)) ++reportsSaved_;
+        return true;
+    }
+    case Event::Kind::Zeroize:
+        if (!s.reports().zeroEnabled) return false;
+        if (beforeZeroize) beforeZeroize();
+        s.ZeroRegisters();
+        return true;
+    case Event::Kind::Abort:
+        if (!s.DumpActive() && !s.ProgActive()) return false;
+        ui_.answers = {true};
+        s.QueueCommand(Command::Abort);
+        return true;
+    case Event::Kind::LoadConf:
+        if (!savedConfig_) return false;
+        s.LoadConfigFile(*savedConfig_);
+        return true;
+    case Event::Kind::SaveConf:
+        if (!s.SaveConfigFile(folder_ + "shop.dat")) savedConfig_ = folder_ + "shop.dat";
+        return true;
+    case Event::Kind::LoadTable:
+        if (event.number < 1 || event.number > 2) return false;
+        if (beforeTableChange) beforeTableChange();
+        ++tableLoads_;
+        if (!s.OpenArticles(TablePath(event.number))) openTable_ = event.number;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// OK in the selection dialog, with the registers of `mask` ticked (those the
+// dialog lets the operator tick); the read variant takes the first of them.
+bool World::Confirm(int mask) {
+    TargetSelection& selection = station_->selection();
+    if (!selection.Visible()) return false;
+    const bool radio = selection.CurrentVariant() == TargetSelection::Variant::RadioButtons;
+    bool first = true;
+    for (int ecr = 1; ecr <= 8; ++ecr) {
+        const bool wanted = (mask & (1 << ecr)) != 0;
+        if (radio) {
+            if (wanted && first && selection.Enabled(ecr)) {
+                selection.SetTicked(ecr, true);
+                first = false;
+            }
+        } else {
+            selection.SetTicked(ecr, wanted);
+        }
+    }
+    if (selection.PasswordShown()) selection.EnterPassword("");
+    station_->ConfirmSelection();
+    return true;
+}
+
+void World::Run(Micros duration, const std::function<void()>& afterTurn) {
+    const Micros end = clock_.now + duration;
+    // A loop that stops moving the clock is a fault of the simulation.
+    for (long guard = 0; guard < 50'000'000; ++guard) {
+        SkipEmptyTurns(end);
+        Micros next = std::min(nextPoll_, nextSecond_);
+        for (const auto& r : registers_)
+            next = std::min(next, r->NextTimer(clock_.now));
+        if (next > end) {
+            clock_.now = std::max(clock_.now, end);
+            return;
+        }
+        clock_.now = std::max(clock_.now, next);
+        for (const auto& r : registers_)
+            if (r->NextTimer(clock_.now) <= clock_.now) r->OnTime(clock_.now);
+        if (clock_.now >= nextSecond_) {
+            station_->ShowTime();
+            // The tick may have changed what the next turn does (a register
+            // gone off line has its zero message withdrawn).
+            quietTurns_ = 0;
+            nextSecond_ += Seconds;
+            afterTurn();
+        }
+        if (clock_.now >= nextPoll_) {
+            Turn();
+            afterTurn();
+        }
+    }
+    throw std::runtime_error("the simulated clock stopped moving");
+}
+
+// One turn of the window's fast timer, and more at once while a register has
+// more to say: the idle hook runs the loop again as soon as it may.
+void World::Turn() {
+    // A command taken from the queue changes the station as a message does.
+    bool heard = station_->CommandPending();
+    for (int turn = 0; turn < kMostTurnsAtOnce; ++turn) {
+        station_->FastLoop();
+        // Nothing came: the idle hook would wait for the next event too.
+        if (station_->CurrentEcr() == 0) break;
+        heard = true;
+        bool more = false;
+        for (int ecr = 1; ecr <= config_.registers && !more; ++ecr)
+            more = Register(ecr).HasOutput(clock_.now) || link_->HasInput(ecr);
+        if (!more) break;
+    }
+    nextPoll_ = clock_.now + PollInterval();
+    // After a second turn in a row that heard nothing, the station is as it
+    // will stay until something arrives or a deadline falls.
+    quietTurns_ = heard ? 0 : quietTurns_ + 1;
+}
+
+Micros World::PollInterval() const {
+    return static_cast<Micros>(
+        std::chrono::duration_cast<std::chrono::microseconds>(station_->PollInterval()).count());
+}
+
+// Moves the next turn along the window's timer, turn by turn as the window
+// would have taken them, to the first one at or after the earliest moment
+// that something can happen: a register's bytes arrive, its timer fires,
+// the one-second timer ticks, or one of the station's own deadlines falls
+// (a zero message withdrawn, a silent register dropped from a programming
+// run). Turns that only poll an empty line are left out; nothing else is.
+void World::SkipEmptyTurns(Micros until) {
+    if (std::getenv("VEMO_SIM_NOSKIP")) return;
+    const Station& s = *station_;
+    if (quietTurns_ < 2 || s.CommandPending() || s.HandshakeActive() ||
+        s.programming().run().wait != ProgrammingRun::Wait::None)
+        return;
+    Micros earliest = std::min(until, nextSecond_);
+    for (int ecr = 1; ecr <= config_.registers; ++ecr) {
+        const SimRegister& r = Register(ecr);
+        if (link_->HasInput(ecr) || r.HasOutput(clock_.now)) return;
+        if (auto at = r.NextOutputAt()) earliest = std::min(earliest, *at);
+        earliest = std::min(earliest, r.NextTimer(clock_.now));
+        if (const auto& deadline = s.reports().zeroDeadline[ecr])
+            earliest = std::min(earliest, ToMicros(*deadline));
+        const ProgrammingRun& run = s.programming().run();
+        if (s.ProgActive() && run.taking[ecr] && !run.given[ecr].empty())
+            earliest = std::min(earliest, ToMicros(run.lineGivenAt[ecr] + run.silenceLimit));
+    }
+    const Micros now = clock_.now;
+    while (nextPoll_ < earliest) {
+        clock_.now = nextPoll_;
+        nextPoll_ += PollInterval();
+    }
+    clock_.now = now;
+}
+
+Micros World::ToMicros(StationClock::TimePoint at) {
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    return micros < 0 ? 0 : static_cast<Micros>(micros);
+}
+
+} // namespace vemo::simulation
