@@ -108,6 +108,7 @@ void ArticlesTab::BuildControls() {
         if (!browser_ || !browser_->LeaveEditMode()) return;
         ShowMode();
         Redraw();
+        HideFlagColumns(true);
     });
     connect(exportCsv_, &QPushButton::clicked, this, &ArticlesTab::ChooseCsvFile);
     connect(savePdf_, &QPushButton::clicked, this, &ArticlesTab::SavePrintoutPdf);
@@ -276,12 +277,19 @@ void ArticlesTab::GridMoved(const QModelIndex& current) {
     revisionDrawn_ = browser_->Revision();
 }
 
+// The browse grid's columns 7 to 9.
+void ArticlesTab::HideFlagColumns(bool hidden) {
+    for (int column = 7; column <= 9; ++column)
+        grid_->setColumnHidden(column, hidden);
+}
+
 // The filter of the selected entry (none for a typed text), the sort field.
 void ArticlesTab::RebuildFromSelectors() {
     if (!browser_) return;
     int entry = filtro_->currentIndex();
     if (entry >= 0 && filtro_->currentText() != filtro_->itemText(entry)) entry = -1;
     browser_->SelectorsChanged(entry, campi_->currentIndex());
+    HideFlagColumns(false);
     Redraw();
 }
 
@@ -289,6 +297,7 @@ void ArticlesTab::FilterEntered() {
     if (!browser_) return;
     browser_->FilterTyped(ToArticleText(browser_->Table(), filtro_->currentText()),
                           campi_->currentIndex());
+    HideFlagColumns(false);
     Redraw();
 }
 
@@ -306,6 +315,7 @@ void ArticlesTab::EnterEditMode() {
     if (!browser_) return;
     emit WantsFront();
     if (!browser_->EnterEditMode()) return;
+    HideFlagColumns(false);
     selection_.Clear();
     emit PrintableChanged(false);
     ShowMode();

@@ -171,9 +171,22 @@ void TForm1::BuildTabs() {
             [this](bool on) { station_.SetSaveReceipts(on); });
 }
 
+bool TForm1::CommitEdits() {
+    // Each form stops at its own wrong field; one message is enough.
+    if (pluEditForm_ && !pluEditForm_->CommitTyped()) return false;
+    if (deptEditForm_ && !deptEditForm_->CommitTyped()) return false;
+    if (vatEditForm_ && !vatEditForm_->CommitTyped()) return false;
+    if (tendEditForm_ && !tendEditForm_->CommitTyped()) return false;
+    if (msgEditForm_ && !msgEditForm_->CommitTyped()) return false;
+    if (ecrTypeForm_ && !ecrTypeForm_->CommitTyped()) return false;
+    if (optEditForm_ && !optEditForm_->CommitTyped()) return false;
+    return true;
+}
+
 void TForm1::MenuChosen(const MenuItem& item) {
-    // Saving or programming takes the messages as they are on screen.
-    if (msgEditForm_) msgEditForm_->Flush();
+    // A save, a transfer or a load takes the edits as they are on screen,
+    // and does not start over a field that is wrong.
+    if (!CommitEdits()) return;
     switch (item.kind) {
     case MenuKind::Queue:
         station_.QueueCommand(item.code);
@@ -256,9 +269,8 @@ QLabel* TForm1::Indicator(int ecr) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // The save question must know of messages edited and not yet written back.
-    if (msgEditForm_) msgEditForm_->Flush();
-    if (!station_.ConfirmQuit()) {
+    // The save question must know of edits not yet left or written back.
+    if (!CommitEdits() || !station_.ConfirmQuit()) {
         event->ignore();
         return;
     }

@@ -74,6 +74,10 @@ class TForm1 : public QMainWindow {
     void BuildTabs();
     void ApplyMainCaptions();
     void MenuChosen(const MenuItem& item);
+    // What the operator typed in the open editing forms and has not left
+    // goes into the image, as leaving the fields would; false when a field
+    // is wrong (it shows "Wrong data" and keeps the focus).
+    bool CommitEdits();
     void SetEditingActions();
 
     Station& station_;
