@@ -224,7 +224,7 @@ TEST_F(PluEditFormTest, GetDataShowsTheReadPrices) {
         Ready(1);
     // Every request dumps its whole range of 500 records.
     std::vector<PluFields> plus(PluRequestCodes(12).size() * 500);
-    plus[1] = {.descr = "TEA", .dept = 2, .price = 450};
+    plus[1] = {"TEA", 2, false, 450, 0, 0, ""};
     for (std::size_t first = 0; first < plus.size(); first += 500) {
         std::string data;
         for (std::size_t n = first; n < first + 500; ++n)
