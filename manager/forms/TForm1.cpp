@@ -19,10 +19,12 @@
 #include "TPortsForm.h"
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
+#include "WindowPlacement.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -66,6 +68,7 @@ TForm1::TForm1(Station& station) : station_(station) {
     station_.Start();
     station_.OpenStartupArticles();
     ApplyMainCaptions();
+    WindowPlacement::Restore(*this, DataFolder());
     Refresh();
     pump_->Start();
 }
@@ -207,8 +210,11 @@ void TForm1::MenuChosen(const MenuItem& item) {
     }
 }
 
+QString TForm1::DataFolder() const {
+    return QFile::decodeName(QByteArray::fromStdString(station_.DataDir()));
+}
+
 void TForm1::ApplyMainCaptions() {
-    move(10, 10);
     setWindowTitle(FromStation(station_.Caption(CaptionIndex::ProgramTitle)));
     menus_->ApplyCaptions();
     for (size_t i = 0; i < std::size(kTabs); ++i) {
@@ -275,6 +281,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     pump_->Stop();
+    WindowPlacement::Keep(*this, DataFolder());
     if (portsForm_) portsForm_->hide();
     if (selectionForm_) selectionForm_->hide();
     event->accept();

@@ -53,8 +53,13 @@ void TPluEditForm::Build() {
                 field = NewCheckBox(row, column);
             } else {
                 auto* edit = new QLineEdit;
-                edit->setMaxLength(Rule(column, station_.image().Model).width);
+                const int width = Rule(column, station_.image().Model).width;
+                edit->setMaxLength(width);
                 if (column == Description) edit->setFont(descriptionFont);
+                // A whole bar code or price shows without scrolling the edit.
+                if (column == Price || column == BarCode)
+                    edit->setMinimumWidth(
+                        edit->fontMetrics().horizontalAdvance(QString(width, '8')) + 16);
                 if (column == Price)
                     connect(edit, &QLineEdit::textEdited, this,
                             [this, row] { FieldEntered(row, Price); });
