@@ -158,7 +158,7 @@ bool EditGrid::eventFilter(QObject* watched, QEvent* event) {
         if (readOnly_) return true;
         row_ = row;
         column_ = column;
-        if (ValidateCurrent() && enterKey) enterKey(row, column);
+        if (LeaveCurrent() && enterKey) enterKey(row, column);
         return true;
     }
     default:

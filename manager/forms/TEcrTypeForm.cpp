@@ -157,13 +157,13 @@ void TEcrTypeForm::ShowForm() {
 void TEcrTypeForm::FormInit() {
     grid_->SetCurrent(DepNo, 1);
     grid_->Reset();
-    Fill();
+    Fill(false);
     ApplyBusy(station_.DumpActive() || station_.ProgActive());
 }
 
-void TEcrTypeForm::Fill() {
+void TEcrTypeForm::Fill(bool keepTyped) {
     shownImage_.Note();
-    const std::optional<QString> typed = grid_->TypedText();
+    const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
     const Entry shown = Shown(station_.image().Model, station_.TotalKeyM());
     grid_->Show(DepNo, 1, FromStation(shown.depNo));
     grid_->Show(PluNo, 1, FromStation(shown.pluNo));
@@ -259,5 +259,5 @@ void TEcrTypeForm::Render() {
     }
     // A type read or a loaded file sets the parameters again: show them as
     // they now are.
-    if (isVisible() && shownImage_.Moved()) Fill();
+    if (isVisible() && shownImage_.Moved()) Fill(true);
 }

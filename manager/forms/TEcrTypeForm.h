@@ -47,8 +47,9 @@ class TEcrTypeForm : public QWidget {
     void Build();
     void ApplyCaptions();
     void FormInit();
-    // The fields from the image; a count being typed stays as it is.
-    void Fill();
+    // The fields from the image; a count being typed stays as it is when
+    // keepTyped is set (not at a fresh show).
+    void Fill(bool keepTyped);
     bool Validate();
     void TotalKeyClicked(bool on);
     void ApplyBusy(bool busy);

@@ -163,18 +163,18 @@ void TOptEditForm::ShowForm() {
     if (!isVisible()) {
         grid_->SetCurrent(EnabledCashiers, 1);
         grid_->Reset();
-        FormInit();
+        FormInit(false);
         show();
     }
     raise();
     activateWindow();
 }
 
-void TOptEditForm::FormInit() {
+void TOptEditForm::FormInit(bool keepTyped) {
     shownImage_.Note();
     // A number being typed stays: the activation that fills the form again
     // may be the operator coming back to it.
-    const std::optional<QString> typed = grid_->TypedText();
+    const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
     const EcrConfigImage& image = station_.image();
     const Choices choices = Shown(image);
     baud_->button(choices.baudIndex)->setChecked(true);

@@ -42,7 +42,9 @@ class TOptEditForm : public QWidget {
   private:
     void Build();
     void ApplyCaptions();
-    void FormInit();
+    // The controls from the image; a number being typed stays as it is when
+    // keepTyped is set (not at a fresh show).
+    void FormInit(bool keepTyped = true);
     bool ValidateNumber(int field);
     bool Busy() const;
 
