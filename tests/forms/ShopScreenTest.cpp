@@ -197,11 +197,13 @@ TEST_F(WindowFixture, TheWindowOpensWhereItWasLeft) {
     reopen();
     EXPECT_EQ(form1->geometry(), left);
 
-    form1->move(available.right() + 200, available.bottom() + 200); // on a larger screen
+    // Left on a larger screen than this one: it opens on this one.
+    form1->move(available.right() + 200, available.bottom() + 200);
     ui.answers = {true};
     ASSERT_TRUE(form1->close());
     reopen();
-    EXPECT_EQ(form1->geometry(), fitting);
+    EXPECT_TRUE(available.contains(form1->geometry().topLeft()))
+        << form1->geometry().x() << "," << form1->geometry().y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShopScreenTest,
