@@ -155,8 +155,12 @@ void ArticleGridModel::Reset() {
     std::unordered_map<uint32_t, int> rowOf;
     for (const auto& record : records)
         if (record) rowOf.emplace(*record, -1);
-    for (size_t row = 0; row < rows_.size(); ++row)
-        if (auto at = rowOf.find(rows_[row]); at != rowOf.end()) at->second = static_cast<int>(row);
+    size_t left = rowOf.size();
+    for (size_t row = 0; row < rows_.size() && left > 0; ++row)
+        if (auto at = rowOf.find(rows_[row]); at != rowOf.end() && at->second < 0) {
+            at->second = static_cast<int>(row);
+            --left;
+        }
     QModelIndexList to;
     to.reserve(held.size());
     for (qsizetype i = 0; i < held.size(); ++i) {
