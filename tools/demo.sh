@@ -47,6 +47,8 @@ Two emulated registers are wired to the station at:
 $(sed 's/^/  /' "$demo/Ports.txt")
 The station keeps its files in $demo.
 Try: ECR Transfer > Get Data > All Data, then File > Save Conf File.
+Configure and Reports ask for a password: these registers have none, type 0
+(their service code, for Header and All Data, is 73184).
 File > Load Database, $demo/ArticlesIta.DBF: the Articles tab, and the
 registers sell its articles (the choice holds at the next start).
 Drive the registers from another terminal, for example:

@@ -16,7 +16,12 @@ int HeaderCount(const EcrModel& model) {
 }
 
 Entry Make(const std::string& label, const std::string& text, int width) {
-    return {label.substr(0, LabelLen), text.substr(0, static_cast<size_t>(width)), width};
+    return {label.substr(0, LabelLen), text, width};
+}
+
+size_t ListSize(const EcrModel& model) {
+    return static_cast<size_t>(HeaderCount(model) + 1 + EcrLimits::MaxMessages +
+                               EcrLimits::MaxCashiers);
 }
 
 } // namespace
@@ -39,29 +44,46 @@ std::vector<Entry> BuildList(const EcrConfigImage& image, const Labels& labels) 
     return list;
 }
 
+std::vector<Entry> Rebuild(const EcrConfigImage& image, const Labels& labels,
+                           const std::vector<Entry>& previous) {
+    std::vector<Entry> list = BuildList(image, labels);
+    if (list.size() != previous.size()) return list;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!previous[i].edited) continue;
+        list[i].text = previous[i].text.substr(0, static_cast<size_t>(list[i].width));
+        list[i].edited = true;
+    }
+    return list;
+}
+
 bool SetText(std::vector<Entry>& list, int entry, std::string_view text) {
     if (entry < 1 || entry > static_cast<int>(list.size())) return false;
     Entry& e = list[static_cast<size_t>(entry - 1)];
     const std::string_view cut = text.substr(0, static_cast<size_t>(e.width));
     if (!FieldAccepts({FieldKind::Text, e.width}, cut)) return false;
+    if (cut == e.Shown()) return true;
     e.text.assign(cut);
+    e.edited = true;
     return true;
 }
 
-bool WriteBack(EcrConfigImage& image, const std::vector<Entry>& list) {
-    const int h = HeaderCount(image.Model);
+bool WriteBack(EcrConfigImage& image, std::vector<Entry>& list) {
     // A list built for another model than the image now has is not written.
-    if (static_cast<int>(list.size()) != h + 1 + EcrLimits::MaxMessages + EcrLimits::MaxCashiers)
-        return false;
+    if (list.size() != ListSize(image.Model)) return false;
     bool changed = false;
+    auto store = [&changed](std::string& target, Entry& e, int width) {
+        if (!e.edited) return;
+        changed |= StoreText(target, e.text, width);
+        e.edited = false;
+    };
     size_t at = 0;
-    for (int n = 1; n <= h; ++n)
-        changed |= StoreText(image.HeaderLines[n], list[at++].text, EcrLimits::MaxLineLen);
-    changed |= StoreText(image.TrailerLine, list[at++].text, EcrLimits::MaxLineLen);
+    for (int n = 1; n <= HeaderCount(image.Model); ++n)
+        store(image.HeaderLines[n], list[at++], EcrLimits::MaxLineLen);
+    store(image.TrailerLine, list[at++], EcrLimits::MaxLineLen);
     for (int n = 1; n <= EcrLimits::MaxMessages; ++n)
-        changed |= StoreText(image.Messages[n], list[at++].text, EcrLimits::MaxLineLen);
+        store(image.Messages[n], list[at++], EcrLimits::MaxLineLen);
     for (int n = 1; n <= EcrLimits::MaxCashiers; ++n)
-        changed |= StoreText(image.CashierNames[n], list[at++].text, EcrLimits::MaxCashierNameLen);
+        store(image.CashierNames[n], list[at++], EcrLimits::MaxCashierNameLen);
     if (changed) image.Modified = true;
     return changed;
 }

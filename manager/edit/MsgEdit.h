@@ -8,15 +8,21 @@ struct EcrConfigImage;
 
 // The texts of the messages editor: header lines, the current trailer, the
 // ten alternative trailers and the twenty cashier names in one list. The form
-// edits a copy and writes it back when it is hidden.
+// edits a copy and writes it back when it is hidden: only the entries the
+// operator changed, so that a line wider than the model's, only looked at,
+// stays whole.
 namespace MsgEdit {
 
 inline constexpr int LabelLen = 30;
 
 struct Entry {
-    std::string label; // "Header Line 1", "Current Trailer", "Cashier 20"...
-    std::string text;
-    int width = 0; // characters the register prints of it
+    std::string label;   // "Header Line 1", "Current Trailer", "Cashier 20"...
+    std::string text;    // as the image holds it, possibly wider than `width`
+    int width = 0;       // characters the register prints of it
+    bool edited = false; // changed by the operator and not yet written back
+
+    // What the edit shows: the text cut to the width.
+    std::string Shown() const { return text.substr(0, static_cast<size_t>(width)); }
 };
 
 // The words of the labels, from the caption table.
@@ -26,13 +32,20 @@ struct Labels {
 
 std::vector<Entry> BuildList(const EcrConfigImage& image, const Labels& labels);
 
+// The list again from an image that changed under it, the operator's edits
+// not yet written back kept (when the list still has the same entries).
+std::vector<Entry> Rebuild(const EcrConfigImage& image, const Labels& labels,
+                           const std::vector<Entry>& previous);
+
 // Text typed into entry `entry` (counted from 1): false when it holds a
-// character no line can carry. A text wider than the entry is cut.
+// character no line can carry. A text wider than the entry is cut; the text
+// the edit showed changes nothing.
 bool SetText(std::vector<Entry>& list, int entry, std::string_view text);
 
-// The list back into the image; Modified is set when a text differs from
-// what the image held. True in that case.
-bool WriteBack(EcrConfigImage& image, const std::vector<Entry>& list);
+// The edited entries back into the image, which then holds them (they are
+// no longer edited); Modified is set when a text differs from what the image
+// held. True in that case.
+bool WriteBack(EcrConfigImage& image, std::vector<Entry>& list);
 
 // The text without its outer blanks, centred within width by blanks in front.
 std::string Centered(std::string_view text, int width);

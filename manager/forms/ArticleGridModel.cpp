@@ -1,11 +1,13 @@
 #include "ArticleGridModel.h"
 
 #include "articles/ArticleFields.h"
-#include "browse/ArticleBrowser.h"
 #include "browse/PrintSelection.h"
 
 #include <QBrush>
 #include <QColor>
+
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -17,23 +19,23 @@ bool IsNumeric(const DbfField& field) {
 
 ArticleGridModel::ArticleGridModel(ArticleBrowser& browser, const PrintSelection& selection,
                                    QObject* parent)
-    : QAbstractTableModel(parent), browser_(browser), selection_(selection),
-      codec_(browser.Table()) {}
+    : QAbstractTableModel(parent), browser_(browser), selection_(selection), mode_(browser.Mode()),
+      rows_(browser.ViewRows()), codec_(browser.Table()) {}
 
 int ArticleGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(browser_.ViewRows().size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ArticleGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(ColumnsOf(browser_.Mode()).size());
+    return parent.isValid() ? 0 : static_cast<int>(ColumnsOf(mode_).size());
 }
 
 int ArticleGridModel::FieldOf(int column) const {
-    return ColumnsOf(browser_.Mode()).at(static_cast<std::size_t>(column));
+    return ColumnsOf(mode_).at(static_cast<std::size_t>(column));
 }
 
 uint32_t ArticleGridModel::RecordAt(int row) const {
-    return browser_.ViewRows().at(static_cast<std::size_t>(row));
+    return rows_.at(static_cast<std::size_t>(row));
 }
 
 QVariant ArticleGridModel::data(const QModelIndex& index, int role) const {
@@ -65,7 +67,7 @@ QVariant ArticleGridModel::data(const QModelIndex& index, int role) const {
 QVariant ArticleGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     const std::string& name = browser_.FieldNames().at(static_cast<std::size_t>(FieldOf(section)));
-    const bool browse = browser_.Mode() == BrowseMode::Browse;
+    const bool browse = mode_ == BrowseMode::Browse;
     const bool chosen = browse && selection_.SlotOfColumn(section) != 0;
     switch (role) {
     case Qt::DisplayRole:
@@ -81,7 +83,7 @@ QVariant ArticleGridModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags ArticleGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && browser_.Mode() == BrowseMode::Edit &&
+    if (index.isValid() && mode_ == BrowseMode::Edit && browser_.Mode() == BrowseMode::Edit &&
         FieldOf(index.column()) != BarCodeField)
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -135,8 +137,39 @@ bool ArticleGridModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 void ArticleGridModel::Reset() {
-    beginResetModel();
-    endResetModel();
+    if (browser_.Mode() != mode_) {
+        beginResetModel();
+        mode_ = browser_.Mode();
+        rows_ = browser_.ViewRows();
+        endResetModel();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList held = persistentIndexList();
+    std::vector<std::optional<uint32_t>> records;
+    records.reserve(static_cast<size_t>(held.size()));
+    for (const QModelIndex& at : held)
+        records.push_back(at.row() < rowCount() ? std::optional(RecordAt(at.row())) : std::nullopt);
+    rows_ = browser_.ViewRows();
+    // Where each record held on to stands now, in one pass over the new view.
+    std::unordered_map<uint32_t, int> rowOf;
+    for (const auto& record : records)
+        if (record) rowOf.emplace(*record, -1);
+    size_t left = rowOf.size();
+    for (size_t row = 0; row < rows_.size() && left > 0; ++row)
+        if (auto at = rowOf.find(rows_[row]); at != rowOf.end() && at->second < 0) {
+            at->second = static_cast<int>(row);
+            --left;
+        }
+    QModelIndexList to;
+    to.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const auto& record = records[static_cast<size_t>(i)];
+        const int row = record ? rowOf.at(*record) : -1;
+        to.append(row < 0 ? QModelIndex() : index(row, held[i].column()));
+    }
+    changePersistentIndexList(held, to);
+    emit layoutChanged();
 }
 
 void ArticleGridModel::TitlesChanged() {

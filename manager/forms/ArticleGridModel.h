@@ -2,15 +2,22 @@
 
 #include "ArticleText.h"
 
+#include "browse/ArticleBrowser.h"
+
 #include <QAbstractTableModel>
 
-class ArticleBrowser;
+#include <vector>
+
 class PrintSelection;
 
 // The grid's rows: the records of the browser's present view, each field
 // read from the table in memory when the grid paints it, so that a table of
 // a million rows costs no more to show than its visible page. Edits in edit
 // mode go through the browser, one field at a time.
+//
+// The model keeps the view's records as the grid last read them, so that when
+// rows come, go or move (a register's scan inserts one) every row the grid
+// holds on to (the current one, an open editor) follows its record.
 class ArticleGridModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -28,7 +35,8 @@ class ArticleGridModel : public QAbstractTableModel {
     int FieldOf(int column) const;
     uint32_t RecordAt(int row) const;
 
-    // The rows or the mode changed: the grid reads everything again.
+    // The rows or the mode changed: the grid reads everything again. Within
+    // one mode the rows the grid holds on to move with their records.
     void Reset();
     void TitlesChanged();
 
@@ -41,6 +49,8 @@ class ArticleGridModel : public QAbstractTableModel {
   private:
     ArticleBrowser& browser_;
     const PrintSelection& selection_;
+    BrowseMode mode_;
+    std::vector<uint32_t> rows_;
     // One decoder for every cell the grid paints.
     mutable ArticleCodec codec_;
 };

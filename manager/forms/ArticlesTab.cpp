@@ -6,6 +6,7 @@
 #include "ArticlePrintoutPreview.h"
 #include "ArticleText.h"
 #include "StationText.h"
+#include "articles/ArticleFields.h"
 #include "browse/ArticleBrowser.h"
 #include "browse/ViewCsv.h"
 #include "common/CaptionIndex.h"
@@ -24,6 +25,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The longest bar code the registers take (EAN-13), and the part of a name a
+// shop's articles mostly fit in.
+constexpr int kBarCodeDigits = 13;
+constexpr int kShownNameLength = 22;
+
+} // namespace
 
 ArticlesTab::ArticlesTab(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
     BuildControls();
@@ -47,6 +59,9 @@ void ArticlesTab::BuildControls() {
     };
     searchLabel_ = add(new QLabel, "Label31");
     searchText_ = add(new QLineEdit, "Edit1");
+    // Room for a whole bar code and the caret.
+    searchText_->setMinimumWidth(
+        searchText_->fontMetrics().horizontalAdvance(QString(kBarCodeDigits + 1, '8')) + 12);
     byCode_ = add(new QPushButton, "ByCode");
     byName_ = add(new QPushButton, "ByName");
     filterLabel_ = add(new QLabel, "FilterLabel");
@@ -64,13 +79,22 @@ void ArticlesTab::BuildControls() {
     chiavi_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     chiavi_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     editDone_ = add(new QPushButton, "EditDone");
-    exportCsv_ = add(new QPushButton, "ExportCsv");
-    savePdf_ = add(new QPushButton, "SavePdf");
-    savePdf_->setEnabled(false);
     row->addStretch(1);
 
+    // The navigator bar, and what is made of the browse view on its right:
+    // the search row keeps its room for a code, the filter and the sort field.
+    auto* bar = new QHBoxLayout;
+    page->addLayout(bar);
     navigator_ = new ArticleNavigator;
-    page->addWidget(navigator_);
+    bar->addWidget(navigator_);
+    bar->addStretch(1);
+    exportCsv_ = new QPushButton;
+    exportCsv_->setObjectName("ExportCsv");
+    bar->addWidget(exportCsv_);
+    savePdf_ = new QPushButton;
+    savePdf_->setObjectName("SavePdf");
+    savePdf_->setEnabled(false);
+    bar->addWidget(savePdf_);
     grid_ = new ArticleGrid;
     page->addWidget(grid_, 1);
     rowCount_ = new QLabel;
@@ -108,6 +132,7 @@ void ArticlesTab::BuildControls() {
         if (!browser_ || !browser_->LeaveEditMode()) return;
         ShowMode();
         Redraw();
+        HideFlagColumns(true);
     });
     connect(exportCsv_, &QPushButton::clicked, this, &ArticlesTab::ChooseCsvFile);
     connect(savePdf_, &QPushButton::clicked, this, &ArticlesTab::SavePrintoutPdf);
@@ -257,15 +282,23 @@ void ArticlesTab::ShowCurrent() {
     following_ = false;
 }
 
-// A column is widened when its title does not fit ("STOCK_QTY (3)"); a
+// A column is widened when its title does not fit ("STOCK_QTY (3)"), a
+// code column to a whole bar code and the names to a shop's usual length; a
 // width the operator gave it by hand is otherwise kept.
 void ArticlesTab::FitTitles() {
     QHeaderView* header = grid_->horizontalHeader();
-    const QFontMetrics metrics(header->font());
+    const QFontMetrics titles(header->font());
+    const QFontMetrics cells(grid_->font());
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString title =
             model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int needed = metrics.horizontalAdvance(title) + 16;
+        int needed = titles.horizontalAdvance(title);
+        const int field = model_->FieldOf(column);
+        if (field == BarCodeField || field == LinkField)
+            needed = std::max(needed, cells.horizontalAdvance(QString(kBarCodeDigits, '8')));
+        else if (field == NameField)
+            needed = std::max(needed, cells.averageCharWidth() * kShownNameLength);
+        needed += 16;
         if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
     }
 }
@@ -276,12 +309,19 @@ void ArticlesTab::GridMoved(const QModelIndex& current) {
     revisionDrawn_ = browser_->Revision();
 }
 
+// The browse grid's columns 7 to 9.
+void ArticlesTab::HideFlagColumns(bool hidden) {
+    for (int column = 7; column <= 9; ++column)
+        grid_->setColumnHidden(column, hidden);
+}
+
 // The filter of the selected entry (none for a typed text), the sort field.
 void ArticlesTab::RebuildFromSelectors() {
     if (!browser_) return;
     int entry = filtro_->currentIndex();
     if (entry >= 0 && filtro_->currentText() != filtro_->itemText(entry)) entry = -1;
     browser_->SelectorsChanged(entry, campi_->currentIndex());
+    HideFlagColumns(false);
     Redraw();
 }
 
@@ -289,6 +329,7 @@ void ArticlesTab::FilterEntered() {
     if (!browser_) return;
     browser_->FilterTyped(ToArticleText(browser_->Table(), filtro_->currentText()),
                           campi_->currentIndex());
+    HideFlagColumns(false);
     Redraw();
 }
 
@@ -306,6 +347,7 @@ void ArticlesTab::EnterEditMode() {
     if (!browser_) return;
     emit WantsFront();
     if (!browser_->EnterEditMode()) return;
+    HideFlagColumns(false);
     selection_.Clear();
     emit PrintableChanged(false);
     ShowMode();

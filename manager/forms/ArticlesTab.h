@@ -78,6 +78,9 @@ class ArticlesTab : public QWidget {
     void Release();
     void FillSelectors();
     void ShowMode();
+    // The browse query's fields MAJOR, MAJOR_PLU and INTERNAL hidden (as
+    // leaving edit mode leaves them) or shown again (a query built anew).
+    void HideFlagColumns(bool hidden);
     void Redraw();
     void ShowCurrent();
     void FitTitles();

@@ -8,16 +8,60 @@
 
 EditGrid::EditGrid(int rows, int columns, QObject* parent)
     : QObject(parent), rows_(rows), columns_(columns),
-      fields_(static_cast<size_t>(rows * columns), nullptr) {}
+      fields_(static_cast<size_t>(rows * columns), nullptr),
+      shown_(static_cast<size_t>(rows * columns)) {}
+
+size_t EditGrid::At(int row, int column) const {
+    return static_cast<size_t>((row - 1) * columns_ + column - 1);
+}
 
 void EditGrid::Place(int row, int column, QWidget* field) {
-    fields_[static_cast<size_t>((row - 1) * columns_ + column - 1)] = field;
+    fields_[At(row, column)] = field;
+    shown_[At(row, column)] = Content(field);
     field->installEventFilter(this);
 }
 
 QWidget* EditGrid::Field(int row, int column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_) return nullptr;
-    return fields_[static_cast<size_t>((row - 1) * columns_ + column - 1)];
+    return fields_[At(row, column)];
+}
+
+QString EditGrid::Content(const QWidget* field) {
+    if (auto* box = qobject_cast<const QCheckBox*>(field))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* edit = qobject_cast<const QLineEdit*>(field)) return edit->text();
+    return {};
+}
+
+void EditGrid::Show(int row, int column, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Field(row, column));
+    if (!edit) return;
+    if (edit->text() != text) edit->setText(text);
+    shown_[At(row, column)] = edit->text();
+}
+
+void EditGrid::Show(int row, int column, bool checked) {
+    auto* box = qobject_cast<QCheckBox*>(Field(row, column));
+    if (!box) return;
+    box->setChecked(checked);
+    shown_[At(row, column)] = Content(box);
+}
+
+bool EditGrid::Typed(int row, int column) const {
+    const QWidget* field = Field(row, column);
+    return field && Content(field) != shown_[At(row, column)];
+}
+
+std::optional<QString> EditGrid::TypedText() const {
+    if (!Typed(row_, column_)) return std::nullopt;
+    return Content(Field(row_, column_));
+}
+
+void EditGrid::Retype(const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Field(row_, column_)))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QCheckBox*>(Field(row_, column_)))
+        box->setChecked(text == QStringLiteral("1"));
 }
 
 void EditGrid::SetCurrent(int row, int column) {
@@ -38,10 +82,25 @@ bool EditGrid::Find(QObject* watched, int& row, int& column) const {
 bool EditGrid::ValidateCurrent() {
     if (readOnly_ || validating_ || !validate) return true;
     validating_ = true;
-    valid_ = validate(row_, column_);
+    const int row = row_, column = column_;
+    valid_ = validate(row, column);
     validating_ = false;
-    if (!valid_) FocusBack();
-    return valid_;
+    if (!valid_) {
+        FocusBack();
+        return false;
+    }
+    // What the field holds now is what the image holds.
+    if (QWidget* field = Field(row, column)) shown_[At(row, column)] = Content(field);
+    return true;
+}
+
+bool EditGrid::LeaveCurrent() {
+    if (readOnly_ || validating_) return true;
+    if (!Typed(row_, column_)) {
+        valid_ = true;
+        return true;
+    }
+    return ValidateCurrent();
 }
 
 void EditGrid::FocusBack() {
@@ -89,7 +148,7 @@ bool EditGrid::eventFilter(QObject* watched, QEvent* event) {
         // operator leaving the field.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        if (row == row_ && column == column_) ValidateCurrent();
+        if (row == row_ && column == column_) LeaveCurrent();
         return false;
     }
     case QEvent::KeyPress: {
@@ -99,7 +158,7 @@ bool EditGrid::eventFilter(QObject* watched, QEvent* event) {
         if (readOnly_) return true;
         row_ = row;
         column_ = column;
-        if (ValidateCurrent() && enterKey) enterKey(row, column);
+        if (LeaveCurrent() && enterKey) enterKey(row, column);
         return true;
     }
     default:

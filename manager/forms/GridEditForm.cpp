@@ -13,7 +13,7 @@
 
 GridEditForm::GridEditForm(Station& station, const char* objectName, int rows, int columns,
                            QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station) {
+    : QWidget(parent, Qt::Window), station_(station), shownImage_(station) {
     setObjectName(objectName);
     grid_ = new EditGrid(rows, columns, this);
     move(10, 10);
@@ -84,6 +84,7 @@ void GridEditForm::ResetGrid() {
     closing_ = false;
     busyDrawn_ = Busy();
     grid_->SetReadOnly(busyDrawn_);
+    shownImage_.Note();
 }
 
 std::optional<std::string> GridEditForm::FieldText(QWidget* field) {
@@ -96,12 +97,12 @@ bool GridEditForm::Settle(EditOutcome outcome) {
         station_.ShowInfo(WrongData);
         return false;
     }
-    if (outcome == EditOutcome::Stored) station_.ImageEdited();
+    if (outcome == EditOutcome::Stored) ImageEditedHere();
     return true;
 }
 
 void GridEditForm::closeEvent(QCloseEvent* event) {
-    const bool valid = grid_->ValidateCurrent();
+    const bool valid = grid_->LeaveCurrent();
     SetKeyboardTarget(nullptr);
     if (!valid) {
         event->ignore();
@@ -112,18 +113,39 @@ void GridEditForm::closeEvent(QCloseEvent* event) {
 }
 
 void GridEditForm::hideEvent(QHideEvent* event) {
-    grid_->ValidateCurrent();
+    grid_->LeaveCurrent();
     QWidget::hideEvent(event);
 }
 
+bool GridEditForm::CommitTyped() {
+    return !isVisible() || grid_->LeaveCurrent();
+}
+
 void GridEditForm::Render() {
+    // A message box of this form's own validation runs the window's turns.
+    if (grid_->Validating()) return;
     const bool busy = Busy();
-    if (busy == busyDrawn_) return;
-    busyDrawn_ = busy;
-    grid_->SetReadOnly(busy);
-    // A read may have changed the image meanwhile; what was typed and not
-    // yet left is dropped rather than written over a running transfer.
-    if (isVisible()) FillPage();
+    const bool busyChanged = busy != busyDrawn_;
+    if (busyChanged) {
+        // A transfer that starts by itself (a register signing on) takes
+        // what was typed first, as leaving the field would.
+        if (busy && isVisible()) CommitTyped();
+        busyDrawn_ = busy;
+        grid_->SetReadOnly(busy);
+    }
+    if (!isVisible()) return; // a show fills the page afresh
+    if (busyChanged || shownImage_.Moved()) Refill(!busyChanged);
+}
+
+void GridEditForm::Refill(bool keepTyped) {
+    const int row = grid_->Row(), column = grid_->Column();
+    const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
+    shownImage_.Note();
+    FillPage();
+    const bool moved = row != grid_->Row() || column != grid_->Column();
+    if (typed && !moved) grid_->Retype(*typed);
+    // The field that had the focus is gone with its row.
+    if (moved && isActiveWindow()) grid_->Focus(grid_->Row(), grid_->Column());
 }
 
 void GridEditForm::SetKeyboardTarget(QLineEdit* edit) {

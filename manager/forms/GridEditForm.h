@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ShownImage.h"
 #include "edit/FieldRule.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,14 +21,21 @@ class Station;
 // What the editing forms over a grid of fields share: made once and shown and
 // hidden, read-only while a transfer runs, the last field validated when the
 // form closes or hides, and the on-screen keyboard's target kept to their own
-// description fields.
+// description fields. An open form follows the image: whatever changes it (a
+// file loaded, a read, a programming run, another form) is shown at the
+// window's next turn, and what the operator typed and has not left stays.
 class GridEditForm : public QWidget {
     Q_OBJECT
   public:
     // The menu item: shows the form unless it is shown already, then its captions.
     void ShowForm();
-    // Follows a transfer starting or ending (read-only meanwhile).
+    // Follows a transfer starting or ending (read-only meanwhile) and the
+    // image changing.
     virtual void Render();
+    // Before a transfer or a save starts: the field being typed is validated
+    // and stored as if it were left. False when it is wrong ("Wrong data"
+    // shown, the focus back on it).
+    virtual bool CommitTyped();
 
     // Row and column counted from 1.
     QWidget* Field(int row, int column) const;
@@ -43,8 +52,12 @@ class GridEditForm : public QWidget {
 
     // A fresh show: the first field current, the page filled from the image.
     virtual void FormInit() = 0;
-    // The page again from the image.
+    // The page again from the image (the fields through the grid's Show).
     virtual void FillPage() = 0;
+    // The image changed under the open form: the page again, the field being
+    // typed kept as it is unless a transfer started or ended (what was typed
+    // before went in as it started; nothing is typed while it runs).
+    virtual void Refill(bool keepTyped);
     // Each time the menu item shows the form; a form whose captions are set
     // once, when it is made, leaves this empty.
     virtual void ApplyCaptions() {}
@@ -75,6 +88,9 @@ class GridEditForm : public QWidget {
     // "Wrong data" for a refused field, the image's revision for a stored
     // one; false when the field must be typed again.
     bool Settle(EditOutcome outcome);
+    // This form wrote into the image: the window redraws what follows it,
+    // and this form, which shows what it wrote, is not filled again.
+    void ImageEditedHere() { shownImage_.EditedHere(); }
 
     Station& station_;
     EditGrid* grid_ = nullptr;
@@ -83,6 +99,7 @@ class GridEditForm : public QWidget {
     bool closing_ = false;
     // Whether the page was last drawn under a transfer.
     bool busyDrawn_ = false;
+    ShownImage shownImage_;
 
   private:
     QLineEdit* keyboardTarget_ = nullptr;

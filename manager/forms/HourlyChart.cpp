@@ -9,12 +9,13 @@
 
 namespace {
 
-// Room under the bars for the hours, over them for the receipt counts.
+// Room under the bars for the hours, over them for the receipt counts, and
+// at the top for the legend.
 constexpr double LabelShare = 0.12;
 
 QRectF BarsArea(const QRectF& area) {
     const double label = area.height() * LabelShare;
-    return area.adjusted(0, label, 0, -label);
+    return area.adjusted(0, 2 * label, 0, -label);
 }
 
 QString AmountText(double minorUnits, int decimals) {
@@ -48,6 +49,8 @@ void DrawHourlyChart(QPainter& painter, const QRectF& area, const HourlySales& s
     font.setPointSizeF(std::max(4.0, font.pointSizeF() * 0.7));
     painter.setFont(font);
     painter.setPen(Qt::black);
+    painter.drawText(QRectF(area.left(), area.top(), area.width(), label),
+                     Qt::AlignLeft | Qt::AlignVCenter, HourlyChartLegend);
     painter.drawLine(bars.bottomLeft(), bars.bottomRight());
     const double slot = bars.width() / 24.0;
     for (std::size_t hour = 0; hour < 24; ++hour) {
@@ -65,7 +68,7 @@ void DrawHourlyChart(QPainter& painter, const QRectF& area, const HourlySales& s
 
 HourlyChartWidget::HourlyChartWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("HourlyChart");
-    setMinimumHeight(140);
+    setMinimumHeight(130);
     setVisible(false);
 }
 

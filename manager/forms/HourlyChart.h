@@ -11,13 +11,18 @@
 class QPainter;
 
 // The hourly sales of the totals report as 24 bars of the amount, with the
-// receipts of the hour over each bar. One drawing serves the Reports tab and
-// the PDF and printed pages.
+// receipts of the hour over each bar and a line over the chart that says so.
+// One drawing serves the Reports tab and the PDF and printed pages.
 using HourlyBars = std::array<QRectF, 24>;
 
 // Where the bars stand in `area`: equal widths, heights in proportion to the
 // largest amount (none drawn above the area when amounts are negative).
 HourlyBars HourlyBarRects(const QRectF& area, const HourlySales& sales);
+
+// The line over the chart. No caption of the table names it; it speaks plainly.
+inline constexpr char HourlyChartLegend[] =
+    "Sales by hour: each bar is the amount sold in that hour (0 to 23 below), "
+    "the figure over it the number of receipts";
 
 void DrawHourlyChart(QPainter& painter, const QRectF& area, const HourlySales& sales);
 

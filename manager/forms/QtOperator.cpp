@@ -13,19 +13,21 @@ QString Title() {
     return QApplication::applicationDisplayName();
 }
 
-// "name|pattern|name|pattern" into Qt's "name (pattern)" entries.
-QStringList QtFilters(const std::string& filter) {
+} // namespace
+
+QStringList QtFileFilters(const std::string& filter) {
     QStringList parts = FromStation(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
+        // A name that already shows its patterns ("Articles File (*.dbf)")
+        // is not given them a second time.
+        const QString shown = " (" + patterns + ")";
+        filters << (parts[i].endsWith(shown) ? parts[i] : parts[i] + shown);
     }
     return filters;
 }
-
-} // namespace
 
 bool QtOperator::AskYesNo(const std::string& text) {
     BeforeBox();
@@ -46,7 +48,7 @@ FileDialogAnswer QtOperator::ChooseFile(const FileDialogRequest& request) {
                                                               : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Mode == FileDialogMode::Save ? QFileDialog::AnyFile
                                                             : QFileDialog::ExistingFile);
-    QStringList filters = QtFilters(request.Filter);
+    QStringList filters = QtFileFilters(request.Filter);
     dialog.setNameFilters(filters);
     if (!request.InitialDir.empty()) dialog.setDirectory(FromStation(request.InitialDir));
     if (!request.InitialName.empty()) dialog.selectFile(FromStation(request.InitialName));

@@ -2,9 +2,16 @@
 
 #include "common/OperatorInterface.h"
 
+#include <QStringList>
+
 #include <functional>
+#include <string>
 
 class QWidget;
+
+// The station's "name|pattern|name|pattern" file filter as the entries of
+// Qt's file dialog, "name (pattern)".
+QStringList QtFileFilters(const std::string& filter);
 
 // The operator's side of the station's questions: message boxes and the
 // common file dialogs, over the main window.

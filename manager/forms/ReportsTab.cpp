@@ -22,9 +22,11 @@ ReportsTab::ReportsTab(Station& station, QWidget* parent) : QWidget(parent), sta
     reportWin_->setLineWrapMode(QPlainTextEdit::NoWrap);
     reportWin_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reportWin_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(reportWin_, 1);
+    // The report's lines are what the operator reads: they have most of the
+    // tab, the chart a fifth of it.
+    layout->addWidget(reportWin_, 4);
     chart_ = new HourlyChartWidget;
-    layout->addWidget(chart_);
+    layout->addWidget(chart_, 1);
     auto* buttons = new QHBoxLayout;
     saveRep_ = new QPushButton;
     saveRep_->setObjectName("SaveRep");

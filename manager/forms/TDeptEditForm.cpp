@@ -76,13 +76,12 @@ void TDeptEditForm::FillPage() {
         ShowRow(row, shown);
         if (!shown) continue;
         for (int column : {Description, Price, VatCode, EntryLimit})
-            LineEdit(row, column)->setText(FromStation(Shown(image, row, column)));
+            grid_->Show(row, column, FromStation(Shown(image, row, column)));
         // Without entry limits the column is neither shown nor validated.
         grid_->Field(row, EntryLimit)->setVisible(image.Model.EntryLimitEnabled);
-        CheckBox(row, SingleItem)->setChecked(image.Departments[row].SingleItem != 0);
+        grid_->Show(row, SingleItem, image.Departments[row].SingleItem != 0);
     }
     if (last >= 1 && grid_->Row() > last) grid_->SetCurrent(last, grid_->Column());
-    if (isVisible()) grid_->Focus(grid_->Row(), grid_->Column());
 }
 
 bool TDeptEditForm::Validate(int row, int column) {

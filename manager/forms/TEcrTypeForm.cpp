@@ -42,7 +42,7 @@ QButtonGroup* Choices(QGroupBox* box, const QStringList& texts, const char* name
 } // namespace
 
 TEcrTypeForm::TEcrTypeForm(Station& station, QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station) {
+    : QWidget(parent, Qt::Window), station_(station), shownImage_(station) {
     setObjectName("EcrTypeForm");
     grid_ = new EditGrid(Fields, 1, this);
     grid_->validate = [this](int, int) { return Validate(); };
@@ -155,20 +155,27 @@ void TEcrTypeForm::ShowForm() {
 }
 
 void TEcrTypeForm::FormInit() {
+    grid_->SetCurrent(DepNo, 1);
+    grid_->Reset();
+    Fill(false);
+    ApplyBusy(station_.DumpActive() || station_.ProgActive());
+}
+
+void TEcrTypeForm::Fill(bool keepTyped) {
+    shownImage_.Note();
+    const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
     const Entry shown = Shown(station_.image().Model, station_.TotalKeyM());
-    CountEdit(DepNo)->setText(FromStation(shown.depNo));
-    CountEdit(PluNo)->setText(FromStation(shown.pluNo));
-    CountEdit(VatNo)->setText(FromStation(shown.vatNo));
-    CountEdit(CurrNo)->setText(FromStation(shown.currNo));
+    grid_->Show(DepNo, 1, FromStation(shown.depNo));
+    grid_->Show(PluNo, 1, FromStation(shown.pluNo));
+    grid_->Show(VatNo, 1, FromStation(shown.vatNo));
+    grid_->Show(CurrNo, 1, FromStation(shown.currNo));
+    if (typed) grid_->Retype(*typed);
     prLen_->button(shown.lineLenIndex)->setChecked(true);
     limit_->button(shown.entryLimit ? 1 : 0)->setChecked(true);
     ean_->button(shown.barCode ? 1 : 0)->setChecked(true);
     valuPres_->setChecked(shown.currencies);
     checkBox1_->setChecked(shown.totalKeyM);
     edit1_->setText(FromStation(station_.defaults().receiptFontName));
-    grid_->SetCurrent(DepNo, 1);
-    grid_->Reset();
-    ApplyBusy(station_.DumpActive() || station_.ProgActive());
 }
 
 // While a transfer runs nothing here can be changed.
@@ -201,7 +208,7 @@ bool TEcrTypeForm::Validate() {
     if (outcome.changed) {
         // The model is part of the data file: a changed one is a change to save.
         image.Modified = true;
-        station_.ImageEdited();
+        shownImage_.EditedHere();
     }
     station_.SaveDefaults();
     return outcome.invalid.empty();
@@ -214,7 +221,7 @@ void TEcrTypeForm::TotalKeyClicked(bool on) {
     if (model.TotalKey == key) return;
     model.TotalKey = key;
     station_.image().Modified = true;
-    station_.ImageEdited();
+    shownImage_.EditedHere();
 }
 
 void TEcrTypeForm::SetReceiptFont(const QString& family) {
@@ -231,8 +238,12 @@ void TEcrTypeForm::ChooseFont() {
     if (ok) SetReceiptFont(font.family());
 }
 
+bool TEcrTypeForm::CommitTyped() {
+    return !isVisible() || grid_->LeaveCurrent();
+}
+
 void TEcrTypeForm::closeEvent(QCloseEvent* event) {
-    if (!grid_->ValidateCurrent()) {
+    if (!grid_->LeaveCurrent()) {
         event->ignore();
         return;
     }
@@ -240,11 +251,13 @@ void TEcrTypeForm::closeEvent(QCloseEvent* event) {
 }
 
 void TEcrTypeForm::Render() {
+    if (grid_->Validating()) return;
     const bool busy = station_.DumpActive() || station_.ProgActive();
-    if (busy == busyDrawn_) return;
-    // A type read sets the parameters again: show them as they now are.
-    if (isVisible())
-        FormInit();
-    else
+    if (busy != busyDrawn_) {
+        if (busy) CommitTyped();
         ApplyBusy(busy);
+    }
+    // A type read or a loaded file sets the parameters again: show them as
+    // they now are.
+    if (isVisible() && shownImage_.Moved()) Fill(true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownImage.h"
+
 #include <QWidget>
 
 class EditGrid;
@@ -13,7 +15,9 @@ class Station;
 
 // "ECR Type Selection": the model parameters that size the other editing
 // forms. Every validation stores what is valid and saves the start-up
-// defaults, so the parameters outlive the run. Created once, shown and hidden.
+// defaults, so the parameters outlive the run. The open form follows the
+// image, which a read or a loaded file sets anew. Created once, shown and
+// hidden.
 class TEcrTypeForm : public QWidget {
     Q_OBJECT
   public:
@@ -21,6 +25,9 @@ class TEcrTypeForm : public QWidget {
 
     void ShowForm();
     void Render();
+    // Before a transfer or a save starts: the count being typed is stored
+    // as if it were left; false when it is wrong.
+    bool CommitTyped();
 
     // The four counts, in the order of the rules (DepNo, PluNo, VatNo, CurrNo).
     QLineEdit* CountEdit(int field) const;
@@ -40,6 +47,9 @@ class TEcrTypeForm : public QWidget {
     void Build();
     void ApplyCaptions();
     void FormInit();
+    // The fields from the image; a count being typed stays as it is when
+    // keepTyped is set (not at a fresh show).
+    void Fill(bool keepTyped);
     bool Validate();
     void TotalKeyClicked(bool on);
     void ApplyBusy(bool busy);
@@ -61,4 +71,5 @@ class TEcrTypeForm : public QWidget {
     QLabel* note_[2] = {};
     QLabel* fontLabel_ = nullptr;
     bool busyDrawn_ = false;
+    ShownImage shownImage_;
 };

@@ -19,10 +19,12 @@
 #include "TPortsForm.h"
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
+#include "WindowPlacement.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -66,6 +68,7 @@ TForm1::TForm1(Station& station) : station_(station) {
     station_.Start();
     station_.OpenStartupArticles();
     ApplyMainCaptions();
+    WindowPlacement::Restore(*this, DataFolder());
     Refresh();
     pump_->Start();
 }
@@ -171,9 +174,22 @@ void TForm1::BuildTabs() {
             [this](bool on) { station_.SetSaveReceipts(on); });
 }
 
+bool TForm1::CommitEdits() {
+    // Each form stops at its own wrong field; one message is enough.
+    if (pluEditForm_ && !pluEditForm_->CommitTyped()) return false;
+    if (deptEditForm_ && !deptEditForm_->CommitTyped()) return false;
+    if (vatEditForm_ && !vatEditForm_->CommitTyped()) return false;
+    if (tendEditForm_ && !tendEditForm_->CommitTyped()) return false;
+    if (msgEditForm_ && !msgEditForm_->CommitTyped()) return false;
+    if (ecrTypeForm_ && !ecrTypeForm_->CommitTyped()) return false;
+    if (optEditForm_ && !optEditForm_->CommitTyped()) return false;
+    return true;
+}
+
 void TForm1::MenuChosen(const MenuItem& item) {
-    // Saving or programming takes the messages as they are on screen.
-    if (msgEditForm_) msgEditForm_->Flush();
+    // A save, a transfer or a load takes the edits as they are on screen,
+    // and does not start over a field that is wrong.
+    if (!CommitEdits()) return;
     switch (item.kind) {
     case MenuKind::Queue:
         station_.QueueCommand(item.code);
@@ -194,8 +210,11 @@ void TForm1::MenuChosen(const MenuItem& item) {
     }
 }
 
+QString TForm1::DataFolder() const {
+    return QFile::decodeName(QByteArray::fromStdString(station_.DataDir()));
+}
+
 void TForm1::ApplyMainCaptions() {
-    move(10, 10);
     setWindowTitle(FromStation(station_.Caption(CaptionIndex::ProgramTitle)));
     menus_->ApplyCaptions();
     for (size_t i = 0; i < std::size(kTabs); ++i) {
@@ -256,13 +275,13 @@ QLabel* TForm1::Indicator(int ecr) const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // The save question must know of messages edited and not yet written back.
-    if (msgEditForm_) msgEditForm_->Flush();
-    if (!station_.ConfirmQuit()) {
+    // The save question must know of edits not yet left or written back.
+    if (!CommitEdits() || !station_.ConfirmQuit()) {
         event->ignore();
         return;
     }
     pump_->Stop();
+    WindowPlacement::Keep(*this, DataFolder());
     if (portsForm_) portsForm_->hide();
     if (selectionForm_) selectionForm_->hide();
     event->accept();

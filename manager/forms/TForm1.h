@@ -73,7 +73,12 @@ class TForm1 : public QMainWindow {
   private:
     void BuildTabs();
     void ApplyMainCaptions();
+    QString DataFolder() const;
     void MenuChosen(const MenuItem& item);
+    // What the operator typed in the open editing forms and has not left
+    // goes into the image, as leaving the fields would; false when a field
+    // is wrong (it shows "Wrong data" and keeps the focus).
+    bool CommitEdits();
     void SetEditingActions();
 
     Station& station_;

@@ -58,15 +58,21 @@ void TMsgEditForm::ApplyCaptions() {
     center_->setText(FromStation(station_.Caption(C::Center)));
 }
 
-void TMsgEditForm::FormInit() {
+MsgEdit::Labels TMsgEditForm::Labels() const {
     namespace C = CaptionIndex;
-    const EcrConfigImage& image = station_.image();
-    const int width = image.Model.LineLen < 19 ? 153 : 201;
+    return {station_.Caption(C::HeaderLineLabel), station_.Caption(C::CurrentTrailer),
+            station_.Caption(C::AltTrailer), station_.Caption(C::CashierLabel)};
+}
+
+void TMsgEditForm::SetWidths() {
+    const int width = station_.image().Model.LineLen < 19 ? 153 : 201;
     for (int row = 1; row <= Rows; ++row)
         Edit(row)->setFixedWidth(width);
-    entries_ = MsgEdit::BuildList(
-        image, {station_.Caption(C::HeaderLineLabel), station_.Caption(C::CurrentTrailer),
-                station_.Caption(C::AltTrailer), station_.Caption(C::CashierLabel)});
+}
+
+void TMsgEditForm::FormInit() {
+    SetWidths();
+    entries_ = MsgEdit::BuildList(station_.image(), Labels());
     firstEntry_ = 1;
     ResetGrid();
     {
@@ -89,11 +95,23 @@ void TMsgEditForm::FillPage() {
         const MsgEdit::Entry& e = entries_[static_cast<size_t>(entry - 1)];
         labels_[row - 1]->setText(FromStation(e.label));
         Edit(row)->setMaxLength(e.width);
-        Edit(row)->setText(FromStation(e.text.substr(0, static_cast<size_t>(e.width))));
+        grid_->Show(row, 1, FromStation(e.Shown()));
     }
     const int rowsLeft = count - firstEntry_ + 1;
     if (rowsLeft < grid_->Row()) grid_->SetCurrent(std::max(1, rowsLeft), 1);
-    if (isVisible()) grid_->Focus(grid_->Row(), 1);
+}
+
+void TMsgEditForm::Refill(bool keepTyped) {
+    SetWidths();
+    entries_ = MsgEdit::Rebuild(station_.image(), Labels(), entries_);
+    const int count = static_cast<int>(entries_.size());
+    firstEntry_ = std::clamp(firstEntry_, 1, std::max(1, count));
+    {
+        const QSignalBlocker blocker(scroll_);
+        scroll_->setRange(1, std::max(1, count));
+        scroll_->setValue(firstEntry_);
+    }
+    GridEditForm::Refill(keepTyped);
 }
 
 // A character the registers cannot print is the one thing that keeps a line,
@@ -119,14 +137,17 @@ void TMsgEditForm::KeyEntry(int row) {
     grid_->Focus(Rows, 1);
 }
 
+// Scrolling is leaving the line being typed: it goes into the copy first.
 void TMsgEditForm::UpdateForm(int position) {
-    if (!grid_->Valid()) {
+    if (position == firstEntry_) return;
+    if (!grid_->LeaveCurrent()) {
         const QSignalBlocker blocker(scroll_);
         scroll_->setValue(firstEntry_);
         return;
     }
     firstEntry_ = position;
     FillPage();
+    grid_->Focus(grid_->Row(), 1);
 }
 
 void TMsgEditForm::CenterLine() {
@@ -143,34 +164,27 @@ void TMsgEditForm::CenterLine() {
 
 void TMsgEditForm::hideEvent(QHideEvent* event) {
     if (!Busy()) {
-        grid_->ValidateCurrent();
+        grid_->LeaveCurrent();
         WriteBackCopy();
     }
     QWidget::hideEvent(event);
 }
 
-void TMsgEditForm::Flush() {
-    if (isVisible() && !Busy()) WriteBackCopy();
+bool TMsgEditForm::CommitTyped() {
+    if (!isVisible() || grid_->ReadOnly()) return true;
+    if (!grid_->LeaveCurrent()) return false;
+    WriteBackCopy();
+    return true;
 }
 
 void TMsgEditForm::WriteBackCopy() {
-    // The line being typed counts as left, when the registers can print it.
-    const int row = grid_->Row();
-    if (const auto text = ToStationExact(Edit(row)->text()))
-        MsgEdit::SetText(entries_, firstEntry_ + row - 1, *text);
-    if (MsgEdit::WriteBack(station_.image(), entries_)) station_.ImageEdited();
+    if (MsgEdit::WriteBack(station_.image(), entries_)) ImageEditedHere();
 }
 
+// A transfer that starts by itself (a register signing on) takes the lines
+// edited so far into the image first, as hiding the form would; while it
+// runs and when it ends, the copy follows the image, which a read changes.
 void TMsgEditForm::Render() {
-    const bool busy = Busy();
-    if (busy == busyDrawn_) return;
-    // A transfer that starts by itself (a register signing on) would
-    // otherwise throw away every line edited so far: they go into the image
-    // first, as hiding the form would. When it ends, the copy starts again
-    // from the image, which a read may have changed.
-    if (busy && isVisible() && !busyDrawn_) WriteBackCopy();
-    if (isVisible())
-        FormInit();
-    else
-        busyDrawn_ = busy;
+    GridEditForm::Render();
+    center_->setEnabled(!busyDrawn_);
 }

@@ -10,8 +10,10 @@ class QPushButton;
 class QScrollBar;
 
 // "Messages Editing": header, trailer, message lines and cashier names in one
-// list of fifteen visible lines. It edits a copy of the texts, written back
-// into the image when the form is hidden. Created once, shown and hidden.
+// list of fifteen visible lines. It edits a copy of the texts; the lines the
+// operator changed are written back into the image when the form is hidden.
+// When the image changes under the open form the copy is made again from it,
+// the changes not yet written back kept. Created once, shown and hidden.
 class TMsgEditForm : public GridEditForm {
     Q_OBJECT
   public:
@@ -20,9 +22,11 @@ class TMsgEditForm : public GridEditForm {
     explicit TMsgEditForm(Station& station, QWidget* parent = nullptr);
 
     void Render() override;
-    // The working copy into the image now, as hiding the form would: before
-    // the window saves, programs or quits, so that what is on screen counts.
-    void Flush();
+    // The line being typed and the changed lines into the image now, as
+    // hiding the form would: before the window saves, programs or quits, so
+    // that what is on screen counts. False when the line being typed holds a
+    // character no register prints.
+    bool CommitTyped() override;
 
     QLineEdit* Edit(int row) const;
     QLabel* Label(int row) const { return labels_[row - 1]; }
@@ -38,6 +42,9 @@ class TMsgEditForm : public GridEditForm {
     void ApplyCaptions() override;
     void FormInit() override;
     void FillPage() override;
+    void Refill(bool keepTyped) override;
+    MsgEdit::Labels Labels() const;
+    void SetWidths();
     bool StoreRow(int row);
     void WriteBackCopy();
     void KeyEntry(int row);

@@ -64,7 +64,7 @@ QButtonGroup* Radios(QGroupBox* box, int count, const char* name) {
 } // namespace
 
 TOptEditForm::TOptEditForm(Station& station, QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station) {
+    : QWidget(parent, Qt::Window), station_(station), shownImage_(station) {
     setObjectName("OptEditForm");
     grid_ = new EditGrid(3, 1, this);
     grid_->validate = [this](int row, int) { return ValidateNumber(row); };
@@ -161,14 +161,20 @@ bool TOptEditForm::Busy() const {
 
 void TOptEditForm::ShowForm() {
     if (!isVisible()) {
-        FormInit();
+        grid_->SetCurrent(EnabledCashiers, 1);
+        grid_->Reset();
+        FormInit(false);
         show();
     }
     raise();
     activateWindow();
 }
 
-void TOptEditForm::FormInit() {
+void TOptEditForm::FormInit(bool keepTyped) {
+    shownImage_.Note();
+    // A number being typed stays: the activation that fills the form again
+    // may be the operator coming back to it.
+    const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
     const EcrConfigImage& image = station_.image();
     const Choices choices = Shown(image);
     baud_->button(choices.baudIndex)->setChecked(true);
@@ -193,9 +199,8 @@ void TOptEditForm::FormInit() {
     magg_->setChecked(choices.markupEnabled);
     dispTime_->setChecked(choices.displayTime);
     for (int field = PresetDiscount; field <= EnabledCashiers; ++field)
-        NumberEdit(field)->setText(FromStation(Shown(image, static_cast<NumberField>(field))));
-    grid_->SetCurrent(EnabledCashiers, 1);
-    grid_->Reset();
+        grid_->Show(field, 1, FromStation(Shown(image, static_cast<NumberField>(field))));
+    if (typed) grid_->Retype(*typed);
     busyDrawn_ = Busy();
     body_->setEnabled(!busyDrawn_);
     grid_->SetReadOnly(busyDrawn_);
@@ -209,12 +214,16 @@ bool TOptEditForm::ValidateNumber(int field) {
         station_.ShowInfo(WrongData);
         return false;
     }
-    if (outcome == EditOutcome::Stored) station_.ImageEdited();
+    if (outcome == EditOutcome::Stored) shownImage_.EditedHere();
     return true;
 }
 
+bool TOptEditForm::CommitTyped() {
+    return !isVisible() || grid_->LeaveCurrent();
+}
+
 void TOptEditForm::closeEvent(QCloseEvent* event) {
-    if (!grid_->ValidateCurrent()) {
+    if (!grid_->LeaveCurrent()) {
         event->ignore();
         return;
     }
@@ -227,7 +236,7 @@ void TOptEditForm::closeEvent(QCloseEvent* event) {
         choices.discountEnabled = sconti_->isChecked();
         choices.markupEnabled = magg_->isChecked();
         choices.displayTime = dispTime_->isChecked();
-        if (Close(station_.image(), choices)) station_.ImageEdited();
+        if (Close(station_.image(), choices)) shownImage_.EditedHere();
     }
     event->accept();
 }
@@ -240,9 +249,10 @@ void TOptEditForm::changeEvent(QEvent* event) {
 }
 
 void TOptEditForm::Render() {
+    if (grid_->Validating()) return;
     const bool busy = Busy();
-    if (busy == busyDrawn_) return;
-    if (isVisible())
+    if (busy != busyDrawn_ && busy) CommitTyped();
+    if (isVisible() && (busy != busyDrawn_ || shownImage_.Moved()))
         FormInit();
     else
         busyDrawn_ = busy;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownImage.h"
+
 #include <QWidget>
 
 class EditGrid;
@@ -12,7 +14,8 @@ class Station;
 
 // "General Option Editing": the bits of the printer options word as boxes
 // and choices, stored when the form closes; the three numbers stored as
-// they are left. Created once, shown and hidden.
+// they are left. The open form follows the image (a read, a loaded file).
+// Created once, shown and hidden.
 class TOptEditForm : public QWidget {
     Q_OBJECT
   public:
@@ -20,6 +23,9 @@ class TOptEditForm : public QWidget {
 
     void ShowForm();
     void Render();
+    // Before a transfer or a save starts: the number being typed is stored
+    // as if it were left; false when it is wrong.
+    bool CommitTyped();
 
     // The box of bit n of the options word (2, 3, 6, 7, 8 to 15).
     QCheckBox* BitBox(int bit) const { return boxes_[bit]; }
@@ -36,7 +42,9 @@ class TOptEditForm : public QWidget {
   private:
     void Build();
     void ApplyCaptions();
-    void FormInit();
+    // The controls from the image; a number being typed stays as it is when
+    // keepTyped is set (not at a fresh show).
+    void FormInit(bool keepTyped = true);
     bool ValidateNumber(int field);
     bool Busy() const;
 
@@ -52,4 +60,5 @@ class TOptEditForm : public QWidget {
     QGroupBox* groups_[7] = {};
     QWidget* body_ = nullptr;
     bool busyDrawn_ = false;
+    ShownImage shownImage_;
 };

@@ -53,8 +53,13 @@ void TPluEditForm::Build() {
                 field = NewCheckBox(row, column);
             } else {
                 auto* edit = new QLineEdit;
-                edit->setMaxLength(Rule(column, station_.image().Model).width);
+                const int width = Rule(column, station_.image().Model).width;
+                edit->setMaxLength(width);
                 if (column == Description) edit->setFont(descriptionFont);
+                // A whole bar code or price shows without scrolling the edit.
+                if (column == Price || column == BarCode)
+                    edit->setMinimumWidth(
+                        edit->fontMetrics().horizontalAdvance(QString(width, '8')) + 16);
                 if (column == Price)
                     connect(edit, &QLineEdit::textEdited, this,
                             [this, row] { FieldEntered(row, Price); });
@@ -88,19 +93,22 @@ void TPluEditForm::ApplyCaptions() {
 void TPluEditForm::FormInit() {
     firstPlu_ = 1;
     ResetGrid();
-    const int last = LastPlu(station_.image().Model);
-    {
-        const QSignalBlocker blocker(scroll_);
-        scroll_->setRange(1, std::max(1, last));
-        scroll_->setValue(1);
-    }
     // A fresh show asks for the target registers again before a PLU goes out.
     station_.selection().targetsChosen = false;
     ApplyCaptions();
     FillPage();
 }
 
+void TPluEditForm::FollowCount() {
+    const int last = std::max(1, LastPlu(station_.image().Model));
+    firstPlu_ = std::clamp(firstPlu_, 1, last);
+    const QSignalBlocker blocker(scroll_);
+    scroll_->setRange(1, last);
+    scroll_->setValue(firstPlu_);
+}
+
 void TPluEditForm::FillPage() {
+    FollowCount();
     const EcrConfigImage& image = station_.image();
     const int last = LastPlu(image.Model);
     for (int row = 1; row <= Rows; ++row) {
@@ -111,20 +119,19 @@ void TPluEditForm::FillPage() {
         if (!shown) continue;
         Unhighlight(row);
         for (int column : {Description, Price, MajorDept, BarCode})
-            LineEdit(row, column)->setText(FromStation(Shown(image, plu, column)));
+            grid_->Show(row, column, FromStation(Shown(image, plu, column)));
         grid_->Field(row, BarCode)->setVisible(image.Model.BarCodeEnabled);
         QCheckBox* open = CheckBox(row, Open);
-        open->setChecked(false);
         open->setEnabled(false);
         open->setVisible(false);
         LineEdit(row, Price)->setReadOnly(grid_->ReadOnly());
-        CheckBox(row, SingleItem)->setChecked(image.Plus[plu].SingleItem != 0);
+        grid_->Show(row, Open, false);
+        grid_->Show(row, SingleItem, image.Plus[plu].SingleItem != 0);
     }
     const int rowsLeft = last - firstPlu_ + 1;
     int row = grid_->Row();
     if (rowsLeft < row) row = std::max(1, rowsLeft);
     grid_->SetCurrent(row, grid_->Column());
-    if (isVisible()) grid_->Focus(row, grid_->Column());
     if (isVisible() && rowsLeft >= 1) Highlight(row);
 }
 
@@ -148,7 +155,8 @@ void TPluEditForm::Unhighlight(int row) {
 
 bool TPluEditForm::Validate(int row, int column) {
     const int plu = firstPlu_ + row - 1;
-    if (closing_ || plu > kLastEditablePlu) return true;
+    // A row beyond the model's PLUs is no field (the count shrank under it).
+    if (closing_ || plu > std::min(LastPlu(station_.image().Model), kLastEditablePlu)) return true;
     Unhighlight(row);
     const std::optional<std::string> text = FieldText(grid_->Field(row, column));
     const EditOutcome outcome =
@@ -179,18 +187,23 @@ void TPluEditForm::KeyEntry(int row, int column) {
     grid_->Focus(Rows, column);
 }
 
+// The scroll bar takes no focus, so moving the page is the operator leaving
+// the field being typed: it is checked and stored first, and a wrong one
+// keeps the page where it is.
 void TPluEditForm::UpdateForm(int position) {
-    if (!grid_->Valid()) {
+    if (position == firstPlu_) return;
+    if (!grid_->LeaveCurrent()) {
         const QSignalBlocker blocker(scroll_);
         scroll_->setValue(firstPlu_);
         return;
     }
     firstPlu_ = position;
     FillPage();
+    grid_->Focus(grid_->Row(), grid_->Column());
 }
 
 void TPluEditForm::PluClick(int row) {
-    if (!grid_->ValidateCurrent() || Busy()) return;
+    if (!grid_->LeaveCurrent() || Busy()) return;
     QPushButton* panel = panels_[row - 1];
     panel->setDown(true);
     panel->repaint();

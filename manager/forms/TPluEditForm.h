@@ -24,6 +24,8 @@ class TPluEditForm : public GridEditForm {
     void ApplyCaptions() override;
     void FormInit() override;
     void FillPage() override;
+    // The scroll range from the model's PLU count, the page within it.
+    void FollowCount();
     bool Validate(int row, int column);
     void FieldEntered(int row, int column);
     void KeyEntry(int row, int column);

@@ -97,12 +97,13 @@ void TTendEditForm::FillPage() {
         ShowRow(row, shown);
         if (!shown) continue;
         for (int column : {Description, Rate})
-            LineEdit(row, column)->setText(FromStation(Shown(image, row, column)));
-        CheckBox(row, Foreign)->setChecked(image.Tenders[row].ForeignCurrency != 0);
+            grid_->Show(row, column, FromStation(Shown(image, row, column)));
+        grid_->Show(row, Foreign, image.Tenders[row].ForeignCurrency != 0);
         if (QAbstractButton* radio =
                 decimals_[row - 1]->button(std::min<int>(image.Tenders[row].Decimals, 3)))
             radio->setChecked(true);
     }
+    if (last >= 1 && grid_->Row() > last) grid_->SetCurrent(last, grid_->Column());
 }
 
 bool TTendEditForm::Validate(int row, int column) {
@@ -114,5 +115,5 @@ bool TTendEditForm::Validate(int row, int column) {
 void TTendEditForm::DecimalsClicked(int row, int index) {
     if (Busy()) return;
     if (Commit(station_.image(), row, Decimals, std::to_string(index)) == EditOutcome::Stored)
-        station_.ImageEdited();
+        ImageEditedHere();
 }

@@ -19,7 +19,7 @@ TVatEditForm::TVatEditForm(Station& station, QWidget* parent)
     if (image.Model.VatCount == 0) {
         image.Model.VatCount = 8;
         image.Modified = true;
-        station_.ImageEdited();
+        ImageEditedHere();
     }
     grid_->validate = [this](int row, int) { return Validate(row); };
     grid_->enterKey = [this](int row, int) {
@@ -63,8 +63,9 @@ void TVatEditForm::FillPage() {
         const bool shown = row <= last;
         labels_[row - 1]->setVisible(shown);
         ShowRow(row, shown);
-        if (shown) Field(row)->setText(FromStation(VatEdit::ShownRate(image.VatRates[row])));
+        if (shown) grid_->Show(row, 1, FromStation(VatEdit::ShownRate(image.VatRates[row])));
     }
+    if (last >= 1 && grid_->Row() > last) grid_->SetCurrent(last, 1);
 }
 
 bool TVatEditForm::Validate(int row) {
@@ -72,6 +73,6 @@ bool TVatEditForm::Validate(int row) {
     const std::optional<std::string> text = FieldText(Field(row));
     if (!Settle(text ? VatEdit::Commit(station_.image(), row, *text) : EditOutcome::Invalid))
         return false;
-    Field(row)->setText(FromStation(VatEdit::ShownRate(station_.image().VatRates[row])));
+    grid_->Show(row, 1, FromStation(VatEdit::ShownRate(station_.image().VatRates[row])));
     return true;
 }

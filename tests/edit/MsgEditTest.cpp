@@ -42,7 +42,7 @@ TEST_F(MsgEditRules, WidthsAndCountsStayWithinTheImage) {
     image.Model.HeaderLineCount = 12; // beyond the eight lines the image holds
     image.Model.LineLen = 40;
     image.Model.CashierNameLen = 30;
-    const std::vector<Entry> list = BuildList(image, kLabels);
+    std::vector<Entry> list = BuildList(image, kLabels);
     EXPECT_EQ(list.size(), 39u);
     EXPECT_EQ(list[0].width, 24);
     EXPECT_EQ(list.back().width, 20);
@@ -65,8 +65,47 @@ TEST_F(MsgEditRules, TheCopyReachesTheImageOnlyWhenWrittenBack) {
     EXPECT_TRUE(image.Modified);
 
     image.Modified = false;
-    EXPECT_FALSE(WriteBack(image, BuildList(image, kLabels)));
+    EXPECT_FALSE(WriteBack(image, list)) << "written once";
+    std::vector<Entry> untouched = BuildList(image, kLabels);
+    EXPECT_FALSE(WriteBack(image, untouched));
     EXPECT_FALSE(image.Modified) << "an untouched list changes nothing";
+}
+
+// Lines of a file made for wider registers: shown cut, kept whole unless the
+// operator changes them.
+TEST_F(MsgEditRules, WiderLinesAreCutOnlyWhenChanged) {
+    image.HeaderLines[1] = "TWENTY-FOUR COLUMNS WIDE";
+    image.HeaderLines[2] = "ANOTHER 24-COLUMN HEADER";
+    std::vector<Entry> list = BuildList(image, kLabels);
+    EXPECT_EQ(list[0].Shown(), "TWENTY-FOUR COLUMN");
+    ASSERT_TRUE(SetText(list, 1, "TWENTY-FOUR COLUMNS WIDE")); // cut to what was shown
+    ASSERT_TRUE(SetText(list, 2, "ANOTHER 18-COLUMN HEADER"));
+    EXPECT_EQ(list[1].text, "ANOTHER 18-COLUMN ");
+    EXPECT_TRUE(WriteBack(image, list));
+    EXPECT_EQ(image.HeaderLines[1], "TWENTY-FOUR COLUMNS WIDE");
+    EXPECT_EQ(image.HeaderLines[2], "ANOTHER 18-COLUMN ");
+}
+
+// The image changed under the list (a file loaded, a read): the list shows
+// the new texts and keeps what the operator changed and has not written back.
+TEST_F(MsgEditRules, ARebuiltListKeepsTheEditsNotYetWrittenBack) {
+    std::vector<Entry> list = BuildList(image, kLabels);
+    ASSERT_TRUE(SetText(list, 2, "SECOND"));
+    image.HeaderLines[1] = "NEW SHOP";
+    image.CashierNames[1] = "BRUNO";
+    list = Rebuild(image, kLabels, list);
+    EXPECT_EQ(list[0].text, "NEW SHOP");
+    EXPECT_EQ(list[1].text, "SECOND");
+    EXPECT_EQ(list[15].text, "BRUNO");
+    EXPECT_TRUE(WriteBack(image, list));
+    EXPECT_EQ(image.HeaderLines[1], "NEW SHOP");
+    EXPECT_EQ(image.HeaderLines[2], "SECOND");
+    // Another model: another list, nothing carried into the wrong entry.
+    ASSERT_TRUE(SetText(list, 2, "THIRD"));
+    image.Model.HeaderLineCount = 2;
+    list = Rebuild(image, kLabels, list);
+    EXPECT_EQ(list[1].text, image.HeaderLines[2]);
+    EXPECT_FALSE(list[1].edited);
 }
 
 TEST(MsgEditCenter, CentresWithinTheWidth) {

@@ -255,6 +255,55 @@ TEST_F(ArticleTabFixture, AnEditPostedAfterASaleOfTheSameRowKeepsTheSale) {
     EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "3000");
 }
 
+// A register scans a code the table does not know and the row is inserted
+// while the operator types a price: the editor stays open on its article,
+// which has moved down a row, and the price is posted to it.
+TEST_F(ArticleTabFixture, AnOpenEditorKeepsItsRowWhenRowsAreInserted) {
+    OpenWindows();
+    LoadTable();
+    form1->Action("EditDataBase1")->trigger();
+    QAbstractItemModel* model = grid()->model();
+    ASSERT_EQ(Cell(2, 0), "555");
+    const QModelIndex price = model->index(2, 2);
+    grid()->setCurrentIndex(price);
+    grid()->edit(price);
+    auto* editor = qobject_cast<QLineEdit*>(grid()->indexWidget(price));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("2600");
+    ASSERT_TRUE(std::holds_alternative<uint32_t>(station->Articles()->InsertArticle("100")));
+    form1->Refresh(); // the window's next turn
+    ASSERT_EQ(ColumnTexts(0), (std::vector<std::string>{"100", "123", "42", "555"}));
+    const QModelIndex moved = model->index(3, 2);
+    EXPECT_EQ(grid()->indexWidget(moved), editor) << "the editor is still open on 555";
+    EXPECT_EQ(editor->text(), "2600");
+    EXPECT_EQ(grid()->currentIndex(), moved);
+    tab()->Navigator()->ButtonAt(ArticleNavigator::Post)->click();
+    EXPECT_EQ(Cell(3, 2), "2600");
+    EXPECT_EQ(Cell(0, 2), "0");
+    EXPECT_TRUE(ui.infos.empty());
+}
+
+// Leaving edit mode hides the three flags of the browse view until its
+// query is built again.
+TEST_F(ArticleTabFixture, EditDoneHidesTheFlagsOfTheBrowseView) {
+    OpenWindows();
+    LoadTable();
+    for (int column = 0; column < 11; ++column)
+        EXPECT_FALSE(grid()->isColumnHidden(column)) << column;
+    form1->Action("EditDataBase1")->trigger();
+    for (int column = 0; column < 11; ++column)
+        EXPECT_FALSE(grid()->isColumnHidden(column)) << column;
+    QTest::mouseClick(tab()->EditDone(), Qt::LeftButton);
+    for (int column = 0; column < 11; ++column)
+        EXPECT_EQ(grid()->isColumnHidden(column), column >= 7 && column <= 9) << column;
+    EXPECT_EQ(Title(7), "MAJOR");
+    // A new sort field builds the query again, with every field.
+    tab()->SortFields()->setCurrentIndex(1);
+    emit tab()->SortFields()->activated(1);
+    for (int column = 0; column < 11; ++column)
+        EXPECT_FALSE(grid()->isColumnHidden(column)) << column;
+}
+
 // The navigator bar: moving in both modes, deleting in edit mode only and
 // only after a Yes.
 TEST_F(ArticleTabFixture, TheNavigatorMovesAndDeletesAfterAsking) {

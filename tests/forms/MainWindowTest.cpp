@@ -2,6 +2,8 @@
 // the selection dialog, the ports form and closing.
 #include "WindowFixture.h"
 
+#include "QtOperator.h"
+
 #include "StationPump.h"
 #include "common/CaptionTable.h"
 
@@ -276,6 +278,23 @@ TEST_F(WindowFixture, ClosingAsksFirstAndNoKeepsTheStationRunning) {
     ui.answers = {true};
     EXPECT_TRUE(form1->close());
     EXPECT_TRUE(folder.Exists("Default.txt"));
+}
+
+// The file dialog's entries: each name shows its patterns once, whether the
+// caption already names them or not.
+TEST(FileDialogFilters, EachEntryShowsItsPatternsOnce) {
+    struct Case {
+        const char* filter;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"Articles File (*.dbf)|*.dbf|All files (*.*)|*.*",
+         {"Articles File (*.dbf)", "All files (*.*)"}},
+        {"Configuration Data|*.dat", {"Configuration Data (*.dat)"}},
+        {"Reports|*.txt;*.csv", {"Reports (*.txt *.csv)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtFileFilters(c.filter), c.entries) << c.filter;
 }
 
 } // namespace

@@ -113,4 +113,56 @@ TEST_F(MsgEditFormTest, EditedLinesAreNotLostToATransferOrAQuit) {
     EXPECT_EQ(station->image().HeaderLines[2], "SHOP TWO");
 }
 
+// A line typed and then scrolled away from is kept, as if it had been left.
+TEST_F(MsgEditFormTest, APageStepKeepsTheLineBeingTyped) {
+    TMsgEditForm* form = Open();
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("SECOND LINE");
+    form->ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_NE(form->FirstEntry(), 1);
+    form->ScrollBar()->setValue(1);
+    EXPECT_EQ(form->Edit(2)->text(), "SECOND LINE");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().HeaderLines[2], "SECOND LINE");
+
+    // A character no register prints keeps the page where it is.
+    form1->Action("Messages1")->trigger();
+    Enter(form->Edit(3));
+    form->Edit(3)->setText(QString::fromUtf8("\u03a9"));
+    form->ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    EXPECT_EQ(form->FirstEntry(), 1);
+    EXPECT_EQ(form->ScrollBar()->value(), 1);
+}
+
+// A file made for wider registers, looked at on a station set to a narrower
+// model: the edits show what the register prints, and the lines stay whole
+// in the image until the operator changes them.
+TEST_F(MsgEditFormTest, LookingAtWiderLinesDoesNotCutThem) {
+    OpenWindows();
+    EcrConfigImage& image = station->image();
+    image.Model.HeaderLineCount = 4;
+    image.Model.LineLen = 18;
+    image.Model.CashierNameLen = 14;
+    image.HeaderLines[1] = "TWENTY-FOUR COLUMNS WIDE";
+    image.HeaderLines[2] = "ANOTHER 24-COLUMN HEADER";
+    image.CashierNames[1] = "A CASHIER OF TWENTY!";
+    image.Modified = false;
+    form1->Action("Messages1")->trigger();
+    TMsgEditForm* form = form1->MsgEditForm();
+    EXPECT_EQ(form->Edit(1)->text(), "TWENTY-FOUR COLUMN");
+    // A command takes the messages as they are on screen (a save, cancelled).
+    form1->Action("SaveConfFile")->trigger();
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_FALSE(image.Modified);
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("SHORTER");
+    Leave(form->Edit(2));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(image.HeaderLines[1], "TWENTY-FOUR COLUMNS WIDE");
+    EXPECT_EQ(image.CashierNames[1], "A CASHIER OF TWENTY!");
+    EXPECT_EQ(image.HeaderLines[2], "SHORTER");
+    EXPECT_TRUE(image.Modified);
+}
+
 } // namespace

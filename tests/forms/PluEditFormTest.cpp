@@ -2,9 +2,13 @@
 // the panel that sends one PLU, and the read-only form under a transfer.
 #include "WindowFixture.h"
 
+#include "DumpBytes.h"
 #include "StationInternals.h"
+#include "StationPump.h"
 #include "TPluEditForm.h"
+#include "engine/StationState.h"
 #include "engine/programming/ConfigureCommands.h"
+#include "image/RequestRecords.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -153,6 +157,89 @@ TEST_F(PluEditFormTest, ReadOnlyWhileATransferRuns) {
     EXPECT_FALSE(Edit(form, 1, Price)->isReadOnly());
     Enter(form->Field(4, Price));
     EXPECT_TRUE(form->Panel(4)->isEnabled());
+}
+
+// A read of a smaller register leaves the page beyond the PLUs there are:
+// the form shows the last of them, and neither closing nor scrolling is
+// held up by a row that no longer exists.
+TEST_F(PluEditFormTest, APageBeyondTheCountThatShrankIsNotAField) {
+    TPluEditForm* form = Open(100);
+    form->ScrollBar()->setValue(50);
+    Enter(form->Field(1, Price));
+    for (const int count : {20, 0}) {
+        SCOPED_TRACE(count);
+        StationState& engine = StationInternals::Of(*station);
+        engine.dumpActive = true;
+        form1->Refresh();
+        station->image().Model.PluCount = count;
+        ++engine.imageRevision;
+        engine.dumpActive = false;
+        form1->Refresh();
+        EXPECT_EQ(form->ScrollBar()->maximum(), std::max(count, 1));
+        EXPECT_LE(form->FirstPlu(), std::max(count, 1));
+        EXPECT_EQ(form->Field(1, Price)->isVisible(), count > 0);
+        form->ScrollBar()->setValue(1);
+        EXPECT_EQ(form->FirstPlu(), 1);
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+        form1->Action("Plu1")->trigger();
+        form->ScrollBar()->setValue(std::max(count, 1));
+    }
+}
+
+// The scroll bar takes no focus, so a page step is no leaving of the field:
+// the field being typed is checked and stored before the page moves.
+TEST_F(PluEditFormTest, APageStepTakesTheValueBeingTyped) {
+    TPluEditForm* form = Open(100);
+    station->image().Plus[3].Price = 300;
+    Enter(form->Field(3, Price));
+    Edit(form, 3, Price)->setText("999");
+    form->ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(station->image().Plus[3].Price, 999);
+    EXPECT_TRUE(station->image().Modified);
+    EXPECT_EQ(form->FirstPlu(), 11);
+    EXPECT_TRUE(ui.infos.empty());
+
+    Enter(form->Field(2, Price)); // PLU 12
+    Edit(form, 2, Price)->setText("12a");
+    form->ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    EXPECT_EQ(form->FirstPlu(), 11) << "the page stays with the wrong field";
+    EXPECT_EQ(form->ScrollBar()->value(), 11);
+    EXPECT_EQ(Edit(form, 2, Price)->text(), "12a");
+}
+
+// A read that brings this form's own PLUs while it is open: Get Data > PLU
+// as the operator chooses it, the form read-only meanwhile.
+TEST_F(PluEditFormTest, GetDataShowsTheReadPrices) {
+    TPluEditForm* form = Open(12);
+    BringOnline(1);
+    Enter(form->Field(2, Price));
+    form1->Action("PLU3")->trigger();
+    ecrSel->OkButton()->click();
+    form1->Pump()->FastLoop();
+    ASSERT_TRUE(station->DumpActive());
+    EXPECT_TRUE(Edit(form, 2, Price)->isReadOnly());
+    while (station->Context(1).requestsTotal != 0)
+        Ready(1);
+    // Every request dumps its whole range of 500 records.
+    std::vector<PluFields> plus(PluRequestCodes(12).size() * 500);
+    plus[1] = {"TEA", 2, false, 450, 0, 0, ""};
+    for (std::size_t first = 0; first < plus.size(); first += 500) {
+        std::string data;
+        for (std::size_t n = first; n < first + 500; ++n)
+            data += PluDumpRecord(plus[n]);
+        Dump(1, data);
+    }
+    ASSERT_FALSE(station->DumpActive());
+    form1->Refresh();
+    EXPECT_EQ(Edit(form, 2, Description)->text().trimmed(), "TEA");
+    EXPECT_EQ(Edit(form, 2, Price)->text(), "450");
+    const bool modified = station->image().Modified;
+    Leave(form->Field(2, Price));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(station->image().Plus[2].Price, 450);
+    EXPECT_EQ(station->image().Modified, modified);
 }
 
 } // namespace

@@ -121,6 +121,29 @@ TEST(HourlyChart, TwentyFourBarsInProportionToTheAmounts) {
     EXPECT_FALSE(chart.isHidden());
 }
 
+// The chart under a totals report says what its bars and figures are, on
+// the saved page as on the screen (one drawing serves both).
+TEST(ReportPdf, TheHourlyChartSaysWhatItShows) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (Debian poppler-utils) is not installed";
+    Report report;
+    report.Title = "T O T A L   S A L E S";
+    report.Lines = {"   T O T A L   S A L E S", "   CASH          125.00"};
+    HourlySales hourly;
+    hourly.Receipts[9] = 3;
+    hourly.Amount[9] = 12500;
+    report.Hourly = hourly;
+    TempFolder folder;
+    folder.Write(
+        "t.pdf",
+        ReportPdf(report, QFontDatabase::systemFont(QFontDatabase::FixedFont)).toStdString());
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(folder.File("t.pdf")), "-"});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString all = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(all.contains(QString(HourlyChartLegend).simplified())) << all.toStdString();
+}
+
 // The PDF read back with poppler's tools: as many pages as numbered, every
 // line of the report once, in order.
 TEST(ReportPdf, PagesAndTextReadBack) {
