@@ -1,4 +1,5 @@
 #include "DumpBytes.h"
+#include "FsyncSpy.h"
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -265,6 +267,21 @@ TEST_F(ReportButtons, AFailedSaveLeavesTheButtonsAndTellsWhy) {
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->Describe().empty());
     Buttons(true, false, "after the failed save");
+}
+
+// The report's file must outlive a power cut before any register is zeroed:
+// a folder that cannot be synced leaves the new name at the mercy of one.
+TEST_F(ReportButtons, ASaveWhoseFolderCannotBeSyncedDoesNotEnableZeroize) {
+    Run(Command::TotalSalesReport, {1, 2});
+    FsyncSpy::FailFolders(EIO);
+    const auto error = station->SaveReport(folder.File("day.txt"), "report\r\n");
+    FsyncSpy::Reset();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->File, folder.File("day.txt"));
+    Buttons(true, false, "after a save that may not survive a power cut");
+    station->ZeroRegisters();
+    Ready(1);
+    EXPECT_TRUE(Zeroes(1).empty());
 }
 
 TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
