@@ -36,7 +36,7 @@ RegisterMemory SellingRegister(const std::string& name, int salt, int scale) {
 
 // The cell of the row whose first cell is `key`, in the column headed `column`.
 std::string Cell(const std::string& csv, const std::string& key, const std::string& column) {
-    const auto rows = CsvRows(csv);
+    const auto rows = CsvTable(csv);
     if (rows.empty()) return "(no rows)";
     const auto& header = rows.front();
     const auto at = std::find(header.begin(), header.end(), column);
