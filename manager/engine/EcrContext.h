@@ -41,6 +41,7 @@ struct EcrContext {
     RecordCarry carry;
     std::string gathered;
     bool checkDumpClear = false; // every byte of the check dump so far was zero
+    double dailyNetTotal = 0;    // what the register's last option block gave
     std::string totalsBuffer;    // up to TotalsBlocks × TotalsBlockSize bytes
 
     // Back to the start values of a run.

@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "engine/CommandCode.h"
+#include "image/EcrFlags.h"
 #include "reports/ReportFile.h"
 
 #include <chrono>
@@ -69,6 +70,12 @@ class ReportJob {
 
   private:
     void ChooseTargets(CommandCode next, bool askPassword);
+    void BeginChain();
+    void KeepRegistersOfLastRead();
+    void TakeOutNetTotalsNotRead();
+    // Names the registers chosen that the report does not hold, on the
+    // Transfer Status line and in a message.
+    void NameNotRead(const EcrFlags& notRead);
     // The read of one link of the chain; `next` runs when it has ended.
     void Continue(CommandCode next, bool started);
     void StartCashierRead();

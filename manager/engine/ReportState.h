@@ -19,6 +19,15 @@ struct ReportState {
     EcrFlags reportEcr;
     bool saveEnabled = false;
     bool zeroEnabled = false;
+    // The registers chosen that the last report holds nothing of: off line
+    // when its chain started, or lost during it.
+    EcrFlags notRead;
+
+    // While a report's chain of reads runs: the registers that have given
+    // every read so far (the only ones read further), and those whose net
+    // total the options read has added.
+    EcrFlags chainEcr;
+    EcrFlags netTotalFrom;
 
     // The cashier read adds into this while a cashier report runs; it exists
     // from the start of that read to the end of its report.

@@ -32,13 +32,21 @@ class ReportChain : public StationFixture {
     // answered by each register with `answer` (or zeros) until nothing is
     // left to do. Gives the reader phases of the reads in their order.
     std::vector<ReaderPhase> Run(CommandCode menu, const std::vector<int>& ecrs) {
+        Choose(menu, ecrs);
+        station->ConfirmSelection();
+        return AnswerChain(ecrs);
+    }
+    // The menu item and the dialog, with `ecrs` ticked and the others not.
+    void Choose(CommandCode menu, const std::vector<int>& ecrs) {
         station->QueueCommand(menu);
         station->DispatchCommand();
         auto& selection = station->selection();
-        if (selection.PasswordShown()) selection.EnterPassword("0");
+        if (selection.PasswordShown()) selection.EnterPassword(password);
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
             selection.SetTicked(ecr, std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
-        station->ConfirmSelection();
+    }
+    // After OK: every read of the chain answered by `ecrs`.
+    std::vector<ReaderPhase> AnswerChain(const std::vector<int>& ecrs) {
         std::vector<ReaderPhase> phases;
         for (int turn = 0; turn < 10 && (station->CommandPending() || station->DumpActive());
              ++turn) {
@@ -90,6 +98,8 @@ class ReportChain : public StationFixture {
     }
 
     const ReportState& reports() { return station->reports(); }
+
+    std::string password = "0"; // as typed in the dialog
 };
 
 TEST_F(ReportChain, EachReportReadsWhatItNeedsInOrderAndEndsInItsReport) {
@@ -267,6 +277,71 @@ TEST_F(ReportButtons, AFailedSaveLeavesTheButtonsAndTellsWhy) {
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->Describe().empty());
     Buttons(true, false, "after the failed save");
+}
+
+// The selection dialog stays open while the registers talk: a register
+// ticked while it was on line may have fallen silent by OK. A report names,
+// and Zeroize zeroes, only the registers whose figures it holds; the others
+// are named as not read.
+TEST_F(ReportButtons, ARegisterSilentBeforeOkIsNamedAsNotReadAndIsNeitherListedNorZeroed) {
+    Choose(Command::TotalSalesReport, {1, 2});
+    for (int second = 0; second < 5; ++second) {
+        Ready(1);
+        Seconds(1);
+    }
+    ASSERT_FALSE(station->Online(2));
+    station->ConfirmSelection();
+    AnswerChain({1});
+    ASSERT_TRUE(reports().current.has_value());
+    EXPECT_TRUE(reports().current->Registers[1]);
+    EXPECT_FALSE(reports().current->Registers[2]);
+    EXPECT_EQ(reports().current->Lines[1], " Contributing  ECR : 1=TILL        . ");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::TransferStatus), "Not read ECR : 2. ");
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_EQ(station->Context(2).requestsTotal, 0);
+    // Back on line by the time Zeroize is clicked, it is still not zeroed.
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    BringOnline(2);
+    station->ZeroRegisters();
+    Ready(1);
+    Ready(2);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+    EXPECT_TRUE(Zeroes(2).empty());
+}
+
+// Register 2 gives its options (its net total) and drops off line while
+// register 1 still dumps: the totals read that follows is register 1's
+// alone, and the report holds nothing of register 2.
+TEST_F(ReportButtons, ARegisterLostBetweenTheReadsOfTheChainIsLeftOutOfTheReport) {
+    Choose(Command::TotalSalesReport, {1, 2});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    ASSERT_EQ(station->Context(2).transferState, ReaderPhase::VatOptions);
+    for (int ecr : {1, 2})
+        while (station->Context(ecr).requestsTotal != 0)
+            Ready(ecr);
+    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 2))
+        Dump(2, dump);
+    Seconds(5);
+    ASSERT_FALSE(station->Online(2));
+    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 1))
+        Dump(1, dump);
+    EXPECT_EQ(AnswerChain({1}), std::vector<ReaderPhase>{ReaderPhase::Totals});
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    ASSERT_TRUE(reports().current.has_value());
+    EXPECT_EQ(reports().current->Lines[1], " Contributing  ECR : 1=TILL        . ");
+    const std::vector<std::string>& lines = reports().current->Lines;
+    const auto net = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Daily Net Total", 0) == 0;
+    });
+    ASSERT_NE(net, lines.end());
+    EXPECT_EQ(net->substr(net->size() - 6), " 10.00") << *net;
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+    // Signed on again and silent, it drops off line as any idle register does.
+    BringOnline(2);
+    Seconds(5);
+    EXPECT_FALSE(station->Online(2));
 }
 
 // The report's file must outlive a power cut before any register is zeroed:
