@@ -14,7 +14,6 @@ struct EcrContext {
     static constexpr std::size_t TotalsBlockSize = 192;
 
     std::string outMsg;              // to send next; empty = nothing
-    std::string lastSent;            // the last message that went out
     std::string outputText;          // what the "Output" line shows for the reply
     std::string ecrTypeCode = "0B";  // from the identification
     std::string ecrModelCode = "05"; // from the identification

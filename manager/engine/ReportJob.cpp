@@ -3,6 +3,7 @@
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "engine/ReadRequests.h"
+#include "engine/SendPath.h"
 #include "engine/StationState.h"
 #include "files/AtomicFileWriter.h"
 #include "files/ChooseFile.h"
@@ -14,8 +15,8 @@
 #include "reports/ReportTotals.h"
 
 ReportJob::ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
-                     ReadRequests& requests)
-    : state_(state), ui_(ui), clock_(clock), requests_(requests) {}
+                     ReadRequests& requests, SendPath& send)
+    : state_(state), ui_(ui), clock_(clock), requests_(requests), send_(send) {}
 
 bool ReportJob::IsReportCommand(CommandCode code) {
     return (code >= Command::TotalSalesReport && code <= Command::CashiersReport) ||
@@ -283,8 +284,7 @@ void ReportJob::ZeroRegisters() {
             reports.notZeroed[ecr] = true;
             continue;
         }
-        state_.ecr[ecr].outMsg = reports.zeroMessage;
-        state_.ecr[ecr].lastSent.clear();
+        send_.Hand(ecr, reports.zeroMessage);
         reports.zeroDeadline[ecr] = deadline;
     }
     reports.zeroEnabled = false;
@@ -300,18 +300,18 @@ void ReportJob::Step() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         auto& deadline = reports.zeroDeadline[ecr];
         if (!deadline) continue;
-        EcrContext& context = state_.ecr[ecr];
-        if (context.outMsg == reports.zeroMessage) {
+        SendPath::Fate fate = send_.FateOf(ecr);
+        if (fate == SendPath::Fate::Waiting || fate == SendPath::Fate::OnItsWay) {
             if (now < *deadline && state_.onlineEcr[ecr]) continue;
-            context.outMsg.clear();
-            reports.notZeroed[ecr] = true;
-        } else if (context.lastSent == reports.zeroMessage) {
-            reports.zeroed[ecr] = true;
-        } else {
-            // Something else took its place (a broken conversation's
-            // sign-on, a read): the register was not zeroed.
-            reports.notZeroed[ecr] = true;
+            // The register stopped asking for it: switched off, or busy with
+            // something else. Left in the queue, the rest of the message
+            // would zero it whenever it next asks, over sales no report holds.
+            fate = send_.Withdraw(ecr);
         }
+        if (fate == SendPath::Fate::Taken)
+            reports.zeroed[ecr] = true;
+        else
+            reports.notZeroed[ecr] = true;
         deadline.reset();
         ++reports.revision;
     }

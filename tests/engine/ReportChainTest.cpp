@@ -264,6 +264,10 @@ TEST_F(ReportButtons, SaveThenZeroizeThenBothOff) {
     Ready(2);
     EXPECT_EQ(Zeroes(1).size(), 1U);
     EXPECT_EQ(Zeroes(2).size(), 1U);
+    // Zeroed once each register has answered what it carried out.
+    EXPECT_FALSE(reports().zeroed[1] || reports().zeroed[2]);
+    Deliver(1, "E");
+    Deliver(2, "E");
     EXPECT_TRUE(reports().zeroed[1] && reports().zeroed[2]);
     EXPECT_TRUE(ui.infos.empty());
     // Nothing more goes out to either register.
@@ -369,6 +373,7 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     EXPECT_TRUE(station->Context(2).outMsg.empty());
     Ready(1);
     EXPECT_EQ(Zeroes(1).size(), 1U);
+    Deliver(1, "E");
     // Register 3 never asks for it: withdrawn after ten seconds.
     clock.Advance(std::chrono::seconds(9));
     station->FastLoop();
@@ -382,6 +387,68 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     Ready(3);
     EXPECT_TRUE(Zeroes(3).empty());
     EXPECT_TRUE(Zeroes(2).empty());
+}
+
+// The PLU report's zero message with a password typed is two lines; the
+// register asks for the second with its CR once it has taken the first.
+class MultiLineZero : public ReportButtons {
+  protected:
+    void SetUp() override {
+        ReportButtons::SetUp();
+        password = "123456789";
+        Run(Command::PluSalesReport, {1});
+        ASSERT_EQ(ZeroMessage(*reports().current), "K508=123456789=1=1000=KK");
+        ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+        station->ZeroRegisters();
+        link.written.clear();
+        Ready(1);
+        ASSERT_EQ(WrittenTo(1), std::vector<std::string>{"K508=123456789=1=1000=KK"});
+    }
+};
+
+TEST_F(MultiLineZero, CountsOnlyOnceTheRegisterHasTakenTheLastLine) {
+    EXPECT_FALSE(reports().zeroed[1]) << "only the first line has gone out";
+    EXPECT_TRUE(reports().ZeroInFlight());
+    Ready(1);
+    EXPECT_FALSE(reports().zeroed[1]) << "the last line has gone out, not been taken";
+    Deliver(1, "E");
+    EXPECT_TRUE(reports().zeroed[1]);
+    EXPECT_FALSE(reports().ZeroInFlight());
+    EXPECT_TRUE(ui.infos.empty());
+    EXPECT_TRUE(link.withdrawals.empty());
+}
+
+// A register that stops asking in the middle of the message (switched off)
+// is not zeroed, and the lines it did not take are withdrawn from the link:
+// left there, they would complete the zero the next time it asks, over the
+// next day's sales.
+class UntakenZero : public MultiLineZero {
+  protected:
+    void ExpectWithdrawn() {
+        EXPECT_FALSE(reports().ZeroInFlight());
+        EXPECT_FALSE(reports().zeroed[1]);
+        EXPECT_TRUE(reports().notZeroed[1]);
+        ASSERT_EQ(link.withdrawals.size(), 1U);
+        EXPECT_EQ(link.withdrawals[0].channel, 1);
+        EXPECT_EQ(link.withdrawals[0].lines, 1);
+        EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 1. "});
+    }
+};
+
+TEST_F(UntakenZero, SilentForTheWholeWindow) {
+    clock.Advance(ReportJob::ZeroWithdrawAfter - std::chrono::milliseconds(1));
+    station->FastLoop();
+    EXPECT_TRUE(reports().ZeroInFlight());
+    clock.Advance(std::chrono::milliseconds(1));
+    station->FastLoop();
+    ExpectWithdrawn();
+}
+
+TEST_F(UntakenZero, OffLineBeforeTheWindowEnds) {
+    Seconds(5);
+    ASSERT_FALSE(station->Online(1));
+    station->FastLoop();
+    ExpectWithdrawn();
 }
 
 TEST_F(ReportButtons, TheSignOfLifeQuestionDoesNotDisplaceAZeroMessage) {
