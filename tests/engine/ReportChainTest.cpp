@@ -314,6 +314,22 @@ TEST_F(ReportButtons, ARegisterSilentBeforeOkIsNamedAsNotReadAndIsNeitherListedN
     EXPECT_TRUE(Zeroes(2).empty());
 }
 
+TEST_F(ReportButtons, WithEveryRegisterChosenSilentBeforeOkNoReportIsMadeAndTheyAreNamed) {
+    Choose(Command::PluSalesReport, {2});
+    for (int second = 0; second < 5; ++second) {
+        Ready(1);
+        Seconds(1);
+    }
+    ASSERT_FALSE(station->Online(2));
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    EXPECT_FALSE(station->DumpActive());
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_FALSE(reports().current.has_value());
+    EXPECT_TRUE(station->menus().ReportsEnabled());
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+}
+
 // Register 2 gives its options (its net total) and drops off line while
 // register 1 still dumps: the totals read that follows is register 1's
 // alone, and the report holds nothing of register 2.
