@@ -1,7 +1,9 @@
 /*
  * VemoInterf: the serial link between the station and up to eight cash
- * registers. Channels 1 to 8, one register each. All in-out values are
- * 32-bit integers passed by pointer; every call runs to completion on the
+ * registers. Channels 1 to 8, one register each. EcrOpen, EcrRead, EcrWrite
+ * and EcrClose carry the traffic; EcrQueue tells what became of a message
+ * sent and can withdraw its lines that have not gone out. All in-out values
+ * are 32-bit integers passed by pointer; every call runs to completion on the
  * caller's thread and the library keeps no pointer to the caller's buffers.
  *
  * Result codes (in *flags of EcrRead, *result of EcrWrite):
@@ -70,6 +72,28 @@ VEMO_LINK_API int32_t EcrWrite(int32_t* result, int32_t* channel, int32_t length
 
 /* Closes channel 1..8, or every channel with 0. */
 VEMO_LINK_API int32_t EcrClose(int32_t channel);
+
+/* What became of the last message EcrWrite queued on *channel (1..8; 0: the
+ * channel that delivered the last message, and *channel is overwritten with
+ * it), counted in its lines of at most 16 bytes:
+ *   *waiting  still in the transmit queue;
+ *   *sent     written to the port;
+ *   *taken    of those, the lines the register has taken: it answered with
+ *             its CR (a lone CR, or the CR that ends a text line) after
+ *             they went out, as it does to ask for the next line;
+ *   *dropped  never to go: dropped with the queue (an overflow, a refusal
+ *             'G') or withdrawn.
+ * A message has been taken whole when *taken equals its line count and
+ * nothing is waiting or dropped. The lines the library sends on its own
+ * (acknowledgements) belong to no message; a raw-mode write is no message.
+ * withdraw non-zero first takes the message's waiting lines out of the queue
+ * (the library's own lines queued among them stay), so that a message the
+ * register stopped asking for cannot go out later.
+ * Returns the number of lines withdrawn by this call, or -1 for a bad or
+ * closed channel (nothing else is set then). The counts start again at
+ * every EcrOpen of the channel. */
+VEMO_LINK_API int32_t EcrQueue(int32_t* channel, int32_t withdraw, int32_t* waiting, int32_t* sent,
+                               int32_t* taken, int32_t* dropped);
 
 #ifdef __cplusplus
 }

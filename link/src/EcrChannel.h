@@ -56,8 +56,19 @@ struct EcrChannel {
     // Where each queued line ends (the index of its NUL), so that a data
     // byte of value 0 inside a line cannot split it.
     int16_t txLineEnd[kTxQueueSize / 2 + 1] = {};
+    // The message of EcrWrite each queued line belongs to (0: a line the
+    // library sends on its own, an acknowledgement).
+    uint32_t txLineMessage[kTxQueueSize / 2 + 1] = {};
     int32_t txLineCount = 0;
     int32_t txNextLine = 0;
+    // The last message EcrWrite queued, line by line: how many lines it has,
+    // how many of them went out, were taken by the register's CR after they
+    // went out, or were dropped unsent (overflow, refusal, withdrawal).
+    uint32_t message = 0; // numbered from the opening; 0: none yet
+    int32_t messageLines = 0;
+    int32_t messageSent = 0;
+    int32_t messageTaken = 0;
+    int32_t messageDropped = 0;
     uint8_t lineOut[kLineBufSize + 1] = {};
     int32_t lineLen = 0;
     int32_t mode = kModeLine;

@@ -1,4 +1,4 @@
-// The four exports: one library-wide channel table over the POSIX layer.
+// The exports: one library-wide channel table over the POSIX layer.
 #include "VemoInterf.h"
 
 #include "Capture.h"
@@ -53,6 +53,11 @@ int32_t EcrWrite(int32_t* result, int32_t* channel, int32_t length, const char* 
 
 int32_t EcrClose(int32_t channel) {
     return TheLink().Close(channel);
+}
+
+int32_t EcrQueue(int32_t* channel, int32_t withdraw, int32_t* waiting, int32_t* sent,
+                 int32_t* taken, int32_t* dropped) {
+    return TheLink().Queue(channel, withdraw, waiting, sent, taken, dropped);
 }
 
 } // extern "C"

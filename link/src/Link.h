@@ -8,7 +8,7 @@
 namespace vemo::link {
 
 // The link library's whole state: the channel table and the routines that
-// run on it. The four exports drive one static instance over the POSIX
+// run on it. The exports drive one static instance over the POSIX
 // platform layer; tests and the fuzzer make their own over an in-memory line.
 // Single-threaded by design: every routine works on currentChannel.
 class Link {
@@ -21,6 +21,8 @@ class Link {
     int32_t Read(int32_t* flags, int32_t* channel, int32_t* length, char* buffer);
     int32_t Write(int32_t* result, int32_t* channel, int32_t length, const char* data);
     int32_t Close(int32_t channel);
+    int32_t Queue(int32_t* channel, int32_t withdraw, int32_t* waiting, int32_t* sent,
+                  int32_t* taken, int32_t* dropped);
 
     const EcrChannel& Channel(int number) const { return channelTable[number]; }
 
@@ -42,11 +44,15 @@ class Link {
     void WaitForPendingWrite(uint32_t limitMs);
     void RawWrite(const uint8_t* data, int length);
 
-    // Transmit queue of the current channel.
-    int32_t Transmit(const uint8_t* data, int length);
+    // Transmit queue of the current channel. `message` numbers a message of
+    // EcrWrite; 0 marks the library's own lines.
+    int32_t Transmit(const uint8_t* data, int length, uint32_t message = 0);
     void SendQueuedLine();
     bool QueueHoldsUnsentLine() const;
     void EmptyQueue();
+    // The register's CR: every line sent so far has been taken.
+    void LinesTaken();
+    int WithdrawMessage();
 
     // Receive side of the current channel.
     int ReadChannel(int flags, int32_t* length, uint8_t* buffer);

@@ -103,7 +103,10 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
             break;
         }
     }
-    if (endedByCr && QueueHoldsUnsentLine()) SendQueuedLine();
+    if (endedByCr) {
+        LinesTaken();
+        if (QueueHoldsUnsentLine()) SendQueuedLine();
+    }
     Consume(0, ch.rxPos);
 
     bool digitRules = !(flags & ECR_READ_NO_DIGIT_ACK) && error == 0;
@@ -273,6 +276,7 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
         }
         if (byte != kCR) break;
         // A lone CR asks for the next queued line, or is answered with one.
+        LinesTaken();
         if (QueueHoldsUnsentLine()) {
             SendQueuedLine();
         } else {

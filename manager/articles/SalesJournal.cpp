@@ -1,11 +1,11 @@
 #include "articles/SalesJournal.h"
 
+#include "common/FolderSync.h"
 #include "common/WholeFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,15 +31,6 @@ std::optional<uint32_t> ReadRecordNumber(std::string_view text) {
     return value - 1;
 }
 
-void SyncFolder(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 SalesJournal::SalesJournal(std::string path, int fd, WallClock now)
@@ -55,7 +46,7 @@ std::variant<std::unique_ptr<SalesJournal>, FileError> SalesJournal::Open(const 
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
     // The journal's own entry in its folder must survive a crash too.
-    if (!existed) SyncFolder(path);
+    if (!existed) SyncFolderOf(path);
     std::unique_ptr<SalesJournal> journal(new SalesJournal(path, fd, std::move(now)));
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {

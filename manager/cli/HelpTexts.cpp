@@ -28,7 +28,8 @@ const char ReportHelp[] =
     "                   window only.\n"
     "  --zero           after FILE is written, zero the registers read, as the\n"
     "                   window's Zeroize does; only together with --out. vemo\n"
-    "                   waits until each register has been sent its zeroing\n"
+    "                   waits until each register has taken its zeroing, at\n"
+    "                   most about 10 s; one not taken by then is withdrawn\n"
     "  --yes            answer Yes to the station's questions (overwriting FILE,\n"
     "                   zeroing); without it they are answered No\n"
     "  --password TEXT  the registers' password, up to 9 characters (default:\n"
@@ -39,8 +40,9 @@ const char ReportHelp[] =
     "                   (default 30)\n"
     "\n"
     "Exit status: 0 when the report was made (saved, and zeroed), 1 when a read\n"
-    "failed, a question was answered No, or a register could not be zeroed (it\n"
-    "is named), 2 for bad arguments (--zero without --out) or files.\n";
+    "failed, a register named was not read, a question was answered No, or a\n"
+    "register could not be zeroed (each is named), 2 for bad arguments (--zero\n"
+    "without --out) or files.\n";
 
 const char ServeUsage[] = "vemo [--data DIR] serve [--articles FILE.dbf] [--journal FILE]";
 

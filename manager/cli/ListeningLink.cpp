@@ -28,6 +28,10 @@ void ListeningLink::Close(int32_t channel) {
     link_.Close(channel);
 }
 
+MessageLines ListeningLink::LastMessage(int32_t channel, bool withdraw) {
+    return link_.LastMessage(channel, withdraw);
+}
+
 std::string ListeningLink::OpenProblem(const std::string& portName) const {
     return link_.OpenProblem(portName);
 }

@@ -20,6 +20,7 @@ class ListeningLink : public EcrLink {
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;
     void Close(int32_t channel) override;
+    MessageLines LastMessage(int32_t channel, bool withdraw) override;
     std::string OpenProblem(const std::string& portName) const override;
 
     // When the register last delivered anything, or nothing yet.

@@ -32,12 +32,20 @@ std::string StandardOutputForm(const Report& report, ReportFileForm form) {
     return text;
 }
 
-// Zeroize, and the wait until every zero message has gone out or has been
-// withdrawn. The station names the registers it could not zero.
-int Zero(CliSession& session, const CliRequest& request) {
+bool Any(const EcrFlags& flags) {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (flags[ecr]) return true;
+    return false;
+}
+
+// Zeroize, and the wait until every register has taken its zero message or
+// the message has been withdrawn. The station names the registers it could
+// not zero.
+int Zero(CliSession& session) {
     Station& station = session.station();
+    const EcrFlags toZero = station.reports().reportEcr;
     const std::string question =
-        station.Caption(CaptionIndex::Zeroize) + session.EcrList(request.registers) + "?";
+        station.Caption(CaptionIndex::Zeroize) + " " + session.EcrList(toZero) + "?";
     if (!session.Confirm(question)) {
         session.Message("Not zeroed");
         return ExitCode::Failed;
@@ -47,10 +55,9 @@ int Zero(CliSession& session, const CliRequest& request) {
         StationLoop::Clock::now() + ReportJob::ZeroWithdrawAfter + std::chrono::seconds(2);
     if (!session.loop().RunUntil([&] { return !station.reports().ZeroInFlight(); }, deadline))
         return ExitCode::Interrupted;
-    for (bool missed : station.reports().notZeroed)
-        if (missed) return ExitCode::Failed;
-    session.Result("Zeroed" + session.EcrList(request.registers));
-    return ExitCode::Success;
+    if (Any(station.reports().zeroed))
+        session.Result("Zeroed " + session.EcrList(station.reports().zeroed));
+    return Any(station.reports().notZeroed) ? ExitCode::Failed : ExitCode::Success;
 }
 
 } // namespace
@@ -73,13 +80,17 @@ int RunReport(CliSession& session, const CliRequest& request) {
         session.Message("The " + request.kindWord + " report was not made");
         return ExitCode::Failed;
     }
+    // A register named that the report holds nothing of has been named as
+    // not read by the station; the report of the others is still given.
+    const int readAll = Any(reports.notRead) ? ExitCode::Failed : ExitCode::Success;
     if (request.outFile.empty()) {
         session.Output(StandardOutputForm(*reports.current, request.reportForm));
-        return ExitCode::Success;
+        return readAll;
     }
     if (auto failed = session.SaveReportFile(request.outFile,
                                              ReportFileBytes(*reports.current, request.reportForm)))
         return *failed;
     session.Result("Saved " + request.outFile);
-    return request.zero ? Zero(session, request) : ExitCode::Success;
+    const int zeroed = request.zero ? Zero(session) : ExitCode::Success;
+    return zeroed != ExitCode::Success ? zeroed : readAll;
 }

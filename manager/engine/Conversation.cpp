@@ -2,11 +2,11 @@
 
 #include "common/CaptionIndex.h"
 #include "engine/CommandCode.h"
-#include "engine/LineCuts.h"
 #include "engine/PortLinks.h"
 #include "engine/ReadRequests.h"
 #include "engine/ReaderPhase.h"
 #include "engine/SaleJob.h"
+#include "engine/SendPath.h"
 #include "engine/StationState.h"
 #include "image/ControlRecords.h"
 #include "image/EcrListText.h"
@@ -327,18 +327,7 @@ void Conversation::ShowHeard(const std::string& input) {
 }
 
 void Conversation::SendOutMsg() {
-    const int ecr = state_.currentEcr;
-    if (ecr < 1 || ecr > EcrCount) return;
-    EcrContext& context = state_.ecr[ecr];
-    context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
-    context.entriesDue = LinesEndingInK(context.outMsg);
-    link_.Write(context.outMsg);
-    state_.byteLog.Log("Tx", context.outMsg);
-    state_.monitor.SetLine(MonitorLine::Output, context.outputText);
-    context.lastSent = std::move(context.outMsg);
-    context.outMsg.clear();
-    context.outputText.clear();
-    context.sale.tokenTail.clear();
+    send_.Send(state_.currentEcr);
 }
 
 bool Conversation::FailTransfer(int ecr) {

@@ -13,6 +13,7 @@
 class PortLinks;
 class ReadRequests;
 class SaleJob;
+class SendPath;
 class StationClock;
 struct StationState;
 
@@ -22,14 +23,14 @@ struct StationState;
 class Conversation {
   public:
     Conversation(StationState& state, EcrLink& link, StationClock& clock, PortLinks& ports,
-                 ReadRequests& requests, SaleJob& sales)
+                 ReadRequests& requests, SaleJob& sales, SendPath& send)
         : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests),
-          sales_(sales) {}
+          sales_(sales), send_(send) {}
 
     // `ReceiveStep`: reads one message, if any, handles what the conversation
     // itself answers, and returns what was heard for the jobs.
     Received ReceiveStep();
-    // `SendOutMsg`: sends the current register's `outMsg`.
+    // `SendOutMsg`: sends the current register's `outMsg` by the send path.
     void SendOutMsg();
     // `FailTransfer`: ends the register's part in a job. True when that part
     // was a read, whose end the read job must then look at.
@@ -58,6 +59,7 @@ class Conversation {
     PortLinks& ports_;
     ReadRequests& requests_;
     SaleJob& sales_;
+    SendPath& send_;
     // When each register was last asked to sign on from its sign of life.
     std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> signOnAsked_{};
 };

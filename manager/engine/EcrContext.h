@@ -14,7 +14,6 @@ struct EcrContext {
     static constexpr std::size_t TotalsBlockSize = 192;
 
     std::string outMsg;              // to send next; empty = nothing
-    std::string lastSent;            // the last message that went out
     std::string outputText;          // what the "Output" line shows for the reply
     std::string ecrTypeCode = "0B";  // from the identification
     std::string ecrModelCode = "05"; // from the identification
@@ -41,6 +40,7 @@ struct EcrContext {
     RecordCarry carry;
     std::string gathered;
     bool checkDumpClear = false; // every byte of the check dump so far was zero
+    double dailyNetTotal = 0;    // what the register's last option block gave
     std::string totalsBuffer;    // up to TotalsBlocks × TotalsBlockSize bytes
 
     // Back to the start values of a run.

@@ -10,8 +10,25 @@ struct LinkMessage {
     std::string bytes;
 };
 
+// What became of the last message written to a register, in the lines of at
+// most 16 bytes the link cuts it into (EcrQueue of the link library).
+struct MessageLines {
+    bool known = false;    // the register's link is open and could tell
+    int32_t waiting = 0;   // still in the link's queue
+    int32_t sent = 0;      // written to the port
+    int32_t taken = 0;     // of those, answered by the register's CR after they went out
+    int32_t dropped = 0;   // never to go: dropped by the link, or withdrawn
+    int32_t withdrawn = 0; // withdrawn by the call that told this
+
+    // Every line went out and the register asked on after the last one: it
+    // has the whole message.
+    bool TakenWhole() const {
+        return known && waiting == 0 && dropped == 0 && sent > 0 && taken == sent;
+    }
+};
+
 // Everything the station needs of the serial links. The production one calls
-// the four exports of the link library; the engine tests script it, so every
+// the exports of the link library; the engine tests script it, so every
 // conversation can be played without a port.
 class EcrLink {
   public:
@@ -30,6 +47,10 @@ class EcrLink {
     virtual int32_t Write(const std::string& bytes) = 0;
     // Closes one channel, or all of them with 0.
     virtual void Close(int32_t channel) = 0;
+    // What became of the last message written to register `channel`; with
+    // withdraw, its lines not yet sent are first taken out of the queue, so
+    // that they never go.
+    virtual MessageLines LastMessage(int32_t channel, bool withdraw) = 0;
     // After a failed Open of portName: why, in words the operator can act on
     // (see PortProblem.h), or empty when that cannot be told.
     virtual std::string OpenProblem(const std::string& /*portName*/) const { return {}; }

@@ -10,3 +10,6 @@
 //
 // How many lines of `message` end in K once the link has cut it.
 int LinesEndingInK(std::string_view message);
+
+// How many lines the link cuts `message` into (an empty one is a lone CR).
+int LineCount(std::string_view message);

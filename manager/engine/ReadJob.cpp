@@ -42,6 +42,7 @@ void ReadJob::EndWhenNobodyReads() {
     if (!state_.dumpActive) return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (state_.onlineEcr[ecr] && IsReadPhase(state_.ecr[ecr].transferState)) return;
+    TakeOutLeftOverRegisters();
     // A type read that failed takes the read that waited for it along.
     state_.readAfterTypeRead = 0;
     state_.requestList.Clear();
@@ -54,4 +55,24 @@ void ReadJob::EndWhenNobodyReads() {
     if (!state_.automaticRead || state_.commands.nextCommand == Command::TransferFailed)
         state_.commands.SetNextCommand();
     state_.automaticRead = false;
+}
+
+// A register the read was started for that went off line without giving its
+// data holds its phase and request counters still: taken out of the read
+// now, it asks for no stale request when it speaks again, and it counts down
+// off line like any idle register. The registers whose reader came to its
+// end are what the read gave.
+void ReadJob::TakeOutLeftOverRegisters() {
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        EcrContext& context = state_.ecr[ecr];
+        state_.readCompleted[ecr] = state_.readTargets[ecr] &&
+                                    context.transferState == ReaderPhase::Idle &&
+                                    !state_.failedEcr[ecr];
+        if (!IsReadPhase(context.transferState)) continue;
+        context.transferState = ReaderPhase::Idle;
+        context.requestsSent = 0;
+        context.requestsTotal = 0;
+        context.blocksReceived = 0;
+        context.carry.Clear();
+    }
 }

@@ -17,6 +17,7 @@ class ReadJob {
 
   private:
     void EndWhenNobodyReads();
+    void TakeOutLeftOverRegisters();
     bool StartReadAfterTypeRead();
 
     StationState& state_;

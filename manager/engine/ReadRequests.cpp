@@ -12,14 +12,16 @@ std::vector<EcrRecord> ReadRequests::PluRequests() const {
 }
 
 bool ReadRequests::Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase,
-                         bool withOpening) {
+                         const EcrFlags* among, bool withOpening) {
     std::vector<int> ecrs;
     if (targets == Targets::FirstSelected) {
         if (state_.selection.firstSelectedEcr >= 1 && state_.selection.firstSelectedEcr <= EcrCount)
             ecrs.push_back(state_.selection.firstSelectedEcr);
     } else {
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            if (state_.selection.selectedEcr[ecr]) ecrs.push_back(ecr);
+            if (state_.selection.selectedEcr[ecr] &&
+                (among == nullptr || ((*among)[ecr] && state_.onlineEcr[ecr])))
+                ecrs.push_back(ecr);
     }
     return StartFor(ecrs, requests, phase, withOpening);
 }
@@ -32,7 +34,10 @@ bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrR
     if (withOpening) state_.requestList[entry++] = OpeningRecord();
     for (const EcrRecord& request : requests)
         if (entry <= RequestList::Count) state_.requestList[entry++] = request;
+    state_.readTargets.Fill(false);
+    state_.readCompleted.Fill(false);
     for (int ecr : ecrs) {
+        state_.readTargets[ecr] = true;
         EcrContext& context = state_.ecr[ecr];
         context.requestsSent = 0;
         context.requestsTotal = entry - 1;
@@ -50,33 +55,35 @@ bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrR
     return true;
 }
 
-bool ReadRequests::RequestPlu() {
-    return Start(Targets::AllSelected, PluRequests(), ReaderPhase::Plu);
+bool ReadRequests::RequestPlu(const EcrFlags* among) {
+    return Start(Targets::AllSelected, PluRequests(), ReaderPhase::Plu, among);
 }
 
-bool ReadRequests::RequestDepartments() {
+bool ReadRequests::RequestDepartments(const EcrFlags* among) {
     return Start(Targets::AllSelected, {RequestRecord(RequestCode::Departments)},
-                 ReaderPhase::Departments);
+                 ReaderPhase::Departments, among);
 }
 
-bool ReadRequests::RequestTenders() {
-    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Tenders)}, ReaderPhase::Tenders);
+bool ReadRequests::RequestTenders(const EcrFlags* among) {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Tenders)}, ReaderPhase::Tenders,
+                 among);
 }
 
-bool ReadRequests::RequestCashiers() {
+bool ReadRequests::RequestCashiers(const EcrFlags* among) {
     const EcrRecord request = state_.commands.nextCommand == Command::FormatCashiers
                                   ? CashierReportRequest()
                                   : RequestRecord(RequestCode::Cashiers);
-    return Start(Targets::AllSelected, {request}, ReaderPhase::Cashiers);
+    return Start(Targets::AllSelected, {request}, ReaderPhase::Cashiers, among);
 }
 
-bool ReadRequests::RequestTotals() {
-    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Totals)}, ReaderPhase::Totals);
+bool ReadRequests::RequestTotals(const EcrFlags* among) {
+    return Start(Targets::AllSelected, {RequestRecord(RequestCode::Totals)}, ReaderPhase::Totals,
+                 among);
 }
 
-bool ReadRequests::RequestReportOptions() {
+bool ReadRequests::RequestReportOptions(const EcrFlags* among) {
     return Start(Targets::AllSelected, {RequestRecord(RequestCode::VatAndOptions)},
-                 ReaderPhase::VatOptions);
+                 ReaderPhase::VatOptions, among);
 }
 
 bool ReadRequests::RequestLines() {

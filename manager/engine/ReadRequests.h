@@ -2,6 +2,7 @@
 
 #include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
+#include "image/EcrFlags.h"
 #include "image/RequestRecords.h"
 
 #include <cstdint>
@@ -17,16 +18,18 @@ class ReadRequests {
   public:
     explicit ReadRequests(StationState& state) : state_(state) {}
 
-    // All registers of `selectedEcr`.
-    bool RequestPlu();
-    bool RequestDepartments();
-    bool RequestTenders();
-    bool RequestCashiers();
-    bool RequestTotals();
+    // All registers of `selectedEcr`; with `among`, only those of them that
+    // are in it and on line (a report's chain reads on only the registers
+    // that have given every read before).
+    bool RequestPlu(const EcrFlags* among = nullptr);
+    bool RequestDepartments(const EcrFlags* among = nullptr);
+    bool RequestTenders(const EcrFlags* among = nullptr);
+    bool RequestCashiers(const EcrFlags* among = nullptr);
+    bool RequestTotals(const EcrFlags* among = nullptr);
     // The VAT and options read of a total-sales report. Each register's
     // daily net total is in its option block, so every register read must
     // give it, not the first alone: the report adds them all up.
-    bool RequestReportOptions();
+    bool RequestReportOptions(const EcrFlags* among = nullptr);
     // `firstSelectedEcr` only.
     bool RequestLines();
     bool RequestVatOptions();
@@ -46,7 +49,7 @@ class ReadRequests {
     enum class Targets { AllSelected, FirstSelected };
 
     bool Start(Targets targets, const std::vector<EcrRecord>& requests, ReaderPhase phase,
-               bool withOpening = true);
+               const EcrFlags* among = nullptr, bool withOpening = true);
     bool StartFor(const std::vector<int>& ecrs, const std::vector<EcrRecord>& requests,
                   ReaderPhase phase, bool withOpening);
     std::vector<EcrRecord> PluRequests() const;

@@ -3,6 +3,7 @@
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "engine/ReadRequests.h"
+#include "engine/SendPath.h"
 #include "engine/StationState.h"
 #include "files/AtomicFileWriter.h"
 #include "files/ChooseFile.h"
@@ -14,8 +15,8 @@
 #include "reports/ReportTotals.h"
 
 ReportJob::ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
-                     ReadRequests& requests)
-    : state_(state), ui_(ui), clock_(clock), requests_(requests) {}
+                     ReadRequests& requests, SendPath& send)
+    : state_(state), ui_(ui), clock_(clock), requests_(requests), send_(send) {}
 
 bool ReportJob::IsReportCommand(CommandCode code) {
     return (code >= Command::TotalSalesReport && code <= Command::CashiersReport) ||
@@ -27,6 +28,7 @@ bool ReportJob::IsReportCommand(CommandCode code) {
 
 void ReportJob::Execute(CommandCode code) {
     const int tenders = state_.image.Model.CurrencyCount;
+    const EcrFlags* chain = &state_.reports.chainEcr;
     switch (code) {
     // A password already typed serves the total sales as it is.
     case Command::TotalSalesReport:
@@ -43,45 +45,97 @@ void ReportJob::Execute(CommandCode code) {
         break;
     case Command::ReadTotalSales:
         state_.image.Totals = SalesTotals{};
+        BeginChain();
         state_.commands.nextCommand = Command::TotalsAfterOptions;
-        Continue(Command::TotalsAfterOptions, requests_.RequestReportOptions());
+        Continue(Command::TotalsAfterOptions, requests_.RequestReportOptions(chain));
         break;
     case Command::ReadPluSales:
+        BeginChain();
         state_.commands.nextCommand = Command::FormatPluSales;
-        Continue(Command::FormatPluSales, requests_.RequestPlu());
+        Continue(Command::FormatPluSales, requests_.RequestPlu(chain));
         break;
     case Command::ReadDepartmentSales:
+        BeginChain();
         state_.commands.nextCommand = Command::FormatDepartments;
-        Continue(Command::FormatDepartments, requests_.RequestDepartments());
+        Continue(Command::FormatDepartments, requests_.RequestDepartments(chain));
         break;
     case Command::ReadCashierSales:
     case Command::CashiersAfterTenders:
+        if (code == Command::ReadCashierSales)
+            BeginChain();
+        else
+            KeepRegistersOfLastRead();
         // The tenders first, so that the cashier records are cut to the
         // length the register's currencies give them.
         if (tenders < 1 || code == Command::CashiersAfterTenders) {
             StartCashierRead();
         } else {
             state_.commands.nextCommand = Command::CashiersAfterTenders;
-            Continue(Command::CashiersAfterTenders, requests_.RequestTenders());
+            Continue(Command::CashiersAfterTenders, requests_.RequestTenders(chain));
         }
         break;
     case Command::TotalsAfterOptions:
+        KeepRegistersOfLastRead();
+        // Their net totals are in the sums from now on.
+        state_.reports.netTotalFrom = state_.reports.chainEcr;
         if (tenders > 0) {
             state_.commands.nextCommand = Command::TotalsAfterTenders;
-            Continue(Command::TotalsAfterTenders, requests_.RequestTenders());
+            Continue(Command::TotalsAfterTenders, requests_.RequestTenders(chain));
         } else {
             state_.commands.nextCommand = Command::FormatTotalSales;
-            Continue(Command::FormatTotalSales, requests_.RequestTotals());
+            Continue(Command::FormatTotalSales, requests_.RequestTotals(chain));
         }
         break;
     case Command::TotalsAfterTenders:
+        KeepRegistersOfLastRead();
         state_.commands.nextCommand = Command::FormatTotalSales;
-        Continue(Command::FormatTotalSales, requests_.RequestTotals());
+        Continue(Command::FormatTotalSales, requests_.RequestTotals(chain));
         break;
     default:
         Format(code);
         break;
     }
+}
+
+// The chain reads the registers chosen that are on line now; the dialog
+// stays open while the registers talk, so a register ticked then may have
+// fallen silent since.
+void ReportJob::BeginChain() {
+    ReportState& reports = state_.reports;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        reports.chainEcr[ecr] = state_.selection.selectedEcr[ecr] && state_.onlineEcr[ecr];
+    reports.netTotalFrom.Fill(false);
+}
+
+// A register that did not give the read just ended (it went off line
+// during it, or between two reads of the chain) is read no further: a
+// report holds the figures of every read of a register, or none of them.
+void ReportJob::KeepRegistersOfLastRead() {
+    EcrFlags& chain = state_.reports.chainEcr;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        chain[ecr] = chain[ecr] && state_.readCompleted[ecr];
+}
+
+// The options read adds each register's net total as it comes; those of the
+// registers that did not give the totals read afterwards go out again.
+void ReportJob::TakeOutNetTotalsNotRead() {
+    const ReportState& reports = state_.reports;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (reports.netTotalFrom[ecr] && !reports.chainEcr[ecr])
+            state_.image.Totals.NetTotal -= state_.ecr[ecr].dailyNetTotal;
+}
+
+void ReportJob::NameNotRead(const EcrFlags& notRead) {
+    ReportState& reports = state_.reports;
+    reports.notRead = notRead;
+    bool any = false;
+    for (bool missed : notRead)
+        any = any || missed;
+    if (!any) return;
+    const std::string text =
+        "Not read" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList), notRead);
+    state_.monitor.SetLine(MonitorLine::TransferStatus, text);
+    ui_.ShowInfo(text);
 }
 
 void ReportJob::ChooseTargets(CommandCode next, bool askPassword) {
@@ -96,6 +150,8 @@ void ReportJob::Continue(CommandCode next, bool started) {
     if (state_.commands.nextCommand == next) state_.commands.nextCommand = 0;
     state_.reports.cashierTotals.reset();
     state_.menus.SetTransferMenus(false);
+    // No report comes of it: every register chosen went unread.
+    NameNotRead(state_.selection.selectedEcr);
 }
 
 void ReportJob::StartCashierRead() {
@@ -103,7 +159,7 @@ void ReportJob::StartCashierRead() {
     // The cashier read asks for the report's variant of the record when it
     // sees the formatting step waiting.
     state_.commands.nextCommand = Command::FormatCashiers;
-    Continue(Command::FormatCashiers, requests_.RequestCashiers());
+    Continue(Command::FormatCashiers, requests_.RequestCashiers(&state_.reports.chainEcr));
 }
 
 void ReportJob::DropChain() {
@@ -111,8 +167,13 @@ void ReportJob::DropChain() {
 }
 
 void ReportJob::Format(CommandCode code) {
-    const ReportSources sources{state_.image, state_.captions, state_.selection.selectedEcr,
-                                state_.ecrNames, clock_};
+    if (code < Command::FormatTotalSales || code > Command::FormatCashiers) return;
+    KeepRegistersOfLastRead();
+    if (code == Command::FormatTotalSales) TakeOutNetTotalsNotRead();
+    // The report names, and Zeroize addresses, the registers whose figures
+    // it holds.
+    const EcrFlags& read = state_.reports.chainEcr;
+    const ReportSources sources{state_.image, state_.captions, read, state_.ecrNames, clock_};
     Report report;
     switch (code) {
     case Command::FormatTotalSales:
@@ -142,6 +203,10 @@ void ReportJob::Format(CommandCode code) {
     reports.zeroEnabled = false;
     ++reports.revision;
     ++reports.raiseRequests;
+    EcrFlags notRead;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        notRead[ecr] = state_.selection.selectedEcr[ecr] && !read[ecr];
+    NameNotRead(notRead);
 }
 
 std::optional<ReportSaveChoice> ReportJob::ChooseReportFile() {
@@ -219,8 +284,7 @@ void ReportJob::ZeroRegisters() {
             reports.notZeroed[ecr] = true;
             continue;
         }
-        state_.ecr[ecr].outMsg = reports.zeroMessage;
-        state_.ecr[ecr].lastSent.clear();
+        send_.Hand(ecr, reports.zeroMessage);
         reports.zeroDeadline[ecr] = deadline;
     }
     reports.zeroEnabled = false;
@@ -236,18 +300,18 @@ void ReportJob::Step() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         auto& deadline = reports.zeroDeadline[ecr];
         if (!deadline) continue;
-        EcrContext& context = state_.ecr[ecr];
-        if (context.outMsg == reports.zeroMessage) {
+        SendPath::Fate fate = send_.FateOf(ecr);
+        if (fate == SendPath::Fate::Waiting || fate == SendPath::Fate::OnItsWay) {
             if (now < *deadline && state_.onlineEcr[ecr]) continue;
-            context.outMsg.clear();
-            reports.notZeroed[ecr] = true;
-        } else if (context.lastSent == reports.zeroMessage) {
-            reports.zeroed[ecr] = true;
-        } else {
-            // Something else took its place (a broken conversation's
-            // sign-on, a read): the register was not zeroed.
-            reports.notZeroed[ecr] = true;
+            // The register stopped asking for it: switched off, or busy with
+            // something else. Left in the queue, the rest of the message
+            // would zero it whenever it next asks, over sales no report holds.
+            fate = send_.Withdraw(ecr);
         }
+        if (fate == SendPath::Fate::Taken)
+            reports.zeroed[ecr] = true;
+        else
+            reports.notZeroed[ecr] = true;
         deadline.reset();
         ++reports.revision;
     }

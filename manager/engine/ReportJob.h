@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "engine/CommandCode.h"
+#include "image/EcrFlags.h"
 #include "reports/ReportFile.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@ struct ReportSaveChoice {
     ReportFileForm form = ReportFileForm::Text;
 };
 class ReadRequests;
+class SendPath;
 class StationClock;
 struct StationState;
 
@@ -28,7 +30,7 @@ struct StationState;
 class ReportJob {
   public:
     ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
-              ReadRequests& requests);
+              ReadRequests& requests, SendPath& send);
 
     // The menu items (3501-3504), the selection confirmed (3521-3524), the
     // reads in between (3531, 3534, 3541) and the formatting (3511-3514).
@@ -54,14 +56,18 @@ class ReportJob {
     std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes);
 
     // `ZeroRegisters`: hands the report's zero message to every register of
-    // `reportEcr` that is on line. A register off line now, or whose message
-    // has not gone out when ZeroWithdrawAfter has passed, is not zeroed and
-    // is named once all messages are settled.
+    // `reportEcr` that is on line. A register counts as zeroed once it has
+    // taken the message's last line (sent, and answered by its CR). One off
+    // line now, or that has not taken the whole message when
+    // ZeroWithdrawAfter has passed or it drops off line, is not zeroed: what
+    // of the message has not gone out is withdrawn, from `outMsg` or from
+    // the link's queue, so that it cannot complete later over new sales. The
+    // registers not zeroed are named once all messages are settled.
     void ZeroRegisters();
     static constexpr std::chrono::seconds ZeroWithdrawAfter{10};
 
-    // After every receive step: notes the zero messages that went out and
-    // withdraws the ones that waited too long.
+    // After every receive step: notes the zero messages taken and withdraws
+    // the ones that waited too long.
     void Step();
 
     // Abort and a failed transfer end the chain: the cashier buffer goes.
@@ -69,6 +75,12 @@ class ReportJob {
 
   private:
     void ChooseTargets(CommandCode next, bool askPassword);
+    void BeginChain();
+    void KeepRegistersOfLastRead();
+    void TakeOutNetTotalsNotRead();
+    // Names the registers chosen that the report does not hold, on the
+    // Transfer Status line and in a message.
+    void NameNotRead(const EcrFlags& notRead);
     // The read of one link of the chain; `next` runs when it has ended.
     void Continue(CommandCode next, bool started);
     void StartCashierRead();
@@ -79,4 +91,5 @@ class ReportJob {
     OperatorInterface& ui_;
     const StationClock& clock_;
     ReadRequests& requests_;
+    SendPath& send_;
 };

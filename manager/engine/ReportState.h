@@ -19,17 +19,26 @@ struct ReportState {
     EcrFlags reportEcr;
     bool saveEnabled = false;
     bool zeroEnabled = false;
+    // The registers chosen that the last report holds nothing of: off line
+    // when its chain started, or lost during it.
+    EcrFlags notRead;
+
+    // While a report's chain of reads runs: the registers that have given
+    // every read so far (the only ones read further), and those whose net
+    // total the options read has added.
+    EcrFlags chainEcr;
+    EcrFlags netTotalFrom;
 
     // The cashier read adds into this while a cashier report runs; it exists
     // from the start of that read to the end of its report.
     std::unique_ptr<CashierTotals> cashierTotals;
 
-    // Zero messages handed to registers and not yet gone out: the message
-    // and the moment it is withdrawn if it is still waiting then.
+    // Zero messages handed to registers and not yet taken: the message and
+    // the moment it is withdrawn if the register has not taken it by then.
     std::string zeroMessage;
     OneBasedArray<std::optional<StationClock::TimePoint>, EcrCount> zeroDeadline;
-    EcrFlags zeroed;    // the zero message went out to these
-    EcrFlags notZeroed; // off line at the click, or withdrawn
+    EcrFlags zeroed;    // these took the whole zero message
+    EcrFlags notZeroed; // off line at the click, or the message withdrawn
 
     uint64_t revision = 0;      // grows whenever any of the above changes
     uint64_t raiseRequests = 0; // grows when the Reports tab is to come to the front

@@ -13,6 +13,7 @@
 #include "engine/ReadRequests.h"
 #include "engine/Received.h"
 #include "engine/SaleJob.h"
+#include "engine/SendPath.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/LoadCaptions.h"
@@ -38,8 +39,9 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     requests_ = std::make_unique<ReadRequests>(state_);
     readJob_ = std::make_unique<ReadJob>(state_, *requests_);
     saleJob_ = std::make_unique<SaleJob>(state_);
-    conversation_ =
-        std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_, *saleJob_);
+    sendPath_ = std::make_unique<SendPath>(state_, link_);
+    conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_,
+                                                   *saleJob_, *sendPath_);
     files_ =
         std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
     // A register that stops asking for its programming lines fails the way
@@ -47,7 +49,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     // in a read, so no read job needs to hear of it.
     programming_ = std::make_unique<ProgrammingJob>(
         state_, ui_, clock_, *requests_, [this](int ecr) { conversation_->FailTransfer(ecr); });
-    reports_ = std::make_unique<ReportJob>(state_, ui_, clock_, *requests_);
+    reports_ = std::make_unique<ReportJob>(state_, ui_, clock_, *requests_, *sendPath_);
     dispatcher_ = std::make_unique<CommandDispatcher>(CommandDispatcher::Parts{
         state_, ui_, *requests_, *programming_, *files_, *reports_, [this] { SelectBaudRates(); }});
 }
@@ -164,7 +166,10 @@ std::chrono::milliseconds Station::PollInterval() const {
     // part of every line's time there.
     constexpr std::chrono::milliseconds Programming{1};
     if (state_.progActive) return Programming;
-    if (state_.dumpActive || state_.handshake.active || state_.commands.HasPending()) return Busy;
+    // A zero message in the link's queue goes a line per turn of the register.
+    if (state_.dumpActive || state_.handshake.active || state_.commands.HasPending() ||
+        state_.reports.ZeroInFlight())
+        return Busy;
     // A register in a conversation answers within milliseconds; one that
     // only says it is alive does so once a second. Stay quick just long
     // enough for the first, so that the second does not keep the station

@@ -23,6 +23,7 @@ class ReadJob;
 class ReadRequests;
 class ProgrammingJob;
 class SaleJob;
+class SendPath;
 struct BookedSale;
 
 // The station: owns the image, the eight register contexts, the request list,
@@ -248,6 +249,7 @@ class Station {
     std::unique_ptr<ReadRequests> requests_;
     std::unique_ptr<ReadJob> readJob_;
     std::unique_ptr<SaleJob> saleJob_;
+    std::unique_ptr<SendPath> sendPath_;
     std::unique_ptr<Conversation> conversation_;
     std::unique_ptr<ConfigFileCommands> files_;
     std::unique_ptr<ProgrammingJob> programming_;

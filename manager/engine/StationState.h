@@ -68,6 +68,10 @@ struct StationState {
     bool dumpActive = false;
     bool progActive = false;
     int32_t dumpSequence = 0; // blocks handled in the current read
+    // The registers the last read was started for, and those of them whose
+    // reader came to its end (set when the read ends).
+    EcrFlags readTargets;
+    EcrFlags readCompleted;
     bool reopenLinks = false; // the next receive step opens the links again
     // The running read is the type read the station started by itself when
     // a register signed on; its end must not start the command that waits

@@ -34,6 +34,16 @@ void VemoInterfLink::Close(int32_t channel) {
     EcrClose(channel);
 }
 
+MessageLines VemoInterfLink::LastMessage(int32_t channel, bool withdraw) {
+    MessageLines lines;
+    const int32_t withdrawn = EcrQueue(&channel, withdraw ? 1 : 0, &lines.waiting, &lines.sent,
+                                       &lines.taken, &lines.dropped);
+    if (withdrawn < 0) return MessageLines{};
+    lines.known = true;
+    lines.withdrawn = withdrawn;
+    return lines;
+}
+
 std::string VemoInterfLink::OpenProblem(const std::string& portName) const {
     return PortOpenProblem(portName);
 }

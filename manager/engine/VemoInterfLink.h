@@ -9,5 +9,6 @@ class VemoInterfLink : public EcrLink {
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;
     void Close(int32_t channel) override;
+    MessageLines LastMessage(int32_t channel, bool withdraw) override;
     std::string OpenProblem(const std::string& portName) const override;
 };

@@ -1,5 +1,6 @@
 #include "files/AtomicFileWriter.h"
 
+#include "common/FolderSync.h"
 #include "common/WholeFile.h"
 
 #include <cerrno>
@@ -74,7 +75,9 @@ std::optional<FileError> AtomicFileWriter::Commit() {
         return error;
     }
     tempPath_.clear();
-    return std::nullopt;
+    // The new name is on disk only once its folder is: before that a power
+    // cut can bring back the old file, or none, whatever was done since.
+    return SyncFolderOf(path_);
 }
 
 std::optional<FileError> WriteFileWhole(const std::string& path, std::string_view text) {

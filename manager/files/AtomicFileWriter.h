@@ -8,7 +8,8 @@
 
 // Writes a file whole or not at all: the text goes to a temporary file beside
 // the target, which replaces the target only once everything is on disk. A
-// full disk or a crash half-way leaves the previous file as it was.
+// full disk or a crash half-way leaves the previous file as it was. Success
+// means the new file survives a power cut: its folder has been synced too.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string path);
@@ -19,7 +20,9 @@ class AtomicFileWriter {
     // Creates the temporary file; fails when the directory is not writable.
     std::optional<FileError> Open();
     void Write(std::string_view text) { text_.append(text); }
-    // Writes, flushes and puts the file in place of the target.
+    // Writes, flushes and puts the file in place of the target, then syncs
+    // the folder. A failure of that sync is a failure of the write, though
+    // the new file already stands in the old one's place.
     std::optional<FileError> Commit();
 
     const std::string& Path() const { return path_; }

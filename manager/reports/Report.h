@@ -10,6 +10,9 @@
 // The figures of a report as a table, one row per line item, each figure a
 // plain number with "." as decimal point. The CSV form is written from it.
 struct ReportTable {
+    // What the text's header says, in rows of their own before the table:
+    // the title, the date and time, the registers read with their names.
+    std::vector<std::vector<std::string>> Preamble;
     std::vector<std::string> Header;
     std::vector<std::vector<std::string>> Rows;
 };

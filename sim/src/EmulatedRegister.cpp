@@ -88,6 +88,11 @@ void EmulatedRegister::handleStationLine(const std::string& line, Clock::time_po
         stats.linesReceived.erase(stats.linesReceived.begin(),
                                   stats.linesReceived.begin() + kLinesKept / 2);
     stats.linesReceived.push_back(line);
+    if (!silenceAtLine.empty() && line.rfind(silenceAtLine, 0) == 0) {
+        silenceAtLine.clear();
+        fallSilent(0);
+        return;
+    }
     if (waiting == Waiting::Acknowledgement && checkAcknowledgement(line, now)) return;
     if (waiting == Waiting::CrAnswer) waiting = Waiting::Nothing;
     // A lone CR is the station's answer to one of ours; nothing to do.

@@ -155,6 +155,10 @@ void RegisterEmulator::fallSilent(int number, size_t afterBytes) {
     act(number, [&](EmulatedRegister& reg) { reg.fallSilent(afterBytes); });
 }
 
+void RegisterEmulator::fallSilentAtLine(int number, const std::string& start) {
+    act(number, [&](EmulatedRegister& reg) { reg.fallSilentAtLine(start); });
+}
+
 void RegisterEmulator::speakAgain(int number) {
     act(number, [](EmulatedRegister& reg) { reg.speakAgain(); });
 }

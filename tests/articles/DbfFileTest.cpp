@@ -160,7 +160,10 @@ TEST_P(ValueDoesNotFit, IsRefusedAndNothingIsWritten) {
     ASSERT_TRUE(table);
     const std::string before = FileBytes();
     RowEdit edit(1);
-    edit.Set(NameField, std::string("CHANGED"));
+    // Named values: a temporary variant moved into the edit makes GCC 12 at
+    // -O3 warn of an uninitialised alternative inside <variant>, falsely.
+    const DbfValue changed = std::string("CHANGED");
+    edit.Set(NameField, changed);
     edit.Set(GetParam().field, GetParam().value);
     const auto error = table->Post(edit);
     ASSERT_TRUE(error);
@@ -220,7 +223,8 @@ TEST_F(ArticleFixture, HeaderDateFollowsTheFirstWriteOfEachDay) {
     EXPECT_EQ(FileBytes().substr(1, 3), (std::string{126, 3, 4}));
     now = LocalNoon(2026, 12, 31);
     RowEdit edit(1);
-    edit.Set(NameField, std::string("RYE BREAD"));
+    const DbfValue rye = std::string("RYE BREAD");
+    edit.Set(NameField, rye);
     ASSERT_EQ(table->Post(edit), std::nullopt);
     EXPECT_EQ(FileBytes().substr(1, 3), (std::string{126, 12, 31}));
 }
@@ -273,7 +277,8 @@ TEST_F(ArticleFixture, AnIndependentReaderReadsWhatTheStationWrote) {
         ASSERT_TRUE(std::holds_alternative<uint32_t>(table->InsertArticle("800123")));
         ASSERT_EQ(table->Delete(1), std::nullopt);
         RowEdit edit(0);
-        edit.Set(NameField, std::string("WHOLE MILK"));
+        const DbfValue milk = std::string("WHOLE MILK");
+        edit.Set(NameField, milk);
         edit.Set(MajorPluField, true);
         ASSERT_EQ(table->Post(edit), std::nullopt);
     }

@@ -238,7 +238,10 @@ TEST_F(ArticleFixture, AChainEntryNoLookupFilledBooksNothing) {
     Sell(*table, sale, "12345", 1); // entry 0 holds MILK, the chain is closed
     // The bottle's deposit link leads to an article that cannot be sold.
     RowEdit edit(10);
-    edit.Set(LinkField, std::string("500"));
+    // A named value: a temporary variant moved into the edit makes GCC 12 at
+    // -O3 warn of an uninitialised alternative inside <variant>, falsely.
+    const DbfValue unsellable = std::string("500");
+    edit.Set(LinkField, unsellable);
     ASSERT_EQ(table->Post(edit), std::nullopt);
     Sell(*table, sale, "800", 1);
     EXPECT_TRUE(sale.chainNext) << "the link's look-up failed";

@@ -36,7 +36,7 @@ RegisterMemory SellingRegister(const std::string& name, int salt, int scale) {
 
 // The cell of the row whose first cell is `key`, in the column headed `column`.
 std::string Cell(const std::string& csv, const std::string& key, const std::string& column) {
-    const auto rows = CsvRows(csv);
+    const auto rows = CsvTable(csv);
     if (rows.empty()) return "(no rows)";
     const auto& header = rows.front();
     const auto at = std::find(header.begin(), header.end(), column);
@@ -112,6 +112,41 @@ TEST_F(VemoReport, ZeroClearsOnlyTheRegistersReadAndOnlyAfterTheFileIsWritten) {
     EXPECT_EQ(emulator->memory(3).plus[0].soldQuantity, 4000);
     // The other counters are not the PLU report's to clear.
     EXPECT_EQ(emulator->memory(1).departments[0].soldAmount, 300);
+}
+
+// Five cashiers at work: the zero message is three lines, each of which the
+// register asks for with its CR once it has taken the one before.
+RegisterMemory FiveCashiersAtWork() {
+    RegisterMemory m = SellingRegister("TILL ONE", 0, 1);
+    for (std::size_t c = 0; c < 5; ++c) {
+        m.cashiers[c].gross = 1000 * static_cast<int64_t>(c + 1);
+        m.cashiers[c].cash = m.cashiers[c].gross;
+    }
+    return m;
+}
+
+TEST_F(VemoReport, ZeroedIsSaidOnlyOnceTheRegisterHasTakenTheWholeMessage) {
+    StartRegisters({FiveCashiersAtWork()});
+    const auto run = Vemo(
+        {"report", "cashiers", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.out, "Zeroed ECR : 1.")) << run.out;
+    // Taken means carried out: nothing is left for the register to do.
+    const RegisterMemory after = emulator->memory(1);
+    for (std::size_t c = 0; c < 5; ++c)
+        EXPECT_EQ(after.cashiers[c].gross, 0) << "cashier " << c + 1;
+}
+
+TEST_F(VemoReport, AZeroTheRegisterDoesNotTakeFailsAndNamesTheRegister) {
+    StartRegisters({FiveCashiersAtWork()});
+    // Switched off as the first line of the zero message reaches it.
+    emulator->fallSilentAtLine(1, "K1=505=");
+    const auto run = Vemo(
+        {"report", "cashiers", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "Not zeroed ECR : 1.")) << run.err;
+    EXPECT_FALSE(Contains(run.out, "Zeroed")) << run.out;
+    EXPECT_EQ(emulator->memory(1).cashiers[4].gross, 5000);
 }
 
 TEST_F(VemoReport, ZeroWithoutOutReadsNothing) {

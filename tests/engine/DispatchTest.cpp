@@ -192,6 +192,27 @@ TEST_F(Dispatch, AFailedRegisterLeavesTheOtherOnesRequests) {
     EXPECT_TRUE(station->DumpActive());
 }
 
+// A register chosen while it was on line and silent since takes no part in
+// the read; once the read has ended nothing of it is left on that register,
+// which then counts down off line like any idle one.
+TEST_F(Dispatch, AReadLeavesNothingOnAChosenRegisterThatWasOffLine) {
+    auto& selection = station->selection();
+    selection.selectedEcr[1] = selection.selectedEcr[2] = true;
+    StationInternals::Of(*station).SetOnline(2, false);
+    station->QueueCommand(Command::GetDepartments);
+    station->DispatchCommand();
+    Ready(1);
+    Ready(1);
+    Dump(1, std::string(32 * static_cast<std::size_t>(station->image().Model.DeptCount), '\0'));
+    ASSERT_FALSE(station->DumpActive());
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_EQ(station->Context(2).requestsTotal, 0);
+    Deliver(2, "!TILL         05-0B   ");
+    ASSERT_TRUE(station->Online(2));
+    Seconds(5);
+    EXPECT_FALSE(station->Online(2));
+}
+
 TEST_F(Dispatch, QuitAsksToSaveThenToQuitAndWritesTheDefaults) {
     station->image().Modified = true;
     ui.answers = {false, false};

@@ -23,4 +23,20 @@ TEST(LinesEndingInK, CountsTheLinesTheLinkCutsAtAK) {
         EXPECT_EQ(LinesEndingInK(c.message), c.lines) << c.message;
 }
 
+TEST(LineCount, CountsTheLinesTheLinkSendsOneByOne) {
+    const struct {
+        const char* message;
+        int lines;
+    } cases[] = {
+        {"", 1}, // a lone CR
+        {"K506=K", 1},
+        {"0123456789ABCDEF", 1},
+        {"0123456789ABCDEFK", 2},
+        {"K\"37384948524253\"25FP", 3}, // K, the quoted text, 25FP
+        {"K1=505=K2=505=K3=505=K4=505=K5=505=K", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineCount(c.message), c.lines) << c.message;
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "DumpBytes.h"
+#include "FsyncSpy.h"
 #include "StationFixture.h"
 
 #include "engine/ReaderPhase.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -30,13 +32,21 @@ class ReportChain : public StationFixture {
     // answered by each register with `answer` (or zeros) until nothing is
     // left to do. Gives the reader phases of the reads in their order.
     std::vector<ReaderPhase> Run(CommandCode menu, const std::vector<int>& ecrs) {
+        Choose(menu, ecrs);
+        station->ConfirmSelection();
+        return AnswerChain(ecrs);
+    }
+    // The menu item and the dialog, with `ecrs` ticked and the others not.
+    void Choose(CommandCode menu, const std::vector<int>& ecrs) {
         station->QueueCommand(menu);
         station->DispatchCommand();
         auto& selection = station->selection();
-        if (selection.PasswordShown()) selection.EnterPassword("0");
+        if (selection.PasswordShown()) selection.EnterPassword(password);
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
             selection.SetTicked(ecr, std::find(ecrs.begin(), ecrs.end(), ecr) != ecrs.end());
-        station->ConfirmSelection();
+    }
+    // After OK: every read of the chain answered by `ecrs`.
+    std::vector<ReaderPhase> AnswerChain(const std::vector<int>& ecrs) {
         std::vector<ReaderPhase> phases;
         for (int turn = 0; turn < 10 && (station->CommandPending() || station->DumpActive());
              ++turn) {
@@ -88,6 +98,8 @@ class ReportChain : public StationFixture {
     }
 
     const ReportState& reports() { return station->reports(); }
+
+    std::string password = "0"; // as typed in the dialog
 };
 
 TEST_F(ReportChain, EachReportReadsWhatItNeedsInOrderAndEndsInItsReport) {
@@ -252,6 +264,10 @@ TEST_F(ReportButtons, SaveThenZeroizeThenBothOff) {
     Ready(2);
     EXPECT_EQ(Zeroes(1).size(), 1U);
     EXPECT_EQ(Zeroes(2).size(), 1U);
+    // Zeroed once each register has answered what it carried out.
+    EXPECT_FALSE(reports().zeroed[1] || reports().zeroed[2]);
+    Deliver(1, "E");
+    Deliver(2, "E");
     EXPECT_TRUE(reports().zeroed[1] && reports().zeroed[2]);
     EXPECT_TRUE(ui.infos.empty());
     // Nothing more goes out to either register.
@@ -267,6 +283,102 @@ TEST_F(ReportButtons, AFailedSaveLeavesTheButtonsAndTellsWhy) {
     Buttons(true, false, "after the failed save");
 }
 
+// The selection dialog stays open while the registers talk: a register
+// ticked while it was on line may have fallen silent by OK. A report names,
+// and Zeroize zeroes, only the registers whose figures it holds; the others
+// are named as not read.
+TEST_F(ReportButtons, ARegisterSilentBeforeOkIsNamedAsNotReadAndIsNeitherListedNorZeroed) {
+    Choose(Command::TotalSalesReport, {1, 2});
+    for (int second = 0; second < 5; ++second) {
+        Ready(1);
+        Seconds(1);
+    }
+    ASSERT_FALSE(station->Online(2));
+    station->ConfirmSelection();
+    AnswerChain({1});
+    ASSERT_TRUE(reports().current.has_value());
+    EXPECT_TRUE(reports().current->Registers[1]);
+    EXPECT_FALSE(reports().current->Registers[2]);
+    EXPECT_EQ(reports().current->Lines[1], " Contributing  ECR : 1=TILL        . ");
+    EXPECT_EQ(station->monitor().Line(MonitorLine::TransferStatus), "Not read ECR : 2. ");
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_EQ(station->Context(2).requestsTotal, 0);
+    // Back on line by the time Zeroize is clicked, it is still not zeroed.
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    BringOnline(2);
+    station->ZeroRegisters();
+    Ready(1);
+    Ready(2);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+    EXPECT_TRUE(Zeroes(2).empty());
+}
+
+TEST_F(ReportButtons, WithEveryRegisterChosenSilentBeforeOkNoReportIsMadeAndTheyAreNamed) {
+    Choose(Command::PluSalesReport, {2});
+    for (int second = 0; second < 5; ++second) {
+        Ready(1);
+        Seconds(1);
+    }
+    ASSERT_FALSE(station->Online(2));
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    EXPECT_FALSE(station->DumpActive());
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_FALSE(reports().current.has_value());
+    EXPECT_TRUE(station->menus().ReportsEnabled());
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+}
+
+// Register 2 gives its options (its net total) and drops off line while
+// register 1 still dumps: the totals read that follows is register 1's
+// alone, and the report holds nothing of register 2.
+TEST_F(ReportButtons, ARegisterLostBetweenTheReadsOfTheChainIsLeftOutOfTheReport) {
+    Choose(Command::TotalSalesReport, {1, 2});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    ASSERT_EQ(station->Context(2).transferState, ReaderPhase::VatOptions);
+    for (int ecr : {1, 2})
+        while (station->Context(ecr).requestsTotal != 0)
+            Ready(ecr);
+    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 2))
+        Dump(2, dump);
+    Seconds(5);
+    ASSERT_FALSE(station->Online(2));
+    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 1))
+        Dump(1, dump);
+    EXPECT_EQ(AnswerChain({1}), std::vector<ReaderPhase>{ReaderPhase::Totals});
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    ASSERT_TRUE(reports().current.has_value());
+    EXPECT_EQ(reports().current->Lines[1], " Contributing  ECR : 1=TILL        . ");
+    const std::vector<std::string>& lines = reports().current->Lines;
+    const auto net = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Daily Net Total", 0) == 0;
+    });
+    ASSERT_NE(net, lines.end());
+    EXPECT_EQ(net->substr(net->size() - 6), " 10.00") << *net;
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
+    // Signed on again and silent, it drops off line as any idle register does.
+    BringOnline(2);
+    Seconds(5);
+    EXPECT_FALSE(station->Online(2));
+}
+
+// The report's file must outlive a power cut before any register is zeroed:
+// a folder that cannot be synced leaves the new name at the mercy of one.
+TEST_F(ReportButtons, ASaveWhoseFolderCannotBeSyncedDoesNotEnableZeroize) {
+    Run(Command::TotalSalesReport, {1, 2});
+    FsyncSpy::FailFolders(EIO);
+    const auto error = station->SaveReport(folder.File("day.txt"), "report\r\n");
+    FsyncSpy::Reset();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->File, folder.File("day.txt"));
+    Buttons(true, false, "after a save that may not survive a power cut");
+    station->ZeroRegisters();
+    Ready(1);
+    EXPECT_TRUE(Zeroes(1).empty());
+}
+
 TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     BringOnline(3);
     Run(Command::TotalSalesReport, {1, 2, 3});
@@ -277,6 +389,7 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     EXPECT_TRUE(station->Context(2).outMsg.empty());
     Ready(1);
     EXPECT_EQ(Zeroes(1).size(), 1U);
+    Deliver(1, "E");
     // Register 3 never asks for it: withdrawn after ten seconds.
     clock.Advance(std::chrono::seconds(9));
     station->FastLoop();
@@ -290,6 +403,68 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     Ready(3);
     EXPECT_TRUE(Zeroes(3).empty());
     EXPECT_TRUE(Zeroes(2).empty());
+}
+
+// The PLU report's zero message with a password typed is two lines; the
+// register asks for the second with its CR once it has taken the first.
+class MultiLineZero : public ReportButtons {
+  protected:
+    void SetUp() override {
+        ReportButtons::SetUp();
+        password = "123456789";
+        Run(Command::PluSalesReport, {1});
+        ASSERT_EQ(ZeroMessage(*reports().current), "K508=123456789=1=1000=KK");
+        ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+        station->ZeroRegisters();
+        link.written.clear();
+        Ready(1);
+        ASSERT_EQ(WrittenTo(1), std::vector<std::string>{"K508=123456789=1=1000=KK"});
+    }
+};
+
+TEST_F(MultiLineZero, CountsOnlyOnceTheRegisterHasTakenTheLastLine) {
+    EXPECT_FALSE(reports().zeroed[1]) << "only the first line has gone out";
+    EXPECT_TRUE(reports().ZeroInFlight());
+    Ready(1);
+    EXPECT_FALSE(reports().zeroed[1]) << "the last line has gone out, not been taken";
+    Deliver(1, "E");
+    EXPECT_TRUE(reports().zeroed[1]);
+    EXPECT_FALSE(reports().ZeroInFlight());
+    EXPECT_TRUE(ui.infos.empty());
+    EXPECT_TRUE(link.withdrawals.empty());
+}
+
+// A register that stops asking in the middle of the message (switched off)
+// is not zeroed, and the lines it did not take are withdrawn from the link:
+// left there, they would complete the zero the next time it asks, over the
+// next day's sales.
+class UntakenZero : public MultiLineZero {
+  protected:
+    void ExpectWithdrawn() {
+        EXPECT_FALSE(reports().ZeroInFlight());
+        EXPECT_FALSE(reports().zeroed[1]);
+        EXPECT_TRUE(reports().notZeroed[1]);
+        ASSERT_EQ(link.withdrawals.size(), 1U);
+        EXPECT_EQ(link.withdrawals[0].channel, 1);
+        EXPECT_EQ(link.withdrawals[0].lines, 1);
+        EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 1. "});
+    }
+};
+
+TEST_F(UntakenZero, SilentForTheWholeWindow) {
+    clock.Advance(ReportJob::ZeroWithdrawAfter - std::chrono::milliseconds(1));
+    station->FastLoop();
+    EXPECT_TRUE(reports().ZeroInFlight());
+    clock.Advance(std::chrono::milliseconds(1));
+    station->FastLoop();
+    ExpectWithdrawn();
+}
+
+TEST_F(UntakenZero, OffLineBeforeTheWindowEnds) {
+    Seconds(5);
+    ASSERT_FALSE(station->Online(1));
+    station->FastLoop();
+    ExpectWithdrawn();
 }
 
 TEST_F(ReportButtons, TheSignOfLifeQuestionDoesNotDisplaceAZeroMessage) {

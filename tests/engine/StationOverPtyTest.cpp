@@ -335,6 +335,45 @@ TEST_F(StationOverPty, ARegisterUnpluggedMidDumpFailsAndTheOtherGoesOn) {
     ExpectServed(2);
 }
 
+// Five cashiers at work make the cashiers report's zero message three lines
+// long. The register is switched off as the first line reaches it: it is not
+// zeroed, and when it is switched on again the other two lines do not reach
+// it, as they would from the link's queue, zeroing cashiers of the next day.
+TEST_F(StationOverPty, AZeroInterruptedBySwitchingOffDoesNotCompleteLater) {
+    RegisterMemory m = FullRegister("TILL ONE", 0);
+    for (std::size_t c = 0; c < 5; ++c)
+        m.cashiers[c].gross = m.cashiers[c].cash = 1000 * static_cast<int64_t>(c + 1);
+    StartRegisters({m});
+    AllOnLineAndIdentified();
+    station->QueueCommand(Command::CashiersReport);
+    station->DispatchCommand();
+    station->selection().EnterPassword("0");
+    station->selection().SetTicked(1, true);
+    station->ConfirmSelection();
+    ASSERT_TRUE(RunUntil([&] { return Idle() && station->reports().current.has_value(); }, 30s));
+    ASSERT_EQ(ZeroMessage(*station->reports().current), "K1=505=K2=505=K3=505=K4=505=K5=505=K");
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    emulator->fallSilentAtLine(1, "K1=505=");
+    station->ZeroRegisters();
+    ASSERT_TRUE(RunUntil([&] { return emulator->status(1).silent; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return !station->reports().ZeroInFlight(); }, 15s));
+    EXPECT_TRUE(station->reports().notZeroed[1]);
+    EXPECT_FALSE(station->reports().zeroed[1]);
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 1. "});
+
+    emulator->speakAgain(1);
+    ASSERT_TRUE(RunUntil([&] { return station->Online(1); }, 10s));
+    // Its signs of life ask for whatever the link still holds for it.
+    const int keptAlive = emulator->status(1).keepAlivesSent;
+    RunUntil([&] { return emulator->status(1).keepAlivesSent >= keptAlive + 2; }, 5s);
+    const RegisterStatus status = emulator->status(1);
+    for (const std::string& line : status.linesReceived)
+        EXPECT_NE(line.rfind("=505=K4", 0), 0U) << "the second line of the zero message came";
+    for (std::size_t c = 1; c < 5; ++c)
+        EXPECT_EQ(emulator->memory(1).cashiers[c].gross, 1000 * static_cast<int64_t>(c + 1))
+            << "cashier " << c + 1;
+}
+
 TEST_F(StationOverPty, AbortStopsTheReadAndTheRegisterStaysUsable) {
     StartRegisters({FullRegister("TILL ONE", 0)});
     AllOnLineAndIdentified();

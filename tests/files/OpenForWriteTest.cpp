@@ -1,11 +1,14 @@
 #include "files/OpenForWrite.h"
+#include "FsyncSpy.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
 #include "files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace {
@@ -96,6 +99,32 @@ TEST(AtomicFileWriter, FailedWriteKeepsThePreviousFile) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->File, dir.File("keep.txt"));
     EXPECT_EQ(dir.Read("keep.txt"), "old contents");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// A new name in a folder survives a power cut only once the folder itself
+// is on disk: until then the old file, or none, may come back. A save that
+// cannot be made durable is not a save.
+TEST(AtomicFileWriter, TheFolderIsSyncedAfterTheRenameAndAFailedSyncFailsTheWrite) {
+    TempFolder dir;
+    dir.Write("day.txt", "old");
+    FsyncSpy::Reset();
+    std::string heldWhenTheFolderWasSynced;
+    FsyncSpy::OnCall([&](const FsyncSpy::Call& call) {
+        if (call.folder) heldWhenTheFolderWasSynced = dir.Read("day.txt");
+    });
+    ASSERT_EQ(WriteFileWhole(dir.File("day.txt"), "new"), std::nullopt);
+    EXPECT_EQ(FsyncSpy::FoldersSynced(),
+              std::vector<std::string>{std::filesystem::canonical(dir.Path()).string()});
+    EXPECT_EQ(heldWhenTheFolderWasSynced, "new");
+
+    FsyncSpy::Reset();
+    FsyncSpy::FailFolders(EIO);
+    const auto error = WriteFileWhole(dir.File("day.txt"), "newer");
+    FsyncSpy::Reset();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->File, dir.File("day.txt"));
+    EXPECT_FALSE(error->Message.empty());
     EXPECT_EQ(dir.EntryCount(), 1u);
 }
 

@@ -37,7 +37,10 @@ TEST_F(Defaults, StartValuesWithoutAFile) {
     EXPECT_EQ(defaults.configDir, dir.Dir());
     EXPECT_EQ(defaults.reportDir, dir.Dir());
     EXPECT_EQ(defaults.receiptFontName, "CourierCTT");
-    EXPECT_TRUE(*image == EcrConfigImage{});
+    // On the heap like the image read: a temporary this large makes GCC 12 at
+    // -O3 warn, falsely, of its uninitialised strings inside libstdc++.
+    const auto untouched = std::make_unique<EcrConfigImage>();
+    EXPECT_TRUE(*image == *untouched);
 }
 
 TEST_F(Defaults, SixLines) {

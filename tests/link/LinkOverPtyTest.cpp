@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,6 +130,36 @@ TEST_F(LinkOverPty, ConversationByteForByte) {
     EXPECT_EQ(m.text, "");
     Poll(ECR_READ_NOWAIT | ECR_READ_EMPTY_MESSAGE, 0, 20ms);
     EXPECT_EQ(reg.Receive(1), "\r");
+}
+
+// A message the register stops asking for is withdrawn: what it took is
+// told, and the lines it did not take never reach it, whenever it asks.
+TEST_F(LinkOverPty, QueueTellsWhatTheRegisterTookAndWithdrawsTheRest) {
+    PtyRegister reg;
+    ASSERT_EQ(Open(reg.Path(), 1), 1);
+    reg.Send("\r");
+    ASSERT_EQ(Poll(ECR_READ_NOWAIT | ECR_READ_EMPTY_MESSAGE).result, 0);
+    const std::string zero = "K1=505=K2=505=K3=505=K4=505=K5=505=K";
+    int32_t result = 0;
+    int32_t channel = 0;
+    ASSERT_EQ(EcrWrite(&result, &channel, static_cast<int32_t>(zero.size()), zero.data()), 0);
+    EXPECT_EQ(reg.Receive(17), zero.substr(0, 16) + "\r");
+    int32_t waiting = -9, sent = -9, taken = -9, dropped = -9;
+    channel = 0;
+    EXPECT_EQ(EcrQueue(&channel, 0, &waiting, &sent, &taken, &dropped), 0);
+    EXPECT_EQ(channel, 1);
+    EXPECT_EQ((std::vector<int32_t>{waiting, sent, taken, dropped}),
+              (std::vector<int32_t>{2, 1, 0, 0}));
+    EXPECT_EQ(EcrQueue(&channel, 1, &waiting, &sent, &taken, &dropped), 2);
+    EXPECT_EQ((std::vector<int32_t>{waiting, sent, taken, dropped}),
+              (std::vector<int32_t>{0, 1, 0, 2}));
+    // The register asks again: its CR is answered with a CR, nothing more.
+    reg.Send("\r");
+    Poll(ECR_READ_NOWAIT, 0, 50ms);
+    EXPECT_EQ(reg.Receive(1), "\r");
+    EXPECT_EQ(reg.Drain(), "");
+    channel = 5;
+    EXPECT_EQ(EcrQueue(&channel, 0, &waiting, &sent, &taken, &dropped), -1);
 }
 
 TEST_F(LinkOverPty, BinaryBlockOf64KiBInPieces) {

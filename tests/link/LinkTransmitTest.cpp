@@ -3,6 +3,7 @@
 #include "LineCutter.h"
 #include "LinkFixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,104 @@ TEST_F(LinkFixture, WritesToBadChannelsFail) {
     EXPECT_EQ(link->Write(&result, &channel, 1, "A"), -1);
     channel = 9;
     EXPECT_EQ(link->Write(&result, &channel, 1, "A"), -1);
+}
+
+// What became of the last message written, as the station asks for it: its
+// lines waiting, sent, taken by the register's CR after they went out, and
+// dropped.
+struct QueueState {
+    int32_t waiting = -9;
+    int32_t sent = -9;
+    int32_t taken = -9;
+    int32_t dropped = -9;
+    bool operator==(const QueueState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const QueueState& q) {
+    return out << "{waiting " << q.waiting << ", sent " << q.sent << ", taken " << q.taken
+               << ", dropped " << q.dropped << "}";
+}
+
+class MessageQueue : public LinkFixture {
+  protected:
+    void SetUp() override { ASSERT_EQ(OpenChannel(1), 1); }
+    QueueState Queue(int32_t withdraw = 0, int32_t* withdrawn = nullptr) {
+        QueueState q;
+        int32_t channel = 1;
+        const int32_t result =
+            link->Queue(&channel, withdraw, &q.waiting, &q.sent, &q.taken, &q.dropped);
+        if (withdrawn != nullptr) *withdrawn = result;
+        return q;
+    }
+};
+
+TEST_F(MessageQueue, EachLineLeavesAtACrAndTheCrAfterTheLastTakesTheMessage) {
+    EXPECT_EQ(Write(k40, 1), 0);
+    EXPECT_EQ(Queue(), (QueueState{2, 1, 0, 0}));
+    Arrive(1, "\r");
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    EXPECT_EQ(Queue(), (QueueState{1, 2, 1, 0}));
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Queue(), (QueueState{0, 3, 2, 0})) << "the last line has left, not been taken";
+    // The register's answer ends in its CR: the last line has been taken.
+    Arrive(1, "E\r");
+    EXPECT_EQ(Read(kNoWait).text, "E");
+    EXPECT_EQ(Queue(), (QueueState{0, 3, 3, 0}));
+    // The library's own acknowledgement of the answer is no part of it.
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Queue(), (QueueState{0, 3, 3, 0}));
+    EXPECT_EQ(Sent(1),
+              k40.substr(0, 16) + "\r" + k40.substr(16, 16) + "\r" + k40.substr(32) + "\r" + "\r\r")
+        << "each line with its CR, then the echo of E and the answer to the CR";
+}
+
+TEST_F(MessageQueue, AWithdrawnMessageNeverGoesOutAndTheLibrarysOwnLinesStay) {
+    EXPECT_EQ(Write(k40, 1), 0);
+    // The register speaks instead of asking: its CR takes line 1 and sends
+    // line 2; the echo of its line is queued behind line 3.
+    Arrive(1, "ABC\r");
+    EXPECT_EQ(Read(kNoWait).text, "ABC");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), k40.substr(0, 16) + "\r" + k40.substr(16, 16) + "\r");
+    int32_t withdrawn = -9;
+    EXPECT_EQ(Queue(1, &withdrawn), (QueueState{0, 2, 1, 1}));
+    EXPECT_EQ(withdrawn, 1);
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), "ABC\r") << "the echo goes, line 3 does not";
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Sent(1), "\r");
+    EXPECT_EQ(Queue(1, &withdrawn), (QueueState{0, 2, 2, 1}));
+    EXPECT_EQ(withdrawn, 0);
+}
+
+TEST_F(MessageQueue, LinesDroppedByTheQueueCountAsDroppedAndANewMessageStartsAgain) {
+    EXPECT_EQ(Write(k40, 1), 0);
+    Arrive(1, "G");
+    EXPECT_EQ(Read(kNoWait).text, "G");
+    EXPECT_EQ(Queue(), (QueueState{0, 1, 0, 2}));
+    EXPECT_EQ(Write(std::string(1100, 'B'), 1), 1);
+    const QueueState overflowed = Queue();
+    EXPECT_EQ(overflowed.waiting, 0);
+    EXPECT_EQ(overflowed.sent, 0);
+    EXPECT_GT(overflowed.dropped, 0);
+    EXPECT_EQ(Write("K506=K", 1), 0);
+    EXPECT_EQ(Queue(), (QueueState{0, 1, 0, 0}));
+}
+
+TEST_F(MessageQueue, ClosedOrBadChannelsTellNothing) {
+    QueueState q;
+    int32_t channel = 2;
+    EXPECT_EQ(link->Queue(&channel, 0, &q.waiting, &q.sent, &q.taken, &q.dropped), -1);
+    EXPECT_EQ(q, QueueState{});
+    channel = 9;
+    EXPECT_EQ(link->Queue(&channel, 1, &q.waiting, &q.sent, &q.taken, &q.dropped), -1);
+    channel = 1;
+    EXPECT_EQ(link->Queue(&channel, 0, nullptr, &q.sent, &q.taken, &q.dropped), -1);
+    EXPECT_EQ(Queue(), (QueueState{0, 0, 0, 0})) << "nothing written yet";
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #!/bin/sh
-# Fails unless the shared library exports exactly the four link functions and
+# Fails unless the shared library exports exactly the five link functions and
 # depends only on the C and C++ runtimes.
 set -eu
 lib=$1
 exports=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' | sort | tr '\n' ' ')
-expected="EcrClose EcrOpen EcrRead EcrWrite "
+expected="EcrClose EcrOpen EcrQueue EcrRead EcrWrite "
 if [ "$exports" != "$expected" ]; then
     echo "exports: $exports"
     echo "expected: $expected"

@@ -44,6 +44,17 @@ inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     return rows;
 }
 
+// The report's table: the rows after the lines that name the report's day
+// and registers, which an empty row ends; all rows when there are none.
+inline std::vector<std::vector<std::string>> CsvTable(const std::string& text) {
+    std::vector<std::vector<std::string>> rows = CsvRows(text);
+    for (std::size_t at = 0; at < rows.size(); ++at)
+        if (rows[at] == std::vector<std::string>{""})
+            return std::vector<std::vector<std::string>>(rows.begin() + static_cast<long>(at) + 1,
+                                                         rows.end());
+    return rows;
+}
+
 // The row whose first field is `first`; empty when there is none.
 inline std::vector<std::string> CsvRow(const std::vector<std::vector<std::string>>& rows,
                                        const std::string& first) {

@@ -145,7 +145,7 @@ TEST_F(ReportCashiersTest, CurrenciesAndTheItlAndEuroColumns) {
                                "             0");
 
     // The file keeps every row as wide as its header.
-    const auto rows = CsvRows(ReportCsv(report));
+    const auto rows = CsvTable(ReportCsv(report));
     for (const auto& row : rows)
         EXPECT_EQ(row.size(), rows[0].size());
     EXPECT_EQ(rows[3][10], "968135");
@@ -161,7 +161,7 @@ TEST_F(ReportCashiersTest, NoItlOrEuroColumnsWhenNobodyHasThem) {
 }
 
 TEST_F(ReportCashiersTest, CsvReadsBackTheDerivedFigures) {
-    const auto rows = CsvRows(ReportCsv(ReportCashiers(Sources(), cashiers)));
+    const auto rows = CsvTable(ReportCsv(ReportCashiers(Sources(), cashiers)));
     ASSERT_EQ(rows.size(), 21u);
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"Cashier", "Name", "Gross", "Negative", "Net", "Loan",

@@ -59,7 +59,7 @@ TEST_F(ReportDepartmentsTest, ListsEveryDepartmentInUse) {
 
 TEST_F(ReportDepartmentsTest, CsvReadsBackTheImagesFigures) {
     Image().Model.AmountDecimals = 2;
-    const auto rows = CsvRows(ReportCsv(ReportDepartments(Sources())));
+    const auto rows = CsvTable(ReportCsv(ReportDepartments(Sources())));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Dept", "Name", "VAT N.", "Price", "Sold Amount",
                                                  "Sold Qty"}));

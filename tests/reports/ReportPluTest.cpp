@@ -99,7 +99,7 @@ TEST_F(ReportPluTest, ZeroCommandKeepsItsPasswordPartShort) {
 }
 
 TEST_F(ReportPluTest, CsvReadsBackTheImagesFigures) {
-    const auto rows = CsvRows(ReportCsv(ReportPlu(Sources())));
+    const auto rows = CsvTable(ReportCsv(ReportPlu(Sources())));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"PLU", "Name", "EAN Code", "Major", "Price",
                                                  "Sold Qty", "Sold Amount", "Inventory"}));

@@ -145,7 +145,7 @@ TEST_F(ReportTotalsTest, CsvReadsBackTheImagesFigures) {
     Image().Model.CurrencyCount = 1;
     Image().Tenders[1] = {"YEN", 1, 0, 0, 1};
     Image().Totals.TenderAmount[1] = 5000;
-    const auto rows = CsvRows(ReportCsv(ReportTotals(Sources())));
+    const auto rows = CsvTable(ReportCsv(ReportTotals(Sources())));
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Item", "Count", "Amount"}));
     EXPECT_EQ(rows.size(), 1u + 11 + 24);
     const SalesTotals& totals = Image().Totals;

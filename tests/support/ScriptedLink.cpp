@@ -1,5 +1,7 @@
 #include "ScriptedLink.h"
 
+#include "engine/LineCuts.h"
+
 #include "VemoInterf.h"
 
 #include <algorithm>
@@ -22,8 +24,16 @@ LinkMessage ScriptedLink::Read(int32_t flags) {
         LinkMessage message = queue_.front();
         queue_.pop_front();
         const bool loneCr = message.result == 0 && message.bytes.empty();
-        if (loneCr && (flags & ECR_READ_EMPTY_MESSAGE) == 0) continue;
+        if (loneCr && (flags & ECR_READ_EMPTY_MESSAGE) == 0) {
+            RegisterCr(message.channel);
+            continue;
+        }
         lastChannel_ = message.channel;
+        // A text line ends in the register's CR; a receipt line's letter or
+        // a data block's '&' do not count as one.
+        const char first = message.bytes.empty() ? '\r' : message.bytes.front();
+        if (message.result == ECR_RESULT_OK && first != '&' && !(first >= 'a' && first <= 'h'))
+            RegisterCr(message.channel);
         return message;
     }
     return LinkMessage{};
@@ -32,7 +42,41 @@ LinkMessage ScriptedLink::Read(int32_t flags) {
 int32_t ScriptedLink::Write(const std::string& bytes) {
     if (onWrite) onWrite(lastChannel_, bytes);
     written.push_back({lastChannel_, bytes});
+    MessageLines& lines = lastMessage_[lastChannel_];
+    lines = MessageLines{};
+    lines.known = true;
+    lines.sent = 1;
+    lines.waiting = LineCount(bytes) - 1;
     return 0;
+}
+
+void ScriptedLink::RegisterCr(int32_t channel) {
+    const auto found = lastMessage_.find(channel);
+    if (found == lastMessage_.end()) return;
+    MessageLines& lines = found->second;
+    lines.taken = lines.sent;
+    if (lines.waiting > 0) {
+        --lines.waiting;
+        ++lines.sent;
+    }
+}
+
+MessageLines ScriptedLink::LastMessage(int32_t channel, bool withdraw) {
+    const auto found = lastMessage_.find(channel);
+    if (found == lastMessage_.end()) {
+        MessageLines none;
+        none.known = true;
+        return none;
+    }
+    MessageLines& lines = found->second;
+    lines.withdrawn = 0;
+    if (withdraw && lines.waiting > 0) {
+        withdrawals.push_back({channel, lines.waiting});
+        lines.withdrawn = lines.waiting;
+        lines.dropped += lines.waiting;
+        lines.waiting = 0;
+    }
+    return lines;
 }
 
 void ScriptedLink::Close(int32_t channel) {

@@ -30,6 +30,7 @@ void ReadVatOptionsBlock(DumpBlock& block) {
     // would make the data file refuse what the station saves.
     image.EnabledCashiers = std::min<int16_t>(options.EnabledCashiers, EcrLimits::MaxCashiers);
     image.Totals.NetTotal += static_cast<double>(options.DailyNetTotal);
+    block.context.dailyNetTotal = static_cast<double>(options.DailyNetTotal);
     block.context.gathered.clear();
     ReaderFrame::Complete(block);
 }

@@ -49,6 +49,7 @@ class EmulatedRegister {
     void printReceiptLine(const std::string& text);
     void signOn();
     void fallSilent(size_t afterBytes);
+    void fallSilentAtLine(const std::string& start) { silenceAtLine = start; }
     void speakAgain();
     void sendRawBytes(std::vector<uint8_t> bytes);
     void breakNextFrame() { frameBreakPending = true; }
@@ -103,6 +104,7 @@ class EmulatedRegister {
     Clock::time_point nextSignOn{};
     Clock::time_point lastTraffic{};
     bool silent = false;
+    std::string silenceAtLine; // the station line that switches it off
     bool frameBreakPending = false;
     bool refusalPending = false;
 };

@@ -54,6 +54,10 @@ class RegisterEmulator {
 
     // Faults.
     void fallSilent(int number, size_t afterBytes = 0);
+    // Silent from the station's first line that begins with `start`, which
+    // the register receives but never answers: switched off in the middle of
+    // a message.
+    void fallSilentAtLine(int number, const std::string& start);
     void speakAgain(int number);
     void sendRawBytes(int number, const std::vector<uint8_t>& bytes);
     void breakNextFrame(int number);

@@ -31,6 +31,22 @@ void CheckInvariants(const Link& link) {
     Require(0 <= ch.lineBufLen && ch.lineBufLen <= vemo::link::kLineBufSize);
 }
 
+// The last message's counts agree with the queue; a withdrawal leaves none
+// of its lines waiting and the queue's lines whole.
+void CheckMessage(Link& link, bool withdraw) {
+    int32_t ch = 1, waiting = 0, sent = 0, taken = 0, dropped = 0;
+    const int32_t withdrawn = link.Queue(&ch, withdraw ? 1 : 0, &waiting, &sent, &taken, &dropped);
+    Require(withdrawn >= 0 && (withdraw || withdrawn == 0));
+    Require(waiting >= 0 && dropped >= withdrawn && 0 <= taken && taken <= sent);
+    const auto& c = link.Channel(1);
+    int queued = 0;
+    for (int line = c.txNextLine; line < c.txLineCount; ++line)
+        if (c.message != 0 && c.txLineMessage[line] == c.message) ++queued;
+    Require(queued == waiting);
+    Require(0 <= c.txNextLine && c.txNextLine <= c.txLineCount);
+    Require(c.txLineCount == 0 || c.txLineEnd[c.txLineCount - 1] == c.txFill - 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             link->Write(&r, &to, 20, "920=1==HALLO\"A B\"CD");
         }
         CheckInvariants(*link);
+        // A broken frame is where the station gives up on what it sent.
+        CheckMessage(*link, result == 7);
         if (result == 2) {
             line.nowMicros += 250000; // let time pass as between timer ticks
             idle = line.At("reg").input.empty() && line.At("reg").arrivals.empty() ? idle + 1 : 0;

@@ -1,0 +1,73 @@
+#include "engine/SendPath.h"
+
+#include "engine/EcrLink.h"
+#include "engine/LineCuts.h"
+#include "engine/StationState.h"
+
+void SendPath::Send(int ecr) {
+    if (ecr < 1 || ecr > EcrCount) return;
+    EcrContext& context = state_.ecr[ecr];
+    Followed& followed = followed_[ecr];
+    const bool followedGoes = followed.handed && !followed.written && !followed.settled &&
+                              context.outMsg == followed.text;
+    if (followed.handed && !followed.settled && !followedGoes) {
+        if (followed.written)
+            Settle(followed, link_.LastMessage(ecr, true).TakenWhole());
+        else
+            Settle(followed, false); // something else took its place in `outMsg`
+    }
+    context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
+    context.entriesDue = LinesEndingInK(context.outMsg);
+    const int32_t result = link_.Write(context.outMsg);
+    if (followedGoes) {
+        followed.written = true;
+        if (result != 0) Settle(followed, false);
+    }
+    state_.byteLog.Log("Tx", context.outMsg);
+    state_.monitor.SetLine(MonitorLine::Output, context.outputText);
+    context.outMsg.clear();
+    context.outputText.clear();
+    context.sale.tokenTail.clear();
+}
+
+void SendPath::Hand(int ecr, std::string text) {
+    Followed& followed = followed_[ecr];
+    followed = Followed{};
+    followed.text = text;
+    followed.handed = true;
+    state_.ecr[ecr].outMsg = std::move(text);
+}
+
+SendPath::Fate SendPath::FateOf(int ecr) {
+    Followed& followed = followed_[ecr];
+    if (!followed.handed) return Fate::Withdrawn;
+    if (followed.settled) return *followed.settled;
+    if (!followed.written) {
+        if (state_.ecr[ecr].outMsg == followed.text) return Fate::Waiting;
+        return Settle(followed, false);
+    }
+    const MessageLines lines = link_.LastMessage(ecr, false);
+    if (lines.TakenWhole()) return Settle(followed, true);
+    // Dropped by the link (an overflow, a refusal), or gone with its port,
+    // which opened again and knows of no message.
+    if (!lines.known || lines.dropped > 0 || (lines.waiting == 0 && lines.sent == 0))
+        return Settle(followed, false);
+    return Fate::OnItsWay;
+}
+
+SendPath::Fate SendPath::Withdraw(int ecr) {
+    Followed& followed = followed_[ecr];
+    if (!followed.handed) return Fate::Withdrawn;
+    if (followed.settled) return *followed.settled;
+    if (!followed.written) {
+        EcrContext& context = state_.ecr[ecr];
+        if (context.outMsg == followed.text) context.outMsg.clear();
+        return Settle(followed, false);
+    }
+    return Settle(followed, link_.LastMessage(ecr, true).TakenWhole());
+}
+
+SendPath::Fate SendPath::Settle(Followed& followed, bool taken) {
+    followed.settled = taken ? Fate::Taken : Fate::Withdrawn;
+    return *followed.settled;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "image/EcrFlags.h"
+
+#include <optional>
+#include <string>
+
+class EcrLink;
+struct StationState;
+
+// The one way out to the registers. A register's `outMsg` goes to its link
+// when the register has spoken (`SendOutMsg`); a message that a job must see
+// through (the zero message) is followed from `outMsg` to the register:
+// waiting there, on its way in the link's lines, taken by the register, or
+// withdrawn, from `outMsg` or from the link's queue, so that it cannot go
+// out later.
+class SendPath {
+  public:
+    enum class Fate {
+        Waiting,  // in `outMsg`, for the register's next ready
+        OnItsWay, // written; the register has not taken its last line yet
+        Taken,    // every line went out and the register took the last one
+        Withdrawn // taken back, displaced, or lost by the link: not taken
+    };
+
+    SendPath(StationState& state, EcrLink& link) : state_(state), link_(link) {}
+
+    // `SendOutMsg` for register ecr, the one that spoke last. A followed
+    // message still on its way when another goes out to the same register
+    // is settled first: what of it has not gone out is withdrawn.
+    void Send(int ecr);
+    // Puts `text` in the register's `outMsg` and follows it from there.
+    void Hand(int ecr, std::string text);
+    // What has become of the message handed to register ecr last.
+    Fate FateOf(int ecr);
+    // Takes that message back: out of `outMsg`, or its lines not yet sent
+    // out of the link's queue. Taken when the register had already taken it
+    // whole, Withdrawn otherwise.
+    Fate Withdraw(int ecr);
+
+  private:
+    struct Followed {
+        std::string text;
+        bool handed = false;
+        bool written = false;
+        std::optional<Fate> settled;
+    };
+    Fate Settle(Followed& followed, bool taken);
+
+    StationState& state_;
+    EcrLink& link_;
+    OneBasedArray<Followed, EcrCount> followed_;
+};
