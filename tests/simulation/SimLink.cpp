@@ -52,4 +52,14 @@ bool SimLink::HasInput(int ecr) const {
     return channel.handle != 0 && channel.rxCount > 0;
 }
 
+MessageLines SimLink::LastMessage(int32_t channel, bool withdraw) {
+    MessageLines lines;
+    const int32_t withdrawn = link_.Queue(&channel, withdraw ? 1 : 0, &lines.waiting, &lines.sent,
+                                          &lines.taken, &lines.dropped);
+    if (withdrawn < 0) return MessageLines{};
+    lines.known = true;
+    lines.withdrawn = withdrawn;
+    return lines;
+}
+
 } // namespace vemo::simulation

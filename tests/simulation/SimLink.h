@@ -21,6 +21,7 @@ class SimLink : public EcrLink {
     LinkMessage Read(int32_t flags) override;
     int32_t Write(const std::string& bytes) override;
     void Close(int32_t channel) override;
+    MessageLines LastMessage(int32_t channel, bool withdraw) override;
 
     // Nothing waits in the link for or from this register: no line queued to
     // send, no byte received and not yet delivered.
