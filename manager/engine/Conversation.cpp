@@ -171,6 +171,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
         sales_.Refused(ecr);
+        send_.Refused(ecr);
         heard.readFailed = FailTransfer(ecr);
     } else if (bytes.front() == '!') {
         if (bytes.size() >= ShortestIdentification) {
@@ -187,10 +188,12 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         // clear that leads an article's keys, cut off by the link when the
         // description is long; a chain replay's "K"): the sale goes on.
         // Any other "E" drops it.
-        if (context.entriesDue > 0)
+        if (context.entriesDue > 0) {
             --context.entriesDue;
-        else
+        } else {
             sales_.Refused(ecr);
+            send_.Refused(ecr);
+        }
         if (context.endsWithK)
             context.endsWithK = false;
         else

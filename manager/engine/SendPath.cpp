@@ -67,6 +67,14 @@ SendPath::Fate SendPath::Withdraw(int ecr) {
     return Settle(followed, link_.LastMessage(ecr, true).TakenWhole());
 }
 
+void SendPath::Refused(int ecr) {
+    if (ecr < 1 || ecr > EcrCount) return;
+    Followed& followed = followed_[ecr];
+    if (!followed.handed || !followed.written || followed.settled) return;
+    link_.LastMessage(ecr, true);
+    Settle(followed, false);
+}
+
 SendPath::Fate SendPath::Settle(Followed& followed, bool taken) {
     followed.settled = taken ? Fate::Taken : Fate::Withdrawn;
     return *followed.settled;

@@ -37,6 +37,11 @@ class SendPath {
     // out of the link's queue. Taken when the register had already taken it
     // whole, Withdrawn otherwise.
     Fate Withdraw(int ecr);
+    // The register refused what it was told ('G', or an 'E' that answers no
+    // line ending in K): a followed message on its way is not taken, even
+    // if the register then asks on after its last line; what of it has not
+    // gone out is withdrawn.
+    void Refused(int ecr);
 
   private:
     struct Followed {

@@ -434,6 +434,18 @@ TEST_F(MultiLineZero, CountsOnlyOnceTheRegisterHasTakenTheLastLine) {
     EXPECT_TRUE(link.withdrawals.empty());
 }
 
+// A register that refuses the zero message has not been zeroed, though it
+// goes on asking after the message's last line.
+TEST_F(MultiLineZero, ARefusalIsNotAZero) {
+    Ready(1);
+    Deliver(1, "G");
+    Ready(1);
+    EXPECT_FALSE(reports().zeroed[1]);
+    EXPECT_TRUE(reports().notZeroed[1]);
+    EXPECT_FALSE(reports().ZeroInFlight());
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 1. "});
+}
+
 // A register that stops asking in the middle of the message (switched off)
 // is not zeroed, and the lines it did not take are withdrawn from the link:
 // left there, they would complete the zero the next time it asks, over the
