@@ -126,6 +126,10 @@ SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) 
     }
     sale.salePending = false;
     sale.linkCode.clear();
+    // The register is in error and its operator keys again from what it
+    // shows: keys it typed behind the refused reply were never answered,
+    // and answering them later would sell what nobody is looking at.
+    sale.heldKeys.clear();
     EndOpenSaleChain(sale);
     return outcome;
 }

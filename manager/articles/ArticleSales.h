@@ -60,5 +60,6 @@ void ConfirmArticleSales(SaleContext& sale);
 // The register refused what it was told ('E' or 'G'): the answered sale is
 // not booked, the bookings made for it since the register was last ready
 // are taken back (journalled as any booking), its last item is the one it
-// had before, and a chain being sold ends.
+// had before, a chain being sold ends, and keys held behind the chain are
+// dropped.
 SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr);

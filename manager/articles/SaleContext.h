@@ -4,6 +4,7 @@
 #include "articles/SaleQuantity.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ struct SaleContext {
     bool chainNext = false;   // a linked article is sold next
     bool chainReplay = false; // the chain is being sold again (a void)
     bool linkDue = false;     // the keys handled are the chain's linked article
+
+    // Messages of keys that start another article, typed while the chain
+    // still owed its linked article: they wait, oldest first, until the
+    // chain is sold to its end.
+    std::deque<std::string> heldKeys;
 
     ArticleSaleChain chain;
 

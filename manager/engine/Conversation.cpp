@@ -35,9 +35,10 @@ int32_t Conversation::ReadFlags() const {
         wantReady = state_.linkOpen[ecr] && !state_.onlineEcr[ecr];
     for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr) {
         const EcrContext& context = state_.ecr[ecr];
-        wantReady = state_.onlineEcr[ecr] &&
-                    (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
-                     context.sale.salePending || context.sale.chainNext);
+        wantReady =
+            state_.onlineEcr[ecr] &&
+            (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
+             context.sale.salePending || context.sale.chainNext || !context.sale.heldKeys.empty());
     }
     if (wantReady) flags |= ECR_READ_EMPTY_MESSAGE;
     return flags;
@@ -213,21 +214,23 @@ Received Conversation::Dispatch(const LinkMessage& message) {
 
 // The register's lone CR: it has done what it was told. A sale answered
 // before is booked now, ahead of anything sent to it; with a linked article
-// to sell next and nothing else to say, the article's keys are played back
-// to the sale dialogue as if the register had typed them.
+// to sell next, or keys held behind a chain now sold, and nothing else to
+// say, those keys are played back to the sale dialogue as if the register
+// had typed them.
 void Conversation::EmptyMessage(Received& heard) {
     EcrContext& context = state_.ecr[heard.ecr];
     SaleContext& sale = context.sale;
     const bool booking = sale.salePending;
     sales_.Confirmed(heard.ecr);
-    if (!booking && sale.chainNext && (context.outMsg.empty() || context.outMsg == "!")) {
-        context.outMsg.clear();
-        sale.chainNext = false;
-        sale.linkDue = true;
-        heard.kind = Received::Kind::Keys;
-        heard.bytes = sale.itemPrefix + sale.linkCode + "I";
-        KeysFromRegister(heard.bytes);
-        return;
+    if (context.outMsg.empty() || context.outMsg == "!") {
+        if (std::optional<std::string> keys = sales_.KeysDue(heard.ecr, booking)) {
+            context.outMsg.clear();
+            heard.kind = Received::Kind::Keys;
+            heard.bytes = std::move(*keys);
+            heard.fed = true;
+            KeysFromRegister(heard.bytes);
+            return;
+        }
     }
     Ready();
 }
@@ -275,6 +278,9 @@ void Conversation::Identification(const std::string& message) {
     EcrContext& context = state_.ecr[ecr];
     state_.messageReady = false;
     state_.monitor.SetLine(MonitorLine::Identification, message);
+    // A register that signs on has started afresh: keys it typed and was
+    // not answered are gone from it.
+    context.sale.heldKeys.clear();
     const IdentificationCodes codes = FindIdentificationCodes(message);
     context.ecrTypeCode = codes.TypeCode;
     context.ecrModelCode = codes.ModelCode;

@@ -23,4 +23,6 @@ struct Received {
     std::string bytes;       // the message as it came
     bool more = false;       // a block piece with more of the block to follow
     bool readFailed = false; // the message ended the register's part in a read
+    bool fed = false;        // keys the station plays back (a linked article,
+                             // keys held behind it), not typed just now
 };

@@ -32,19 +32,34 @@ void SaleJob::BookAllPending() {
         BookPending(ecr);
 }
 
+std::optional<std::string> SaleJob::KeysDue(int ecr, bool booked) {
+    return ::KeysDue(state_.ecr[ecr].sale, !booked);
+}
+
 bool SaleJob::Step(const Received& heard) {
     if (heard.kind != Received::Kind::Keys || heard.ecr < 1 || heard.ecr > EcrCount) return false;
     EcrContext& context = state_.ecr[heard.ecr];
     SaleContext& sale = context.sale;
-    sale.inText = heard.bytes;
-    SplitToken(sale);
-    SaleStep step = HandleTokens(sale, {state_.articles.get(), &state_.characters, heard.ecr});
-    Keep(heard.ecr, std::move(step.booked));
-    // A look-up may have added a code to the table, with a notice.
-    CollectNotices();
-    if (!step.send) return false;
-    TakeReply(context);
-    return true;
+    std::optional<std::string> keys = heard.bytes;
+    // The register waits for an answer to these keys: it gets the one its
+    // chain owes, and the keys wait their turn.
+    if (!heard.fed && HoldKeys(sale, heard.bytes)) keys = ::KeysDue(sale, true);
+    // Keys that build no reply (a quantity, a link that ends the chain)
+    // leave the answer to whatever is due next.
+    while (keys) {
+        sale.inText = std::move(*keys);
+        SplitToken(sale);
+        SaleStep step = HandleTokens(sale, {state_.articles.get(), &state_.characters, heard.ecr});
+        Keep(heard.ecr, std::move(step.booked));
+        // A look-up may have added a code to the table, with a notice.
+        CollectNotices();
+        if (step.send) {
+            TakeReply(context);
+            return true;
+        }
+        keys = ::KeysDue(sale, true);
+    }
+    return false;
 }
 
 // The dialogue builds its reply apart; what it has to say now replaces a

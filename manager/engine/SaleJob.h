@@ -3,6 +3,7 @@
 #include "articles/ArticleSales.h"
 #include "articles/ArticleTable.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,14 @@ class SaleJob {
     // Every register's pending sale, booked before the table it was answered
     // from is let go: the register was answered and sells it.
     void BookAllPending();
+    // The keys the register's lone CR lets the dialogue have now: the
+    // chain's linked article (not at the CR that booked the article before
+    // it), or keys held behind the chain once it is sold.
+    std::optional<std::string> KeysDue(int ecr, bool booked);
     // Keys typed on a register (or fed back for a linked article): handled
-    // by the dialogue. True when the reply is in the register's `outMsg`
+    // by the dialogue. Typed while the chain owes its linked article, keys
+    // that start another article are held and the linked article is
+    // answered instead. True when the reply is in the register's `outMsg`
     // and is to be sent now.
     bool Step(const Received& heard);
 

@@ -180,7 +180,7 @@ std::chrono::milliseconds Station::PollInterval() const {
     for (const EcrContext& context : state_.ecr)
         if ((!context.outMsg.empty() && context.outMsg != "!") ||
             context.requestsSent < context.requestsTotal || context.sale.salePending ||
-            context.sale.chainNext)
+            context.sale.chainNext || !context.sale.heldKeys.empty())
             return Busy;
     return Quiet;
 }
@@ -343,8 +343,13 @@ void Station::CloseArticles() {
     // the registers' sales goes over to another table's rows: a chain still
     // to be sold ends, and what was booked can no longer be refused.
     saleJob_->BookAllPending();
-    for (EcrContext& context : state_.ecr)
+    for (EcrContext& context : state_.ecr) {
+        // Keys held behind a chain are the operator's, not this table's:
+        // they are answered from the table open when their turn comes.
+        std::deque<std::string> held = std::move(context.sale.heldKeys);
         context.sale = SaleContext{};
+        context.sale.heldKeys = std::move(held);
+    }
     if (!state_.articles) return;
     if (articlesClosing_) articlesClosing_();
     ++state_.articlesRevision;

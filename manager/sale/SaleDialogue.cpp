@@ -5,6 +5,7 @@
 #include "sale/DepartmentKeys.h"
 #include "sale/QuoteDescription.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -290,6 +291,45 @@ SaleStep HandleTokens(SaleContext& sale, const SaleServices& services) {
     if (sale.clearQty) sale.qtyText.clear();
     sale.linkDue = false;
     return step;
+}
+
+bool ClearsOrVoids(std::string_view keys) {
+    bool digits = false;
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        const char c = keys[at];
+        if (c == '"') {
+            // Whatever a scanned code holds is the code.
+            at = std::min(keys.find('"', at + 1), keys.size());
+        } else if (c == 'K' || (c == 'L' && !digits)) {
+            return true;
+        }
+        digits = IsDigit(c);
+    }
+    return false;
+}
+
+bool HoldKeys(SaleContext& sale, const std::string& keys) {
+    if (!sale.chainNext && sale.heldKeys.empty()) return false;
+    if (ClearsOrVoids(keys)) {
+        sale.heldKeys.clear();
+        return false;
+    }
+    sale.heldKeys.push_back(keys);
+    return true;
+}
+
+std::optional<std::string> KeysDue(SaleContext& sale, bool linkNow) {
+    if (sale.salePending) return std::nullopt;
+    if (sale.chainNext) {
+        if (!linkNow) return std::nullopt;
+        sale.chainNext = false;
+        sale.linkDue = true;
+        return sale.itemPrefix + sale.linkCode + "I";
+    }
+    if (sale.heldKeys.empty()) return std::nullopt;
+    std::string keys = std::move(sale.heldKeys.front());
+    sale.heldKeys.pop_front();
+    return keys;
 }
 
 void BuildArticleReply(SaleContext& sale, const SaleServices& services) {

@@ -3,6 +3,10 @@
 #include "articles/ArticleSales.h"
 #include "articles/SaleContext.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 class ArticleTable;
 class CharacterTable;
 
@@ -36,3 +40,24 @@ SaleStep HandleTokens(SaleContext& sale, const SaleServices& services);
 // quantity, price and key; or, for a code with no sellable article, the code
 // for the register to sell as its own PLU.
 void BuildArticleReply(SaleContext& sale, const SaleServices& services);
+
+// True when the keys clear ('K') or void ('L' alone) what the register
+// shows; a scanned code's characters are its code, and 'L' after digits
+// enters a price.
+bool ClearsOrVoids(std::string_view keys);
+
+// Keys typed on the register while its sale chain owes its linked article,
+// or while keys are already held behind it. They are held (true) unless they
+// clear or void: the linked article is sold first, as the register's
+// operator expects it beside its article before anything that follows (the
+// next article, a total), and the held keys follow in the order they came.
+// A clear or a void is handled now (false) and the held keys go: the
+// operator has cleared or voided what the register shows, and the held keys
+// were never answered there.
+bool HoldKeys(SaleContext& sale, const std::string& keys);
+
+// The keys to hand to the dialogue now, as if the register had typed them:
+// the chain's linked article when it is due (`linkNow`: not at the message
+// that booked the article before it), else, once nothing is waiting to be
+// booked or sold, the oldest held keys.
+std::optional<std::string> KeysDue(SaleContext& sale, bool linkNow);

@@ -123,12 +123,47 @@ const SaleCase SaleCases[] = {
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
      {{2, "2.000"}, {3, "2.000"}}},
 
-    // A chain waiting for its linked article ends when anything else comes:
-    // the next article is a sale of its own, and 'L' voids that one alone.
-    {"the next scan before the linked article's lone CR",
+    // The next article typed while a chain owes its linked article waits:
+    // the linked article is answered first, the held keys once the chain
+    // is booked to its end, and 'L' then voids the last article alone.
+    {"the next keys before the bottle is booked",
      {"80000I", "12345I", "", "L", "", "", "", ""},
-     {Bottle, Milk},
+     {Bottle, Deposit, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "1.000"}}},
+    {"a scan before the linked article's lone CR",
+     {"80000I", "", "\"12345\"", "", "", "L", ""},
+     {Bottle, Deposit, Milk},
+     {{0, "0.000"}, {2, "1.000"}, {3, "1.000"}}},
+    {"held messages keep their order",
+     {"80000I", "", "3*", "4003I", "", ""},
+     {Bottle, Deposit, "K" + Q("SOAP") + "3*150FS"},
+     {{1, "3.000"}, {2, "1.000"}, {3, "1.000"}}},
+    {"'I' alone held sells the whole chain again",
+     {"80000I", "", "I", "", "", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
+     {{2, "2.000"}, {3, "2.000"}}},
+    {"a held scan follows a link that ends the chain silently",
+     {"83000I", "", "12345I", "", "", ""},
+     {"K" + Q("RING A") + "10P", "K" + Q("RING B") + "20P", Milk},
+     {{0, "1.000"}, {8, "1.000"}, {9, "1.000"}}},
+    // A total before the deposit is sold: the deposit is still sold with
+    // its bottle, and the total ends the item after it.
+    {"a total waits for the linked article",
+     {"80000I", "", "X", "", "", "L", "", ""},
+     {Bottle, Deposit},
+     {{2, "1.000"}, {3, "1.000"}}},
+    // The register refused the linked article and is in error: its
+    // operator keys again from what it shows, so the held keys go.
+    {"a refusal drops the held keys",
+     {"80000I", "", "12345I", "E", "", "", ""},
+     {Bottle, Deposit},
      {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    // 'L' acts on what the register shows, the chain; the held keys were
+    // never answered there and go.
+    {"'L' while keys are held takes the chain back",
+     {"80000I", "", "12345I", "L", "", "", "", "", "", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
+     {{0, "0.000"}, {2, "0.000"}, {3, "0.000"}}},
     {"'K' before the linked article",
      {"80000I", "", "K", "12345I", "", "L", "", "", ""},
      {Bottle, Milk},
@@ -237,6 +272,21 @@ TEST_F(SaleOverLink, PendingSalesAskForLoneCrs) {
     EXPECT_NE(link.readFlags.back() & EmptyMessages, 0) << "the deposit waits for a lone CR";
     Play({""});
     EXPECT_EQ(WrittenTo(1).back(), Deposit);
+}
+
+// The held scan is the operator's, not the table's: it is answered from
+// the table open when its turn comes, after the deposit answered from the
+// first one is booked there.
+TEST_F(SaleOverLink, AHeldScanOutlivesATableChange) {
+    OpenShop();
+    Play({"80000I", "", "12345I"});
+    station->CloseArticles();
+    EXPECT_EQ(SoldOnDisk(3), "1.000");
+    ASSERT_FALSE(station->OpenArticles(TablePath()));
+    Play({"", ""});
+    EXPECT_EQ(WrittenTo(1), (std::vector<std::string>{Bottle, Deposit, Milk}));
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+    EXPECT_EQ(SoldOnDisk(2), "1.000");
 }
 
 TEST_F(SaleOverLink, WithoutATableEveryCodeIsTheRegistersOwn) {

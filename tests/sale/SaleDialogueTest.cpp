@@ -34,7 +34,8 @@ std::string Q(const std::string& name) {
 // One register on line, driven as the engine drives the dialogue: a pending
 // sale is booked when the register's next message arrives; its lone CR (or
 // its next keys) shows it carried out what it was told; on a lone CR with
-// nothing else to send a chain goes on with the linked article; "G" refuses.
+// nothing else to send a chain goes on with the linked article, or keys held
+// behind it follow; "G" refuses.
 class OnlineRegister {
   public:
     explicit OnlineRegister(ArticleTable& table) : table_(table) {
@@ -53,14 +54,10 @@ class OnlineRegister {
         ConfirmArticleSales(sale);
         if (text.empty()) {
             if (!sale.outMsg.empty()) return Flush();
-            if (!booking && sale.chainNext) {
-                sale.chainNext = false;
-                sale.linkDue = true;
-                Dispatch(sale.itemPrefix + sale.linkCode + "I");
-            }
+            Dispatch(KeysDue(sale, !booking));
             return;
         }
-        Dispatch(text);
+        Dispatch(HoldKeys(sale, text) ? KeysDue(sale, true) : text);
     }
 
     SaleContext sale;
@@ -72,12 +69,14 @@ class OnlineRegister {
         ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
     }
     void Book() { Check(RecordArticleSale(&table_, sale, services_.ecr, sale.quantity)); }
-    void Dispatch(const std::string& text) {
-        sale.inText = text;
-        SplitToken(sale);
-        const SaleStep step = HandleTokens(sale, services_);
-        ASSERT_FALSE(step.booked.Error);
-        if (step.send) Flush();
+    void Dispatch(std::optional<std::string> keys) {
+        for (; keys; keys = KeysDue(sale, true)) {
+            sale.inText = *keys;
+            SplitToken(sale);
+            const SaleStep step = HandleTokens(sale, services_);
+            ASSERT_FALSE(step.booked.Error);
+            if (step.send) return Flush();
+        }
     }
     void Flush() {
         replies.push_back(sale.outMsg);
@@ -166,6 +165,26 @@ const DialogueCase DialogueCases[] = {
       "K" + Q("DEPOSIT") + "1*25FP"},
      {{4, "2.000"}, {5, "2.000"}},
      1},
+    {"keys before the linked article wait for it",
+     {"80000I", "", "12345I", "", "", "L", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K" + Q("MILK") + "150Q"},
+     {{0, "0.000"}, {4, "1.000"}, {5, "1.000"}},
+     1},
+    {"held digits and quantity join the code after them",
+     {"80000I", "", "2*", "123", "45I", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP", "K" + Q("MILK") + "2*150Q"},
+     {{0, "2.000"}, {4, "1.000"}, {5, "1.000"}},
+     2},
+    {"'K' drops held keys and the link",
+     {"80000I", "", "12345I", "K", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP"},
+     {{0, "0.000"}, {4, "1.000"}, {5, "1.000"}},
+     1},
+    {"'G' drops held keys and the linked article",
+     {"80000I", "", "12345I", "G", "", ""},
+     {"K" + Q("BOTTLE") + "100P", "K" + Q("DEPOSIT") + "25FP"},
+     {{0, "0.000"}, {4, "1.000"}, {5, "0.000"}},
+     1},
 };
 
 class Dialogue : public ArticleFixture, public ::testing::WithParamInterface<DialogueCase> {};
@@ -226,6 +245,17 @@ TEST(SaleDialogue, WithoutATableEveryCodeIsTheRegistersOwn) {
     EXPECT_TRUE(step.send);
     EXPECT_EQ(sale.outMsg, "K12345I");
     EXPECT_FALSE(sale.salePending);
+}
+
+TEST(ClearsOrVoids, AClearOrAVoidButNotACodeOrAPriceEntry) {
+    const std::pair<const char*, bool> cases[] = {
+        {"K", true},          {"L", true},          {"12345IL", true},   {"3*K", true},
+        {"12345I", false},    {"\"12345\"", false}, {"3*12345I", false}, {"-", false},
+        {"I", false},         {"123", false},       {"X", false},        {"150L", false},
+        {"\"12K4L\"", false}, {"\"12L", false},
+    };
+    for (const auto& [keys, clears] : cases)
+        EXPECT_EQ(ClearsOrVoids(keys), clears) << keys;
 }
 
 TEST(SplitToken, TakesUpToTheFirstNonDigit) {

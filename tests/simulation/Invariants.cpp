@@ -43,6 +43,7 @@ std::string Invariants::Unsettled() const {
         const std::string who = "register " + std::to_string(ecr);
         if (sale.salePending) return "a sale of " + who + " is still to be booked";
         if (sale.chainNext) return "a linked article of " + who + " is still to be sold";
+        if (!sale.heldKeys.empty()) return "keys of " + who + " are still held";
         const SimRegister& r = world.Register(ecr);
         if (r.On() && !r.Settled()) return who + " is still in the middle of an exchange";
         if (r.On() && !world.link().Quiet(ecr))
@@ -55,7 +56,7 @@ bool Invariants::Settled() const {
     World& world = oracle_.world();
     for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
         const SaleContext& sale = world.station().Context(ecr).sale;
-        if (sale.salePending || sale.chainNext) return false;
+        if (sale.salePending || sale.chainNext || !sale.heldKeys.empty()) return false;
         const SimRegister& r = world.Register(ecr);
         if (r.On() && (!r.Settled() || !world.link().Quiet(ecr))) return false;
     }

@@ -121,7 +121,7 @@ std::vector<Violation> Oracle::TakeViolations() {
 bool Oracle::AnySalePending() const {
     for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
         const SaleContext& sale = world_.station().Context(ecr).sale;
-        if (sale.salePending || sale.chainNext) return true;
+        if (sale.salePending || sale.chainNext || !sale.heldKeys.empty()) return true;
     }
     return false;
 }
