@@ -1,0 +1,45 @@
+// How fast the simulation plays the shop: a million steps (500 seeds of
+// 2,000), every step's invariants judged, as `vemo_simulate --keep-going`
+// plays them. The goal is a million steps in under a minute of wall time on
+// one core; the CPU time is printed beside it, since a loaded machine
+// stretches only the former.
+#include "Simulation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main() {
+    constexpr uint64_t Seeds = 500;
+    constexpr std::size_t StepsPerSeed = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    std::size_t steps = 0;
+    std::size_t violations = 0;
+    for (uint64_t seed = 1; seed <= Seeds; ++seed) {
+        const vemo::simulation::RunResult result =
+            vemo::simulation::Simulation::RunSeed(seed, StepsPerSeed, true);
+        steps += result.steps;
+        violations += result.violations;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
+    std::printf("simulation: %zu steps of %llu seeds in %.1f s wall, %.1f s CPU: %.0f steps/s "
+                "(%.0f per CPU second); %zu violations\n",
+                steps, static_cast<unsigned long long>(Seeds), wall, cpu,
+                static_cast<double>(steps) / wall, static_cast<double>(steps) / cpu, violations);
+    std::printf("target: 1000000 steps in under 60 s of wall time: %s\n",
+                steps >= 1000000 && wall < 60.0 ? "met" : "not met");
+    return 0;
+}
