@@ -104,6 +104,11 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
         }
     }
     if (endedByCr) {
+        // A register that identifies itself has started afresh (switched
+        // on, or asked to sign on): the rest of a message queued for it
+        // before belongs to a conversation it no longer has, and going out
+        // at this CR it would reach a new receipt.
+        if (ch.lineLen > 0 && ch.lineOut[0] == '!') WithdrawMessage();
         LinesTaken();
         if (QueueHoldsUnsentLine()) SendQueuedLine();
     }

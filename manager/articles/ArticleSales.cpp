@@ -40,8 +40,10 @@ void CloseSaleChain(SaleContext& sale) {
     sale.chainNext = false;
     if (sale.chainReplay) {
         sale.chainReplay = false;
+        sale.replayFrom.reset();
         sale.itemOpen = false;
         sale.itemShown = false;
+        sale.chainPartLast = true;
         sale.outMsg = "K";
     }
 }
@@ -56,6 +58,7 @@ void EndOpenSaleChain(SaleContext& sale) {
     if (sale.chain.counter > 0) sale.chain.counter = -(sale.chain.counter - 1);
     sale.chainNext = false;
     sale.chainReplay = false;
+    sale.replayFrom.reset();
 }
 
 SaleOutcome RecordArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
@@ -90,9 +93,16 @@ SaleOutcome ReverseArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
     return outcome;
 }
 
+SaleItem CurrentItem(const SaleContext& sale) {
+    return SaleItem{sale.chain,    sale.chainFirstCode, sale.itemPrefix, sale.keyLetter,
+                    sale.quantity, sale.itemOpen,       sale.itemShown,  sale.chainPartLast};
+}
+
 void KeepItemBeforeReply(SaleContext& sale) {
-    sale.beforeReply = SaleItem{sale.chain,    sale.chainFirstCode, sale.itemPrefix, sale.keyLetter,
-                                sale.quantity, sale.itemOpen,       sale.itemShown};
+    if (sale.linkDue && sale.chainReplay && sale.replayFrom)
+        sale.beforeReply = sale.replayFrom;
+    else
+        sale.beforeReply = CurrentItem(sale);
 }
 
 void ConfirmArticleSales(SaleContext& sale) {
@@ -122,8 +132,10 @@ SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) 
         sale.quantity = item.quantity;
         sale.itemOpen = item.itemOpen;
         sale.itemShown = item.itemShown;
+        sale.chainPartLast = item.chainPartLast;
         sale.beforeReply.reset();
     }
+    sale.replayFrom.reset();
     sale.salePending = false;
     sale.linkCode.clear();
     // The register is in error and its operator keys again from what it

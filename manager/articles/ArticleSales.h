@@ -52,6 +52,8 @@ SaleOutcome ReverseArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
 // The register's keys are about to be answered: its last item as it stands
 // is kept for a refusal.
 void KeepItemBeforeReply(SaleContext& sale);
+// What the dialogue knows of the register's last item now.
+SaleItem CurrentItem(const SaleContext& sale);
 
 // The register is ready again or types its next keys: what it was told is
 // carried out, and no booking made for it is taken back any more.

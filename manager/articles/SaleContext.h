@@ -28,6 +28,7 @@ struct SaleItem {
     SaleQuantity quantity;
     bool itemOpen = false;
     bool itemShown = false;
+    bool chainPartLast = false;
 };
 
 // What the on-line sale keeps per register between its messages: the keys
@@ -60,6 +61,9 @@ struct SaleContext {
     bool chainNext = false;   // a linked article is sold next
     bool chainReplay = false; // the chain is being sold again (a void)
     bool linkDue = false;     // the keys handled are the chain's linked article
+    // The register's last item is the end of a chain taken back or sold
+    // again as a whole by a void: its void key must not take it back alone.
+    bool chainPartLast = false;
 
     // Messages of keys that start another article, typed while the chain
     // still owed its linked article: they wait, oldest first, until the
@@ -72,4 +76,7 @@ struct SaleContext {
     // the keys now being answered.
     std::vector<OpenBooking> unconfirmed;
     std::optional<SaleItem> beforeReply;
+    // The last item as it was when a void began to take a chain back: a
+    // refusal during the replay returns there, not to the replay's middle.
+    std::optional<SaleItem> replayFrom;
 };

@@ -28,17 +28,18 @@ bool IsLeaderLetter(char c) {
 int32_t Conversation::ReadFlags() const {
     int32_t flags = ECR_READ_NOWAIT;
     // Lone CRs matter only to a register the station has something for, or
-    // to one that is not on line: its sign of life is the moment to ask it
-    // to sign on.
+    // whose bookings wait for it to show it carried out its reply, or to one
+    // that is not on line: its sign of life is the moment to ask it to sign
+    // on.
     bool wantReady = state_.handshake.active;
     for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr)
         wantReady = state_.linkOpen[ecr] && !state_.onlineEcr[ecr];
     for (int ecr = 1; ecr <= EcrCount && !wantReady; ++ecr) {
         const EcrContext& context = state_.ecr[ecr];
-        wantReady =
-            state_.onlineEcr[ecr] &&
-            (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
-             context.sale.salePending || context.sale.chainNext || !context.sale.heldKeys.empty());
+        wantReady = state_.onlineEcr[ecr] &&
+                    (context.requestsSent < context.requestsTotal || !context.outMsg.empty() ||
+                     context.sale.salePending || context.sale.chainNext ||
+                     !context.sale.heldKeys.empty() || !context.sale.unconfirmed.empty());
     }
     if (wantReady) flags |= ECR_READ_EMPTY_MESSAGE;
     return flags;
@@ -77,6 +78,7 @@ Received Conversation::ReceiveStep() {
                 return {};
             }
         }
+        ComeBackFromSilence(message);
         if (NeedsHandshake(message)) {
             StartHandshake(message);
             return {};
@@ -103,8 +105,23 @@ Received Conversation::HungUp(int ecr) {
         state_.verifyDone = false;
     }
     ports_.HungUp(ecr, clock_.Now());
+    state_.ecr[ecr].signedOn = false;
     state_.messageReady = false;
     return heard;
+}
+
+// A register that signed on and then only missed its signs of life (its
+// line was quiet, its operator slow) has lost nothing: the keys it sends now
+// belong to the sale it was in, and its link has already echoed them, so the
+// register carries them out. Taken for a broken conversation, they would be
+// lost to the sign-on while the register acts on them.
+void Conversation::ComeBackFromSilence(const LinkMessage& message) {
+    const std::string& bytes = message.bytes;
+    const int ecr = message.channel;
+    if (state_.onlineEcr[ecr] || !state_.ecr[ecr].signedOn || bytes.empty() ||
+        bytes.front() == '!' || bytes.front() == '&' || bytes.back() == '!')
+        return;
+    state_.SetOnline(ecr, true);
 }
 
 // A register that speaks before it is known (or ends its text with '!') has
@@ -165,10 +182,14 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     Received heard{Received::Kind::Nothing, ecr, bytes};
     if (bytes.empty()) {
         heard.kind = Received::Kind::Ready;
-        if (state_.onlineEcr[ecr])
+        if (state_.onlineEcr[ecr]) {
             EmptyMessage(heard);
-        else
+        } else {
+            // It asks on: what it was told before it fell quiet was carried
+            // out, and a refusal of the sign-on request is not the sale's.
+            sales_.Confirmed(ecr);
             AskToSignOn();
+        }
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
         sales_.Refused(ecr);
@@ -177,6 +198,10 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     } else if (bytes.front() == '!') {
         if (bytes.size() >= ShortestIdentification) {
             heard.kind = Received::Kind::Identification;
+            // A register that signs on has started afresh: a request or a
+            // programming line it had is gone, and would be waited for
+            // for ever. Its part in the job ends as on a broken line.
+            heard.readFailed = FailTransfer(ecr);
             Identification(bytes);
         }
     } else if (bytes.front() == '&') {
@@ -279,8 +304,14 @@ void Conversation::Identification(const std::string& message) {
     state_.messageReady = false;
     state_.monitor.SetLine(MonitorLine::Identification, message);
     // A register that signs on has started afresh: keys it typed and was
-    // not answered are gone from it.
+    // not answered are gone from it. Unasked, it was switched on, and its
+    // void key has no item of before to take back; asked (it had lost track
+    // of a message), it still shows its receipt.
     context.sale.heldKeys.clear();
+    const StationClock::TimePoint now = clock_.Now();
+    const bool asked = signOnAsked_[ecr] && now - *signOnAsked_[ecr] < HandshakeState::Budget;
+    if (!asked) context.sale.itemShown = context.sale.itemOpen = context.sale.chainPartLast = false;
+    context.signedOn = true;
     const IdentificationCodes codes = FindIdentificationCodes(message);
     context.ecrTypeCode = codes.TypeCode;
     context.ecrModelCode = codes.ModelCode;

@@ -38,6 +38,7 @@ class Conversation {
 
   private:
     int32_t ReadFlags() const;
+    void ComeBackFromSilence(const LinkMessage& message);
     bool NeedsHandshake(const LinkMessage& message) const;
     void StartHandshake(const LinkMessage& message);
     void ContinueHandshake(const LinkMessage& message);

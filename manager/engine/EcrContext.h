@@ -18,6 +18,9 @@ struct EcrContext {
     std::string ecrTypeCode = "0B";  // from the identification
     std::string ecrModelCode = "05"; // from the identification
 
+    // It identified itself since its link opened: a register that only
+    // missed its signs of life since is still in the conversation it was in.
+    bool signedOn = false;
     bool endsWithK = false; // the last message sent ended with 'K'
     // Lines of the last message sent that end in K, each answered by "E".
     int entriesDue = 0;

@@ -41,12 +41,18 @@ bool SaleJob::Step(const Received& heard) {
     EcrContext& context = state_.ecr[heard.ecr];
     SaleContext& sale = context.sale;
     std::optional<std::string> keys = heard.bytes;
+    // Keys fed back that are not the chain's linked article were held.
+    bool held = heard.fed && !sale.linkDue;
     // The register waits for an answer to these keys: it gets the one its
     // chain owes, and the keys wait their turn.
-    if (!heard.fed && HoldKeys(sale, heard.bytes)) keys = ::KeysDue(sale, true);
+    if (!heard.fed && HoldKeys(sale, heard.bytes)) {
+        keys = ::KeysDue(sale, true);
+        held = keys && !sale.linkDue;
+    }
     // Keys that build no reply (a quantity, a link that ends the chain)
     // leave the answer to whatever is due next.
     while (keys) {
+        const std::string typed = *keys;
         sale.inText = std::move(*keys);
         SplitToken(sale);
         SaleStep step = HandleTokens(sale, {state_.articles.get(), &state_.characters, heard.ecr});
@@ -57,7 +63,15 @@ bool SaleJob::Step(const Received& heard) {
             TakeReply(context);
             return true;
         }
+        // Held keys that the station does not answer (the register's own
+        // PLU, a quantity) are the register's to carry out; their echo went
+        // by while the chain was answered, so they go back to it now.
+        if (held) {
+            context.outMsg = context.outputText = typed;
+            return true;
+        }
         keys = ::KeysDue(sale, true);
+        held = keys && !sale.linkDue;
     }
     return false;
 }

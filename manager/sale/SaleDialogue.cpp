@@ -146,8 +146,20 @@ void RepeatItem(SaleContext& sale, const SaleServices& services, SaleStep& step)
 
 // 'L' alone: the last item voided; a chain is sold again with the other sign.
 void VoidItem(SaleContext& sale, const SaleServices& services, SaleStep& step) {
-    if (!sale.itemShown) return;
+    if (!sale.itemShown) {
+        // The register's last item is a linked article its chain took back
+        // (or sold again) whole: voided alone it would split the chain on
+        // the register, with nothing here to book. The void is answered
+        // with a clear, which the register carries out instead.
+        if (sale.chainPartLast) {
+            sale.outMsg = "K";
+            sale.token.clear();
+            sale.tokenTail.clear();
+        }
+        return;
+    }
     if (sale.chain.counter != 0) {
+        sale.replayFrom = CurrentItem(sale);
         sale.outMsg = "K";
         sale.token.clear();
         sale.tokenTail.clear();
@@ -198,6 +210,11 @@ void HandleToken(SaleContext& sale, const SaleServices& services, std::size_t& t
                  SaleStep& step) {
     const char terminator = sale.token.back();
     const bool alone = sale.token.size() == 1;
+    // Keys that sell something (or close the receipt) give the register
+    // another last item; a quantity, a sign or a clear leave it.
+    if (terminator != '.' && terminator != '*' && terminator != '-' && terminator != 'K' &&
+        !(terminator == 'L' && alone))
+        sale.chainPartLast = false;
     switch (terminator) {
     case '.':
         sale.clearQty = false;

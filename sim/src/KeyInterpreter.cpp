@@ -66,13 +66,14 @@ void KeyInterpreter::key(char c) {
         return;
     }
     if (c == '=') {
+        controlLine = true;
         enterField();
         return;
     }
     if (c == 'X' || c == 'm') {
         if (section)
             section.reset();
-        else
+        else if (!controlLine)
             sale.press(c, entry);
         entry.clear();
         fields.clear();
@@ -88,14 +89,17 @@ void KeyInterpreter::key(char c) {
         return;
     }
     if (c == '"') {
+        controlLine = false;
         quoting = true;
         quoted.clear();
         return;
     }
     if (c == '*' || c == '-' || c == 'L' || c == 'F' || c == 'I' || (c >= 'P' && c <= 'W')) {
+        controlLine = false;
         sale.press(c, entry);
         entry.clear();
         fields.clear();
+        if (sale.takeRefusal()) refuse();
     }
 }
 
@@ -131,7 +135,10 @@ void KeyInterpreter::enterField() {
 void KeyInterpreter::clearKey() {
     if (section) section.reset();
     entry.clear();
-    if (!fields.empty()) runCommand();
+    if (!fields.empty()) {
+        runCommand();
+        controlLine = false;
+    }
     fields.clear();
     identifyKey = false;
     sale.clear();

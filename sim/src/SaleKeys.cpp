@@ -92,8 +92,9 @@ void SaleKeys::sellPlu(const std::string& entry) {
         }
     }
     if (found == nullptr || (found->description.empty() && found->price == 0 && !priceEntered)) {
-        // An unknown PLU only beeps on the register; nothing is printed.
+        // An unknown PLU sells nothing and prints nothing; the line is refused.
         clear();
+        refused = true;
         return;
     }
     int64_t price = priceEntered ? enteredPrice : found->price;

@@ -2,6 +2,7 @@
 #include "StationFixture.h"
 #include "StationInternals.h"
 
+#include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,56 @@ TEST_F(Conversation, AnOffLineRegistersSignOfLifeIsAskedToSignOn) {
     clock.Advance(std::chrono::seconds(4));
     Ready(2);
     EXPECT_EQ(WrittenTo(2).size(), 2u);
+}
+
+// A register that signed on and only fell quiet for a while is still in its
+// sale: its keys are the sale's, not a broken conversation.
+TEST_F(Conversation, KeysOfARegisterBackFromSilenceReachTheSale) {
+    BringOnline(1);
+    Seconds(6);
+    ASSERT_FALSE(station->Online(1));
+    link.written.clear();
+    Deliver(1, "12345I");
+    EXPECT_TRUE(station->Online(1));
+    EXPECT_FALSE(station->HandshakeActive());
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Input), "12345I");
+    // Its text ending in '!' still asks it to sign on.
+    Seconds(6);
+    Deliver(1, "12!");
+    EXPECT_TRUE(station->HandshakeActive());
+}
+
+// A register switched off and on in the middle of a read signs on again; the
+// request it had is gone, and the read would wait for it for ever.
+TEST_F(Conversation, ASignOnEndsTheRegistersPartInARead) {
+    BringOnline(2);
+    station->ChooseTargetsForRead(Command::GetDepartments);
+    station->selection().SetTicked(2, true);
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    ASSERT_EQ(station->Context(2).transferState, ReaderPhase::Departments);
+    Ready(2);
+    Ready(2); // both requests are out; the register is switched off and on
+    BringOnline(2);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    EXPECT_FALSE(station->DumpActive());
+    EXPECT_EQ(ui.infos, (std::vector<std::string>{"Error on ECR : 2. "}));
+}
+
+// Switched on, a register has no item of before for its void key; asked to
+// sign on after a broken message, it still shows its receipt.
+TEST_F(Conversation, OnlyAnUnaskedSignOnForgetsTheLastItem) {
+    BringOnline(1);
+    StationInternals::Of(*station).ecr[1].sale.itemShown = true;
+    BringOnline(1);
+    EXPECT_FALSE(station->Context(1).sale.itemShown);
+
+    StationInternals::Of(*station).ecr[1].sale.itemShown = true;
+    Deliver(1, "12!"); // a broken message: asked to sign on at its next ready
+    Ready(1);
+    ASSERT_EQ(WrittenTo(1).back(), "D113==");
+    BringOnline(1);
+    EXPECT_TRUE(station->Context(1).sale.itemShown);
 }
 
 TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {

@@ -118,6 +118,17 @@ const SaleCase SaleCases[] = {
      {"80000I", "", "", "", "L", "", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
      {{2, "0.000"}, {3, "0.000"}}},
+    // The register's last item is then the chain's linked article with the
+    // other sign: its void key would take that back alone, splitting the
+    // chain with nothing booked here. The station answers it with a clear.
+    {"'L' again after a chain was taken back is answered with a clear",
+     {"80000I", "", "", "", "L", "", "", "", "", "", "L", "E", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K", "K"},
+     {{2, "0.000"}, {3, "0.000"}}},
+    {"a new item after a chain was taken back is voided as usual",
+     {"80000I", "", "", "", "L", "", "", "", "", "", "12345I", "", "L", ""},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K", Milk},
+     {{0, "0.000"}, {2, "0.000"}, {3, "0.000"}}},
     {"'I' alone replays a whole chain",
      {"80000I", "", "", "", "I", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
@@ -134,9 +145,11 @@ const SaleCase SaleCases[] = {
      {"80000I", "", "\"12345\"", "", "", "L", ""},
      {Bottle, Deposit, Milk},
      {{0, "0.000"}, {2, "1.000"}, {3, "1.000"}}},
+    // Held keys the station does not answer go back to the register to be
+    // carried out there: their echo went by while the chain was answered.
     {"held messages keep their order",
      {"80000I", "", "3*", "4003I", "", ""},
-     {Bottle, Deposit, "K" + Q("SOAP") + "3*150FS"},
+     {Bottle, Deposit, "3*", "K" + Q("SOAP") + "3*150FS"},
      {{1, "3.000"}, {2, "1.000"}, {3, "1.000"}}},
     {"'I' alone held sells the whole chain again",
      {"80000I", "", "I", "", "", "", "", "", ""},
@@ -150,7 +163,7 @@ const SaleCase SaleCases[] = {
     // its bottle, and the total ends the item after it.
     {"a total waits for the linked article",
      {"80000I", "", "X", "", "", "L", "", ""},
-     {Bottle, Deposit},
+     {Bottle, Deposit, "X"},
      {{2, "1.000"}, {3, "1.000"}}},
     // The register refused the linked article and is in error: its
     // operator keys again from what it shows, so the held keys go.
@@ -176,6 +189,10 @@ const SaleCase SaleCases[] = {
      {"80000I", "", "G", "12345I", "", "L", "", "", ""},
      {Bottle, Milk},
      {{0, "0.000"}, {2, "1.000"}, {3, "0.000"}}},
+    {"keys held behind a chain for the register's own PLU go back to it",
+     {"80000I", "120I", "", "", ""},
+     {Bottle, Deposit, "120I"},
+     {{2, "1.000"}, {3, "1.000"}}},
     {"a link to the register's own PLU ends the chain",
      {"82000I", "", "", "12345I", "", "L", "", "", ""},
      {Crate, Milk},

@@ -129,6 +129,32 @@ std::vector<Case> cases() {
              EXPECT_EQ(m.departments[1].soldAmount, 150);
              EXPECT_EQ(m.totals.voidCount, 0);
          }},
+        // The abort record also reaches a register that was only being
+        // read: its total key must not pay the receipt open there.
+        {"the abort record leaves an open receipt open",
+         [](RegisterMemory&) {},
+         {"150Q", "=KXK", "L"},
+         {Kind::Ready, Kind::Entered, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.departments[1].soldAmount, 0);
+             EXPECT_EQ(m.totals.cashCount, 0);
+             EXPECT_EQ(m.totals.voidCount, 1);
+         }},
+        {"a zero command does not keep the total key from paying",
+         [](RegisterMemory&) {},
+         {"K502=K", "150Q", "X"},
+         {Kind::Entered, Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.totals.cashCount, 1); }},
+        // A PLU it does not hold: it sells nothing and says so, rather than
+        // leave its void key on the item before without the station knowing.
+        {"a PLU the register does not hold is refused",
+         [](RegisterMemory& m) {
+             for (auto& plu : m.plus)
+                 plu = {};
+         },
+         {"150Q", "K7I", "L"},
+         {Kind::Ready, Kind::Refused, Kind::Ready},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.departments[1].soldAmount, 0); }},
         {"a negative VAT rate and the abort record",
          [](RegisterMemory&) {},
          {"607=", "-5=", "=KXK"},

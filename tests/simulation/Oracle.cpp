@@ -137,6 +137,10 @@ void Oracle::BeforeEvent(const Event& event) {
             bookingResync = true;
             chainResync[event.ecr] = true;
         }
+        bool& broken = chainBroken[event.ecr];
+        if (world_.Register(event.ecr).ItemsSold() != itemsWhenBroken[event.ecr]) broken = false;
+        if (broken && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat))
+            chainResync[event.ecr] = true;
     }
     const int next = world_.station().NextCommand();
     if (event.kind == Event::Kind::Confirm && next >= Command::ReadTotalSales &&
@@ -245,6 +249,8 @@ void Oracle::TakeFacts(int ecr) {
             break;
         case RegisterFact::Kind::Refused:
             chainResync[ecr] = true;
+            chainBroken[ecr] = true;
+            itemsWhenBroken[ecr] = world_.Register(ecr).ItemsSold();
             break;
         case RegisterFact::Kind::PoweredOff:
             // What it was told or telling may or may not have been carried out.

@@ -101,6 +101,11 @@ class Oracle {
     bool lastItemUnknown[9] = {};
     // What the register had sold when its last item became unknown.
     int64_t itemsWhenUnknown[9] = {};
+    // The register refused a line since it last sold an item: a linked
+    // article it refused leaves the article before it alone, and the void
+    // and repeat keys may then take back or sell again that article alone.
+    bool chainBroken[9] = {};
+    int64_t itemsWhenBroken[9] = {};
 
   private:
     void TraceJobs();

@@ -2,6 +2,9 @@
 
 #include "VemoInterf.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vemo::simulation {
 
 int32_t SimLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
@@ -15,6 +18,9 @@ LinkMessage SimLink::Read(int32_t flags) {
     int32_t length = MaxMessage;
     link_.Read(&flags, &message.channel, &length, buffer);
     message.result = flags;
+    if (std::getenv("VEMO_SIM_TRACE_READ") && flags != ECR_RESULT_NOTHING)
+        std::printf("           station reads ecr %d result %d: %.*s\n", message.channel, flags,
+                    length > 0 ? length : 0, buffer);
     if (length > 0 &&
         (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
         message.bytes.assign(buffer,

@@ -95,7 +95,8 @@ SimRegister::SimRegister(int number, RegisterMemory memory, bool showsReceiptLin
 }
 
 int64_t SimRegister::ItemsSold() const {
-    int64_t items = 0;
+    // Counted over zeroing, so that a zero is not taken for a sale.
+    int64_t items = zeroedItems_;
     for (const auto& dept : memory_.departments)
         items += dept.itemsSold;
     return items;
@@ -218,7 +219,15 @@ void SimRegister::FinishAcknowledgement() {
     waiting_ = Waiting::Nothing;
     if (ackPurpose_ == Purpose::Identification) signedOn_ = true;
     // Keys echoed back are the station's leave to carry them out here.
-    if (ackPurpose_ == Purpose::Keys) SendReceiptLines(Execute(acknowledgedKeys_).receiptLines);
+    if (ackPurpose_ == Purpose::Keys) {
+        const LineAnswer answer = Execute(acknowledgedKeys_);
+        SendReceiptLines(answer.receiptLines);
+        if (answer.kind == LineAnswer::Kind::Refused) {
+            // A PLU key it has no PLU for, typed by its operator.
+            EnterError(false);
+            Send("G");
+        }
+    }
     SendReady();
 }
 
@@ -245,12 +254,9 @@ bool SimRegister::Refuse(const std::string& line) {
     // only the keys of a sale can be refused with it without ambiguity.
     const bool saleKeys = !endsInK && line.find('=') == std::string::npos;
     if (refusal_ == 0 || (refusal_ == 'E' && !saleKeys)) return false;
-    RegisterFact fact(RegisterFact::Kind::Refused);
-    fact.lineEndedInK = endsInK;
-    Fact(std::move(fact));
     // Either way the register is in error until it is cleared: the keys
     // that follow (the rest of a reply, an echoed void) are not carried out.
-    ignoringUntilClear_ = true;
+    EnterError(endsInK);
     if (refusal_ == 'G') {
         // 'G' stands alone on the line, without a CR.
         Send("G");
@@ -308,13 +314,22 @@ void SimRegister::DetectZeroing(const RegisterMemory& before) {
         std::vector<int64_t> was = CounterValues(before, target);
         if (AllZero(was) || !AllZero(CounterValues(memory_, target))) continue;
         if (target.counters == ZeroTarget::Counters::Departments)
-            for (std::size_t d = 0; d < 16; ++d)
+            for (std::size_t d = 0; d < 16; ++d) {
                 zeroedAmount_[d] += before.departments[d].soldAmount;
+                zeroedItems_ += before.departments[d].itemsSold;
+            }
         RegisterFact fact(RegisterFact::Kind::Zeroed);
         fact.target = target;
         fact.before = std::move(was);
         Fact(std::move(fact));
     }
+}
+
+void SimRegister::EnterError(bool lineEndedInK) {
+    RegisterFact fact(RegisterFact::Kind::Refused);
+    fact.lineEndedInK = lineEndedInK;
+    Fact(std::move(fact));
+    ignoringUntilClear_ = true;
 }
 
 void SimRegister::Answer(const LineAnswer& answer) {
@@ -327,6 +342,7 @@ void SimRegister::Answer(const LineAnswer& answer) {
         SendTextLine("E", Purpose::Entered);
         break;
     case LineAnswer::Kind::Refused:
+        EnterError(false);
         Send("G");
         SendReady();
         break;

@@ -131,6 +131,8 @@ class SimRegister {
     void FinishAcknowledgement();
     void TakeKeys(const std::string& line);
     bool Refuse(const std::string& line);
+    // Says it refused a line and stays in error until it is cleared.
+    void EnterError(bool lineEndedInK);
     vemo::sim::LineAnswer Execute(const std::string& line);
     void DetectZeroing(const vemo::sim::RegisterMemory& before);
     void Answer(const vemo::sim::LineAnswer& answer);
@@ -176,6 +178,7 @@ class SimRegister {
     // The keys since the last K: a zero command is one that holds a '='.
     std::string commandText_;
     std::vector<int64_t> zeroedAmount_;
+    int64_t zeroedItems_ = 0; // items the department counters had when zeroed
     std::vector<RegisterFact> facts_;
 };
 

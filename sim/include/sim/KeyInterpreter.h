@@ -50,6 +50,12 @@ class KeyInterpreter {
     bool programming = false;
     LineAnswer answer;
     bool lineDone = false;
+    // A record has begun ('=' keyed) and no command or sale key has
+    // followed: the station's record that ends a programming section, also
+    // sent to a register it was reading when a transfer is aborted. Its
+    // total key ends the section; it never pays the receipt the operator
+    // has open.
+    bool controlLine = false;
 };
 
 } // namespace vemo::sim

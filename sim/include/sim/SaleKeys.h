@@ -25,6 +25,14 @@ class SaleKeys {
     void setHour(int hour) { hourOfDay = hour; }
 
     std::vector<std::string> takeReceiptLines();
+    // A PLU key for a PLU the register does not hold: the register sells
+    // nothing and says so, instead of leaving the station to guess that the
+    // item before is still the one its void key would take back.
+    bool takeRefusal() {
+        const bool was = refused;
+        refused = false;
+        return was;
+    }
     bool receiptOpen() const { return receiptTotal != 0 || itemsOnReceipt > 0; }
 
   private:
@@ -42,6 +50,7 @@ class SaleKeys {
     bool negate = false;
     bool shifted = false;
     bool priceEntered = false;
+    bool refused = false;
     int32_t enteredPrice = 0;
     int64_t receiptTotal = 0;
     int itemsOnReceipt = 0;
