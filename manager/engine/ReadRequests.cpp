@@ -86,6 +86,20 @@ bool ReadRequests::RequestReportOptions(const EcrFlags* among) {
                  ReaderPhase::VatOptions, among);
 }
 
+bool ReadRequests::RequestTotalSalesChain(const EcrFlags* among) {
+    std::vector<EcrRecord> requests{RequestRecord(RequestCode::VatAndOptions)};
+    if (state_.image.Model.CurrencyCount > 0)
+        requests.push_back(RequestRecord(RequestCode::Tenders));
+    requests.push_back(RequestRecord(RequestCode::Totals));
+    return Start(Targets::AllSelected, requests, ReaderPhase::ReportOptions, among);
+}
+
+bool ReadRequests::RequestCashierChain(const EcrFlags* among) {
+    return Start(Targets::AllSelected,
+                 {RequestRecord(RequestCode::Tenders), CashierReportRequest()},
+                 ReaderPhase::CashierTenders, among);
+}
+
 bool ReadRequests::RequestLines() {
     return Start(
         Targets::FirstSelected,

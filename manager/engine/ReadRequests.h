@@ -30,6 +30,12 @@ class ReadRequests {
     // daily net total is in its option block, so every register read must
     // give it, not the first alone: the report adds them all up.
     bool RequestReportOptions(const EcrFlags* among = nullptr);
+    // The reads of a report as one request list per register, each request
+    // sent at the register's ready after the dump before it: Total Sales'
+    // options, tenders (with foreign currencies) and totals; the cashier
+    // report's tenders and cashiers.
+    bool RequestTotalSalesChain(const EcrFlags* among);
+    bool RequestCashierChain(const EcrFlags* among);
     // `firstSelectedEcr` only.
     bool RequestLines();
     bool RequestVatOptions();

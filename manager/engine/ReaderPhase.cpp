@@ -25,6 +25,20 @@ ReaderPhase After(const std::array<ReaderPhase, N>& walk, std::size_t at, const 
 } // namespace
 
 ReaderPhase NextReaderPhase(ReaderPhase done, const EcrModel& model) {
+    // A report's reads, one request list per register: the options, then
+    // the tenders when the registers have foreign currencies, then the
+    // totals; or the tenders, then the cashiers.
+    const bool tenders = model.CurrencyCount > 0;
+    switch (done) {
+    case ReaderPhase::ReportOptions:
+        return tenders ? ReaderPhase::ReportTenders : ReaderPhase::Totals;
+    case ReaderPhase::ReportTenders:
+        return ReaderPhase::Totals;
+    case ReaderPhase::CashierTenders:
+        return ReaderPhase::Cashiers;
+    default:
+        break;
+    }
     for (std::size_t at = 0; at < AllData.size(); ++at)
         if (AllData[at] == done) return After(AllData, at, model);
     for (std::size_t at = 0; at < TypeRead.size(); ++at)

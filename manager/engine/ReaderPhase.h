@@ -20,6 +20,10 @@ enum class ReaderPhase : int32_t {
     DepartmentsFull = 1510,
     Tenders = 1800,
     TendersFull = 1810,
+    // The tenders of a report's read, followed on the same request list by
+    // the totals (ReportTenders) or the cashiers (CashierTenders).
+    ReportTenders = 1820,
+    CashierTenders = 1830,
     Cashiers = 2000,
     CashiersFull = 2010,
     Header = 2500,
@@ -27,6 +31,8 @@ enum class ReaderPhase : int32_t {
     Messages = 3000,
     MessagesFull = 3010,
     VatOptions = 3500,
+    // The options of Total Sales, followed by its tenders and totals.
+    ReportOptions = 3520,
     Totals = 4000,
     PluVerify = 5000,
 };

@@ -43,11 +43,20 @@ void ReportJob::Execute(CommandCode code) {
     case Command::CashiersReport:
         ChooseTargets(Command::ReadCashierSales, true);
         break;
+    // The reads of a report go on one request list per register: each
+    // register is asked its next record at its ready after the dump before,
+    // instead of waiting, read after read, for the slowest register and
+    // then for a fresh sign of life.
     case Command::ReadTotalSales:
         state_.image.Totals = SalesTotals{};
         BeginChain();
-        state_.commands.nextCommand = Command::TotalsAfterOptions;
-        Continue(Command::TotalsAfterOptions, requests_.RequestReportOptions(chain));
+        for (int ecr = 1; ecr <= EcrCount; ++ecr)
+            if (state_.reports.chainEcr[ecr]) state_.ecr[ecr].dailyNetTotal = 0;
+        // Their net totals are in the sums as their option blocks come; those
+        // of registers that do not give every read go out again at the end.
+        state_.reports.netTotalFrom = state_.reports.chainEcr;
+        state_.commands.nextCommand = Command::FormatTotalSales;
+        Continue(Command::FormatTotalSales, requests_.RequestTotalSalesChain(chain));
         break;
     case Command::ReadPluSales:
         BeginChain();
@@ -60,19 +69,22 @@ void ReportJob::Execute(CommandCode code) {
         Continue(Command::FormatDepartments, requests_.RequestDepartments(chain));
         break;
     case Command::ReadCashierSales:
-    case Command::CashiersAfterTenders:
-        if (code == Command::ReadCashierSales)
-            BeginChain();
-        else
-            KeepRegistersOfLastRead();
+        BeginChain();
         // The tenders first, so that the cashier records are cut to the
         // length the register's currencies give them.
-        if (tenders < 1 || code == Command::CashiersAfterTenders) {
+        if (tenders < 1) {
             StartCashierRead();
         } else {
-            state_.commands.nextCommand = Command::CashiersAfterTenders;
-            Continue(Command::CashiersAfterTenders, requests_.RequestTenders(chain));
+            state_.reports.cashierTotals = std::make_unique<CashierTotals>();
+            state_.commands.nextCommand = Command::FormatCashiers;
+            Continue(Command::FormatCashiers, requests_.RequestCashierChain(chain));
         }
+        break;
+    // The chained reads of one read each, as they were before the reads of
+    // a report went on one list; nothing queues them now.
+    case Command::CashiersAfterTenders:
+        KeepRegistersOfLastRead();
+        StartCashierRead();
         break;
     case Command::TotalsAfterOptions:
         KeepRegistersOfLastRead();

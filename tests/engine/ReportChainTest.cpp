@@ -72,7 +72,8 @@ class ReportChain : public StationFixture {
         case ReaderPhase::Plu:
             return std::vector<std::string>(PluRequestCodes(model.PluCount).size(),
                                             std::string(500 * 32, '\0'));
-        case ReaderPhase::VatOptions: {
+        case ReaderPhase::VatOptions:
+        case ReaderPhase::ReportOptions: {
             // The register's daily net total: 10.00 on register 1, 20.00 on 2.
             std::string data(700, '\0');
             PutInt(data, 248, ecr * 1000, 6);
@@ -81,6 +82,8 @@ class ReportChain : public StationFixture {
         case ReaderPhase::Departments:
             return {std::string(32 * 4, '\0')};
         case ReaderPhase::Tenders:
+        case ReaderPhase::ReportTenders:
+        case ReaderPhase::CashierTenders:
             return {std::string(18 * 8, '\0')};
         case ReaderPhase::Cashiers: {
             const std::size_t size =
@@ -112,11 +115,11 @@ TEST_F(ReportChain, EachReportReadsWhatItNeedsInOrderAndEndsInItsReport) {
     const std::vector<Case> cases = {
         {Command::TotalSalesReport,
          0,
-         {ReaderPhase::VatOptions, ReaderPhase::Totals},
+         {ReaderPhase::ReportOptions, ReaderPhase::Totals},
          "T O T A L S   S A L E S"},
         {Command::TotalSalesReport,
          4,
-         {ReaderPhase::VatOptions, ReaderPhase::Tenders, ReaderPhase::Totals},
+         {ReaderPhase::ReportOptions, ReaderPhase::ReportTenders, ReaderPhase::Totals},
          "T O T A L S   S A L E S"},
         {Command::PluSalesReport, 0, {ReaderPhase::Plu}, "P L U   R E P O R T"},
         {Command::DepartmentsReport,
@@ -126,7 +129,7 @@ TEST_F(ReportChain, EachReportReadsWhatItNeedsInOrderAndEndsInItsReport) {
         {Command::CashiersReport, 0, {ReaderPhase::Cashiers}, "C A S H I E R S   R E P O R T"},
         {Command::CashiersReport,
          4,
-         {ReaderPhase::Tenders, ReaderPhase::Cashiers},
+         {ReaderPhase::CashierTenders, ReaderPhase::Cashiers},
          "C A S H I E R S   R E P O R T"},
     };
     for (const Case& c : cases) {
@@ -212,6 +215,25 @@ TEST_F(ReportChain, TheCashierReadAddsBothRegistersIntoTheReport) {
     ASSERT_NE(line, lines.end());
     EXPECT_NE(line->find("3.50"), std::string::npos) << *line;
     EXPECT_EQ(reports().current->ZeroCommand, "K2=505=");
+}
+
+// Each register is asked its next record at its own ready after its dump:
+// the totals request goes to register 1 while register 2 has not yet given
+// its options, and no register waits for a fresh sign of life in between.
+TEST_F(ReportChain, EachRegisterGoesOnToItsNextReadAtItsOwnPace) {
+    station->image().Model.CurrencyCount = 0;
+    Choose(Command::TotalSalesReport, {1, 2});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    Ready(1); // the opening record
+    Ready(1); // the options request
+    for (const std::string& dump : Answer(ReaderPhase::ReportOptions, 1))
+        Dump(1, dump);
+    link.written.clear();
+    Ready(1); // right after its dump
+    EXPECT_EQ(WrittenTo(1), std::vector<std::string>{RequestRecord(RequestCode::Totals)});
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::Totals);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::ReportOptions);
 }
 
 TEST_F(ReportChain, TheTotalSalesAddTheNetTotalOfEveryRegister) {
@@ -330,36 +352,28 @@ TEST_F(ReportButtons, WithEveryRegisterChosenSilentBeforeOkNoReportIsMadeAndThey
     EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
 }
 
-// Register 2 gives its options (its net total) and drops off line while
-// register 1 still dumps: the totals read that follows is register 1's
-// alone, and the report holds nothing of register 2.
-TEST_F(ReportButtons, ARegisterLostBetweenTheReadsOfTheChainIsLeftOutOfTheReport) {
+// Register 2 gives its options (its net total), then is switched off and on
+// while register 1 still dumps: its sign-on ends its part as failed, the
+// read goes on with register 1, and no report comes of a read that failed.
+// Out of the job, register 2 counts down off line like any idle register.
+TEST_F(ReportButtons, ARegisterThatSignsOnInTheMiddleOfTheReadsFailsThem) {
     Choose(Command::TotalSalesReport, {1, 2});
     station->ConfirmSelection();
     station->DispatchCommand();
-    ASSERT_EQ(station->Context(2).transferState, ReaderPhase::VatOptions);
+    ASSERT_EQ(station->Context(2).transferState, ReaderPhase::ReportOptions);
     for (int ecr : {1, 2})
         while (station->Context(ecr).requestsTotal != 0)
             Ready(ecr);
-    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 2))
+    for (const std::string& dump : Answer(ReaderPhase::ReportOptions, 2))
         Dump(2, dump);
-    Seconds(5);
-    ASSERT_FALSE(station->Online(2));
-    for (const std::string& dump : Answer(ReaderPhase::VatOptions, 1))
+    BringOnline(2);
+    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
+    for (const std::string& dump : Answer(ReaderPhase::ReportOptions, 1))
         Dump(1, dump);
     EXPECT_EQ(AnswerChain({1}), std::vector<ReaderPhase>{ReaderPhase::Totals});
-    EXPECT_EQ(station->Context(2).transferState, ReaderPhase::Idle);
-    ASSERT_TRUE(reports().current.has_value());
-    EXPECT_EQ(reports().current->Lines[1], " Contributing  ECR : 1=TILL        . ");
-    const std::vector<std::string>& lines = reports().current->Lines;
-    const auto net = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind("Daily Net Total", 0) == 0;
-    });
-    ASSERT_NE(net, lines.end());
-    EXPECT_EQ(net->substr(net->size() - 6), " 10.00") << *net;
-    EXPECT_EQ(ui.infos, std::vector<std::string>{"Not read ECR : 2. "});
-    // Signed on again and silent, it drops off line as any idle register does.
-    BringOnline(2);
+    EXPECT_FALSE(station->DumpActive());
+    EXPECT_FALSE(reports().current.has_value());
+    EXPECT_EQ(ui.infos, std::vector<std::string>{"Error on ECR : 2. "});
     Seconds(5);
     EXPECT_FALSE(station->Online(2));
 }

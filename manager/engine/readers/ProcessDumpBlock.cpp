@@ -26,6 +26,8 @@ void ProcessDumpBlock(StationState& state, int ecr, std::string_view bytes, bool
         break;
     case ReaderPhase::Tenders:
     case ReaderPhase::TendersFull:
+    case ReaderPhase::ReportTenders:
+    case ReaderPhase::CashierTenders:
         ReadTenderBlock(block);
         break;
     case ReaderPhase::Cashiers:
@@ -41,6 +43,7 @@ void ProcessDumpBlock(StationState& state, int ecr, std::string_view bytes, bool
         ReadMessageBlock(block);
         break;
     case ReaderPhase::VatOptions:
+    case ReaderPhase::ReportOptions:
         ReadVatOptionsBlock(block);
         break;
     case ReaderPhase::Totals:
