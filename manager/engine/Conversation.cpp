@@ -51,7 +51,6 @@ Received Conversation::ReceiveStep() {
         state_.reopenLinks = false;
     }
     ports_.RetryHungUp(clock_.Now());
-    state_.messageReady = false;
     if (state_.currentEcr != 0) {
         state_.ecr[state_.currentEcr].outputText.clear();
         state_.ecr[state_.currentEcr].sale.tokenTail.clear();
@@ -66,7 +65,6 @@ Received Conversation::ReceiveStep() {
         state_.lastMessageAt = clock_.Now();
     if (message.result == ECR_RESULT_OK || message.result == ECR_RESULT_MORE) {
         state_.byteLog.Log("Rx", message.bytes);
-        state_.messageReady = true;
         state_.currentEcr = message.channel;
         state_.ecr[message.channel].onlineCountdown = OnlineSeconds;
         if (state_.handshake.active && state_.handshake.ecr == message.channel) {
@@ -106,7 +104,6 @@ Received Conversation::HungUp(int ecr) {
     }
     ports_.HungUp(ecr, clock_.Now());
     state_.ecr[ecr].signedOn = false;
-    state_.messageReady = false;
     return heard;
 }
 
@@ -133,7 +130,6 @@ bool Conversation::NeedsHandshake(const LinkMessage& message) const {
 }
 
 void Conversation::StartHandshake(const LinkMessage& message) {
-    state_.messageReady = false;
     state_.ecr[message.channel].outMsg = BrokenMessageRecord();
     state_.monitor.SetLine(MonitorLine::Handshake, message.bytes);
     state_.monitor.SetLine(MonitorLine::Identification, "Smezzato");
@@ -147,7 +143,6 @@ void Conversation::StartHandshake(const LinkMessage& message) {
 // understood without one. Anything else it says meanwhile is the rest of the
 // broken conversation.
 void Conversation::ContinueHandshake(const LinkMessage& message) {
-    state_.messageReady = false;
     if (message.result == ECR_RESULT_OK && message.bytes.empty()) {
         SendOutMsg();
         EndHandshake();
@@ -170,8 +165,8 @@ Received Conversation::LinkError(const LinkMessage& message) {
     Received heard{Received::Kind::LinkError, message.channel, message.bytes};
     heard.readFailed = FailTransfer(message.channel);
     ports_.OpenLink(message.channel);
-    // What came is a broken message, not one to act on.
-    state_.messageReady = false;
+    // What came is a broken message, not one to act on: the jobs hear it
+    // as a link error.
     return heard;
 }
 
@@ -233,7 +228,6 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         sales_.Confirmed(ecr);
         KeysFromRegister(bytes);
     }
-    state_.messageReady = state_.messageReady && state_.onlineEcr[ecr];
     return heard;
 }
 
@@ -261,7 +255,6 @@ void Conversation::EmptyMessage(Received& heard) {
 }
 
 void Conversation::Ready() {
-    state_.messageReady = false;
     EcrContext& context = state_.ecr[state_.currentEcr];
     if (context.requestsSent < context.requestsTotal && context.requestsSent < RequestList::Count) {
         ++context.requestsSent;
@@ -287,7 +280,6 @@ void Conversation::Ready() {
 // keys on it. Its lone CR is answered with the request to sign on, as the
 // handshake does, but not more than once every few seconds.
 void Conversation::AskToSignOn() {
-    state_.messageReady = false;
     const int ecr = state_.currentEcr;
     const StationClock::TimePoint now = clock_.Now();
     if (state_.handshake.active ||
@@ -301,7 +293,6 @@ void Conversation::AskToSignOn() {
 void Conversation::Identification(const std::string& message) {
     const int ecr = state_.currentEcr;
     EcrContext& context = state_.ecr[ecr];
-    state_.messageReady = false;
     state_.monitor.SetLine(MonitorLine::Identification, message);
     // A register that signs on has started afresh: keys it typed and was
     // not answered are gone from it. Unasked, it was switched on, and its
@@ -351,7 +342,6 @@ void Conversation::DataBlock(int ecr) {
     state_.monitor.SetLine(MonitorLine::Input, state_.captions.Caption(CaptionIndex::DumpBlock) +
                                                    " " + std::to_string(context.blocksReceived));
     state_.monitor.SetLine(MonitorLine::Output, "");
-    state_.messageReady = false;
 }
 
 // Keys typed on the register: shown here, and handed on as a value to the

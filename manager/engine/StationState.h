@@ -64,7 +64,6 @@ struct StationState {
     RequestList requestList;
 
     int currentEcr = 0;        // the register of the message being handled
-    bool messageReady = false; // the current message still needs handling
     bool dumpActive = false;
     bool progActive = false;
     int32_t dumpSequence = 0; // blocks handled in the current read
