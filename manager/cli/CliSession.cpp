@@ -190,12 +190,9 @@ CliSession::TransferEnd CliSession::RunTransfer(std::chrono::seconds silence) {
 }
 
 void CliSession::Abort() {
-    // The window's Abort, confirmed by the shell itself: it tells every
-    // register that takes part and stops the job.
-    ui_.SetConfirmNext(true);
-    station_->QueueCommand(Command::Abort);
-    station_->DispatchCommand();
-    ui_.SetConfirmNext(false);
+    // The window's Abort without its question, which the interrupt has
+    // answered: it tells every register that takes part and stops the job.
+    station_->AbortTransfer();
     // The record goes at the register's next ready, which a register in the
     // middle of a dump sends only when its block is through: seconds on a
     // slow line. Wait as long as it keeps talking (and no longer than the

@@ -2,7 +2,6 @@
 #include "cli/Commands.h"
 #include "cli/DataFileName.h"
 #include "cli/ExitCode.h"
-#include "engine/ReaderPhase.h"
 #include "engine/Station.h"
 #include "files/InventoryFile.h"
 
@@ -12,22 +11,6 @@ int OnlyRegister(const EcrFlags& registers) {
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (registers[ecr]) return ecr;
     return 0;
-}
-
-// Get Data > KIND in the window: the read variant of the selection dialog,
-// the register ticked, OK.
-bool StartRead(Station& station, CommandCode code, int ecr) {
-    station.ChooseTargetsForRead(code);
-    station.selection().SetTicked(ecr, true);
-    station.ConfirmSelection();
-    if (station.selection().firstSelectedEcr != ecr) {
-        station.CancelSelection();
-        return false;
-    }
-    // Dispatched at once: a type read that another register's sign-on
-    // started in a further poll step would have the read refused.
-    station.DispatchCommand();
-    return station.DumpActive() && IsReadPhase(station.Context(ecr).transferState);
 }
 
 } // namespace
@@ -40,7 +23,9 @@ int RunRead(CliSession& session, const CliRequest& request) {
     if (auto failed = session.WaitOnLine(request.registers, timeout)) return *failed;
 
     session.loop().ForgetFailures();
-    if (!StartRead(station, request.command, ecr)) {
+    // Get Data > KIND in the window: the read variant of the selection
+    // dialog, the register ticked, OK.
+    if (station.StartRead(request.command, ecr)) {
         session.Message("The read of " + request.kindWord + " did not start on ECR " +
                         std::to_string(ecr));
         return ExitCode::Failed;

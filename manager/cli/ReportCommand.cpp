@@ -7,23 +7,6 @@
 
 namespace {
 
-// Reports > KIND in the window: the check-box variant of the selection
-// dialog with the named registers ticked and the others not, the password
-// typed, OK, and the first read dispatched at once (before another
-// register's sign-on could start a type read in a further poll step).
-bool StartReport(Station& station, const CliRequest& request) {
-    station.QueueCommand(request.command);
-    station.DispatchCommand();
-    TargetSelection& selection = station.selection();
-    if (!selection.Visible()) return false;
-    for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        selection.SetTicked(ecr, request.registers[ecr]);
-    if (selection.PasswordShown()) selection.EnterPassword(request.password.value_or("0"));
-    station.ConfirmSelection();
-    station.DispatchCommand();
-    return station.DumpActive();
-}
-
 std::string StandardOutputForm(const Report& report, ReportFileForm form) {
     if (form == ReportFileForm::Csv) return ReportCsv(report);
     std::string text;
@@ -70,7 +53,10 @@ int RunReport(CliSession& session, const CliRequest& request) {
 
     session.loop().ForgetFailures();
     const uint64_t before = station.reports().raiseRequests;
-    if (!StartReport(station, request)) {
+    // Reports > KIND in the window: the check-box variant of the selection
+    // dialog with the named registers ticked and the others not, the
+    // password typed, OK.
+    if (station.StartReport(request.command, request.registers, request.password.value_or("0"))) {
         session.Message("The " + request.kindWord + " report did not start");
         return ExitCode::Failed;
     }

@@ -3,11 +3,6 @@
 #include "cli/TrimBlanks.h"
 
 bool TerminalOperator::AskYesNo(const std::string& text) {
-    if (confirmNext_) {
-        // The shell's own decision (an abort it starts): nothing to ask.
-        confirmNext_ = false;
-        return true;
-    }
     const bool answer = yes_;
     if (!answer) ++declined_;
     Print(TrimBlanks(text) + (answer ? " Yes" : " No (answer Yes with --yes)"));

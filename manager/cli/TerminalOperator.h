@@ -18,10 +18,6 @@ class TerminalOperator : public OperatorInterface {
     void ShowInfo(const std::string& text) override;
     FileDialogAnswer ChooseFile(const FileDialogRequest& request) override;
 
-    // The shell itself confirms the next question (the abort it starts when
-    // a register stays silent or Ctrl-C is pressed).
-    void SetConfirmNext(bool confirm) { confirmNext_ = confirm; }
-
     // Questions answered No so far.
     int Declined() const { return declined_; }
 
@@ -34,7 +30,6 @@ class TerminalOperator : public OperatorInterface {
 
     bool yes_;
     std::FILE* messages_;
-    bool confirmNext_ = false;
     int declined_ = 0;
     std::function<void()> beforeMessage_;
 };

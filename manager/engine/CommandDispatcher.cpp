@@ -37,7 +37,7 @@ void CommandDispatcher::Execute(CommandCode code) {
         SaveConfFile();
         break;
     case Command::Abort:
-        Abort();
+        Abort(true);
         break;
     case Command::GetPlu:
     case Command::GetDepartments:
@@ -88,9 +88,9 @@ void CommandDispatcher::StartRead(CommandCode code) {
     requests_.RequestFor(code);
 }
 
-void CommandDispatcher::Abort() {
+void CommandDispatcher::Abort(bool ask) {
     if (!state_.dumpActive && !state_.progActive) return;
-    if (!ui_.AskYesNo(state_.captions.Caption(CaptionIndex::AbortTransfer))) return;
+    if (ask && !ui_.AskYesNo(state_.captions.Caption(CaptionIndex::AbortTransfer))) return;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
         if (context.transferState != ReaderPhase::Idle)

@@ -31,12 +31,14 @@ class CommandDispatcher {
 
     void DispatchCommand();
     void Execute(CommandCode code);
+    // Abort (7001): with `ask`, only on the operator's Yes to " Abort Data
+    // Transfer ? "; a shell that has its own answer passes false.
+    void Abort(bool ask);
 
   private:
     // No read running and none being prepared.
     bool Idle() const;
     void StartRead(CommandCode code);
-    void Abort();
     void ShowTransferFailure();
     void LoadConfFile();
     void SaveConfFile();

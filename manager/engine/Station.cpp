@@ -11,6 +11,7 @@
 #include "engine/PortLinks.h"
 #include "engine/ReadJob.h"
 #include "engine/ReadRequests.h"
+#include "engine/ReaderPhase.h"
 #include "engine/Received.h"
 #include "engine/SaleJob.h"
 #include "engine/SendPath.h"
@@ -214,6 +215,64 @@ void Station::ConfirmSelection() {
     const bool chosen = state_.selection.Confirm();
     state_.commands.SetNextCommand();
     if (chosen) state_.menus.SetTransferMenus(true);
+}
+
+std::optional<std::string> Station::StartRead(CommandCode code, int ecr) {
+    ChooseTargetsForRead(code);
+    state_.selection.SetTicked(ecr, true);
+    ConfirmSelection();
+    if (state_.selection.firstSelectedEcr != ecr) {
+        CancelSelection();
+        return "ECR " + std::to_string(ecr) + " cannot be chosen";
+    }
+    // Dispatched at once: a type read that another register's sign-on
+    // started in a further poll step would have the read refused.
+    DispatchCommand();
+    if (state_.dumpActive && IsReadPhase(state_.ecr[ecr].transferState)) return std::nullopt;
+    return "The read did not start on ECR " + std::to_string(ecr);
+}
+
+std::optional<std::string> Station::StartReport(CommandCode code, const EcrFlags& registers,
+                                                const std::string& password) {
+    QueueCommand(code);
+    DispatchCommand();
+    TargetSelection& selection = state_.selection;
+    if (!selection.Visible()) return "The report did not start";
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        selection.SetTicked(ecr, registers[ecr]);
+    if (selection.PasswordShown()) selection.EnterPassword(password);
+    ConfirmSelection();
+    // Its first read dispatched at once, before another register's sign-on
+    // could start a type read in a further poll step.
+    DispatchCommand();
+    if (state_.dumpActive) return std::nullopt;
+    return "The report did not start";
+}
+
+std::optional<std::string>
+Station::StartProgramming(CommandCode code, const EcrFlags& registers, const std::string& password,
+                          const std::optional<std::string>& serviceCode) {
+    ChooseTargetsForWrite(code);
+    TargetSelection& selection = state_.selection;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        selection.SetTicked(ecr, registers[ecr]);
+    selection.EnterPassword(password);
+    if (selection.ServiceCodeShown() && serviceCode) selection.EnterService(*serviceCode);
+    ConfirmSelection();
+    // Dispatched at once, before another register's sign-on could start a
+    // type read in a further poll step.
+    DispatchCommand();
+    if (Busy()) return std::nullopt;
+    return "The programming did not start";
+}
+
+bool Station::Busy() const {
+    return state_.dumpActive || state_.progActive || !state_.requestList.Empty() ||
+           programming_->run().wait != ProgrammingRun::Wait::None;
+}
+
+void Station::AbortTransfer() {
+    dispatcher_->Abort(false);
 }
 
 void Station::CancelSelection() {

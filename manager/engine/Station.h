@@ -99,6 +99,28 @@ class Station {
     // `SetTransferMenus`.
     void SetTransferMenus(bool busy);
 
+    // --- commands with their inputs ---
+    // What the window's dialogs take from the operator, given at once by a
+    // shell that has them already (`vemo`): the same selection, password and
+    // service code checks, the same dispatch. Each gives nothing when the
+    // job started, else why not, in words for the operator.
+    // A Get Data item (7002-7008) for one register.
+    std::optional<std::string> StartRead(CommandCode code, int ecr);
+    // A Reports item (3501-3504) for the registers ticked.
+    std::optional<std::string> StartReport(CommandCode code, const EcrFlags& registers,
+                                           const std::string& password);
+    // A Configure item (4001-4009, 4012) for the registers ticked; the
+    // service code where the dialog asks for one. The operator's questions
+    // (the fiscal memory) are asked through the operator interface.
+    std::optional<std::string> StartProgramming(CommandCode code, const EcrFlags& registers,
+                                                const std::string& password,
+                                                const std::optional<std::string>& serviceCode);
+    // A read or a programming run is under way, or waits for one.
+    bool Busy() const;
+    // Abort without its question, for a shell that has the answer (an
+    // interrupted `vemo`).
+    void AbortTransfer();
+
     // --- data files ---
     // "Load Conf File" and "Save Conf File" with the file already chosen, as
     // a shell without file dialogs has it: no question is asked (the caller

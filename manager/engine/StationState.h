@@ -63,7 +63,7 @@ struct StationState {
     EcrFlags failedEcr;
     RequestList requestList;
 
-    int currentEcr = 0;        // the register of the message being handled
+    int currentEcr = 0; // the register of the message being handled
     bool dumpActive = false;
     bool progActive = false;
     int32_t dumpSequence = 0; // blocks handled in the current read
