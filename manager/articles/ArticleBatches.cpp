@@ -188,13 +188,25 @@ std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch
         unfinishedBatch_ = batch.Id;
         return *error;
     }
+    // Taking a code out of the key looks for another row with it: for more
+    // than a few rows the key is built again instead, in one pass.
+    std::size_t keyChanges = 0;
+    for (const BatchRow& row : batch.Rows)
+        keyChanges += row.Added || row.Before[0] != row.After[0] ||
+                      CodeIn(*file_, row.Before) != CodeIn(*file_, row.After);
+    const bool rebuild = keyChanges > 64;
+    if (rebuild) {
+        barCodes_ = BarCodeIndex(*file_, BarCodeField);
+        barCodes_.Build();
+    }
     for (const BatchRow& row : batch.Rows) {
         const bool wasVisible = !row.Added && row.Before[0] != '*';
         const bool isVisible = row.After[0] != '*';
         const std::string oldCode = row.Added ? std::string() : CodeIn(*file_, row.Before);
         const std::string newCode = CodeIn(*file_, row.After);
-        if (wasVisible && (!isVisible || oldCode != newCode)) barCodes_.Remove(oldCode, row.Record);
-        if (isVisible && (!wasVisible || oldCode != newCode)) barCodes_.Add(row.Record);
+        if (!rebuild && wasVisible && (!isVisible || oldCode != newCode))
+            barCodes_.Remove(oldCode, row.Record);
+        if (!rebuild && isVisible && (!wasVisible || oldCode != newCode)) barCodes_.Add(row.Record);
         Notify(row.Added    ? ArticleChange::Kind::Inserted
                : !isVisible ? ArticleChange::Kind::Deleted
                             : ArticleChange::Kind::Edited,

@@ -135,6 +135,23 @@ TEST_F(Batch, UndoTakesTheLastBatchBackWhileItsRowsAreUntouched) {
     EXPECT_EQ(FileBytes(), sold);
 }
 
+TEST_F(Batch, TheKeyFollowsALargeBatchAndItsUndo) {
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    std::string csv = "BAR_CODE,NAME\n3003,JAM2\n";
+    for (int n = 0; n < 200; ++n)
+        csv += std::to_string(7000 + n) + ",NEW\n";
+    Applied(*table, Preview(*table, csv).Batch());
+    EXPECT_EQ(table->FindCode("7199"), 202u);
+    EXPECT_EQ(table->FindCode("3003"), 2u);
+    ASSERT_TRUE(std::holds_alternative<BatchOutcome>(table->UndoLastBatch()));
+    EXPECT_FALSE(table->FindCode("7000"));
+    EXPECT_FALSE(table->FindCode("7199"));
+    EXPECT_EQ(table->FindCode("3003"), 2u);
+    EXPECT_EQ(table->Text(2, NameField), "JAM");
+}
+
 TEST_F(Batch, ABatchStoppedHalfwayIsCompletedAtTheNextOpening) {
     WriteTable(Shop());
     const std::string before = FileBytes();
