@@ -1,18 +1,16 @@
 #include "cli/ArticlesCommand.h"
 
 #include "articles/ArticleTable.h"
-#include "browse/ArticleQuery.h"
 #include "cli/ExitCode.h"
-#include "common/WholeFile.h"
 #include "files/AtomicFileWriter.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
 #include "startup/DataFolder.h"
 #include "transfer/ArticleCsv.h"
-#include "transfer/CsvReader.h"
 #include "transfer/ImportPreview.h"
 #include "transfer/PlanText.h"
 #include "transfer/PriceRule.h"
+#include "transfer/TransferCommands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,9 +18,6 @@
 #include <set>
 
 namespace {
-
-// The largest CSV file read: far beyond any shop's article list.
-constexpr std::uintmax_t MostCsvBytes = 1ULL << 30;
 
 const char Usage[] =
     "usage: vemo [--data DIR] articles import FILE.csv [--apply] [--skip-refused]\n"
@@ -212,43 +207,17 @@ class Articles {
 
     // The rows a condition selects, in file order; all of them without one.
     std::optional<std::vector<uint32_t>> Rows(const std::string& condition) {
-        if (condition.empty()) return VisibleRecords(*table_);
-        auto query = ArticleQuery::Open(*table_, std::filesystem::path(table_->Path()).filename());
-        if (auto* error = std::get_if<std::string>(&query)) {
-            Message(*error);
-            return std::nullopt;
-        }
-        auto& engine = *std::get<std::unique_ptr<ArticleQuery>>(query);
-        auto rows = engine.Select(condition, table_->File().FieldAt(BarCodeField).Name);
+        auto rows = SelectRecords(*table_, condition);
         if (auto* error = std::get_if<std::string>(&rows)) {
             Message(*error);
             return std::nullopt;
         }
-        std::vector<uint32_t> records = std::get<std::vector<uint32_t>>(std::move(rows));
-        std::sort(records.begin(), records.end());
-        return records;
+        return std::get<std::vector<uint32_t>>(std::move(rows));
     }
 
     int Import(const Request& request) {
-        const std::string& name = request.words.front();
-        std::error_code ignored;
-        if (std::filesystem::file_size(name, ignored) > MostCsvBytes &&
-            std::filesystem::exists(name)) {
-            Message(name + ": larger than 1 GB: not a CSV file of articles");
-            return ExitCode::Usage;
-        }
-        auto bytes = ReadWholeFile(name);
-        if (auto* error = std::get_if<FileError>(&bytes)) {
-            Message(error->Describe());
-            return ExitCode::Usage;
-        }
-        auto csv = ReadCsv(std::get<std::string>(bytes), name);
-        if (auto* error = std::get_if<FileError>(&csv)) {
-            Message(error->Describe());
-            return ExitCode::Usage;
-        }
-        auto plan = PreviewImport(*table_, std::get<CsvDocument>(csv), name,
-                                  ImportOptions{request.Value("--key")});
+        auto plan = PreviewImportFile(*table_, request.words.front(),
+                                      ImportOptions{request.Value("--key")});
         if (auto* error = std::get_if<FileError>(&plan)) {
             Message(error->Describe());
             return ExitCode::Usage;
