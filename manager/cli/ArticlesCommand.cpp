@@ -10,9 +10,11 @@
 #include "transfer/ImportPreview.h"
 #include "transfer/PlanText.h"
 #include "transfer/PriceRule.h"
+#include "transfer/ShelfLabels.h"
 #include "transfer/TransferCommands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,7 +29,10 @@ const char Usage[] =
     "       vemo [--data DIR] articles reprice --where CONDITION\n"
     "                (--percent P | --add AMOUNT | --set AMOUNT) [--round-to ENDING]\n"
     "                [--apply] [--skip-refused] [--format text|csv] [--articles FILE.dbf]\n"
-    "       vemo [--data DIR] articles undo [--articles FILE.dbf]\n";
+    "       vemo [--data DIR] articles undo [--articles FILE.dbf]\n"
+    "       vemo [--data DIR] articles labels (--where CONDITION | --last) --out FILE.pdf\n"
+    "                [--layout CxR] [--margin MM] [--decimals N] [--unit-price]\n"
+    "                [--articles FILE.dbf]\n";
 
 const char Help[] =
     "\n"
@@ -45,6 +50,11 @@ const char Help[] =
     "                   written with --apply, like an import.\n"
     "  undo             take the last import or price change back, while no later\n"
     "                   change touched its rows.\n"
+    "  labels           A4 sheets of shelf labels (name, price, EAN bars) for the\n"
+    "                   rows of --where or of the last import or price change\n"
+    "                   (--last); --layout 3x8 (default), 4x10 or any columns x\n"
+    "                   rows; --decimals: of the price (2); --unit-price: the\n"
+    "                   price per kg or l where the name says how much.\n"
     "\n"
     "  --articles FILE.dbf  the table; without it the one \"Default.txt\" names\n"
     "  --format text|csv    the preview for a person or for a program\n"
@@ -53,10 +63,12 @@ const char Help[] =
     "Exit status: 0 done (a preview: every row can be taken), 1 rows refused or\n"
     "the change refused, 2 bad arguments or files.\n";
 
-const std::set<std::string> Flags = {"--apply", "--skip-refused", "--help"};
+const std::set<std::string> Flags = {"--apply", "--skip-refused", "--help", "--last",
+                                     "--unit-price"};
 const std::set<std::string> Values = {"--data",   "--articles", "--key",      "--format",
                                       "--filter", "--out",      "--where",    "--percent",
-                                      "--add",    "--set",      "--round-to", "--capture"};
+                                      "--add",    "--set",      "--round-to", "--capture",
+                                      "--layout", "--margin",   "--decimals"};
 const std::map<std::string, std::set<std::string>> Allowed = {
     {"import", {"--apply", "--skip-refused", "--key", "--format", "--articles"}},
     {"export", {"--filter", "--out", "--articles"}},
@@ -64,6 +76,9 @@ const std::map<std::string, std::set<std::string>> Allowed = {
      {"--where", "--percent", "--add", "--set", "--round-to", "--apply", "--skip-refused",
       "--format", "--articles"}},
     {"undo", {"--articles"}},
+    {"labels",
+     {"--where", "--last", "--out", "--layout", "--margin", "--decimals", "--unit-price",
+      "--articles"}},
 };
 
 struct Request {
@@ -96,6 +111,7 @@ class Articles {
         if (request.action == "import") return Import(request);
         if (request.action == "export") return Export(request);
         if (request.action == "reprice") return Reprice(request);
+        if (request.action == "labels") return Labels(request);
         return Undo();
     }
 
@@ -152,6 +168,11 @@ class Articles {
             return "--format: \"" + request.Value("--format") + "\" is not text or csv";
         if (request.Has("--skip-refused") && !request.Has("--apply"))
             return "--skip-refused goes with --apply";
+        if (request.action == "labels") {
+            if (request.Has("--where") == request.Has("--last"))
+                return "labels needs --where CONDITION or --last";
+            if (!request.Has("--out")) return "labels needs --out FILE.pdf";
+        }
         if (request.action == "reprice") {
             if (!request.Has("--where")) return "reprice needs --where CONDITION";
             const int changes =
@@ -282,6 +303,52 @@ class Articles {
             return ExitCode::Usage;
         }
         Message(std::to_string(rows->size()) + " rows written to " + request.Value("--out"));
+        return ExitCode::Success;
+    }
+
+    int Labels(const Request& request) {
+        double margin = 8;
+        int decimals = 2;
+        if (request.Has("--margin")) {
+            const std::string text = request.Value("--margin");
+            char* end = nullptr;
+            margin = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() + text.size())
+                return UsageError("--margin: \"" + text + "\" is not a number of millimetres");
+        }
+        if (request.Has("--decimals")) {
+            const std::string text = request.Value("--decimals");
+            if (text.size() != 1 || text[0] < '0' || text[0] > '4')
+                return UsageError("--decimals: 0 to 4");
+            decimals = text[0] - '0';
+        }
+        auto layout = LabelLayout::Parse(
+            request.Has("--layout") ? request.Value("--layout") : std::string("3x8"), margin);
+        if (auto* why = std::get_if<std::string>(&layout)) return UsageError(*why);
+        std::vector<uint32_t> records;
+        if (request.Has("--last")) {
+            auto last = LastBatchRecords(*table_);
+            if (auto* why = std::get_if<std::string>(&last)) {
+                Message(*why);
+                return ExitCode::Failed;
+            }
+            records = std::get<std::vector<uint32_t>>(std::move(last));
+        } else {
+            const auto rows = Rows(request.Value("--where"));
+            if (!rows) return ExitCode::Usage;
+            records = *rows;
+        }
+        std::vector<LabelArticle> labels;
+        labels.reserve(records.size());
+        for (uint32_t record : records)
+            labels.push_back(LabelFor(*table_, record, decimals, request.Has("--unit-price")));
+        const auto pages = LayOutLabels(labels, std::get<LabelLayout>(layout));
+        if (auto error = WriteFileWhole(request.Value("--out"), LabelsPdf(pages))) {
+            Message(error->Describe());
+            return ExitCode::Usage;
+        }
+        Message(std::to_string(labels.size()) + " labels on " + std::to_string(pages.size()) +
+                " pages written to " + request.Value("--out"));
         return ExitCode::Success;
     }
 

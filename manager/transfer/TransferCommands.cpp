@@ -1,6 +1,7 @@
 #include "transfer/TransferCommands.h"
 
 #include "articles/ArticleTable.h"
+#include "articles/BatchFile.h"
 #include "browse/ArticleQuery.h"
 #include "common/WholeFile.h"
 #include "transfer/ArticleCsv.h"
@@ -38,6 +39,20 @@ std::variant<std::vector<uint32_t>, std::string> SelectRecords(const ArticleTabl
         condition, table.File().FieldAt(BarCodeField).Name);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     std::vector<uint32_t> records = std::get<std::vector<uint32_t>>(std::move(rows));
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+std::variant<std::vector<uint32_t>, std::string> LastBatchRecords(const ArticleTable& table) {
+    if (!FileExists(table.BatchPath()))
+        return std::string("there is no import or price change yet");
+    auto read = ReadBatchRecord(table.BatchPath());
+    if (auto* error = std::get_if<FileError>(&read)) return error->Describe();
+    const BatchRecord& batch = std::get<BatchRecord>(read);
+    if (batch.What == "undo") return std::string("the last import or price change was undone");
+    std::vector<uint32_t> records;
+    for (const BatchRow& row : batch.Rows)
+        if (table.IsVisible(row.Record)) records.push_back(row.Record);
     std::sort(records.begin(), records.end());
     return records;
 }

@@ -23,3 +23,7 @@ std::variant<ChangePlan, FileError> PreviewImportFile(const ArticleTable& table,
 // when it is refused.
 std::variant<std::vector<uint32_t>, std::string> SelectRecords(const ArticleTable& table,
                                                                const std::string& condition);
+
+// The rows the last import or price change wrote (not those it deleted),
+// for their shelf labels; the reason when there is none.
+std::variant<std::vector<uint32_t>, std::string> LastBatchRecords(const ArticleTable& table);

@@ -103,6 +103,22 @@ TEST_F(VemoArticles, APriceChangeIsShownThenWritten) {
     EXPECT_EQ(FieldOnDisk(folder.Read("shop.dbf"), 0, 2), "150");
 }
 
+TEST_F(VemoArticles, ShelfLabelsForAFilterOrTheLastImport) {
+    const auto filtered =
+        Vemo({"labels", "--where", "PRICE>200", "--out", folder.File("a.pdf"), "--layout", "4x10"});
+    EXPECT_EQ(filtered.exitCode, 0) << Printed(filtered);
+    EXPECT_NE(filtered.err.find("1 labels on 1 pages"), std::string::npos) << Printed(filtered);
+    EXPECT_TRUE(folder.Read("a.pdf").starts_with("%PDF-"));
+
+    const auto none = Vemo({"labels", "--last", "--out", folder.File("b.pdf")});
+    EXPECT_EQ(none.exitCode, 1) << Printed(none);
+    const std::string csv = Csv("in.csv", "BAR_CODE,PRICE\n1001,160\n3003,99\n");
+    ASSERT_EQ(Vemo({"import", csv, "--apply"}).exitCode, 0);
+    const auto last = Vemo({"labels", "--last", "--out", folder.File("b.pdf")});
+    EXPECT_EQ(last.exitCode, 0) << Printed(last);
+    EXPECT_NE(last.err.find("2 labels on 1 pages"), std::string::npos) << Printed(last);
+}
+
 TEST_F(VemoArticles, TheTableOfDefaultTxtServesWithoutArticles) {
     folder.Write("Default.txt", "\r\n" + folder.Dir() + "\r\nshop.dbf\r\n");
     const auto run = VemoProcess::Run({"--data", folder.Path(), "articles", "export"});
@@ -126,6 +142,9 @@ TEST_F(VemoArticles, BadArgumentsAndFilesAreRefusedWithTwo) {
         {{"reprice", "--where", "1); DROP TABLE x; --", "--set", "5"}, ""},
         {{"export", "--filter", "NOSUCHFIELD>1"}, "NOSUCHFIELD"},
         {{"frobnicate"}, "unknown action"},
+        {{"labels", "--where", "PRICE>0"}, "needs --out"},
+        {{"labels", "--out", "x.pdf"}, "--where CONDITION or --last"},
+        {{"labels", "--last", "--out", "x.pdf", "--layout", "3x99"}, "columns x rows"},
     };
     for (const Case& c : cases) {
         const auto run = Vemo(c.args);
