@@ -7,6 +7,7 @@
 #include "ArticleText.h"
 #include "ChangePlanDialog.h"
 #include "RepriceDialog.h"
+#include "ShelfLabelsPreview.h"
 #include "StationText.h"
 #include "articles/ArticleFields.h"
 #include "browse/ArticleBrowser.h"
@@ -532,4 +533,26 @@ void ArticlesTab::Reload() {
     if (browser_->Mode() == BrowseMode::Browse) RebuildFromSelectors();
     TellNotices();
     Redraw();
+}
+
+void ArticlesTab::ShowShelfLabels() {
+    if (!browser_) return;
+    QInputDialog ask(this);
+    ask.setObjectName("LabelLayout");
+    ask.setWindowTitle("Print Shelf Labels");
+    ask.setLabelText("Labels across x down (3x8, 4x10, or your own):");
+    ask.setComboBoxItems({"3x8", "4x10"});
+    ask.setComboBoxEditable(true);
+    if (runDialog_(ask) != QDialog::Accepted) return;
+    auto layout = LabelLayout::Parse(ask.textValue().trimmed().toStdString(), 8);
+    if (auto* why = std::get_if<std::string>(&layout)) {
+        station_.Operator().ShowInfo(*why);
+        return;
+    }
+    const ArticleTable& table = browser_->Table();
+    std::vector<LabelArticle> labels;
+    for (uint32_t record : browser_->ViewRows())
+        labels.push_back(LabelFor(table, record, 2, true));
+    ShelfLabelsPreview preview(LayOutLabels(labels, std::get<LabelLayout>(layout)), this);
+    runDialog_(preview);
 }

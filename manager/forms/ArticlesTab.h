@@ -76,6 +76,9 @@ class ArticlesTab : public QWidget {
     // "Reprice…": the rows and the change asked for, the preview shown.
     void ShowReprice();
     QPushButton* Reprice() const { return reprice_; }
+    // "File > Print Shelf Labels…": the layout asked for, the labels of the
+    // browse view's rows in a print preview.
+    void ShowShelfLabels();
     // How the tab's dialogs are run: modally, unless a test says otherwise.
     void SetDialogRunner(std::function<int(QDialog&)> run) { runDialog_ = std::move(run); }
 

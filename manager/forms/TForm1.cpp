@@ -251,6 +251,7 @@ void TForm1::Refresh() {
         tabs_->setTabVisible(tabs_->indexOf(articles_), shown);
         if (importArticles_) importArticles_->setVisible(shown);
         if (undoImport_) undoImport_->setVisible(shown);
+        if (shelfLabels_) shelfLabels_->setVisible(shown);
     }
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
@@ -281,7 +282,10 @@ void TForm1::AddTransferActions() {
     importArticles_->setObjectName("ImportArticles");
     undoImport_ = new QAction("Undo Last Import", this);
     undoImport_->setObjectName("UndoImport");
-    file->insertActions(before, {importArticles_, undoImport_});
+    shelfLabels_ = new QAction("Print Shelf Labels\u2026", this);
+    shelfLabels_->setObjectName("PrintShelfLabels");
+    file->insertActions(before, {importArticles_, undoImport_, shelfLabels_});
+    connect(shelfLabels_, &QAction::triggered, this, [this] { articles_->ShowShelfLabels(); });
     connect(importArticles_, &QAction::triggered, this, [this] {
         articles_->ImportArticles();
         Refresh();

@@ -112,4 +112,5 @@ class TForm1 : public QMainWindow {
     DrawnRevision articlesDrawn_;
     QAction* importArticles_ = nullptr;
     QAction* undoImport_ = nullptr;
+    QAction* shelfLabels_ = nullptr;
 };

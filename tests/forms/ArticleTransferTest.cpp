@@ -7,17 +7,22 @@
 #include "ArticlesTab.h"
 #include "ChangePlanDialog.h"
 #include "DbfBuilder.h"
+#include "PdfText.h"
 #include "RepriceDialog.h"
+#include "ShelfLabelsPreview.h"
 #include "engine/Station.h"
 #include "transfer/TransferCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -140,6 +145,57 @@ TEST_F(ArticleTransferFixture, APriceChangeOfTheFilteredRows) {
     EXPECT_EQ(table().Text(0, 2), "1649");
     EXPECT_EQ(table().Text(1, 2), "250");
     EXPECT_EQ(table().Text(2, 2), "2639");
+}
+
+TEST_F(ArticleTransferFixture, ShelfLabelsOfTheViewInAPreviewAndAsPdf) {
+    OpenWindows();
+    LoadTable();
+    EXPECT_TRUE(form1->Action("PrintShelfLabels")->isVisible());
+    RunDialogsFromScript();
+    QLineEdit* typed = tab()->Filter()->lineEdit();
+    typed->setText("PRICE>1000");
+    QTest::keyClick(typed, Qt::Key_Return);
+    dialogs.push_back([](QDialog& dialog) {
+        auto& ask = dynamic_cast<QInputDialog&>(dialog);
+        ask.setTextValue("4x10");
+        return int(QDialog::Accepted);
+    });
+    std::size_t labels = 0;
+    std::string saved;
+    QStringList printed;
+    dialogs.push_back([&](QDialog& dialog) {
+        auto& preview = dynamic_cast<ShelfLabelsPreview&>(dialog);
+        for (const LabelPage& page : preview.Pages())
+            labels += page.Frames.size();
+        // What the preview and the paper get.
+        const QString paper = QString::fromStdString(folder.File("paper.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(paper);
+        PaintLabelPages(printer, preview.Pages());
+        if (!PdfToolsMissing()) printed = PdfPageTexts(paper);
+        EXPECT_FALSE(preview.SaveAsPdf(QString::fromStdString(folder.File("labels.pdf"))));
+        saved = folder.Read("labels.pdf");
+        return int(QDialog::Rejected);
+    });
+    form1->Action("PrintShelfLabels")->trigger();
+    EXPECT_EQ(labels, 2u); // Coffee and Cups, as the view shows them
+    EXPECT_TRUE(saved.starts_with("%PDF-"));
+    EXPECT_NE(saved.find("(Coffee)"), std::string::npos);
+    if (!PdfToolsMissing()) {
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed[0].contains("Coffee")) << printed[0].toStdString();
+        EXPECT_TRUE(printed[0].contains("24.00")) << printed[0].toStdString();
+    }
+
+    // A layout that does not read is told, and nothing is shown.
+    dialogs.push_back([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue("3 by 8");
+        return int(QDialog::Accepted);
+    });
+    form1->Action("PrintShelfLabels")->trigger();
+    ASSERT_FALSE(ui.infos.empty());
+    EXPECT_NE(ui.infos.back().find("columns x rows"), std::string::npos);
 }
 
 TEST_F(ArticleTransferFixture, TheTabsCsvImportedBackChangesNothing) {
