@@ -314,14 +314,20 @@ class Preview {
     // A code twice in the file: which row is meant is the file's to say, so
     // neither is taken.
     void RefuseDuplicates() {
-        std::unordered_map<std::string, std::vector<std::size_t>> byCode;
+        // The first row of each code; a code met again collects its rows.
+        std::unordered_map<std::string_view, std::size_t> first;
+        first.reserve(plan_.Rows.size());
+        std::unordered_map<std::string_view, std::vector<std::size_t>> again;
         for (std::size_t n = 0; n < plan_.Rows.size(); ++n) {
             const PlanRow& row = plan_.Rows[n];
-            if (row.Status != PlanStatus::Refused || row.Record || !row.After.empty())
-                byCode[row.Code].push_back(n);
+            if (row.Status == PlanStatus::Refused && !row.Record && row.After.empty()) continue;
+            const auto [at, added] = first.emplace(row.Code, n);
+            if (added) continue;
+            auto& rows = again[row.Code];
+            if (rows.empty()) rows.push_back(at->second);
+            rows.push_back(n);
         }
-        for (auto& [code, rows] : byCode) {
-            if (rows.size() < 2) continue;
+        for (auto& [code, rows] : again) {
             for (std::size_t n : rows) {
                 PlanRow& row = plan_.Rows[n];
                 std::string lines;
@@ -329,7 +335,8 @@ class Preview {
                     if (other != n)
                         lines +=
                             (lines.empty() ? "" : ", ") + std::to_string(plan_.Rows[other].Line);
-                Refuse(row, "the code " + code + " is in the file again on line " + lines);
+                Refuse(row,
+                       "the code " + std::string(code) + " is in the file again on line " + lines);
             }
         }
     }
@@ -350,15 +357,20 @@ class Preview {
         bool again = true;
         while (again) {
             again = false;
-            std::unordered_set<std::string> taken;
-            for (const PlanRow& row : plan_.Rows)
-                if (row.Status != PlanStatus::Refused) taken.insert(row.Code);
+            // Built only when a row sets a link: most files set none.
+            std::optional<std::unordered_set<std::string_view>> taken;
             for (PlanRow& row : plan_.Rows) {
                 if (row.Status == PlanStatus::Refused) continue;
                 const auto link = LinkOf(row);
                 if (!link) continue;
+                if (!taken) {
+                    taken.emplace();
+                    taken->reserve(plan_.Rows.size());
+                    for (const PlanRow& other : plan_.Rows)
+                        if (other.Status != PlanStatus::Refused) taken->insert(other.Code);
+                }
                 const auto code = ParseSearchCode(*link);
-                if (code && (taken.contains(*code) || table_.FindCode(*code))) continue;
+                if (code && (taken->contains(*code) || table_.FindCode(*code))) continue;
                 Refuse(row, "LINK " + *link + " is a code in neither the file nor the table");
                 row.Changes.clear();
                 again = true;
