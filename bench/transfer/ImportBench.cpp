@@ -5,6 +5,9 @@
 // the table. Targets: preview under 1 s, apply under 5 s with one wait for
 // the table's rows.
 #include "articles/ArticleTable.h"
+#include "browse/ArticleBrowser.h"
+#include "common/CaptionTable.h"
+#include "common/OperatorInterface.h"
 #include "transfer/ArticleCsv.h"
 #include "transfer/CsvReader.h"
 #include "transfer/ImportPreview.h"
@@ -23,6 +26,15 @@
 namespace {
 
 int syncs = 0;
+
+// The article tab's browser open over the table, as in the window; it
+// answers no question.
+class Silent : public OperatorInterface {
+  public:
+    bool AskYesNo(const std::string&) override { return false; }
+    void ShowInfo(const std::string&) override {}
+    FileDialogAnswer ChooseFile(const FileDialogRequest&) override { return {}; }
+};
 
 using bench::Clock;
 using bench::Seconds;
@@ -115,6 +127,33 @@ int main() {
                     std::get<BatchOutcome>(applied).Added, applySeconds, applySyncs);
         std::printf("undo of it                            %8.3f s   %s\n", undoSeconds,
                     std::holds_alternative<BatchOutcome>(undone) ? "" : "FAILED");
+    }
+    {
+        // The same with the article tab's edit view following the table.
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".journal");
+        std::filesystem::remove(path + ".batch");
+        std::filesystem::copy_file(original, path);
+        auto table = std::get<std::unique_ptr<ArticleTable>>(ArticleTable::Open(path));
+        const CaptionTable captions;
+        Silent ui;
+        ArticleBrowser browser(*table, captions, ui, "shop.dbf");
+        // The edit view keeps the table in its index's order, row by row.
+        browser.EnterEditMode();
+        auto read = ReadCsv(csv, "import.csv");
+        auto previewed = PreviewImport(*table, std::get<CsvDocument>(read), "import.csv");
+        const ArticleBatch batch = std::get<ChangePlan>(previewed).Batch();
+        const auto start = Clock::now();
+        auto applied = table->ApplyBatch(batch);
+        const double applySeconds = Seconds(Clock::now() - start);
+        const auto undoStart = Clock::now();
+        auto undone = table->UndoLastBatch();
+        std::printf("apply and undo with the edit view open %6.3f s + %.3f s  %s\n", applySeconds,
+                    Seconds(Clock::now() - undoStart),
+                    std::holds_alternative<BatchOutcome>(applied) &&
+                            std::holds_alternative<BatchOutcome>(undone)
+                        ? ""
+                        : "FAILED");
     }
     std::sort(previews.begin(), previews.end());
     std::printf("read + preview of 100,000 rows        %8.3f s   median of 3, worst %.3f s "

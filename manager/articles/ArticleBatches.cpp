@@ -11,6 +11,9 @@
 namespace {
 
 constexpr FieldMask AllFields = ~0ULL;
+// Past this many rows a batch rebuilds the bar-code key and tells the
+// table's observers once, instead of row by row.
+constexpr std::size_t ManyRows = 64;
 
 bool IsFigureField(std::size_t field) {
     return field == SoldQtyField || field == StockQtyField || field == SoldAmtField;
@@ -194,7 +197,8 @@ std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch
     for (const BatchRow& row : batch.Rows)
         keyChanges += row.Added || row.Before[0] != row.After[0] ||
                       CodeIn(*file_, row.Before) != CodeIn(*file_, row.After);
-    const bool rebuild = keyChanges > 64;
+    const bool rebuild = keyChanges > ManyRows;
+    const bool manyRows = batch.Rows.size() > ManyRows;
     if (rebuild) {
         barCodes_ = BarCodeIndex(*file_, BarCodeField);
         barCodes_.Build();
@@ -207,11 +211,15 @@ std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch
         if (!rebuild && wasVisible && (!isVisible || oldCode != newCode))
             barCodes_.Remove(oldCode, row.Record);
         if (!rebuild && isVisible && (!wasVisible || oldCode != newCode)) barCodes_.Add(row.Record);
-        Notify(row.Added    ? ArticleChange::Kind::Inserted
-               : !isVisible ? ArticleChange::Kind::Deleted
-                            : ArticleChange::Kind::Edited,
-               row.Record);
+        if (!manyRows)
+            Notify(row.Added    ? ArticleChange::Kind::Inserted
+                   : !isVisible ? ArticleChange::Kind::Deleted
+                                : ArticleChange::Kind::Edited,
+                   row.Record);
     }
+    // Many rows are told as one change of the whole table: a view that
+    // places each row anew would take its time over every one.
+    if (manyRows) Notify(ArticleChange::Kind::Repaired, batch.Rows.front().Record);
     if (auto done = journal_->Append("batch-done id=" + batch.Id)) {
         unfinishedBatch_ = batch.Id;
         return FileError{done->File, 0,

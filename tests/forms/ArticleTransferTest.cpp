@@ -98,6 +98,26 @@ TEST_F(ArticleTransferFixture, AnImportIsPreviewedThenAppliedFromTheFileMenu) {
               std::string::npos);
 }
 
+TEST_F(ArticleTransferFixture, ALargeImportAndItsUndoShowInTheEditView) {
+    OpenWindows();
+    LoadTable();
+    form1->Action("EditDataBase1")->trigger();
+    RunDialogsFromScript();
+    std::string csv = "BAR_CODE,NAME,PRICE\n";
+    for (int n = 0; n < 100; ++n)
+        csv += std::to_string(9000 + n) + ",Item,1\n";
+    folder.Write("in.csv", csv);
+    dialogs.push_back([](QDialog& dialog) {
+        dynamic_cast<ChangePlanDialog&>(dialog).ApplyButton()->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(tab()->ImportFile(folder.File("in.csv")));
+    EXPECT_EQ(GridRows(), 103);
+    ui.answers.push_back(true);
+    form1->Action("UndoImport")->trigger();
+    EXPECT_EQ(GridRows(), 3);
+}
+
 TEST_F(ArticleTransferFixture, RefusedRowsKeepApplyOffUntilTheyAreSkipped) {
     OpenWindows();
     LoadTable();
