@@ -132,6 +132,25 @@ TEST_F(TransferFixture, AFileThatIsNoArticleListIsRefusedWhole) {
     }
 }
 
+TEST_F(TransferFixture, AFileInTheTablesCodePageIsTakenAsItIs) {
+    TableShape shape;
+    shape.codePage = 0x02; // IBM850
+    WriteTable({{.code = "1001", .name = "CAFE"}}, shape);
+    auto table = Open();
+    ASSERT_TRUE(table);
+    // "CAFÉ" and "THÉ" as IBM850 bytes: not UTF-8, so the table's own.
+    const ChangePlan plan = Preview(*table, "BAR_CODE,NAME\n1001,CAF\x90\n2002,TH\x90\n");
+    EXPECT_EQ(plan.Encoding, "IBM850");
+    ASSERT_EQ(plan.Rows.size(), 2u);
+    EXPECT_EQ(plan.Rows[0].Status, PlanStatus::Changed);
+    EXPECT_EQ(plan.Rows[0].Changes[0].New, "CAF\xC3\x89");
+    EXPECT_EQ(plan.Rows[1].After.substr(15, 4), "TH\x90 ");
+    // The same text in UTF-8 goes into the table as the same bytes.
+    const ChangePlan utf8 = Preview(*table, "BAR_CODE,NAME\n2002,TH\xC3\x89\n");
+    EXPECT_EQ(utf8.Encoding, "UTF-8");
+    EXPECT_EQ(utf8.Rows[0].After, plan.Rows[1].After);
+}
+
 TEST_F(TransferFixture, ExportedAndImportedBackChangesNothing) {
     TableShape shape;
     shape.codePage = 0x02; // IBM850
