@@ -54,6 +54,7 @@ ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
 }
 
 ArticleTable::~ArticleTable() {
+    if (!unfinishedBatch_.empty()) return;
     journal_->Append("close");
 }
 

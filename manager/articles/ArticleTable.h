@@ -1,7 +1,9 @@
 #pragma once
 
+#include "articles/ArticleBatch.h"
 #include "articles/ArticleFields.h"
 #include "articles/BarCodeIndex.h"
+#include "articles/BatchFile.h"
 #include "articles/DbfFile.h"
 #include "articles/MdxTags.h"
 #include "articles/RowEdit.h"
@@ -151,6 +153,21 @@ class ArticleTable {
     std::variant<SaleBooking, FileError> BookSale(uint32_t record, double qty, int ecr);
     std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, double qty, int ecr);
 
+    // A batch of rows (an import, a price change) as one change: its record
+    // beside the table and a journal line first, then all its rows with one
+    // wait for the disk. A crash in between is completed at the next
+    // opening. A row whose sale figures moved since the preview keeps the
+    // sale on top of the new values; any other change since refuses the
+    // whole batch.
+    std::variant<BatchOutcome, FileError> ApplyBatch(const ArticleBatch& batch);
+    // Takes the last batch back, as one batch again, while no later change
+    // touched its rows.
+    std::variant<BatchOutcome, FileError> UndoLastBatch();
+    // The file that records the last batch: the table's path + ".batch".
+    std::string BatchPath() const { return Path() + ".batch"; }
+    // Whether the table can take `added` more rows (empty) or why not.
+    std::string RoomFor(std::size_t added) const;
+
     uint64_t Revision() const { return revision_; }
     [[nodiscard]] ArticleSubscription Subscribe(ArticleObserver observer);
     // Messages for the status line (repairs, a detached index), each once.
@@ -162,6 +179,9 @@ class ArticleTable {
                  WallClock now);
     void LoadIndexes();
     void RepairFromJournal();
+    void CompleteBatch(const std::string& id);
+    std::variant<BatchOutcome, FileError> WriteBatch(BatchRecord batch, BatchOutcome outcome);
+    std::string NewBatchId() const;
     DbfDate Today() const;
     void Notify(ArticleChange::Kind what, uint32_t record);
     void Note(std::string message) { AddNotice(std::move(message)); }
@@ -189,4 +209,8 @@ class ArticleTable {
     std::shared_ptr<ArticleObservers> observers_ = std::make_shared<ArticleObservers>();
     int nextObserver_ = 1;
     std::vector<std::string> notices_;
+    // A batch whose journal line is written but whose rows did not all reach
+    // the file: the table is not noted as closed cleanly, so that the next
+    // opening completes it.
+    std::string unfinishedBatch_;
 };

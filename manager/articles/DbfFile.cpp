@@ -2,6 +2,7 @@
 
 #include "common/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -131,6 +132,55 @@ std::variant<uint32_t, FileError> DbfFile::AppendRecord(std::string_view bytes,
     header_.LastUpdate = today;
     records_.append(bytes);
     return record;
+}
+
+std::optional<FileError>
+DbfFile::WriteRecords(const std::vector<std::pair<uint32_t, std::string>>& writes,
+                      uint32_t newCount, const DbfDate& today) {
+    const uint32_t count = header_.RecordCount;
+    if (newCount < count) return Error("a batch of records cannot shorten the table");
+    std::vector<bool> added(newCount - count, false);
+    for (const auto& [record, bytes] : writes) {
+        if (record >= newCount || bytes.size() != header_.RecordLength)
+            return Error("record " + std::to_string(record + 1) + " does not fit the table");
+        if (record >= count) added[record - count] = true;
+    }
+    for (bool present : added)
+        if (!present) return Error("the records to add leave a gap in the table");
+    if (auto error = CheckUnchanged()) return error;
+    std::vector<const std::pair<uint32_t, std::string>*> order;
+    order.reserve(writes.size());
+    for (const auto& write : writes)
+        order.push_back(&write);
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    // Records that follow each other go out in one write.
+    std::string run;
+    uint32_t runStart = 0;
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        if (run.empty()) runStart = order[at]->first;
+        run += order[at]->second;
+        const bool last = at + 1 == order.size();
+        if (last || order[at + 1]->first != order[at]->first + 1) {
+            if (last && newCount > count) run += EndMark;
+            if (auto error = Write(run, header_.RecordOffset(runStart))) return error;
+            run.clear();
+        }
+    }
+    if (auto error = Sync()) return error;
+    if (newCount != count || header_.LastUpdate != today) {
+        if (auto error =
+                Write(EncodeDbfDate(today) + EncodeDbfCount(newCount), DbfHeader::DateOffset))
+            return error;
+        if (auto error = Sync()) return error;
+    }
+    records_.resize(static_cast<std::size_t>(newCount) * header_.RecordLength);
+    for (const auto& [record, bytes] : writes)
+        records_.replace(static_cast<std::size_t>(record) * header_.RecordLength, bytes.size(),
+                         bytes);
+    header_.RecordCount = newCount;
+    header_.LastUpdate = today;
+    return std::nullopt;
 }
 
 std::optional<FileError> DbfFile::ClearMdxFlag() {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 // An existing dBASE table held whole in memory and written back record by
 // record. The file stays a valid table at every instant: a record is written
@@ -53,6 +55,15 @@ class DbfFile {
                                          const DbfDate& today);
     // Adds a record after the counted ones; returns its number.
     std::variant<uint32_t, FileError> AppendRecord(std::string_view bytes, const DbfDate& today);
+    // Many records at once, each given whole: records below the count in
+    // place, the others appended so that the table then counts `newCount`
+    // (they must fill every number from the count up to it). One wait for
+    // the disk for all the records, then the header with the new count and
+    // its own wait, so a crash leaves the old count or the new, never a
+    // count of records that are not there.
+    std::optional<FileError>
+    WriteRecords(const std::vector<std::pair<uint32_t, std::string>>& writes, uint32_t newCount,
+                 const DbfDate& today);
     // Header byte 28 to 0: other programs then open the table without its
     // production index instead of trusting an index that no longer matches.
     std::optional<FileError> ClearMdxFlag();

@@ -18,8 +18,21 @@ std::optional<std::string> FieldBytesOf(const DbfField& field, const std::string
 
 void ArticleTable::RepairFromJournal() {
     std::map<uint32_t, RowFigures> latest;
-    for (JournalEntry& entry : journal_->UnclosedEntries())
-        if (entry.Record && entry.Figures) latest[*entry.Record] = std::move(*entry.Figures);
+    std::string pendingBatch;
+    for (JournalEntry& entry : journal_->UnclosedEntries()) {
+        if (entry.Kind == "batch") {
+            // Every row written before a batch began was on disk by then: a
+            // batch starts only between the station's writes. What the
+            // batch sets is the batch's record to put right, not older lines.
+            latest.clear();
+            pendingBatch = entry.Batch;
+        } else if (entry.Kind == "batch-done" && entry.Batch == pendingBatch) {
+            pendingBatch.clear();
+        } else if (entry.Record && entry.Figures) {
+            latest[*entry.Record] = std::move(*entry.Figures);
+        }
+    }
+    if (!pendingBatch.empty()) CompleteBatch(pendingBatch);
     for (const auto& [record, figures] : latest) {
         const std::string row = "Record " + std::to_string(record + 1);
         if (record >= RecordCount()) {

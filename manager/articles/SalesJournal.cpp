@@ -147,6 +147,8 @@ JournalEntry ParseJournalLine(std::string_view line) {
             figures.SoldQty = value, ++figureCount;
         else if (key == "stock_qty")
             figures.StockQty = value, ++figureCount;
+        else if (key == "id")
+            entry.Batch = value;
         else if (key == "sold_amt")
             figures.SoldAmt = value, ++figureCount;
     }

@@ -26,9 +26,11 @@ struct RowFigures {
 
 // One line of the journal, as read back.
 struct JournalEntry {
-    std::string Kind;               // "sale", "void", "edit", "repair", "note", "close"
+    // "sale", "void", "edit", "repair", "note", "close", "batch", "batch-done"
+    std::string Kind;
     std::optional<uint32_t> Record; // counted from 0
     std::optional<RowFigures> Figures;
+    std::string Batch; // "batch" and "batch-done" lines: the batch's id
 };
 
 // The sales journal beside the article table: one line per booking, void and

@@ -1,5 +1,6 @@
 // vemo: the station's command line, a second shell on the same core.
 #include "cli/ArgumentParser.h"
+#include "cli/ArticlesCommand.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
@@ -26,6 +27,10 @@ int Help(const CliRequest& request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The article table in and out: a command of its own, without the registers.
+    if (auto done = RunArticlesIfAsked(std::vector<std::string>(argv + 1, argv + argc),
+                                       ProgramFolder(argv[0]), stdout, stderr))
+        return *done;
     const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.request) {
         std::fprintf(stderr, "vemo: %s\n%s", parsed.error.c_str(),

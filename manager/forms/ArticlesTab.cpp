@@ -5,6 +5,9 @@
 #include "ArticlePrintout.h"
 #include "ArticlePrintoutPreview.h"
 #include "ArticleText.h"
+#include "ChangePlanDialog.h"
+#include "RepriceDialog.h"
+#include "ShelfLabelsPreview.h"
 #include "StationText.h"
 #include "articles/ArticleFields.h"
 #include "browse/ArticleBrowser.h"
@@ -13,6 +16,7 @@
 #include "common/OperatorInterface.h"
 #include "engine/Station.h"
 #include "files/AtomicFileWriter.h"
+#include "transfer/TransferCommands.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -37,7 +41,9 @@ constexpr int kShownNameLength = 22;
 
 } // namespace
 
-ArticlesTab::ArticlesTab(Station& station, QWidget* parent) : QWidget(parent), station_(station) {
+ArticlesTab::ArticlesTab(Station& station, QWidget* parent)
+    : QWidget(parent), station_(station),
+      runDialog_([](QDialog& dialog) { return dialog.exec(); }) {
     BuildControls();
     ShowMode();
     station_.OnArticlesClosing([this] { Close(); });
@@ -91,6 +97,9 @@ void ArticlesTab::BuildControls() {
     exportCsv_ = new QPushButton;
     exportCsv_->setObjectName("ExportCsv");
     bar->addWidget(exportCsv_);
+    reprice_ = new QPushButton("Reprice\u2026");
+    reprice_->setObjectName("Reprice");
+    bar->addWidget(reprice_);
     savePdf_ = new QPushButton;
     savePdf_->setObjectName("SavePdf");
     savePdf_->setEnabled(false);
@@ -136,6 +145,7 @@ void ArticlesTab::BuildControls() {
     });
     connect(exportCsv_, &QPushButton::clicked, this, &ArticlesTab::ChooseCsvFile);
     connect(savePdf_, &QPushButton::clicked, this, &ArticlesTab::SavePrintoutPdf);
+    connect(reprice_, &QPushButton::clicked, this, &ArticlesTab::ShowReprice);
     connect(this, &ArticlesTab::PrintableChanged, savePdf_, &QPushButton::setEnabled);
     connect(navigator_, &ArticleNavigator::Clicked, this, &ArticlesTab::Navigate);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -240,8 +250,8 @@ void ArticlesTab::FillSelectors() {
 void ArticlesTab::ShowMode() {
     const bool open = browser_ != nullptr;
     const bool edit = open && browser_->Mode() == BrowseMode::Edit;
-    for (QWidget* browseOnly : std::initializer_list<QWidget*>{campi_, filtro_, filterLabel_,
-                                                               lowStock_, exportCsv_, savePdf_})
+    for (QWidget* browseOnly : std::initializer_list<QWidget*>{
+             campi_, filtro_, filterLabel_, lowStock_, exportCsv_, savePdf_, reprice_})
         browseOnly->setVisible(!edit);
     for (QWidget* editOnly : std::initializer_list<QWidget*>{chiavi_, editDone_})
         editOnly->setVisible(edit);
@@ -462,4 +472,87 @@ bool ArticlesTab::ExportCsv(const QString& path) {
         return false;
     }
     return true;
+}
+
+void ArticlesTab::ImportArticles() {
+    if (!browser_) return;
+    FileDialogRequest request;
+    request.Mode = FileDialogMode::Open;
+    request.Filter = "CSV files|*.csv|All files|*";
+    const FileDialogAnswer answer = station_.Operator().ChooseFile(request);
+    if (answer.Cancelled || answer.Name.empty()) return;
+    ImportFile(answer.Name);
+}
+
+bool ArticlesTab::ImportFile(const std::string& path) {
+    if (!browser_ || !station_.Articles()) return false;
+    auto plan = PreviewImportFile(*station_.Articles(), path);
+    if (auto* error = std::get_if<FileError>(&plan)) {
+        station_.Operator().ShowInfo(error->Describe());
+        return false;
+    }
+    return ShowPlan(std::get<ChangePlan>(std::move(plan)));
+}
+
+bool ArticlesTab::ShowPlan(ChangePlan plan) {
+    ChangePlanDialog dialog(std::move(plan), *station_.Articles(), station_.Operator(), this);
+    runDialog_(dialog);
+    if (!dialog.Applied()) return false;
+    Reload();
+    return true;
+}
+
+void ArticlesTab::UndoLastBatch() {
+    if (!browser_ || !station_.Articles()) return;
+    if (!station_.Operator().AskYesNo("Undo the last import or price change ?")) return;
+    auto undone = station_.Articles()->UndoLastBatch();
+    if (auto* error = std::get_if<FileError>(&undone)) {
+        station_.Operator().ShowInfo("Nothing was undone: " + error->Message);
+        return;
+    }
+    const BatchOutcome& outcome = std::get<BatchOutcome>(undone);
+    station_.Operator().ShowInfo("Undone: " + std::to_string(outcome.Changed) +
+                                 " rows as they were, " + std::to_string(outcome.Removed) +
+                                 " new rows deleted");
+    Reload();
+}
+
+void ArticlesTab::ShowReprice() {
+    if (!browser_ || !station_.Articles()) return;
+    // The view's filter, unless it is "None".
+    const bool none =
+        filtro_->currentIndex() == 0 && filtro_->currentText() == filtro_->itemText(0);
+    RepriceDialog dialog(browser_->Table(), station_.Operator(),
+                         none ? QString() : filtro_->currentText(), this);
+    if (runDialog_(dialog) != QDialog::Accepted) return;
+    if (auto plan = dialog.MakePlan()) ShowPlan(std::move(*plan));
+}
+
+void ArticlesTab::Reload() {
+    if (!browser_) return;
+    if (browser_->Mode() == BrowseMode::Browse) RebuildFromSelectors();
+    TellNotices();
+    Redraw();
+}
+
+void ArticlesTab::ShowShelfLabels() {
+    if (!browser_) return;
+    QInputDialog ask(this);
+    ask.setObjectName("LabelLayout");
+    ask.setWindowTitle("Print Shelf Labels");
+    ask.setLabelText("Labels across x down (3x8, 4x10, or your own):");
+    ask.setComboBoxItems({"3x8", "4x10"});
+    ask.setComboBoxEditable(true);
+    if (runDialog_(ask) != QDialog::Accepted) return;
+    auto layout = LabelLayout::Parse(ask.textValue().trimmed().toStdString(), 8);
+    if (auto* why = std::get_if<std::string>(&layout)) {
+        station_.Operator().ShowInfo(*why);
+        return;
+    }
+    const ArticleTable& table = browser_->Table();
+    std::vector<LabelArticle> labels;
+    for (uint32_t record : browser_->ViewRows())
+        labels.push_back(LabelFor(table, record, 2, true));
+    ShelfLabelsPreview preview(LayOutLabels(labels, std::get<LabelLayout>(layout)), this);
+    runDialog_(preview);
 }

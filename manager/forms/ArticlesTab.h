@@ -6,14 +6,18 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class ArticleBrowser;
 struct ArticlePrintoutData;
 class ArticleGrid;
 class ArticleGridModel;
 class ArticleTable;
+struct ChangePlan;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,6 +66,22 @@ class ArticlesTab : public QWidget {
     // The browse view, as it is filtered and sorted, to a CSV file.
     bool ExportCsv(const QString& path);
 
+    // "File > Import Articles…": a CSV file chosen, its preview shown, applied
+    // from there.
+    void ImportArticles();
+    // The preview of one file; true when it was applied.
+    bool ImportFile(const std::string& path);
+    // "File > Undo Last Import": the last import or price change taken back.
+    void UndoLastBatch();
+    // "Reprice…": the rows and the change asked for, the preview shown.
+    void ShowReprice();
+    QPushButton* Reprice() const { return reprice_; }
+    // "File > Print Shelf Labels…": the layout asked for, the labels of the
+    // browse view's rows in a print preview.
+    void ShowShelfLabels();
+    // How the tab's dialogs are run: modally, unless a test says otherwise.
+    void SetDialogRunner(std::function<int(QDialog&)> run) { runDialog_ = std::move(run); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,6 +114,9 @@ class ArticlesTab : public QWidget {
     void ChooseCsvFile();
     void TellNotices();
     ArticlePrintoutData PrintoutData() const;
+    bool ShowPlan(ChangePlan plan);
+    // The view built again from the selectors, after a batch changed rows.
+    void Reload();
 
     Station& station_;
     std::unique_ptr<ArticleBrowser> browser_;
@@ -118,6 +141,8 @@ class ArticlesTab : public QWidget {
     QPushButton* editDone_ = nullptr;
     QPushButton* exportCsv_ = nullptr;
     QPushButton* savePdf_ = nullptr;
+    QPushButton* reprice_ = nullptr;
+    std::function<int(QDialog&)> runDialog_;
     ArticleNavigator* navigator_ = nullptr;
     ArticleGrid* grid_ = nullptr;
     QLabel* rowCount_ = nullptr;

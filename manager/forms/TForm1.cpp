@@ -23,8 +23,10 @@
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -124,6 +126,7 @@ void TForm1::SetEditingActions() {
         Refresh();
     });
     menus_->SetLocalAction("EditDataBase1", [this] { articles_->EnterEditMode(); });
+    AddTransferActions();
     menus_->SetLocalAction("Print1", [this] { articles_->ShowPrintout(); });
     menus_->SetLocalEnabled("Print1", false);
     menus_->SetLocalAction("VATRates1", [this] {
@@ -242,10 +245,14 @@ void TForm1::Refresh() {
     if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
     articles_->Render(now);
     // The article tab shows while a table is open (and its caption is not empty).
-    if (articlesDrawn_.Changed(now.articles))
-        tabs_->setTabVisible(tabs_->indexOf(articles_),
-                             articles_->HasTable() &&
-                                 !station_.Caption(CaptionIndex::ArticlesTab).empty());
+    if (articlesDrawn_.Changed(now.articles)) {
+        const bool shown =
+            articles_->HasTable() && !station_.Caption(CaptionIndex::ArticlesTab).empty();
+        tabs_->setTabVisible(tabs_->indexOf(articles_), shown);
+        if (importArticles_) importArticles_->setVisible(shown);
+        if (undoImport_) undoImport_->setVisible(shown);
+        if (shelfLabels_) shelfLabels_->setVisible(shown);
+    }
     if (selectionForm_ && selectionDrawn_.Changed(now.selection)) selectionForm_->Render();
     if (portsForm_ && portsDrawn_.Changed(now.ports)) portsForm_->Render();
     if (pluEditForm_) pluEditForm_->Render();
@@ -258,7 +265,35 @@ void TForm1::Refresh() {
 }
 
 QAction* TForm1::Action(const char* name) const {
-    return menus_->Action(name);
+    if (QAction* action = menus_->Action(name)) return action;
+    return findChild<QAction*>(name);
+}
+
+// The article table in and out: items of the File menu after the printout,
+// in the station's own words (they have no captions of their own).
+void TForm1::AddTransferActions() {
+    QMenu* file = menuBar()->findChild<QMenu*>("File1");
+    QAction* printout = menus_->Action("Print1");
+    if (!file || !printout) return;
+    const QList<QAction*> items = file->actions();
+    const qsizetype at = items.indexOf(printout);
+    QAction* before = at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
+    importArticles_ = new QAction("Import Articles\u2026", this);
+    importArticles_->setObjectName("ImportArticles");
+    undoImport_ = new QAction("Undo Last Import", this);
+    undoImport_->setObjectName("UndoImport");
+    shelfLabels_ = new QAction("Print Shelf Labels\u2026", this);
+    shelfLabels_->setObjectName("PrintShelfLabels");
+    file->insertActions(before, {importArticles_, undoImport_, shelfLabels_});
+    connect(shelfLabels_, &QAction::triggered, this, [this] { articles_->ShowShelfLabels(); });
+    connect(importArticles_, &QAction::triggered, this, [this] {
+        articles_->ImportArticles();
+        Refresh();
+    });
+    connect(undoImport_, &QAction::triggered, this, [this] {
+        articles_->UndoLastBatch();
+        Refresh();
+    });
 }
 
 QLabel* TForm1::MonitorValue(int line) const {

@@ -80,6 +80,7 @@ class TForm1 : public QMainWindow {
     // is wrong (it shows "Wrong data" and keeps the focus).
     bool CommitEdits();
     void SetEditingActions();
+    void AddTransferActions();
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;
@@ -109,4 +110,7 @@ class TForm1 : public QMainWindow {
     DrawnRevision selectionDrawn_;
     DrawnRevision portsDrawn_;
     DrawnRevision articlesDrawn_;
+    QAction* importArticles_ = nullptr;
+    QAction* undoImport_ = nullptr;
+    QAction* shelfLabels_ = nullptr;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+struct ChangePlan;
+
+// The preview for a person: how the file was read, the counts, then each
+// new, changed and refused row (unchanged ones only counted).
+std::string PlanReport(const ChangePlan& plan);
+
+// The same for a program: a header row, then one row per changed field of
+// each new or changed row and one per reason of each refused row:
+// status,line,code,field,old,new,reason.
+std::string PlanCsv(const ChangePlan& plan);

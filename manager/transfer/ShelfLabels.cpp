@@ -1,0 +1,313 @@
+#include "transfer/ShelfLabels.h"
+
+#include "articles/ArticleTable.h"
+#include "transfer/CodePageText.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string Amount(int64_t minor, int decimals) {
+    const bool negative = minor < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(minor) : static_cast<uint64_t>(minor);
+    uint64_t unit = 1;
+    for (int n = 0; n < decimals; ++n)
+        unit *= 10;
+    std::string text = std::to_string(magnitude / unit);
+    if (decimals > 0) {
+        std::string fraction = std::to_string(magnitude % unit);
+        text +=
+            "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
+    }
+    return (negative ? "-" : "") + text;
+}
+
+struct Quantity {
+    double Amount;    // in kilograms or litres
+    const char* Unit; // "kg" or "l"
+};
+
+// The last "<number><unit>" of a name: 500G, 1KG, 0,75 L, 250ML, 33CL.
+std::optional<Quantity> QuantityIn(std::string_view name) {
+    std::optional<Quantity> found;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(name[at]))) continue;
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(name[at - 1])) ||
+                       name[at - 1] == '.' || name[at - 1] == ','))
+            continue;
+        std::size_t end = at;
+        std::string number;
+        while (end < name.size() &&
+               (std::isdigit(static_cast<unsigned char>(name[end])) ||
+                ((name[end] == '.' || name[end] == ',') && end + 1 < name.size() &&
+                 std::isdigit(static_cast<unsigned char>(name[end + 1]))))) {
+            number += name[end] == ',' ? '.' : name[end];
+            ++end;
+        }
+        std::size_t unitAt = end;
+        while (unitAt < name.size() && name[unitAt] == ' ')
+            ++unitAt;
+        std::size_t unitEnd = unitAt;
+        std::string unit;
+        while (unitEnd < name.size() && std::isalpha(static_cast<unsigned char>(name[unitEnd])))
+            unit += static_cast<char>(std::tolower(static_cast<unsigned char>(name[unitEnd++])));
+        double value = 0;
+        const auto [stop, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || stop != number.data() + number.size() || value <= 0) continue;
+        struct Unit {
+            const char* text;
+            double factor;
+            const char* base;
+        };
+        static const Unit units[] = {{"g", 0.001, "kg"}, {"gr", 0.001, "kg"}, {"kg", 1, "kg"},
+                                     {"ml", 0.001, "l"}, {"cl", 0.01, "l"},   {"l", 1, "l"},
+                                     {"lt", 1, "l"}};
+        for (const Unit& u : units)
+            if (unit == u.text) found = Quantity{value * u.factor, u.base};
+        at = end;
+    }
+    return found;
+}
+
+// A Windows-1252 string for the PDF's Helvetica, its brackets escaped.
+std::string PdfString(const std::string& utf8) {
+    static const CodePageText windows1252("windows-1252");
+    std::string bytes;
+    for (std::size_t at = 0; at < utf8.size();) {
+        // One character at a time, so that one the font lacks becomes '?'.
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        const auto converted = windows1252.FromUtf8(std::string_view(utf8).substr(at, length));
+        bytes += converted && converted->size() == 1 ? *converted : std::string("?");
+        at += length;
+    }
+    std::string escaped = "(";
+    for (char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped + ")";
+}
+
+constexpr double PointsPerMm = 72.0 / 25.4;
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// A name cut to what fits a width at a size (Helvetica averages about half
+// an em a character).
+std::string Fitted(const std::string& text, double widthMm, double sizePt) {
+    const auto most = static_cast<std::size_t>(widthMm * PointsPerMm / (sizePt * 0.52));
+    std::string cut;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if ((byte & 0xC0) != 0x80 && ++characters > most) break;
+        cut += text[at];
+    }
+    return cut;
+}
+
+void AddBars(LabelPage& page, const std::string& code, double x, double y, double width,
+             double height) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol) return;
+    symbol->symbology = BARCODE_EANX;
+    symbol->show_hrt = 1;
+    // Without its check digit (already checked), which libzint adds itself:
+    // given whole, an 8-digit code would be taken for a short EAN-13.
+    const std::string digits = code.substr(0, code.size() - 1);
+    const auto* data = reinterpret_cast<const unsigned char*>(digits.data());
+    if (ZBarcode_Encode(symbol.get(), data, static_cast<int>(digits.size())) >= ZINT_ERROR) return;
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) return;
+    const zint_vector& vector = *symbol->vector;
+    if (vector.width <= 0 || vector.height <= 0) return;
+    const double scale = std::min(width / vector.width, height / vector.height);
+    const double left = x + (width - vector.width * scale) / 2;
+    for (const zint_vector_rect* bar = vector.rectangles; bar; bar = bar->next)
+        if (bar->colour == -1)
+            page.Bars.push_back({left + bar->x * scale, y + bar->y * scale, bar->width * scale,
+                                 bar->height * scale});
+    for (const zint_vector_string* text = vector.strings; text; text = text->next) {
+        const std::string digits(reinterpret_cast<const char*>(text->text),
+                                 static_cast<std::size_t>(text->length));
+        const double size = text->fsize * scale * PointsPerMm;
+        // zint places a string by its centre (or its ends); Helvetica's
+        // digits are 0.556 em wide.
+        const double textWidth = static_cast<double>(digits.size()) * 0.556 * size / PointsPerMm;
+        double start = left + text->x * scale;
+        if (text->halign == 0) start -= textWidth / 2;
+        if (text->halign == 2) start -= textWidth;
+        page.Texts.push_back({start, y + text->y * scale, size, false, digits});
+    }
+}
+
+} // namespace
+
+std::variant<LabelLayout, std::string> LabelLayout::Parse(std::string_view text, double marginMm) {
+    LabelLayout layout;
+    const std::size_t cross = text.find_first_of("xX");
+    int columns = 0, rows = 0;
+    if (cross != std::string_view::npos) {
+        const auto c = std::from_chars(text.data(), text.data() + cross, columns);
+        const auto r = std::from_chars(text.data() + cross + 1, text.data() + text.size(), rows);
+        if (c.ec != std::errc() || c.ptr != text.data() + cross || r.ec != std::errc() ||
+            r.ptr != text.data() + text.size())
+            columns = rows = 0;
+    }
+    if (columns < 1 || columns > 10 || rows < 1 || rows > 20)
+        return "\"" + std::string(text) +
+               "\" is not columns x rows, such as 3x8 or 4x10 (at most 10x20)";
+    if (!(marginMm >= 0 && marginMm <= 40)) return "a margin of 0 to 40 mm";
+    layout.Columns = columns;
+    layout.Rows = rows;
+    layout.MarginMm = marginMm;
+    return layout;
+}
+
+bool IsValidEan(std::string_view code) {
+    if (code.size() != 8 && code.size() != 13) return false;
+    if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    int sum = 0;
+    // Weights 3 and 1 from the digit before the check digit leftwards.
+    for (std::size_t n = 0; n + 1 < code.size(); ++n) {
+        const int digit = code[code.size() - 2 - n] - '0';
+        sum += digit * (n % 2 == 0 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == code.back() - '0';
+}
+
+std::string UnitPriceText(std::string_view name, int64_t price, int decimals) {
+    const auto quantity = QuantityIn(name);
+    if (!quantity || price <= 0) return {};
+    const double perUnit = static_cast<double>(price) / quantity->Amount;
+    if (!(perUnit < 9e15)) return {};
+    return Amount(static_cast<int64_t>(perUnit + 0.5), decimals) + " / " + quantity->Unit;
+}
+
+LabelArticle LabelFor(const ArticleTable& table, uint32_t record, int decimals, bool unitPrice) {
+    static thread_local std::unique_ptr<CodePageText> codePage;
+    if (!codePage || codePage->CodePage() != table.CodePage())
+        codePage = std::make_unique<CodePageText>(table.CodePage());
+    LabelArticle label;
+    label.Name = codePage->ToUtf8(table.Text(record, NameField));
+    const auto price = ReadScaled(table.File().Field(record, PriceField), 0).value_or(0);
+    label.Price = Amount(price, decimals);
+    if (unitPrice) label.UnitPrice = UnitPriceText(label.Name, price, decimals);
+    label.Code = std::string(table.Text(record, BarCodeField));
+    label.Ean = IsValidEan(label.Code);
+    return label;
+}
+
+std::vector<LabelPage> LayOutLabels(const std::vector<LabelArticle>& labels,
+                                    const LabelLayout& layout) {
+    std::vector<LabelPage> pages;
+    const double width =
+        (A4WidthMm - 2 * layout.MarginMm - (layout.Columns - 1) * layout.GapMm) / layout.Columns;
+    const double height =
+        (A4HeightMm - 2 * layout.MarginMm - (layout.Rows - 1) * layout.GapMm) / layout.Rows;
+    const std::size_t perPage = static_cast<std::size_t>(layout.Columns * layout.Rows);
+    const double pad = std::min(2.0, width / 20);
+    for (std::size_t n = 0; n < labels.size(); ++n) {
+        if (n % perPage == 0) pages.emplace_back();
+        LabelPage& page = pages.back();
+        const auto slot = static_cast<int>(n % perPage);
+        const double x = layout.MarginMm + (slot % layout.Columns) * (width + layout.GapMm);
+        const double y = layout.MarginMm + (slot / layout.Columns) * (height + layout.GapMm);
+        page.Frames.push_back({x, y, width, height});
+        const LabelArticle& label = labels[n];
+        // The name on top, the price large below it, the code at the foot.
+        const double nameSize = std::clamp(height * 0.09 * PointsPerMm, 5.0, 11.0);
+        const double priceSize = std::clamp(height * 0.24 * PointsPerMm, 8.0, 36.0);
+        double line = y + pad + nameSize / PointsPerMm;
+        page.Texts.push_back(
+            {x + pad, line, nameSize, true, Fitted(label.Name, width - 2 * pad, nameSize)});
+        line += priceSize / PointsPerMm;
+        page.Texts.push_back({x + pad, line, priceSize, true, label.Price});
+        if (!label.UnitPrice.empty()) {
+            line += nameSize * 0.9 / PointsPerMm;
+            page.Texts.push_back({x + pad, line, nameSize * 0.8, false, label.UnitPrice});
+        }
+        const double barsTop = line + pad;
+        const double barsHeight = y + height - pad - barsTop;
+        if (label.Ean && barsHeight > 4)
+            AddBars(page, label.Code, x + pad, barsTop, width - 2 * pad, barsHeight);
+        else
+            // Not an EAN: the code as text, marked, so it is not taken for one.
+            page.Texts.push_back(
+                {x + pad, y + height - pad, nameSize, false, "[" + label.Code + "] no EAN"});
+    }
+    return pages;
+}
+
+std::string LabelsPdf(const std::vector<LabelPage>& pages) {
+    // Objects: 1 catalog, 2 page tree, 3 and 4 the fonts, then a page and
+    // its content for each page.
+    std::vector<std::string> objects(4);
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+    std::string kids;
+    const double pageWidth = A4WidthMm * PointsPerMm, pageHeight = A4HeightMm * PointsPerMm;
+    const auto X = [](double mm) { return Number(mm * PointsPerMm); };
+    const auto Y = [&](double mm) { return Number(pageHeight - mm * PointsPerMm); };
+    for (const LabelPage& page : pages) {
+        std::string content = "0.2 w 0.6 G\n";
+        for (const DrawnBox& frame : page.Frames)
+            content += X(frame.X) + " " + Y(frame.Y + frame.Height) + " " + X(frame.Width) + " " +
+                       X(frame.Height) + " re S\n";
+        content += "0 g\n";
+        for (const DrawnBox& bar : page.Bars)
+            content += X(bar.X) + " " + Y(bar.Y + bar.Height) + " " + X(bar.Width) + " " +
+                       X(bar.Height) + " re f\n";
+        for (const DrawnText& text : page.Texts)
+            content += "BT /" + std::string(text.Bold ? "F2 " : "F1 ") + Number(text.SizePt) +
+                       " Tf " + X(text.X) + " " + Y(text.Y) + " Td " + PdfString(text.Text) +
+                       " Tj ET\n";
+        const std::size_t pageObject = objects.size() + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(pageWidth) + " " +
+                          Number(pageHeight) +
+                          "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
+                          std::to_string(pageObject + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "endstream");
+        kids += std::to_string(pageObject) + " 0 R ";
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                 "/WinAnsiEncoding >>";
+    objects[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
+                 "/WinAnsiEncoding >>";
+    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t n = 0; n < objects.size(); ++n) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}

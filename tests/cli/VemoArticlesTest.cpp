@@ -1,0 +1,156 @@
+// `vemo articles`: the import's preview and its exit status, the apply, the
+// undo, the export and the price change, run as a script runs them.
+#include "DbfBuilder.h"
+#include "TempFolder.h"
+#include "VemoProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<Article> Shop() {
+    return {{.code = "1001", .name = "MILK", .price = "150", .major = "2"},
+            {.code = "2002", .name = "BREAD", .price = "230", .major = "1"}};
+}
+
+class VemoArticles : public ::testing::Test {
+  protected:
+    void SetUp() override { folder.Write("shop.dbf", BuildArticleDbf(Shop())); }
+    std::string Table() const { return folder.File("shop.dbf"); }
+    VemoProcess::Outcome Vemo(std::vector<std::string> args) const {
+        args.insert(args.begin(), "articles");
+        args.insert(args.end(), {"--articles", Table()});
+        return VemoProcess::Run(args);
+    }
+    std::string Csv(const std::string& name, const std::string& text) const {
+        folder.Write(name, text);
+        return folder.File(name);
+    }
+    std::string Records() const { return folder.Read("shop.dbf").substr(32); }
+
+    TempFolder folder;
+};
+
+std::string Printed(const VemoProcess::Outcome& run) {
+    return "exit " + std::to_string(run.exitCode) + "\n" + run.out + run.err;
+}
+
+TEST_F(VemoArticles, APreviewWritesNothingAndSaysWhetherEveryRowCanBeTaken) {
+    const std::string before = Records();
+    struct Case {
+        std::string csv;
+        int exit;
+        std::string shown;
+    } cases[] = {
+        {"BAR_CODE,PRICE\n1001,160\n3003,99\n", 0, "changed line 2, code 1001: PRICE 150 -> 160"},
+        {"BAR_CODE,PRICE\n1001,160\nx,1\n", 1,
+         "refused line 3, code x: the code \"x\" has no digit"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Vemo({"import", Csv("in.csv", c.csv)});
+        EXPECT_EQ(run.exitCode, c.exit) << Printed(run);
+        EXPECT_NE(run.out.find(c.shown), std::string::npos) << Printed(run);
+        EXPECT_EQ(Records(), before);
+    }
+}
+
+TEST_F(VemoArticles, RefusedRowsStopTheApplyUnlessSkipped) {
+    const std::string csv = Csv("in.csv", "BAR_CODE;PRICE\n1001;160\n0;1\n");
+    const std::string before = Records();
+    const auto stopped = Vemo({"import", csv, "--apply"});
+    EXPECT_EQ(stopped.exitCode, 1) << Printed(stopped);
+    EXPECT_NE(stopped.err.find("nothing was written"), std::string::npos);
+    EXPECT_EQ(Records(), before);
+
+    const auto applied = Vemo({"import", csv, "--apply", "--skip-refused", "--format", "csv"});
+    EXPECT_EQ(applied.exitCode, 0) << Printed(applied);
+    EXPECT_NE(applied.out.find("changed,2,1001,PRICE,150,160,"), std::string::npos)
+        << Printed(applied);
+    EXPECT_EQ(FieldOnDisk(folder.Read("shop.dbf"), 0, 2), "160");
+
+    const auto undone = Vemo({"undo"});
+    EXPECT_EQ(undone.exitCode, 0) << Printed(undone);
+    EXPECT_EQ(Records(), before);
+    const auto again = Vemo({"undo"});
+    EXPECT_EQ(again.exitCode, 1) << Printed(again);
+}
+
+TEST_F(VemoArticles, AnExportImportedBackChangesNothing) {
+    const std::string out = folder.File("out.csv");
+    const auto exported = Vemo({"export", "--out", out});
+    ASSERT_EQ(exported.exitCode, 0) << Printed(exported);
+    const auto back = Vemo({"import", out});
+    EXPECT_EQ(back.exitCode, 0) << Printed(back);
+    EXPECT_NE(back.out.find("New: 0  Changed: 0  Unchanged: 2  Refused: 0"), std::string::npos)
+        << Printed(back);
+
+    const auto filtered = Vemo({"export", "--filter", "PRICE>200"});
+    EXPECT_EQ(filtered.exitCode, 0) << Printed(filtered);
+    EXPECT_EQ(filtered.out.find("1001"), std::string::npos);
+    EXPECT_NE(filtered.out.find("2002,BREAD,230"), std::string::npos) << filtered.out;
+}
+
+TEST_F(VemoArticles, APriceChangeIsShownThenWritten) {
+    const auto shown =
+        Vemo({"reprice", "--where", "MAJOR=1", "--percent", "10", "--round-to", "9"});
+    EXPECT_EQ(shown.exitCode, 0) << Printed(shown);
+    EXPECT_NE(shown.out.find("changed code 2002: PRICE 230 -> 249"), std::string::npos)
+        << Printed(shown);
+    EXPECT_EQ(FieldOnDisk(folder.Read("shop.dbf"), 1, 2), "230");
+    const auto applied = Vemo({"reprice", "--where", "MAJOR=1", "--add", "-30", "--apply"});
+    EXPECT_EQ(applied.exitCode, 0) << Printed(applied);
+    EXPECT_EQ(FieldOnDisk(folder.Read("shop.dbf"), 1, 2), "200");
+    EXPECT_EQ(FieldOnDisk(folder.Read("shop.dbf"), 0, 2), "150");
+}
+
+TEST_F(VemoArticles, ShelfLabelsForAFilterOrTheLastImport) {
+    const auto filtered =
+        Vemo({"labels", "--where", "PRICE>200", "--out", folder.File("a.pdf"), "--layout", "4x10"});
+    EXPECT_EQ(filtered.exitCode, 0) << Printed(filtered);
+    EXPECT_NE(filtered.err.find("1 labels on 1 pages"), std::string::npos) << Printed(filtered);
+    EXPECT_TRUE(folder.Read("a.pdf").starts_with("%PDF-"));
+
+    const auto none = Vemo({"labels", "--last", "--out", folder.File("b.pdf")});
+    EXPECT_EQ(none.exitCode, 1) << Printed(none);
+    const std::string csv = Csv("in.csv", "BAR_CODE,PRICE\n1001,160\n3003,99\n");
+    ASSERT_EQ(Vemo({"import", csv, "--apply"}).exitCode, 0);
+    const auto last = Vemo({"labels", "--last", "--out", folder.File("b.pdf")});
+    EXPECT_EQ(last.exitCode, 0) << Printed(last);
+    EXPECT_NE(last.err.find("2 labels on 1 pages"), std::string::npos) << Printed(last);
+}
+
+TEST_F(VemoArticles, TheTableOfDefaultTxtServesWithoutArticles) {
+    folder.Write("Default.txt", "\r\n" + folder.Dir() + "\r\nshop.dbf\r\n");
+    const auto run = VemoProcess::Run({"--data", folder.Path(), "articles", "export"});
+    EXPECT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_NE(run.out.find("1001,MILK,150"), std::string::npos) << Printed(run);
+}
+
+TEST_F(VemoArticles, BadArgumentsAndFilesAreRefusedWithTwo) {
+    const std::string noKey = Csv("nokey.csv", "CODE,NAME\n1,A\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"import", folder.File("missing.csv")}, "missing.csv"},
+        {{"import", noKey}, "nokey.csv, line 1: no BAR_CODE column"},
+        {{"import"}, "needs FILE.csv"},
+        {{"import", noKey, "--format", "xml"}, "not text or csv"},
+        {{"import", noKey, "--skip-refused"}, "goes with --apply"},
+        {{"reprice", "--where", "PRICE>0"}, "one of --percent"},
+        {{"reprice", "--where", "PRICE>0", "--percent", "x"}, "not a percentage"},
+        {{"reprice", "--where", "1); DROP TABLE x; --", "--set", "5"}, ""},
+        {{"export", "--filter", "NOSUCHFIELD>1"}, "NOSUCHFIELD"},
+        {{"frobnicate"}, "unknown action"},
+        {{"labels", "--where", "PRICE>0"}, "needs --out"},
+        {{"labels", "--out", "x.pdf"}, "--where CONDITION or --last"},
+        {{"labels", "--last", "--out", "x.pdf", "--layout", "3x99"}, "columns x rows"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Vemo(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.front() << ": " << Printed(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Printed(run);
+    }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "TransferFixture.h"
+
+#include "transfer/ShelfLabels.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+TEST(ShelfLabels, EanCodesAreCheckedByTheirCheckDigit) {
+    const std::pair<const char*, bool> cases[] = {
+        {"4006381333931", true}, {"4006381333932", false}, {"96385074", true}, {"96385075", false},
+        {"400638133393", false}, {"40063813339a1", false}, {"", false},
+    };
+    for (const auto& [code, valid] : cases)
+        EXPECT_EQ(IsValidEan(code), valid) << code;
+}
+
+TEST(ShelfLabels, ThePricePerUnitComesFromTheName) {
+    const struct {
+        const char* name;
+        int64_t price;
+        const char* text;
+    } cases[] = {
+        {"COFFEE 500G", 450, "9.00 / kg"},
+        {"OIL 0,75 L", 600, "8.00 / l"},
+        {"JAM 250 ml", 199, "7.96 / l"},
+        {"RICE 1KG", 180, "1.80 / kg"},
+        {"BEER 33CL", 99, "3.00 / l"},
+        {"PLAIN", 100, ""},
+        {"V8 JUICE", 100, ""},
+        {"FREE 100G", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitPriceText(c.name, c.price, 2), c.text) << c.name;
+}
+
+TEST(ShelfLabels, LayoutsAreColumnsTimesRows) {
+    const auto layout = LabelLayout::Parse("4x10", 5);
+    ASSERT_TRUE(std::holds_alternative<LabelLayout>(layout));
+    EXPECT_EQ(std::get<LabelLayout>(layout).Columns, 4);
+    EXPECT_EQ(std::get<LabelLayout>(layout).Rows, 10);
+    for (const char* bad : {"4", "x10", "0x3", "11x2", "3x8x", "3x21"})
+        EXPECT_TRUE(std::holds_alternative<std::string>(LabelLayout::Parse(bad, 5))) << bad;
+    EXPECT_TRUE(std::holds_alternative<std::string>(LabelLayout::Parse("3x8", 50)));
+}
+
+TEST(ShelfLabels, EansAreDrawnAsBarsAndOtherCodesAsMarkedText) {
+    std::vector<LabelArticle> labels(25,
+                                     {"COFFEE 500G", "4.50", "9.00 / kg", "4006381333931", true});
+    labels[1] = {"TEA", "2.00", "", "96385074", true};
+    labels[2] = {"LOOSE", "1.00", "", "12345", false};
+    const auto pages = LayOutLabels(labels, std::get<LabelLayout>(LabelLayout::Parse("3x8", 8)));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Frames.size(), 24u);
+    EXPECT_EQ(pages[1].Frames.size(), 1u);
+    // An EAN-13 has 30 bars, an EAN-8 22; each inside its label.
+    EXPECT_EQ(pages[1].Bars.size(), 30u);
+    std::size_t inSecond = 0;
+    const DrawnBox& second = pages[0].Frames[1];
+    for (const DrawnBox& bar : pages[0].Bars)
+        if (bar.X >= second.X && bar.X + bar.Width <= second.X + second.Width &&
+            bar.Y >= second.Y && bar.Y + bar.Height <= second.Y + second.Height)
+            ++inSecond;
+    EXPECT_EQ(inSecond, 22u);
+    std::string texts;
+    for (const DrawnText& text : pages[1].Texts)
+        texts += text.Text + "|";
+    EXPECT_NE(texts.find("COFFEE 500G|4.50|9.00 / kg|"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("006381"), std::string::npos) << texts;
+    std::string first;
+    for (const DrawnText& text : pages[0].Texts)
+        first += text.Text + "|";
+    EXPECT_NE(first.find("[12345] no EAN"), std::string::npos);
+}
+
+TEST_F(TransferFixture, LabelsOfTableRowsReadBackFromThePdf) {
+    TableShape shape;
+    shape.codePage = 0x02; // IBM850
+    WriteTable({{.code = "4006381333931", .name = "CAF\x90 500G", .price = "450"},
+                {.code = "777", .name = "LOOSE (BULK)", .price = "1999"}},
+               shape);
+    auto table = Open();
+    ASSERT_TRUE(table);
+    const LabelArticle coffee = LabelFor(*table, 0, 2, true);
+    EXPECT_EQ(coffee.Name, "CAF\xC3\x89 500G");
+    EXPECT_EQ(coffee.Price, "4.50");
+    EXPECT_EQ(coffee.UnitPrice, "9.00 / kg");
+    EXPECT_TRUE(coffee.Ean);
+    const LabelArticle loose = LabelFor(*table, 1, 2, false);
+    EXPECT_EQ(loose.Price, "19.99");
+    EXPECT_FALSE(loose.Ean);
+
+    const std::string pdf = LabelsPdf(
+        LayOutLabels({coffee, loose}, std::get<LabelLayout>(LabelLayout::Parse("3x8", 8))));
+    ASSERT_TRUE(pdf.starts_with("%PDF-1.4"));
+    if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "no pdftotext";
+    folder.Write("labels.pdf", pdf);
+    const std::string command = "pdftotext " + folder.File("labels.pdf") + " - 2>&1";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    for (const char* expected :
+         {"CAF\xC3\x89 500G", "4.50", "9.00 / kg", "LOOSE (BULK)", "19.99", "[777] no EAN"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+}
+
+} // namespace
