@@ -23,11 +23,12 @@ check() {
 }
 check common "common"
 check image "common image"
-check files "common image files"
+check files "common image audit files"
 check startup "startup"
-check edit "common image edit"
+check edit "common image audit edit"
 check reports "common image files reports"
-check articles "common articles"
+check audit "common audit"
+check articles "common audit articles"
 check sale "common image articles sale"
 check browse "common articles browse"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
