@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class AuditTrail;
 class Station;
 
 // One run of `vemo`: the data folder, the station on the real links, the
@@ -81,6 +82,8 @@ class CliSession {
     void Result(const std::string& text);
     // Bytes to standard output as they are.
     void Output(const std::string& bytes);
+    // Audit entries that could not be written, each a line to standard error.
+    void TellAuditProblems();
 
   private:
     void Abort();
@@ -97,6 +100,7 @@ class CliSession {
     VemoInterfLink vemoLink_;
     ListeningLink link_;
     ProgressDisplay progress_;
+    std::unique_ptr<AuditTrail> audit_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<StationLoop> loop_;
 };

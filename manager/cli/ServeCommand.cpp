@@ -58,6 +58,7 @@ void PrintBookings(CliSession& session) {
         session.Result(BookingLine(sale));
     for (const std::string& notice : station.TakeArticleNotices())
         session.Message("vemo: " + notice);
+    session.TellAuditProblems();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "edit/OptEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/StoreField.h"
 #include "image/EcrConfigImage.h"
@@ -87,6 +88,7 @@ std::string Shown(const EcrConfigImage& image, NumberField field) {
 EditOutcome Commit(EcrConfigImage& image, NumberField field, const std::string& text) {
     if (!FieldAccepts(Rule(field), text)) return EditOutcome::Invalid;
     const int64_t number = *WholeNumber(text);
+    const std::string before = Shown(image, field);
     bool changed = false;
     switch (field) {
     case PresetDiscount:
@@ -101,6 +103,11 @@ EditOutcome Commit(EcrConfigImage& image, NumberField field, const std::string& 
     }
     if (!changed) return EditOutcome::Unchanged;
     image.Modified = true;
+    static constexpr const char* Names[] = {"Preset discount", "Preset markup", "Enabled cashiers"};
+    const char* name = field == PresetDiscount ? Names[0]
+                       : field == PresetMarkup ? Names[1]
+                                               : Names[2];
+    RecordImageEdit("Options", name, before, Shown(image, field));
     return EditOutcome::Stored;
 }
 

@@ -20,6 +20,8 @@
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
 #include "WindowPlacement.h"
+#include "articles/ArticleTable.h"
+#include "audit/AuditTrail.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
@@ -120,7 +122,8 @@ void TForm1::SetEditingActions() {
         msgEditForm_->ShowForm();
     });
     menus_->SetLocalAction("LoadDatabase", [this] {
-        station_.LoadDatabase();
+        if (station_.LoadDatabase() && station_.Articles())
+            Audit::Record(AuditAction::LoadDatabase, "", station_.Articles()->Path());
         Refresh();
     });
     menus_->SetLocalAction("EditDataBase1", [this] { articles_->EnterEditMode(); });
@@ -255,6 +258,11 @@ void TForm1::Refresh() {
     if (optEditForm_) optEditForm_->Render();
     if (tendEditForm_) tendEditForm_->Render();
     if (msgEditForm_) msgEditForm_->Render();
+    // An action whose audit entry could not be written was done all the same:
+    // the status bar says so until the next message.
+    if (AuditTrail* audit = Audit::Current())
+        for (const std::string& problem : audit->TakeProblems())
+            statusBar()->showMessage(FromStation(problem));
 }
 
 QAction* TForm1::Action(const char* name) const {

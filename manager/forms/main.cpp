@@ -4,6 +4,7 @@
 #include "TEcrSel.h"
 #include "TForm1.h"
 #include "TPortsForm.h"
+#include "audit/AuditTrail.h"
 #include "engine/Station.h"
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The operator's changes in the window go to the data folder's audit log.
+    AuditTrail audit(folders.data, "window");
+    Audit::Install(&audit);
     QtOperator ui;
     VemoInterfLink link;
     SystemClock clock;
