@@ -29,6 +29,7 @@ check edit "common image audit edit"
 check reports "common image files reports"
 check audit "common audit"
 check articles "common audit articles"
+check backup "common image files audit articles backup"
 check sale "common image articles sale"
 check browse "common articles browse"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
