@@ -290,11 +290,9 @@ std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& me
         } else if (member.Name == BackupMembers::History) {
             for (const std::string& problem : CheckDatabase(path))
                 tell(member.Name, problem);
-        } else if (member.Name == "Default.txt") {
-            StartupDefaults defaults = StartupDefaults::ForProgramDirectory(dir);
-            auto image = std::make_unique<EcrConfigImage>();
-            if (auto problem = ReadDefaults(defaults, *image)) tell(member.Name, *problem);
         }
+        // "Default.txt" always opens: a line the station cannot use keeps
+        // its start value, as at any start.
     }
     return problems;
 }

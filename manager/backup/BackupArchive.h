@@ -71,8 +71,8 @@ WriteBackup(const std::string& folder, std::vector<ArchiveMember> members, std::
 std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string& archivePath);
 
 // Opens every member as the station would, in a scratch folder: the table
-// with its journal, the configuration data files, "Default.txt", the audit
-// log's chain, the history database's integrity. The problems found, each
+// with its journal, the configuration data files, the audit log's chain,
+// the history database's integrity. The problems found, each
 // naming its member; empty when all is well.
 std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& members,
                                             const std::string& scratchFolder);

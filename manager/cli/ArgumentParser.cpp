@@ -74,6 +74,8 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
         {"report", {"--ecr", "--out", "--format", "--zero", "--yes", "--password", "--timeout"}},
         {"serve", {"--articles", "--journal"}},
         {"audit", {}},
+        {"backup", {}},
+        {"restore", {}},
     };
     return options;
 }

@@ -86,6 +86,7 @@ std::optional<int> CliSession::Start() {
         Message("vemo: " + folders.error);
         return ExitCode::Usage;
     }
+    dataFolder_ = folders.data;
     portsFile_ = folders.data + PortsName;
     // Without it no link opens, and every wait would end in a time-out.
     if (std::ifstream ports(portsFile_); !ports) {

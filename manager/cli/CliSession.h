@@ -76,6 +76,8 @@ class CliSession {
     const ListeningLink& link() const { return link_; }
     StationLoop& loop() { return *loop_; }
     const std::string& PortsFile() const { return portsFile_; }
+    // The data folder, with its trailing '/'.
+    const std::string& DataFolder() const { return dataFolder_; }
 
     // A line to standard error, or to standard output.
     void Message(const std::string& text);
@@ -95,6 +97,7 @@ class CliSession {
     std::FILE* out_;
     std::FILE* err_;
     std::string portsFile_;
+    std::string dataFolder_;
     TerminalOperator ui_;
     SystemClock clock_;
     VemoInterfLink vemoLink_;

@@ -34,34 +34,91 @@ const char AuditHelp[] =
     "entry that does not follow is named); 2 bad arguments or a log that cannot\n"
     "be read.\n";
 
+const char BackupUsage[] = "vemo [--data DIR] backup [--to FOLDER]\n"
+                           "       vemo backup --verify ARCHIVE";
+
+const char BackupHelp[] =
+    "Takes a backup of the station into one dated archive,\n"
+    "FOLDER/vemo-backup-YYYYMMDD-HHMMSS.tar (FOLDER: backups/ in the data folder\n"
+    "unless --to names another): the article table with its .mdx and sales\n"
+    "journal, Default.txt, Ports.txt and the data folder's other files, the\n"
+    "configuration data files (*.dat, *.inv) of the folder Default.txt names,\n"
+    "the history database (copied through SQLite's online backup) and the\n"
+    "audit log. The archive is a plain tar file; MANIFEST.sha256 in it holds\n"
+    "the SHA-256 of every other file (sha256sum -c checks an unpacked copy).\n"
+    "\n"
+    "While vemo serve has the table open, the backup is asked of it, and it\n"
+    "copies the table between two bookings. Older archives in FOLDER are then\n"
+    "removed, but for the newest of each of the last 7 days, 4 weeks and 12\n"
+    "months.\n"
+    "\n"
+    "  --to FOLDER      where the archive goes (made when missing)\n"
+    "  --verify ARCHIVE check an archive: every checksum, and every file opened\n"
+    "                   as the station would (the table with its journal, the\n"
+    "                   data files, the audit log's chain, the history\n"
+    "                   database)\n"
+    "\n"
+    "Exit status: 0 taken (its path on standard output), or the archive checks;\n"
+    "1 not taken, or the archive does not check (what is wrong is named); 2 bad\n"
+    "arguments.\n";
+
+const char RestoreUsage[] = "vemo [--data DIR] restore ARCHIVE";
+
+const char RestoreHelp[] =
+    "Restores a backup into the data folder (--data DIR; made when missing),\n"
+    "after checking it as backup --verify does; nothing is changed when it does\n"
+    "not check. The data folder's files go into it, the article table and its\n"
+    "companions into DIR/articles/ and the data files into DIR/conf/, and\n"
+    "Default.txt is made to name those, so the folder is a station of its own:\n"
+    "vemo --data DIR serve sells from the restored table. A table open in a\n"
+    "running station is never written over. The files restored are listed on\n"
+    "standard output, and the restore is noted in the audit log.\n"
+    "\n"
+    "Exit status: 0 restored, 1 not restored (why is named), 2 bad arguments.\n";
+
 } // namespace
 
 bool IsFolderCommand(const std::string& command) {
-    return command == "audit";
+    return command == "audit" || command == "backup" || command == "restore";
 }
 
 bool IsFolderCommand(CliRequest::Kind kind) {
-    return kind == CliRequest::Kind::Audit;
+    return kind == CliRequest::Kind::Audit || kind == CliRequest::Kind::Backup ||
+           kind == CliRequest::Kind::Restore;
 }
 
-CliRequest::Kind FolderCommandKind(const std::string&) {
-    return CliRequest::Kind::Audit;
+CliRequest::Kind FolderCommandKind(const std::string& command) {
+    return command == "backup"    ? CliRequest::Kind::Backup
+           : command == "restore" ? CliRequest::Kind::Restore
+                                  : CliRequest::Kind::Audit;
 }
 
-std::string FolderCommandUsage(const std::string&) {
-    return AuditUsage;
+std::string FolderCommandUsage(const std::string& command) {
+    if (command == "audit") return AuditUsage;
+    if (command == "backup") return BackupUsage;
+    if (command == "restore") return RestoreUsage;
+    return std::string(AuditUsage) + "\n       " + BackupUsage + "\n       " + RestoreUsage;
 }
 
 std::string FolderCommandSummary() {
-    return "  audit            list the audit log; audit verify checks its chain\n";
+    return "  audit            list the audit log; audit verify checks its chain\n"
+           "  backup           take a backup of the station's files, or --verify one\n"
+           "  restore ARCHIVE  put a backup's files into the data folder\n";
 }
 
-std::string FolderCommandHelp(const std::string&) {
+std::string FolderCommandHelp(const std::string& command) {
+    if (command == "backup") return BackupHelp;
+    if (command == "restore") return RestoreHelp;
     return AuditHelp;
 }
 
 int RunFolderCommand(const CliRequest& request, const std::string& programDir) {
-    // A mistyped --data must not quietly become a new, empty data folder.
+    // A restore may make its data folder; no other command may: a mistyped
+    // --data must not quietly become a new, empty data folder.
+    if (request.kind == CliRequest::Kind::Restore && !request.dataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(request.dataDir, ignored);
+    }
     if (!request.dataDir.empty() && !std::filesystem::is_directory(request.dataDir)) {
         std::fprintf(stderr, "vemo: %s: no such folder\n", request.dataDir.c_str());
         return ExitCode::Usage;
@@ -71,5 +128,9 @@ int RunFolderCommand(const CliRequest& request, const std::string& programDir) {
         std::fprintf(stderr, "vemo: %s\n", folders.error.c_str());
         return ExitCode::Usage;
     }
+    if (request.kind == CliRequest::Kind::Backup)
+        return RunBackup(request.commandWords, folders.data, stdout, stderr);
+    if (request.kind == CliRequest::Kind::Restore)
+        return RunRestore(request.commandWords, folders.data, stdout, stderr);
     return RunAudit(request.commandWords, folders.data, stdout, stderr);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The commands that work on the data folder's own files (the audit log) and
-// open no port: each parses the words after its name itself.
+// The commands that work on the data folder's own files (the audit log,
+// backups) and open no port: each parses the words after its name itself.
 bool IsFolderCommand(const std::string& command);
 bool IsFolderCommand(CliRequest::Kind kind);
 CliRequest::Kind FolderCommandKind(const std::string& command);
@@ -25,3 +25,10 @@ std::string FolderCommandHelp(const std::string& command);
 // `vemo audit`: list or verify the audit log of dataFolder (with its '/').
 int RunAudit(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
              std::FILE* err);
+
+// `vemo backup`: an archive of the station's files, or --verify one.
+int RunBackup(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+              std::FILE* err);
+// `vemo restore ARCHIVE`: the archive's files into dataFolder.
+int RunRestore(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+               std::FILE* err);

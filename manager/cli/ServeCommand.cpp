@@ -1,3 +1,5 @@
+#include "articles/ArticleTable.h"
+#include "backup/StationBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
@@ -52,6 +54,50 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
     return true;
 }
 
+// The station's backups while it serves: asked for by `vemo backup`, which
+// cannot copy a table this program holds, and its own once a day. Both run
+// between two turns of the loop, so between two bookings.
+class ServeBackups {
+  public:
+    explicit ServeBackups(CliSession& session)
+        : session_(session), daily_(session.DataFolder(), [] { return std::time(nullptr); }) {
+        daily_.LookAtFolder();
+    }
+
+    void Turn() {
+        const auto now = StationLoop::Clock::now();
+        if (now < nextLook_) return;
+        nextLook_ = now + std::chrono::seconds(1);
+        BackupHandover::Serve(session_.DataFolder(),
+                              [this](const std::string& folder) { return Take(folder); });
+        if (daily_.Due()) {
+            // Taken or not, the next try is a day away: a folder that cannot
+            // be written is told once a day, not once a second.
+            daily_.Taken();
+            Take(DefaultBackupFolder(session_.DataFolder()));
+        }
+    }
+
+  private:
+    BackupOutcome Take(const std::string& folder) {
+        BackupPlan plan = PlanBackup(session_.DataFolder());
+        if (const ArticleTable* table = session_.station().Articles()) {
+            plan.TablePath = table->Path();
+            plan.JournalPath = table->Journal().Path();
+        }
+        BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+        if (outcome.Error)
+            session_.Message("vemo: backup not taken: " + outcome.Error->Describe());
+        else
+            session_.Message("vemo: backup taken: " + outcome.ArchivePath);
+        return outcome;
+    }
+
+    CliSession& session_;
+    DailyBackup daily_;
+    StationLoop::Clock::time_point nextLook_{};
+};
+
 void PrintBookings(CliSession& session) {
     Station& station = session.station();
     for (const BookedSale& sale : station.TakeBookedSales())
@@ -71,10 +117,12 @@ int RunServe(CliSession& session, const CliRequest& request) {
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
     PrintBookings(session);
+    ServeBackups backups(session);
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
             PrintBookings(session);
+            backups.Turn();
             return false;
         },
         StationLoop::Clock::time_point::max());

@@ -49,7 +49,7 @@ TEST_F(BackupArchive, HoldsTheStationsFilesAndAManifestThatToolsCheck) {
 
     // Plain tar, and the manifest in sha256sum's own form.
     TempFolder unpacked;
-    const std::string command = "cd " + unpacked.Path() + " && tar -xf " + archive +
+    const std::string command = "cd " + unpacked.Path() + " && tar -xmf " + archive +
                                 " && sha256sum --quiet -c MANIFEST.sha256";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
