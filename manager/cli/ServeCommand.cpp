@@ -3,9 +3,11 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/ServiceNotify.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -27,6 +29,11 @@ std::string BookingLine(const BookedSale& sale) {
            std::to_string(booking.Amount);
 }
 
+// A message to standard error with its priority for the journal.
+void Tell(CliSession& session, JournalPriority priority, const std::string& text) {
+    session.Message(JournalPrefix(2, priority) + "vemo: " + text);
+}
+
 bool AnyPort(Station& station) {
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (!PortsConfig::PortToOpen(station.ports().portNames[static_cast<std::size_t>(ecr)])
@@ -42,15 +49,15 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
     const std::string path =
         request.articlesFile.empty() ? station.defaults().ArticleTablePath() : request.articlesFile;
     if (path.empty()) {
-        session.Message("vemo: no article table named: the registers sell every code as their "
-                        "own PLU");
+        Tell(session, JournalPriority::Notice,
+             "no article table named: the registers sell every code as their own PLU");
         return true;
     }
     if (auto error = station.OpenArticles(path, request.journalFile)) {
-        session.Message("vemo: " + error->Describe());
+        Tell(session, JournalPriority::Error, error->Describe());
         return false;
     }
-    session.Message("vemo: selling from " + path);
+    Tell(session, JournalPriority::Info, "selling from " + path);
     return true;
 }
 
@@ -87,9 +94,10 @@ class ServeBackups {
         }
         BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
         if (outcome.Error)
-            session_.Message("vemo: backup not taken: " + outcome.Error->Describe());
+            Tell(session_, JournalPriority::Error,
+                 "backup not taken: " + outcome.Error->Describe());
         else
-            session_.Message("vemo: backup taken: " + outcome.ArchivePath);
+            Tell(session_, JournalPriority::Info, "backup taken: " + outcome.ArchivePath);
         return outcome;
     }
 
@@ -98,13 +106,56 @@ class ServeBackups {
     StationLoop::Clock::time_point nextLook_{};
 };
 
+// A booking is news (info); what the table says is a write that failed or
+// a repair (error): someone should look.
 void PrintBookings(CliSession& session) {
     Station& station = session.station();
     for (const BookedSale& sale : station.TakeBookedSales())
-        session.Result(BookingLine(sale));
+        session.Result(JournalPrefix(1, JournalPriority::Info) + BookingLine(sale));
     for (const std::string& notice : station.TakeArticleNotices())
-        session.Message("vemo: " + notice);
+        Tell(session, JournalPriority::Error, notice);
     session.TellAuditProblems();
+}
+
+// Registers coming on and going off line, told once each time; one going off
+// line is a warning (unplugged, switched off, or its cable).
+class OnlineWatch {
+  public:
+    void Turn(CliSession& session) {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            const bool online = session.station().Online(ecr);
+            const auto at = static_cast<std::size_t>(ecr);
+            if (online == online_[at]) continue;
+            online_[at] = online;
+            if (online)
+                Tell(session, JournalPriority::Info,
+                     "register " + std::to_string(ecr) + " on line");
+            else
+                Tell(session, JournalPriority::Warning,
+                     "register " + std::to_string(ecr) + " off line");
+        }
+    }
+
+  private:
+    std::array<bool, EcrCount + 1> online_{};
+};
+
+// "selling from shop.dbf; ports 1, 2 open, 3 not (tried again every 2 s)"
+std::string ReadyStatus(CliSession& session) {
+    std::string open, closed;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (PortsConfig::PortToOpen(
+                session.station().ports().portNames[static_cast<std::size_t>(ecr)])
+                .empty())
+            continue;
+        std::string& list = session.link().OpenFailed(ecr) ? closed : open;
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    }
+    const ArticleTable* table = session.station().Articles();
+    std::string status = table ? "selling from " + table->Path() : "no article table";
+    if (!open.empty()) status += "; ports " + open + " open";
+    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)";
+    return status;
 }
 
 } // namespace
@@ -112,20 +163,29 @@ void PrintBookings(CliSession& session) {
 int RunServe(CliSession& session, const CliRequest& request) {
     Station& station = session.station();
     if (!AnyPort(station)) {
-        session.Message("vemo: " + session.PortsFile() + ": no register has a port");
+        Tell(session, JournalPriority::Error, session.PortsFile() + ": no register has a port");
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
     PrintBookings(session);
+    // Ready: the ports have been opened (one that failed is tried again
+    // while the station runs, so it does not hold the service back) and the
+    // table is open.
+    ServiceNotify service;
+    service.Ready(ReadyStatus(session));
     ServeBackups backups(session);
+    OnlineWatch online;
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
             PrintBookings(session);
+            online.Turn(session);
             backups.Turn();
+            service.FeedWatchdog();
             return false;
         },
         StationLoop::Clock::time_point::max());
+    service.Stopping();
     // A sale answered and not yet booked is booked as the table closes; the
     // journal notes the clean close, so the next opening has nothing to
     // check.
