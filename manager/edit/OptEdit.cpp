@@ -61,10 +61,17 @@ uint16_t PrinterOptionsFrom(const Choices& choices, const EcrModel& model) {
 
 bool Close(EcrConfigImage& image, const Choices& choices) {
     EcrOptions& options = image.Options;
-    bool changed = StoreNumber(options.PrinterOptions, PrinterOptionsFrom(choices, image.Model));
-    changed |= StoreNumber(options.DiscountOff, choices.discountEnabled ? 0 : 1);
-    changed |= StoreNumber(options.MarkupOff, choices.markupEnabled ? 0 : 1);
-    changed |= StoreNumber(options.IdleTimeOff, choices.displayTime ? 0 : 1);
+    bool changed = false;
+    const auto store = [&](const char* name, auto& stored, int64_t value) {
+        const std::string before = std::to_string(stored);
+        if (!StoreNumber(stored, value)) return;
+        changed = true;
+        RecordImageEdit("Options", name, before, std::to_string(stored));
+    };
+    store("Printer options", options.PrinterOptions, PrinterOptionsFrom(choices, image.Model));
+    store("Discount off", options.DiscountOff, choices.discountEnabled ? 0 : 1);
+    store("Markup off", options.MarkupOff, choices.markupEnabled ? 0 : 1);
+    store("Idle time off", options.IdleTimeOff, choices.displayTime ? 0 : 1);
     if (changed) image.Modified = true;
     return changed;
 }

@@ -6,6 +6,8 @@
 #include "audit/AuditTrail.h"
 #include "common/CaptionTable.h"
 #include "edit/DeptEdit.h"
+#include "edit/MsgEdit.h"
+#include "edit/OptEdit.h"
 #include "edit/PluEdit.h"
 #include "edit/VatEdit.h"
 #include "files/ConfigFileCommands.h"
@@ -116,6 +118,29 @@ TEST(ImageEditsAudited, AStoredFieldIsRecordedWithItsRecordAndOldAndNewValue) {
     EXPECT_EQ(details[0], "PLU 3, Price: " + oldPrice + " -> 4321");
     EXPECT_EQ(details[1], "Department 2, Description: " + oldDept + " -> FRUIT");
     EXPECT_EQ(details[2], "VAT rate 1, Rate: 22.00 -> 7.50") << "blanks of the edit's width cut";
+}
+
+TEST(ImageEditsAudited, MessagesAndOptionsAsTheyAreWrittenBack) {
+    InstalledTrail audit;
+    auto image = SampleImage();
+    auto list =
+        MsgEdit::BuildList(*image, {"Header Line", "Current Trailer", "Trailer", "Cashier"});
+    const std::string oldLine = list[0].text;
+    ASSERT_TRUE(MsgEdit::SetText(list, 1, "FRESH BREAD DAILY"));
+    ASSERT_TRUE(MsgEdit::WriteBack(*image, list));
+    ASSERT_FALSE(MsgEdit::WriteBack(*image, list)) << "written back once";
+
+    OptEdit::Choices choices = OptEdit::Shown(*image);
+    choices.discountEnabled = !choices.discountEnabled;
+    ASSERT_TRUE(OptEdit::Close(*image, choices));
+    const Strings details = audit.Details(AuditAction::ImageEdit);
+    ASSERT_GE(details.size(), 2u);
+    EXPECT_EQ(details[0], "Messages, " + list[0].label + ": " + oldLine + " -> FRESH BREAD DAILY");
+    EXPECT_EQ(std::count_if(
+                  details.begin(), details.end(),
+                  [](const std::string& d) { return d.rfind("Options, Discount off: ", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(details);
 }
 
 TEST(ConfigFilesAudited, SaveAndLoadAreRecordedAFailedLoadIsNot) {
