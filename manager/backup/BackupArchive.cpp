@@ -107,6 +107,14 @@ BackupPlan PlanBackup(const std::string& dataFolder) {
     return plan;
 }
 
+BackupPlan PlanBackupOfOpenTable(const std::string& dataFolder, const std::string& tablePath,
+                                 const std::string& journalPath) {
+    BackupPlan plan = PlanBackup(dataFolder);
+    plan.TablePath = tablePath;
+    plan.JournalPath = journalPath;
+    return plan;
+}
+
 TableCopy CopyTableFiles(const BackupPlan& plan, TableHold hold) {
     TableCopy copy;
     if (plan.TablePath.empty()) return copy;

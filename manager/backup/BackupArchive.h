@@ -19,6 +19,9 @@ struct BackupPlan {
 };
 
 BackupPlan PlanBackup(const std::string& dataFolder);
+// The same for a program that has a table open: that table and journal.
+BackupPlan PlanBackupOfOpenTable(const std::string& dataFolder, const std::string& tablePath,
+                                 const std::string& journalPath);
 
 // Where the archive's members come from and go back to:
 //   NAME            a file of the data folder ("Ports.txt", "audit.log" ...)

@@ -11,8 +11,9 @@
 
 namespace {
 
-// How long `vemo backup` waits for the running station that holds the table
-// to take the backup: it looks for requests about once a second.
+// How long `vemo backup` waits for the running station (vemo serve or the
+// window) that holds the table to take the backup: each looks for requests
+// about once a second.
 constexpr std::chrono::seconds HandoverWait{30};
 
 std::string WithSlash(std::string folder) {
@@ -43,8 +44,8 @@ std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
     }
     // Withdrawn, so that a station started later does not take it unasked.
     std::filesystem::remove(dataFolder + BackupHandover::RequestName);
-    std::fprintf(err, "vemo: the program that has the article table open did not take the backup "
-                      "(only vemo serve does): take it there, or close the table\n");
+    std::fprintf(err, "vemo: the program that has the article table open did not take the "
+                      "backup: take it there, or close the table\n");
     return std::nullopt;
 }
 

@@ -87,11 +87,10 @@ class ServeBackups {
 
   private:
     BackupOutcome Take(const std::string& folder) {
-        BackupPlan plan = PlanBackup(session_.DataFolder());
-        if (const ArticleTable* table = session_.station().Articles()) {
-            plan.TablePath = table->Path();
-            plan.JournalPath = table->Journal().Path();
-        }
+        const ArticleTable* table = session_.station().Articles();
+        const BackupPlan plan = table ? PlanBackupOfOpenTable(session_.DataFolder(), table->Path(),
+                                                              table->Journal().Path())
+                                      : PlanBackup(session_.DataFolder());
         BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
         if (outcome.Error)
             Tell(session_, JournalPriority::Error,

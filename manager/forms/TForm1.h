@@ -80,6 +80,8 @@ class TForm1 : public QMainWindow {
     // is wrong (it shows "Wrong data" and keeps the focus).
     bool CommitEdits();
     void SetEditingActions();
+    // A backup asked by `vemo backup` of the program that holds the table.
+    void ServeBackupRequest();
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;
