@@ -76,6 +76,7 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
         {"audit", {}},
         {"backup", {}},
         {"restore", {}},
+        {"release", {}},
     };
     return options;
 }

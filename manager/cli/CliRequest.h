@@ -10,7 +10,19 @@
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Version, Status, Read, Program, Report, Serve, Audit, Backup, Restore };
+    enum class Kind {
+        Help,
+        Version,
+        Status,
+        Read,
+        Program,
+        Report,
+        Serve,
+        Audit,
+        Backup,
+        Restore,
+        Release
+    };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -32,7 +44,7 @@ struct CliRequest {
     int timeoutSeconds = 30;                          // --timeout, or status --wait
     std::string articlesFile; // serve --articles; "" = the one of Default.txt
     std::string journalFile;  // serve --journal; "" = beside the table
-    // audit, backup, restore: the words after the command, for their own
+    // audit, backup, restore, release: the words after the command, for their own
     // parser (cli/FolderCommands.h).
     std::vector<std::string> commandWords;
 };

@@ -74,6 +74,7 @@ class CliSession {
 
     Station& station() { return *station_; }
     const ListeningLink& link() const { return link_; }
+    ListeningLink& link() { return link_; }
     StationLoop& loop() { return *loop_; }
     const std::string& PortsFile() const { return portsFile_; }
     // The data folder, with its trailing '/'.

@@ -1,6 +1,7 @@
 #include "cli/FolderCommands.h"
 
 #include "cli/ExitCode.h"
+#include "cli/PortRelease.h"
 #include "startup/DataFolder.h"
 
 #include <cstdio>
@@ -76,20 +77,39 @@ const char RestoreHelp[] =
     "\n"
     "Exit status: 0 restored, 1 not restored (why is named), 2 bad arguments.\n";
 
+const char ReleaseUsage[] = "vemo [--data DIR] release N [--for MINUTES | --back]";
+
+const char ReleaseHelp[] =
+    "Asks the running vemo serve on the data folder to let go of register N's\n"
+    "port for a while, so that the maker's own service tool can use it: the\n"
+    "register goes off line and its port is left alone. The port is taken back\n"
+    "when the time is up, when release N --back asks, or when the port is free\n"
+    "again (the tool that took it has closed it); the register then signs on\n"
+    "again by itself. Both are noted in the audit log.\n"
+    "\n"
+    "  --for MINUTES    how long at most (default 10, up to 1440)\n"
+    "  --back           take the port back now\n"
+    "\n"
+    "Exit status: 0 done (what was done on standard output), 1 not done (why is\n"
+    "named; with no vemo serve running nobody takes the request), 2 bad\n"
+    "arguments.\n";
+
 } // namespace
 
 bool IsFolderCommand(const std::string& command) {
-    return command == "audit" || command == "backup" || command == "restore";
+    return command == "audit" || command == "backup" || command == "restore" ||
+           command == "release";
 }
 
 bool IsFolderCommand(CliRequest::Kind kind) {
     return kind == CliRequest::Kind::Audit || kind == CliRequest::Kind::Backup ||
-           kind == CliRequest::Kind::Restore;
+           kind == CliRequest::Kind::Restore || kind == CliRequest::Kind::Release;
 }
 
 CliRequest::Kind FolderCommandKind(const std::string& command) {
     return command == "backup"    ? CliRequest::Kind::Backup
            : command == "restore" ? CliRequest::Kind::Restore
+           : command == "release" ? CliRequest::Kind::Release
                                   : CliRequest::Kind::Audit;
 }
 
@@ -97,18 +117,22 @@ std::string FolderCommandUsage(const std::string& command) {
     if (command == "audit") return AuditUsage;
     if (command == "backup") return BackupUsage;
     if (command == "restore") return RestoreUsage;
-    return std::string(AuditUsage) + "\n       " + BackupUsage + "\n       " + RestoreUsage;
+    if (command == "release") return ReleaseUsage;
+    return std::string(AuditUsage) + "\n       " + BackupUsage + "\n       " + RestoreUsage +
+           "\n       " + ReleaseUsage;
 }
 
 std::string FolderCommandSummary() {
     return "  audit            list the audit log; audit verify checks its chain\n"
            "  backup           take a backup of the station's files, or --verify one\n"
-           "  restore ARCHIVE  put a backup's files into the data folder\n";
+           "  restore ARCHIVE  put a backup's files into the data folder\n"
+           "  release N        let go of register N's port for the maker's service tool\n";
 }
 
 std::string FolderCommandHelp(const std::string& command) {
     if (command == "backup") return BackupHelp;
     if (command == "restore") return RestoreHelp;
+    if (command == "release") return ReleaseHelp;
     return AuditHelp;
 }
 
@@ -132,5 +156,7 @@ int RunFolderCommand(const CliRequest& request, const std::string& programDir) {
         return RunBackup(request.commandWords, folders.data, stdout, stderr);
     if (request.kind == CliRequest::Kind::Restore)
         return RunRestore(request.commandWords, folders.data, stdout, stderr);
+    if (request.kind == CliRequest::Kind::Release)
+        return RunRelease(request.commandWords, folders.data, stdout, stderr);
     return RunAudit(request.commandWords, folders.data, stdout, stderr);
 }

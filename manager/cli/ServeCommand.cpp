@@ -3,6 +3,8 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/ListeningLink.h"
+#include "cli/PortRelease.h"
 #include "cli/ServiceNotify.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
@@ -174,12 +176,21 @@ int RunServe(CliSession& session, const CliRequest& request) {
     service.Ready(ReadyStatus(session));
     ServeBackups backups(session);
     OnlineWatch online;
+    PortReleases releases(
+        session.DataFolder(), session.link(), station, [&](bool warning, const std::string& text) {
+            Tell(session, warning ? JournalPriority::Warning : JournalPriority::Info, text);
+        });
+    auto nextSecond = StationLoop::Clock::now();
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
             PrintBookings(session);
             online.Turn(session);
             backups.Turn();
+            if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
+                nextSecond = now + std::chrono::seconds(1);
+                releases.Turn(now);
+            }
             service.FeedWatchdog();
             return false;
         },
