@@ -1,6 +1,7 @@
 #include "cli/ListeningLink.h"
 
 #include "VemoInterf.h"
+#include "service/PortHolder.h"
 
 int32_t ListeningLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
     if (IsRegister(channel) && released_[static_cast<std::size_t>(channel)]) return -1;
@@ -53,7 +54,10 @@ void ListeningLink::Reclaim(int ecr) {
 }
 
 std::string ListeningLink::OpenProblem(const std::string& portName) const {
-    return link_.OpenProblem(portName);
+    // A port that another program holds locked is told by that program's
+    // name: above all the station's own service.
+    std::string problem = link_.OpenProblem(portName);
+    return problem.empty() ? PortHolderProblem(portName) : problem;
 }
 
 std::optional<StationClock::TimePoint> ListeningLink::LastHeard(int ecr) const {

@@ -4,6 +4,7 @@
 #include "TEcrSel.h"
 #include "TForm1.h"
 #include "TPortsForm.h"
+#include "WindowLink.h"
 #include "audit/AuditTrail.h"
 #include "engine/Station.h"
 #include "engine/SystemClock.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     AuditTrail audit(folders.data, "window");
     Audit::Install(&audit);
     QtOperator ui;
-    VemoInterfLink link;
+    WindowLink link;
     SystemClock clock;
     Station station(folders.data, folders.shipped, ui, link, clock);
 

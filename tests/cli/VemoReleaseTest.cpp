@@ -100,3 +100,21 @@ TEST_F(VemoRelease, WithNoStationRunningNobodyTakesTheRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// A second program started while vemo serve holds the ports says who has
+// them, instead of only that they did not open.
+TEST_F(VemoRelease, AnotherCommandNamesTheServiceThatHoldsThePort) {
+    VemoProcess serve(Args({"serve"}));
+    ASSERT_TRUE(SignedOn());
+    const auto status = Vemo({"status", "--wait", "0"});
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_NE(status.err.find(emulator->slavePath(1) + ": held by vemo serve (pid "),
+              std::string::npos)
+        << status.err;
+    serve.Signal(SIGTERM);
+    serve.Wait(30s);
+}
+
+} // namespace
