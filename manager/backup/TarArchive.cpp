@@ -9,6 +9,24 @@ namespace {
 
 constexpr std::size_t Block = 512;
 constexpr std::size_t NameField = 100;
+// ustar keeps a longer name's folders in a prefix field of its own.
+constexpr std::size_t PrefixField = 155;
+constexpr std::size_t PrefixAt = 345;
+
+// Where a name is cut into prefix and name: at a '/' that leaves each part
+// within its field; 0 when it fits the name field whole.
+std::size_t PrefixCut(const std::string& name) {
+    if (name.size() <= NameField) return 0;
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+        if (slash <= PrefixField && name.size() - slash - 1 <= NameField) return slash;
+    return std::string::npos;
+}
+
+std::string Field(const std::string& header, std::size_t at, std::size_t width) {
+    const std::string field = header.substr(at, width);
+    return field.substr(0, field.find('\0'));
+}
 
 void PutOctal(std::string& header, std::size_t at, std::size_t width, uint64_t value) {
     // width - 1 digits and a NUL, as ustar writes them.
@@ -48,7 +66,7 @@ uint64_t HeaderSum(const std::string& header) {
 namespace TarArchive {
 
 bool SafeName(const std::string& name) {
-    if (name.empty() || name.size() > NameField || name.front() == '/') return false;
+    if (name.empty() || PrefixCut(name) == std::string::npos || name.front() == '/') return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('/', start), name.size());
@@ -63,7 +81,13 @@ std::string Write(const std::vector<ArchiveMember>& members) {
     std::string out;
     for (const ArchiveMember& member : members) {
         std::string header(Block, '\0');
-        header.replace(0, member.Name.size(), member.Name);
+        const std::size_t cut = PrefixCut(member.Name);
+        if (cut == 0) {
+            header.replace(0, member.Name.size(), member.Name);
+        } else {
+            header.replace(PrefixAt, cut, member.Name, 0, cut);
+            header.replace(0, member.Name.size() - cut - 1, member.Name, cut + 1);
+        }
         PutOctal(header, 100, 8, 0640); // mode
         PutOctal(header, 108, 8, 0);    // uid
         PutOctal(header, 116, 8, 0);    // gid
@@ -101,7 +125,9 @@ std::variant<std::vector<ArchiveMember>, std::string> Read(const std::string& by
         const auto modified = Octal(header, 136, 12);
         if (!size || !modified) return "the header at byte " + std::to_string(at) + " is damaged";
         ArchiveMember member;
-        member.Name = header.substr(0, std::min(header.find('\0'), NameField));
+        member.Name = Field(header, 0, NameField);
+        if (const std::string prefix = Field(header, PrefixAt, PrefixField); !prefix.empty())
+            member.Name = prefix + "/" + member.Name;
         member.Modified = static_cast<std::time_t>(*modified);
         if (header[156] != '0' && header[156] != '\0')
             return member.Name + ": not a plain file in the archive";

@@ -124,7 +124,8 @@ class Parser {
         if (request_.captureFile.empty() && options_.contains("--capture"))
             return Fail("--capture needs a file");
         if (IsFolderCommand(command_)) {
-            request_.kind = FolderCommandKind(command_);
+            request_.kind = CliRequest::Kind::Folder;
+            request_.folderCommand = command_;
             request_.commandWords = positional_;
             result_.request = request_;
             return result_;
@@ -153,8 +154,8 @@ class Parser {
                 continue;
             }
             // A command with a parser of its own takes its options itself.
-            if (IsFolderCommand(command_) &&
-                !SharedOptions.contains(word.substr(0, word.find('='))) && word != "--help") {
+            if (const std::string name = word.substr(0, word.find('='));
+                IsFolderCommand(command_) && !SharedOptions.contains(name) && name != "--help") {
                 positional_.push_back(word);
                 continue;
             }

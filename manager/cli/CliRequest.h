@@ -10,19 +10,7 @@
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind {
-        Help,
-        Version,
-        Status,
-        Read,
-        Program,
-        Report,
-        Serve,
-        Audit,
-        Backup,
-        Restore,
-        Release
-    };
+    enum class Kind { Help, Version, Status, Read, Program, Report, Serve, Folder };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -44,7 +32,8 @@ struct CliRequest {
     int timeoutSeconds = 30;                          // --timeout, or status --wait
     std::string articlesFile; // serve --articles; "" = the one of Default.txt
     std::string journalFile;  // serve --journal; "" = beside the table
-    // audit, backup, restore, release: the words after the command, for their own
-    // parser (cli/FolderCommands.h).
+    // Folder: the command (audit, backup, restore, release) and the words
+    // after it, for its own parser (cli/FolderCommands.h).
+    std::string folderCommand;
     std::vector<std::string> commandWords;
 };

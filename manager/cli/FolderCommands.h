@@ -9,8 +9,6 @@
 // The commands that work on the data folder's own files (the audit log,
 // backups) and open no port: each parses the words after its name itself.
 bool IsFolderCommand(const std::string& command);
-bool IsFolderCommand(CliRequest::Kind kind);
-CliRequest::Kind FolderCommandKind(const std::string& command);
 
 // Runs the command; the exit status.
 int RunFolderCommand(const CliRequest& request, const std::string& programDir);

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     // The link library starts its capture when it opens the first port.
     if (!request.captureFile.empty()) ::setenv("VEMO_CAPTURE", request.captureFile.c_str(), 1);
     // The data folder's own files; no port is opened.
-    if (IsFolderCommand(request.kind)) return RunFolderCommand(request, ProgramFolder(argv[0]));
+    if (request.kind == CliRequest::Kind::Folder)
+        return RunFolderCommand(request, ProgramFolder(argv[0]));
     InstallInterruptHandler();
     CliSession session(request, ProgramFolder(argv[0]), stdout, stderr);
     if (auto failed = session.Start()) return *failed;

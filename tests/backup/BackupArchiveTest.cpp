@@ -54,6 +54,21 @@ TEST_F(BackupArchive, HoldsTheStationsFilesAndAManifestThatToolsCheck) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+TEST(TarArchive, LongNamesGoIntoTheHeadersPrefixAndComeBack) {
+    const std::string longName = "conf/" + std::string(90, 'x') + ".dat";
+    const std::vector<ArchiveMember> members = {{"Ports.txt", "9600 /dev/ttyS0\r\n", 0},
+                                                {longName, "data", 0}};
+    const auto read = TarArchive::Read(TarArchive::Write(members));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ArchiveMember>>(read));
+    const auto& back = std::get<std::vector<ArchiveMember>>(read);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].Name, longName);
+    EXPECT_EQ(back[1].Bytes, "data");
+    for (const char* unsafe : {"../Ports.txt", "/etc/passwd", "a/./b", "a//b", ""})
+        EXPECT_FALSE(TarArchive::SafeName(unsafe)) << unsafe;
+    EXPECT_FALSE(TarArchive::SafeName(std::string(101, 'x'))) << "no folder to cut at";
+}
+
 TEST_F(BackupArchive, OpeningFindsADamagedArchive) {
     const std::string archive = Backup();
     const std::string whole = backups.Read(fs::path(archive).filename());

@@ -31,8 +31,8 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vemo-service-XXXXXX")
 cleanup() {
-    [ -n "${serve:-}" ] && kill "$serve" 2> /dev/null || true
-    [ -n "${listener:-}" ] && kill "$listener" 2> /dev/null || true
+    if [ -n "${serve:-}" ]; then kill "$serve" 2> /dev/null || true; fi
+    if [ -n "${listener:-}" ]; then kill "$listener" 2> /dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
