@@ -17,12 +17,22 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "One Linux PC wired by serial ports to up to eight electronic cash registers:
 the station shows the receipt lines the registers print, reads their
 programming into a configuration image that the operator saves and loads,
-and programs registers from it.
+and programs registers from it. vemo-serve.service runs the on-line sale
+unattended (installed disabled).
 
 The package holds the station's window (VemoMngr), its command line (vemo),
 a register emulator for trying it (ecrsim), and the serial link library
 libVemoInterf with its header and pkg-config file.")
-# The Qt and C++ runtime libraries it links, as dpkg-shlibdeps finds them.
+# The Qt and C++ runtime libraries it links, as dpkg-shlibdeps finds them
+# (libsystemd0 among them, for vemo serve's readiness and watchdog).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# vemo-serve.service: postinst makes its system user (adduser), prerm stops
+# it on removal; the unit is shipped disabled.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
+  ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -3,6 +3,7 @@
 // waits for the disk before it returns.
 #include "articles/ArticleTable.h"
 
+#include "audit/AuditTrail.h"
 #include "common/Rounding.h"
 
 #include <cmath>
@@ -27,6 +28,24 @@ RowFigures FiguresIn(const DbfFile& file, std::string_view bytes) {
 
 std::string RowName(uint32_t record) {
     return "record " + std::to_string(record + 1);
+}
+
+// "record 13 (8001234567890)": the row as the operator finds it again.
+std::string AuditRow(uint32_t record, std::string_view code) {
+    return RowName(record) + " (" + std::string(code) + ")";
+}
+
+// One entry per field the operator changed: which row, which field, the old
+// and the new text as the file holds them.
+void RecordFieldEdits(const DbfFile& file, uint32_t record, std::string_view code,
+                      std::string_view before, std::string_view after, FieldMask changed) {
+    for (std::size_t field = 0; field < file.FieldCount(); ++field) {
+        if ((changed & FieldBit(field)) == 0) continue;
+        Audit::Record(AuditAction::ArticleEdit, "",
+                      AuditRow(record, code) + ", " + file.FieldAt(field).Name + ": " +
+                          std::string(TrimField(file.FieldIn(before, field))) + " -> " +
+                          std::string(TrimField(file.FieldIn(after, field))));
+    }
 }
 
 // The values of a row the station adds: an article that cannot be sold
@@ -112,11 +131,13 @@ std::optional<FileError> ArticleTable::Post(const RowEdit& edit) {
             return error;
     }
     if (codeChanged) barCodes_.Remove(oldCode, record);
+    const std::string before(file_->Record(record));
     auto error = PutRecord(record, bytes);
     // Whichever code the row holds now (the new one, or the old one when the
     // write failed) answers for it again.
     if (codeChanged) barCodes_.Add(record);
     if (error) return error;
+    RecordFieldEdits(*file_, record, oldCode, before, bytes, changed);
     Notify(ArticleChange::Kind::Edited, record);
     return std::nullopt;
 }
@@ -142,6 +163,7 @@ std::variant<uint32_t, FileError> ArticleTable::Insert(const RowEdit& values) {
     if (auto* error = std::get_if<FileError>(&appended)) return *error;
     const uint32_t record = std::get<uint32_t>(appended);
     barCodes_.Add(record);
+    Audit::Record(AuditAction::ArticleInsert, "", AuditRow(record, code));
     Notify(ArticleChange::Kind::Inserted, record);
     return record;
 }
@@ -159,6 +181,7 @@ std::optional<FileError> ArticleTable::Delete(uint32_t record) {
     const std::string code(Text(record, BarCodeField));
     if (auto error = PutRecord(record, bytes)) return error;
     barCodes_.Remove(code, record);
+    Audit::Record(AuditAction::ArticleDelete, "", AuditRow(record, code));
     Notify(ArticleChange::Kind::Deleted, record);
     return std::nullopt;
 }

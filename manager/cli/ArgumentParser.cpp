@@ -1,5 +1,7 @@
 #include "cli/ArgumentParser.h"
 
+#include "cli/FolderCommands.h"
+
 #include "engine/programming/ConfigureCommands.h"
 
 #include <charconv>
@@ -71,6 +73,10 @@ const std::map<std::string, std::set<std::string>>& CommandOptions() {
         {"program", {"--ecr", "--in", "--password", "--service-code", "--yes", "--timeout"}},
         {"report", {"--ecr", "--out", "--format", "--zero", "--yes", "--password", "--timeout"}},
         {"serve", {"--articles", "--journal"}},
+        {"audit", {}},
+        {"backup", {}},
+        {"restore", {}},
+        {"release", {}},
     };
     return options;
 }
@@ -117,6 +123,13 @@ class Parser {
         request_.captureFile = Value("--capture");
         if (request_.captureFile.empty() && options_.contains("--capture"))
             return Fail("--capture needs a file");
+        if (IsFolderCommand(command_)) {
+            request_.kind = CliRequest::Kind::Folder;
+            request_.folderCommand = command_;
+            request_.commandWords = positional_;
+            result_.request = request_;
+            return result_;
+        }
         const bool done = command_ == "status"   ? Status()
                           : command_ == "read"   ? Read()
                           : command_ == "report" ? Report()
@@ -138,6 +151,12 @@ class Parser {
                     command_ = word;
                 else
                     positional_.push_back(word);
+                continue;
+            }
+            // A command with a parser of its own takes its options itself.
+            if (const std::string name = word.substr(0, word.find('='));
+                IsFolderCommand(command_) && !SharedOptions.contains(name) && name != "--help") {
+                positional_.push_back(word);
                 continue;
             }
             std::string value;

@@ -6,10 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the command line asked for, checked and ready to run.
 struct CliRequest {
-    enum class Kind { Help, Version, Status, Read, Program, Report, Serve };
+    enum class Kind { Help, Version, Status, Read, Program, Report, Serve, Folder };
 
     Kind kind = Kind::Help;
     // For Help: the command whose help is wanted, or "" for the overview.
@@ -31,4 +32,8 @@ struct CliRequest {
     int timeoutSeconds = 30;                          // --timeout, or status --wait
     std::string articlesFile; // serve --articles; "" = the one of Default.txt
     std::string journalFile;  // serve --journal; "" = beside the table
+    // Folder: the command (audit, backup, restore, release) and the words
+    // after it, for its own parser (cli/FolderCommands.h).
+    std::string folderCommand;
+    std::vector<std::string> commandWords;
 };

@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include "audit/AuditTrail.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/TrimBlanks.h"
@@ -44,6 +45,8 @@ CliSession::~CliSession() {
     progress_.Clear();
     loop_.reset();
     station_.reset();
+    TellAuditProblems();
+    if (audit_) Audit::Install(nullptr);
     // The links belong to the process, not to the station: close them all.
     vemoLink_.Close(0);
 }
@@ -58,6 +61,12 @@ void CliSession::Output(const std::string& bytes) {
     progress_.Clear();
     std::fwrite(bytes.data(), 1, bytes.size(), out_);
     std::fflush(out_);
+}
+
+void CliSession::TellAuditProblems() {
+    if (!audit_) return;
+    for (const std::string& problem : audit_->TakeProblems())
+        Message("vemo: " + problem);
 }
 
 void CliSession::Result(const std::string& text) {
@@ -77,12 +86,16 @@ std::optional<int> CliSession::Start() {
         Message("vemo: " + folders.error);
         return ExitCode::Usage;
     }
+    dataFolder_ = folders.data;
     portsFile_ = folders.data + PortsName;
     // Without it no link opens, and every wait would end in a time-out.
     if (std::ifstream ports(portsFile_); !ports) {
         Message("vemo: " + portsFile_ + ": cannot be read (" + std::strerror(errno) + ")");
         return ExitCode::Usage;
     }
+    // What the operator changes through vemo is recorded like the window's.
+    audit_ = std::make_unique<AuditTrail>(folders.data, "vemo");
+    Audit::Install(audit_.get());
     station_ = std::make_unique<Station>(folders.data, folders.shipped, ui_, link_, clock_);
     station_->Start();
     // Without the character table every text read would be blanks and every

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class AuditTrail;
 class Station;
 
 // One run of `vemo`: the data folder, the station on the real links, the
@@ -73,14 +74,19 @@ class CliSession {
 
     Station& station() { return *station_; }
     const ListeningLink& link() const { return link_; }
+    ListeningLink& link() { return link_; }
     StationLoop& loop() { return *loop_; }
     const std::string& PortsFile() const { return portsFile_; }
+    // The data folder, with its trailing '/'.
+    const std::string& DataFolder() const { return dataFolder_; }
 
     // A line to standard error, or to standard output.
     void Message(const std::string& text);
     void Result(const std::string& text);
     // Bytes to standard output as they are.
     void Output(const std::string& bytes);
+    // Audit entries that could not be written, each a line to standard error.
+    void TellAuditProblems();
 
   private:
     void Abort();
@@ -92,11 +98,13 @@ class CliSession {
     std::FILE* out_;
     std::FILE* err_;
     std::string portsFile_;
+    std::string dataFolder_;
     TerminalOperator ui_;
     SystemClock clock_;
     VemoInterfLink vemoLink_;
     ListeningLink link_;
     ProgressDisplay progress_;
+    std::unique_ptr<AuditTrail> audit_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<StationLoop> loop_;
 };

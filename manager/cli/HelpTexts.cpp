@@ -1,5 +1,7 @@
 #include "cli/HelpTexts.h"
 
+#include "cli/FolderCommands.h"
+
 namespace {
 
 const char StatusUsage[] = "vemo [--data DIR] status [--wait SECONDS]";
@@ -143,9 +145,10 @@ std::string UsageLine(const std::string& command) {
     if (command == "program") return std::string("usage: ") + ProgramUsage + "\n";
     if (command == "report") return std::string("usage: ") + ReportUsage + "\n";
     if (command == "serve") return std::string("usage: ") + ServeUsage + "\n";
+    if (IsFolderCommand(command)) return "usage: " + FolderCommandUsage(command) + "\n";
     return std::string("usage: ") + StatusUsage + "\n       " + ReadUsage + "\n       " +
-           ProgramUsage + "\n       " + ReportUsage + "\n       " + ServeUsage +
-           "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
+           ProgramUsage + "\n       " + ReportUsage + "\n       " + ServeUsage + "\n       " +
+           FolderCommandUsage("") + "\n       vemo --help | vemo COMMAND --help | vemo --version\n";
 }
 
 std::string Overview() {
@@ -160,7 +163,7 @@ std::string Overview() {
            "  serve            sell on line from the article table until stopped\n"
            "  articles ...     import, export, reprice or undo in the article table\n"
            "                   (vemo articles --help)\n" +
-           CommonHelp +
+           FolderCommandSummary() + CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"
            "0 success, 1 the command failed on a register, 2 bad arguments or files.\n";
@@ -172,6 +175,8 @@ std::string ForCommand(const std::string& command) {
     if (command == "program") return UsageLine(command) + "\n" + ProgramHelp + CommonHelp;
     if (command == "report") return UsageLine(command) + "\n" + ReportHelp + CommonHelp;
     if (command == "serve") return UsageLine(command) + "\n" + ServeHelp + CommonHelp;
+    if (IsFolderCommand(command))
+        return UsageLine(command) + "\n" + FolderCommandHelp(command) + CommonHelp;
     return {};
 }
 

@@ -30,6 +30,14 @@ class ListeningLink : public EcrLink {
     // The last read delivered something; another step may follow at once.
     bool LastReadDelivered() const { return lastReadDelivered_; }
 
+    // Lets go of register ecr's port, for the maker's service tool: the
+    // channel is closed and the engine hears a hang-up, so the register goes
+    // off line and its jobs fail as on a broken line; the port does not open
+    // again until Reclaim, after which the engine's next retry opens it.
+    void Release(int ecr);
+    void Reclaim(int ecr);
+    bool Released(int ecr) const { return released_[static_cast<std::size_t>(ecr)]; }
+
   private:
     static bool IsRegister(int32_t channel) { return channel >= 1 && channel <= EcrCount; }
 
@@ -38,4 +46,7 @@ class ListeningLink : public EcrLink {
     std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> lastHeard_{};
     std::array<bool, EcrCount + 1> openFailed_{};
     bool lastReadDelivered_ = false;
+    std::array<bool, EcrCount + 1> released_{};
+    // Released ports whose hang-up the engine has not read yet.
+    std::array<bool, EcrCount + 1> hangUpDue_{};
 };

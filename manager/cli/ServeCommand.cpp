@@ -1,9 +1,15 @@
+#include "articles/ArticleTable.h"
+#include "backup/StationBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/ListeningLink.h"
+#include "cli/PortRelease.h"
+#include "cli/ServiceNotify.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -25,6 +31,11 @@ std::string BookingLine(const BookedSale& sale) {
            std::to_string(booking.Amount);
 }
 
+// A message to standard error with its priority for the journal.
+void Tell(CliSession& session, JournalPriority priority, const std::string& text) {
+    session.Message(JournalPrefix(2, priority) + "vemo: " + text);
+}
+
 bool AnyPort(Station& station) {
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (!PortsConfig::PortToOpen(station.ports().portNames[static_cast<std::size_t>(ecr)])
@@ -40,24 +51,112 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
     const std::string path =
         request.articlesFile.empty() ? station.defaults().ArticleTablePath() : request.articlesFile;
     if (path.empty()) {
-        session.Message("vemo: no article table named: the registers sell every code as their "
-                        "own PLU");
+        Tell(session, JournalPriority::Notice,
+             "no article table named: the registers sell every code as their own PLU");
         return true;
     }
     if (auto error = station.OpenArticles(path, request.journalFile)) {
-        session.Message("vemo: " + error->Describe());
+        Tell(session, JournalPriority::Error, error->Describe());
         return false;
     }
-    session.Message("vemo: selling from " + path);
+    Tell(session, JournalPriority::Info, "selling from " + path);
     return true;
 }
 
+// The station's backups while it serves: asked for by `vemo backup`, which
+// cannot copy a table this program holds, and its own once a day. Both run
+// between two turns of the loop, so between two bookings.
+class ServeBackups {
+  public:
+    explicit ServeBackups(CliSession& session)
+        : session_(session), daily_(session.DataFolder(), [] { return std::time(nullptr); }) {
+        daily_.LookAtFolder();
+    }
+
+    void Turn() {
+        const auto now = StationLoop::Clock::now();
+        if (now < nextLook_) return;
+        nextLook_ = now + std::chrono::seconds(1);
+        BackupHandover::Serve(session_.DataFolder(),
+                              [this](const std::string& folder) { return Take(folder); });
+        if (daily_.Due()) {
+            // Taken or not, the next try is a day away: a folder that cannot
+            // be written is told once a day, not once a second.
+            daily_.Taken();
+            Take(DefaultBackupFolder(session_.DataFolder()));
+        }
+    }
+
+  private:
+    BackupOutcome Take(const std::string& folder) {
+        const ArticleTable* table = session_.station().Articles();
+        const BackupPlan plan = table ? PlanBackupOfOpenTable(session_.DataFolder(), table->Path(),
+                                                              table->Journal().Path())
+                                      : PlanBackup(session_.DataFolder());
+        BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+        if (outcome.Error)
+            Tell(session_, JournalPriority::Error,
+                 "backup not taken: " + outcome.Error->Describe());
+        else
+            Tell(session_, JournalPriority::Info, "backup taken: " + outcome.ArchivePath);
+        return outcome;
+    }
+
+    CliSession& session_;
+    DailyBackup daily_;
+    StationLoop::Clock::time_point nextLook_{};
+};
+
+// A booking is news (info); what the table says is a write that failed or
+// a repair (error): someone should look.
 void PrintBookings(CliSession& session) {
     Station& station = session.station();
     for (const BookedSale& sale : station.TakeBookedSales())
-        session.Result(BookingLine(sale));
+        session.Result(JournalPrefix(1, JournalPriority::Info) + BookingLine(sale));
     for (const std::string& notice : station.TakeArticleNotices())
-        session.Message("vemo: " + notice);
+        Tell(session, JournalPriority::Error, notice);
+    session.TellAuditProblems();
+}
+
+// Registers coming on and going off line, told once each time; one going off
+// line is a warning (unplugged, switched off, or its cable).
+class OnlineWatch {
+  public:
+    void Turn(CliSession& session) {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            const bool online = session.station().Online(ecr);
+            const auto at = static_cast<std::size_t>(ecr);
+            if (online == online_[at]) continue;
+            online_[at] = online;
+            if (online)
+                Tell(session, JournalPriority::Info,
+                     "register " + std::to_string(ecr) + " on line");
+            else
+                Tell(session, JournalPriority::Warning,
+                     "register " + std::to_string(ecr) + " off line");
+        }
+    }
+
+  private:
+    std::array<bool, EcrCount + 1> online_{};
+};
+
+// "selling from shop.dbf; ports 1, 2 open, 3 not (tried again every 2 s)"
+std::string ReadyStatus(CliSession& session) {
+    std::string open, closed;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        if (PortsConfig::PortToOpen(
+                session.station().ports().portNames[static_cast<std::size_t>(ecr)])
+                .empty())
+            continue;
+        std::string& list = session.link().OpenFailed(ecr) ? closed : open;
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    }
+    const ArticleTable* table = session.station().Articles();
+    std::string status = table ? "selling from " + table->Path() : "no article table";
+    if (!open.empty()) status += "; ports " + open + " open";
+    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)";
+    return status;
 }
 
 } // namespace
@@ -65,18 +164,38 @@ void PrintBookings(CliSession& session) {
 int RunServe(CliSession& session, const CliRequest& request) {
     Station& station = session.station();
     if (!AnyPort(station)) {
-        session.Message("vemo: " + session.PortsFile() + ": no register has a port");
+        Tell(session, JournalPriority::Error, session.PortsFile() + ": no register has a port");
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
     PrintBookings(session);
+    // Ready: the ports have been opened (one that failed is tried again
+    // while the station runs, so it does not hold the service back) and the
+    // table is open.
+    ServiceNotify service;
+    service.Ready(ReadyStatus(session));
+    ServeBackups backups(session);
+    OnlineWatch online;
+    PortReleases releases(
+        session.DataFolder(), session.link(), station, [&](bool warning, const std::string& text) {
+            Tell(session, warning ? JournalPriority::Warning : JournalPriority::Info, text);
+        });
+    auto nextSecond = StationLoop::Clock::now();
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
             PrintBookings(session);
+            online.Turn(session);
+            backups.Turn();
+            if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
+                nextSecond = now + std::chrono::seconds(1);
+                releases.Turn(now);
+            }
+            service.FeedWatchdog();
             return false;
         },
         StationLoop::Clock::time_point::max());
+    service.Stopping();
     // A sale answered and not yet booked is booked as the table closes; the
     // journal notes the clean close, so the next opening has nothing to
     // check.

@@ -4,6 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/FolderCommands.h"
 #include "cli/HelpTexts.h"
 #include "cli/Interrupt.h"
 #include "startup/InstallLayout.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
 
     // The link library starts its capture when it opens the first port.
     if (!request.captureFile.empty()) ::setenv("VEMO_CAPTURE", request.captureFile.c_str(), 1);
+    // The data folder's own files; no port is opened.
+    if (request.kind == CliRequest::Kind::Folder)
+        return RunFolderCommand(request, ProgramFolder(argv[0]));
     InstallInterruptHandler();
     CliSession session(request, ProgramFolder(argv[0]), stdout, stderr);
     if (auto failed = session.Start()) return *failed;

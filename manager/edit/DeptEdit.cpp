@@ -1,4 +1,5 @@
 #include "edit/DeptEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/RecordColumn.h"
 #include "edit/VatCodes.h"
@@ -46,8 +47,16 @@ std::string Shown(const EcrConfigImage& image, int dept, int column) {
 
 EditOutcome Commit(EcrConfigImage& image, int dept, int column, std::string_view text) {
     if (dept < 1 || dept > LastDept(image.Model)) return EditOutcome::Invalid;
-    return CommitColumn(kColumns, image.Departments[dept], column, Rule(column, image.Model), text,
-                        image.Modified);
+    const std::string before = Shown(image, dept, column);
+    const EditOutcome outcome = CommitColumn(kColumns, image.Departments[dept], column,
+                                             Rule(column, image.Model), text, image.Modified);
+    if (outcome == EditOutcome::Stored) {
+        static constexpr const char* Names[] = {"",         "Description", "Price",
+                                                "VAT code", "Entry limit", "Single item"};
+        RecordImageEdit("Department " + std::to_string(dept), Names[column], before,
+                        Shown(image, dept, column));
+    }
+    return outcome;
 }
 
 } // namespace DeptEdit

@@ -1,4 +1,5 @@
 #include "edit/MsgEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/FieldRule.h"
 #include "edit/StoreField.h"
@@ -73,7 +74,11 @@ bool WriteBack(EcrConfigImage& image, std::vector<Entry>& list) {
     bool changed = false;
     auto store = [&changed](std::string& target, Entry& e, int width) {
         if (!e.edited) return;
-        changed |= StoreText(target, e.text, width);
+        const std::string before = target;
+        if (StoreText(target, e.text, width)) {
+            changed = true;
+            RecordImageEdit("Messages", e.label, before, target);
+        }
         e.edited = false;
     };
     size_t at = 0;

@@ -1,4 +1,5 @@
 #include "edit/OptEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/StoreField.h"
 #include "image/EcrConfigImage.h"
@@ -60,10 +61,17 @@ uint16_t PrinterOptionsFrom(const Choices& choices, const EcrModel& model) {
 
 bool Close(EcrConfigImage& image, const Choices& choices) {
     EcrOptions& options = image.Options;
-    bool changed = StoreNumber(options.PrinterOptions, PrinterOptionsFrom(choices, image.Model));
-    changed |= StoreNumber(options.DiscountOff, choices.discountEnabled ? 0 : 1);
-    changed |= StoreNumber(options.MarkupOff, choices.markupEnabled ? 0 : 1);
-    changed |= StoreNumber(options.IdleTimeOff, choices.displayTime ? 0 : 1);
+    bool changed = false;
+    const auto store = [&](const char* name, auto& stored, int64_t value) {
+        const std::string before = std::to_string(stored);
+        if (!StoreNumber(stored, value)) return;
+        changed = true;
+        RecordImageEdit("Options", name, before, std::to_string(stored));
+    };
+    store("Printer options", options.PrinterOptions, PrinterOptionsFrom(choices, image.Model));
+    store("Discount off", options.DiscountOff, choices.discountEnabled ? 0 : 1);
+    store("Markup off", options.MarkupOff, choices.markupEnabled ? 0 : 1);
+    store("Idle time off", options.IdleTimeOff, choices.displayTime ? 0 : 1);
     if (changed) image.Modified = true;
     return changed;
 }
@@ -87,6 +95,7 @@ std::string Shown(const EcrConfigImage& image, NumberField field) {
 EditOutcome Commit(EcrConfigImage& image, NumberField field, const std::string& text) {
     if (!FieldAccepts(Rule(field), text)) return EditOutcome::Invalid;
     const int64_t number = *WholeNumber(text);
+    const std::string before = Shown(image, field);
     bool changed = false;
     switch (field) {
     case PresetDiscount:
@@ -101,6 +110,11 @@ EditOutcome Commit(EcrConfigImage& image, NumberField field, const std::string& 
     }
     if (!changed) return EditOutcome::Unchanged;
     image.Modified = true;
+    static constexpr const char* Names[] = {"Preset discount", "Preset markup", "Enabled cashiers"};
+    const char* name = field == PresetDiscount ? Names[0]
+                       : field == PresetMarkup ? Names[1]
+                                               : Names[2];
+    RecordImageEdit("Options", name, before, Shown(image, field));
     return EditOutcome::Stored;
 }
 

@@ -1,4 +1,5 @@
 #include "edit/PluEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/RecordColumn.h"
 #include "edit/VatCodes.h"
@@ -50,10 +51,17 @@ std::string Shown(const EcrConfigImage& image, int plu, int column) {
 
 EditOutcome Commit(EcrConfigImage& image, int plu, int column, std::string_view text) {
     if (plu < 1 || plu > LastPlu(image.Model)) return EditOutcome::Invalid;
+    const std::string before = Shown(image, plu, column);
     const EditOutcome outcome = CommitColumn(kColumns, image.Plus[plu], column,
                                              Rule(column, image.Model), text, image.Modified);
-    if (outcome == EditOutcome::Stored && plu > image.PluInUse)
-        image.PluInUse = static_cast<int16_t>(plu);
+    if (outcome == EditOutcome::Stored) {
+        static constexpr const char* Names[] = {"",         "Description", "Price",      "Dept",
+                                                "Bar code", "Open",        "Single item"};
+        const char* name =
+            column == MajorDept && ThirdColumnIsVat(image.Model) ? "VAT code" : Names[column];
+        RecordImageEdit("PLU " + std::to_string(plu), name, before, Shown(image, plu, column));
+        if (plu > image.PluInUse) image.PluInUse = static_cast<int16_t>(plu);
+    }
     return outcome;
 }
 

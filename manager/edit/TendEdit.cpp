@@ -1,4 +1,5 @@
 #include "edit/TendEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/StoreField.h"
 #include "image/EcrConfigImage.h"
@@ -74,6 +75,7 @@ EditOutcome Commit(EcrConfigImage& image, int tender, int column, std::string_vi
     const FieldRule rule = Rule(column);
     if (!FieldAccepts(rule, text)) return EditOutcome::Invalid;
     Tender& t = image.Tenders[tender];
+    const std::string before = Shown(image, tender, column);
     bool changed = false;
     switch (column) {
     case Description:
@@ -99,6 +101,9 @@ EditOutcome Commit(EcrConfigImage& image, int tender, int column, std::string_vi
     }
     if (!changed) return EditOutcome::Unchanged;
     image.Modified = true;
+    static constexpr const char* Names[] = {"", "Description", "Foreign", "Rate", "Decimals"};
+    RecordImageEdit("Tender " + std::to_string(tender), Names[column], before,
+                    Shown(image, tender, column));
     return EditOutcome::Stored;
 }
 

@@ -1,4 +1,5 @@
 #include "edit/VatEdit.h"
+#include "edit/ImageEditAudit.h"
 
 #include "edit/StoreField.h"
 #include "image/EcrConfigImage.h"
@@ -39,8 +40,11 @@ EditOutcome Commit(EcrConfigImage& image, int code, std::string_view text) {
         return EditOutcome::Invalid;
     const int rate = ConvertRate(text);
     if (rate < 0 || rate > 10000) return EditOutcome::Invalid;
+    const std::string before = ShownRate(image.VatRates[code]);
     if (!StoreNumber(image.VatRates[code], rate)) return EditOutcome::Unchanged;
     image.Modified = true;
+    RecordImageEdit("VAT rate " + std::to_string(code), "Rate", before,
+                    ShownRate(image.VatRates[code]));
     return EditOutcome::Stored;
 }
 

@@ -1,5 +1,6 @@
 #include "files/ConfigFileCommands.h"
 
+#include "audit/AuditTrail.h"
 #include "common/CaptionTable.h"
 #include "common/OperatorInterface.h"
 #include "files/ChooseFile.h"
@@ -53,12 +54,20 @@ bool ConfigFileCommands::SaveConfigFile() {
 
 std::optional<FileError> ConfigFileCommands::LoadConfigFile(const std::string& path) {
     TakeFileName(path);
-    return ReadDataFile(path, image_);
+    auto error = ReadDataFile(path, image_);
+    // A load that fails leaves the image as it was: nothing to record.
+    if (!error) Audit::Record(AuditAction::LoadConfFile, "", path);
+    return error;
 }
 
 std::optional<FileError> ConfigFileCommands::SaveConfigFile(const std::string& path) {
     TakeFileName(path);
-    return WriteDataFile(path, image_);
+    auto error = WriteDataFile(path, image_);
+    if (DataFileWritten(error, path))
+        Audit::Record(AuditAction::SaveConfFile, "",
+                      error ? path + " (inventory file not written: " + error->Describe() + ")"
+                            : path);
+    return error;
 }
 
 std::string LoadFailureText(const FileError& error, const CaptionTable& captions) {

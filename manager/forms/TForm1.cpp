@@ -20,6 +20,9 @@
 #include "TTendEditForm.h"
 #include "TVatEditForm.h"
 #include "WindowPlacement.h"
+#include "articles/ArticleTable.h"
+#include "audit/AuditTrail.h"
+#include "backup/StationBackup.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 
@@ -63,6 +66,7 @@ TForm1::TForm1(Station& station) : station_(station) {
     connect(pump_, &StationPump::Turned, this, &TForm1::Refresh);
     connect(pump_, &StationPump::Ticked, this, [this] {
         statusBar_->ShowHeartbeat();
+        ServeBackupRequest();
         Refresh();
     });
     // FormCreate: the communication start-up, the captions and the defaults,
@@ -77,6 +81,23 @@ TForm1::TForm1(Station& station) : station_(station) {
 
 TForm1::~TForm1() {
     pump_->Stop();
+}
+
+// `vemo backup` cannot copy a table the window holds: it asks, and the
+// window copies it here, between two turns of the station, so between two
+// bookings.
+void TForm1::ServeBackupRequest() {
+    BackupHandover::Serve(station_.DataDir(), [this](const std::string& folder) {
+        const ArticleTable* table = station_.Articles();
+        const BackupPlan plan = table ? PlanBackupOfOpenTable(station_.DataDir(), table->Path(),
+                                                              table->Journal().Path())
+                                      : PlanBackup(station_.DataDir());
+        BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+        statusBar()->showMessage(FromStation(outcome.Error
+                                                 ? "Backup not taken: " + outcome.Error->Describe()
+                                                 : "Backup taken: " + outcome.ArchivePath));
+        return outcome;
+    });
 }
 
 void TForm1::SetForms(TPortsForm* ports, TEcrSel* selection) {
@@ -122,7 +143,8 @@ void TForm1::SetEditingActions() {
         msgEditForm_->ShowForm();
     });
     menus_->SetLocalAction("LoadDatabase", [this] {
-        station_.LoadDatabase();
+        if (station_.LoadDatabase() && station_.Articles())
+            Audit::Record(AuditAction::LoadDatabase, "", station_.Articles()->Path());
         Refresh();
     });
     menus_->SetLocalAction("EditDataBase1", [this] { articles_->EnterEditMode(); });
@@ -262,6 +284,11 @@ void TForm1::Refresh() {
     if (optEditForm_) optEditForm_->Render();
     if (tendEditForm_) tendEditForm_->Render();
     if (msgEditForm_) msgEditForm_->Render();
+    // An action whose audit entry could not be written was done all the same:
+    // the status bar says so until the next message.
+    if (AuditTrail* audit = Audit::Current())
+        for (const std::string& problem : audit->TakeProblems())
+            statusBar()->showMessage(FromStation(problem));
 }
 
 QAction* TForm1::Action(const char* name) const {

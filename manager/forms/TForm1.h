@@ -81,6 +81,8 @@ class TForm1 : public QMainWindow {
     bool CommitEdits();
     void SetEditingActions();
     void AddTransferActions();
+    // A backup asked by `vemo backup` of the program that holds the table.
+    void ServeBackupRequest();
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;

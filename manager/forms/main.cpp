@@ -4,6 +4,8 @@
 #include "TEcrSel.h"
 #include "TForm1.h"
 #include "TPortsForm.h"
+#include "WindowLink.h"
+#include "audit/AuditTrail.h"
 #include "engine/Station.h"
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
@@ -69,8 +71,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The operator's changes in the window go to the data folder's audit log.
+    AuditTrail audit(folders.data, "window");
+    Audit::Install(&audit);
     QtOperator ui;
-    VemoInterfLink link;
+    WindowLink link;
     SystemClock clock;
     Station station(folders.data, folders.shipped, ui, link, clock);
 

@@ -266,3 +266,33 @@ TEST(DataFileName, AnExtensionIsAddedOnlyToTheFileName) {
 }
 
 } // namespace
+
+namespace {
+
+// The commands on the data folder's files take their own options: the
+// shared parser hands them every word after the command but --data,
+// --capture and --help.
+TEST(ArgumentParser, FolderCommandsGetTheirWordsAsTyped) {
+    const auto parsed = ParseArguments(
+        {"--data", "/srv/shop", "audit", "--from", "2026-12-01", "--format=csv", "verify"});
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    EXPECT_EQ(parsed.request->kind, CliRequest::Kind::Folder);
+    EXPECT_EQ(parsed.request->folderCommand, "audit");
+    EXPECT_EQ(parsed.request->dataDir, "/srv/shop");
+    EXPECT_EQ(parsed.request->commandWords,
+              (Words{"--from", "2026-12-01", "--format=csv", "verify"}));
+
+    const auto placed = ParseArguments({"backup", "--to", "/mnt/usb", "--data=/srv/shop"});
+    ASSERT_TRUE(placed.request) << placed.error;
+    EXPECT_EQ(placed.request->dataDir, "/srv/shop");
+    EXPECT_EQ(placed.request->commandWords, (Words{"--to", "/mnt/usb"}));
+
+    EXPECT_FALSE(ParseArguments({"audit", "--help=yes"}).request) << "--help takes no value";
+
+    const auto help = ParseArguments({"release", "--help"});
+    ASSERT_TRUE(help.request);
+    EXPECT_EQ(help.request->kind, CliRequest::Kind::Help);
+    EXPECT_EQ(help.request->helpTopic, "release");
+}
+
+} // namespace

@@ -9,6 +9,8 @@
 #include "DbfBuilder.h"
 #include "MdxBuilder.h"
 #include "articles/ArticleFields.h"
+#include "audit/AuditTrail.h"
+#include "backup/StationBackup.h"
 #include "browse/ArticleBrowser.h"
 
 #include <QAction>
@@ -400,6 +402,40 @@ TEST_F(ArticleTabFixture, TheCsvIsTheBrowseViewAsFilteredAndSorted) {
               "BAR_CODE,NAME,PRICE,SOLD_QTY,SOLD_AMT,STOCK_QTY,MIN_STOCK,MAJOR,MAJOR_PLU,"
               "INTERNAL,LINK\r\n"
               "123,Coffee,1500,0.000,0,8.000,10.00,1,F,F,0\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Load Database is in the audit trail, with the table chosen.
+TEST_F(ArticleTabFixture, LoadDatabaseIsAudited) {
+    AuditTrail trail(folder.Dir(), "window");
+    Audit::Install(&trail);
+    OpenWindows();
+    LoadTable();
+    Audit::Install(nullptr);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail.Log().Read());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, "load-database");
+    EXPECT_EQ(entries[0].Details, folder.File("shop.dbf"));
+}
+
+// `vemo backup` cannot copy the table the window holds: the window takes the
+// backup asked of it at its next second.
+TEST_F(ArticleTabFixture, TheWindowTakesTheBackupAskedOfIt) {
+    OpenWindows();
+    LoadTable();
+    TempFolder backups;
+    ASSERT_FALSE(BackupHandover::Ask(folder.Dir(), backups.Dir()));
+    std::optional<BackupOutcome> answer;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (answer = BackupHandover::TakeAnswer(folder.Dir())).has_value(); }, 5000));
+    ASSERT_FALSE(answer->Error) << answer->Error->Describe();
+    const auto members = std::get<std::vector<ArchiveMember>>(OpenBackup(answer->ArchivePath));
+    ASSERT_FALSE(members.empty());
+    EXPECT_EQ(members[0].Name, "articles/shop.dbf");
+    EXPECT_EQ(members[0].Bytes, folder.Read("shop.dbf"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "cli/ArgumentParser.h"
+#include "cli/FolderCommands.h"
 #include "cli/HelpTexts.h"
 #include "engine/CommandCode.h"
 #include "engine/programming/ConfigureCommands.h"
@@ -50,6 +51,17 @@ void CheckRequest(const CliRequest& request) {
         return;
     }
     if (request.kind == Kind::Version) return;
+    // The commands on the data folder's files parse their own words; the
+    // shared options and --help never reach them.
+    if (request.kind == Kind::Folder) {
+        fuzz::Require(IsFolderCommand(request.folderCommand), "a folder command that is none");
+        for (const std::string& word : request.commandWords) {
+            const std::string option = word.substr(0, word.find('='));
+            fuzz::Require(option != "--help" && option != "--data" && option != "--capture",
+                          "a shared option handed to a command");
+        }
+        return;
+    }
     fuzz::Require(request.timeoutSeconds >= 0 && request.timeoutSeconds <= 86400,
                   "a time beyond a day");
     if (request.kind == Kind::Status || request.kind == Kind::Serve) return;

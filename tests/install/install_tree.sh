@@ -12,3 +12,4 @@ trap 'rm -rf "$prefix"' EXIT
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; exit 1; }
 rm -f "$prefix.log"
 "$top/tools/check_installed.sh" "$prefix" "$version" "$cc"
+"$top/tests/install/check_service.sh" "$prefix"

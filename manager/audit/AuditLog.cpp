@@ -1,0 +1,230 @@
+#include "audit/AuditLog.h"
+
+#include "common/FolderSync.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor, which also gives up the lock.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The whole file. Logs are small enough: a line per operator action.
+std::optional<std::string> ReadAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    off_t at = 0;
+    while (true) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+// The last whole line of the file (ended by '\n'), and whether the file
+// ends in a line cut short.
+struct Tail {
+    std::string LastLine;
+    bool Unended = false;
+};
+
+std::optional<Tail> ReadTail(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    Tail tail;
+    if (status.st_size == 0) return tail;
+    std::string chunk;
+    off_t end = status.st_size;
+    // Read backwards until a second line end (or the start) is in hand.
+    while (true) {
+        const off_t start = end > 4096 ? end - 4096 : 0;
+        std::string piece(static_cast<std::size_t>(end - start), '\0');
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd, piece.data(), piece.size(), start);
+        } while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(piece.size())) return std::nullopt;
+        chunk.insert(0, piece);
+        end = start;
+        const std::size_t lastEnd = chunk.rfind('\n');
+        if (lastEnd != std::string::npos) {
+            const std::size_t before =
+                lastEnd == 0 ? std::string::npos : chunk.rfind('\n', lastEnd - 1);
+            if (before != std::string::npos || start == 0) {
+                const std::size_t from = before == std::string::npos ? 0 : before + 1;
+                tail.LastLine = chunk.substr(from, lastEnd - from);
+                tail.Unended = lastEnd + 1 != chunk.size();
+                return tail;
+            }
+        }
+        if (start == 0) {
+            // No line end at all: one line cut short.
+            tail.Unended = true;
+            return tail;
+        }
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+} // namespace
+
+FileError AuditLog::Error(const std::string& what) const {
+    return FileError{path_, 0, what + " (" + std::strerror(errno) + ")"};
+}
+
+std::variant<AuditEntry, FileError> AuditLog::Append(AuditEntry entry) const {
+    const bool existed = ::access(path_.c_str(), F_OK) == 0;
+    Descriptor file(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0640));
+    if (file.get() < 0) return Error("cannot be written");
+    // Blocking: another writer holds it for one line's write and sync.
+    int locked = 0;
+    do {
+        locked = ::flock(file.get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return Error("cannot be locked");
+    const auto tail = ReadTail(file.get());
+    if (!tail) return Error("cannot be read");
+    entry.Sequence = 1;
+    entry.Previous = AuditEntry::GenesisHash;
+    if (!tail->LastLine.empty()) {
+        // The chain goes on from the last entry; a last line that is no
+        // entry stays for verify to name, and the chain skips it.
+        if (const auto last = AuditEntry::Parse(tail->LastLine)) {
+            entry.Sequence = last->Sequence + 1;
+            entry.Previous = last->Hash;
+        }
+    }
+    std::string line = entry.Line();
+    entry.Hash = line.substr(line.size() - 66, 64);
+    line.push_back('\n');
+    // A line cut short by a crash is ended, not overwritten: it is evidence.
+    if (tail->Unended) line.insert(0, "\n");
+    if (!WriteAll(file.get(), line)) return Error("cannot be written");
+    if (::fdatasync(file.get()) != 0) return Error("cannot be written to disk");
+    if (!existed)
+        if (auto error = SyncFolderOf(path_)) return *error;
+    return entry;
+}
+
+std::variant<std::string, FileError> AuditLog::NewestHash() const {
+    Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) return AuditEntry::GenesisHash;
+        return Error("cannot be read");
+    }
+    ::flock(file.get(), LOCK_SH);
+    const auto tail = ReadTail(file.get());
+    if (!tail) return Error("cannot be read");
+    if (tail->LastLine.empty()) return AuditEntry::GenesisHash;
+    const auto last = AuditEntry::Parse(tail->LastLine);
+    if (!last) return FileError{path_, 0, "its last line is no entry"};
+    return last->Hash;
+}
+
+std::variant<std::vector<AuditEntry>, FileError> AuditLog::Read() const {
+    Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) return std::vector<AuditEntry>{};
+        return Error("cannot be read");
+    }
+    ::flock(file.get(), LOCK_SH);
+    const auto bytes = ReadAll(file.get());
+    if (!bytes) return Error("cannot be read");
+    std::vector<AuditEntry> entries;
+    std::size_t at = 0;
+    while (at < bytes->size()) {
+        std::size_t end = bytes->find('\n', at);
+        if (end == std::string::npos) end = bytes->size();
+        if (auto entry = AuditEntry::Parse(std::string_view(*bytes).substr(at, end - at)))
+            entries.push_back(std::move(*entry));
+        at = end + 1;
+    }
+    return entries;
+}
+
+std::variant<AuditVerdict, FileError> AuditLog::Verify(const std::string& newestKnown) const {
+    Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    if (file.get() < 0) {
+        if (errno != ENOENT) return Error("cannot be read");
+    } else {
+        ::flock(file.get(), LOCK_SH);
+        auto all = ReadAll(file.get());
+        if (!all) return Error("cannot be read");
+        bytes = std::move(*all);
+    }
+    AuditVerdict verdict;
+    verdict.NewestHash = AuditEntry::GenesisHash;
+    bool knownSeen = newestKnown.empty() || newestKnown == AuditEntry::GenesisHash;
+    uint64_t sequence = 0;
+    std::size_t lineNumber = 0;
+    const auto fail = [&](std::string reason, uint64_t said) {
+        verdict.Holds = false;
+        verdict.FirstBadLine = lineNumber;
+        verdict.FirstBadSequence = said;
+        verdict.Reason = std::move(reason);
+        return verdict;
+    };
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        ++lineNumber;
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) return fail("the line is cut short", 0);
+        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        at = end + 1;
+        const auto entry = AuditEntry::Parse(line);
+        if (!entry) return fail("the line is no entry", 0);
+        const auto expected = AuditEntry::ExpectedHash(line);
+        if (!expected || *expected != entry->Hash)
+            return fail("its hash does not match its content (changed)", entry->Sequence);
+        if (entry->Previous != verdict.NewestHash)
+            return fail("it does not follow the entry before (one removed or changed)",
+                        entry->Sequence);
+        if (entry->Sequence != sequence + 1)
+            return fail("its number does not follow " + std::to_string(sequence), entry->Sequence);
+        sequence = entry->Sequence;
+        verdict.NewestHash = entry->Hash;
+        ++verdict.Entries;
+        if (entry->Hash == newestKnown) knownSeen = true;
+    }
+    if (!knownSeen) {
+        ++lineNumber;
+        return fail("the log ends before the newest entry recorded elsewhere (cut short)",
+                    sequence + 1);
+    }
+    return verdict;
+}

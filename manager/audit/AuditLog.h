@@ -1,0 +1,54 @@
+#pragma once
+
+#include "audit/AuditEntry.h"
+#include "common/FileError.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// What a check of the chain found.
+struct AuditVerdict {
+    bool Holds = true;
+    std::size_t Entries = 0;       // entries that follow, from the first
+    std::size_t FirstBadLine = 0;  // 1-based; 0 when the chain holds
+    uint64_t FirstBadSequence = 0; // as the bad line says, 0 when it says none
+    std::string Reason;            // why that line does not follow
+    std::string NewestHash;        // the last entry that follows
+};
+
+// The audit log: "audit.log" in the data folder, one JSON object a line,
+// each entry's hash covering the previous hash and the entry itself. Only
+// appended to. Appends take an exclusive lock on the file, so the window
+// and `vemo` (or two of them) can write to one log; each line is on disk
+// before Append returns.
+//
+// The chain makes tampering evident, not impossible: whoever can write the
+// file can rewrite it whole with new hashes. A log cut short is found by
+// comparing with a newest hash kept elsewhere (the sales history).
+class AuditLog {
+  public:
+    static constexpr const char* FileName = "audit.log";
+
+    explicit AuditLog(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+    // Fills in sequence, previous hash and hash; returns the entry as
+    // written.
+    std::variant<AuditEntry, FileError> Append(AuditEntry entry) const;
+    // The hash of the newest entry; GenesisHash for a log not yet written.
+    std::variant<std::string, FileError> NewestHash() const;
+
+    // Every line that holds an entry, oldest first.
+    std::variant<std::vector<AuditEntry>, FileError> Read() const;
+
+    // Follows the chain from the first line. With newestKnown (a hash kept
+    // elsewhere), the chain must also reach an entry with that hash: a log
+    // cut after it is found so.
+    std::variant<AuditVerdict, FileError> Verify(const std::string& newestKnown = {}) const;
+
+  private:
+    FileError Error(const std::string& what) const;
+    std::string path_;
+};

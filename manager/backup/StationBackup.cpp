@@ -1,0 +1,127 @@
+#include "backup/StationBackup.h"
+
+#include "common/WholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::time_t Day = 24 * 60 * 60;
+
+// Written beside and renamed, so that the other side never reads half of it.
+std::optional<FileError> WriteWhole(const std::string& path, const std::string& text) {
+    const std::string beside = path + ".part";
+    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(beside.c_str(), path.c_str()) != 0)
+        return FileError{path, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")"};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string DefaultBackupFolder(const std::string& dataFolder) {
+    return dataFolder + "backups/";
+}
+
+BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, TableHold hold,
+                         std::time_t now, const BackupRotation& rotation) {
+    BackupOutcome outcome;
+    TableCopy table = CopyTableFiles(plan, hold);
+    if (table.HeldElsewhere) {
+        outcome.TableHeldElsewhere = true;
+        return outcome;
+    }
+    if (table.Error) {
+        outcome.Error = table.Error;
+        return outcome;
+    }
+    auto others = CopyStationFiles(plan);
+    if (auto* error = std::get_if<FileError>(&others)) {
+        outcome.Error = *error;
+        return outcome;
+    }
+    auto members = std::move(table.Members);
+    for (ArchiveMember& member : std::get<std::vector<ArchiveMember>>(others))
+        members.push_back(std::move(member));
+    auto written = WriteBackup(folder, std::move(members), now);
+    if (auto* error = std::get_if<FileError>(&written)) {
+        outcome.Error = *error;
+        return outcome;
+    }
+    outcome.ArchivePath = std::get<std::string>(written);
+    outcome.Removed = RotateBackups(folder, rotation);
+    return outcome;
+}
+
+namespace BackupHandover {
+
+std::optional<FileError> Ask(const std::string& dataFolder, const std::string& backupFolder) {
+    std::error_code ignored;
+    fs::remove(dataFolder + AnswerName, ignored);
+    return WriteWhole(dataFolder + RequestName, backupFolder + "\n");
+}
+
+std::optional<BackupOutcome> TakeAnswer(const std::string& dataFolder) {
+    const std::string path = dataFolder + AnswerName;
+    auto content = ReadWholeFile(path);
+    if (!std::holds_alternative<std::string>(content)) return std::nullopt;
+    const std::string& text = std::get<std::string>(content);
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    BackupOutcome outcome;
+    const std::size_t end = text.find('\n');
+    const std::string word = text.substr(0, end);
+    std::string rest = end == std::string::npos ? std::string() : text.substr(end + 1);
+    while (!rest.empty() && rest.back() == '\n')
+        rest.pop_back();
+    if (word == "ok")
+        outcome.ArchivePath = rest;
+    else
+        outcome.Error =
+            FileError{"", 0, rest.empty() ? "the station could not take the backup" : rest};
+    return outcome;
+}
+
+bool Serve(const std::string& dataFolder,
+           const std::function<BackupOutcome(const std::string& folder)>& take) {
+    const std::string request = dataFolder + RequestName;
+    if (::access(request.c_str(), F_OK) != 0) return false;
+    // Claimed by renaming: a second station on the same folder (which could
+    // not hold the same table anyway) does not take it twice.
+    const std::string claimed = request + ".taken";
+    if (::rename(request.c_str(), claimed.c_str()) != 0) return false;
+    auto content = ReadWholeFile(claimed);
+    std::error_code ignored;
+    fs::remove(claimed, ignored);
+    std::string folder;
+    if (auto* text = std::get_if<std::string>(&content)) folder = text->substr(0, text->find('\n'));
+    if (folder.empty()) folder = DefaultBackupFolder(dataFolder);
+    const BackupOutcome outcome = take(folder);
+    const std::string answer = outcome.Error ? "error\n" + outcome.Error->Describe() + "\n"
+                                             : "ok\n" + outcome.ArchivePath + "\n";
+    WriteWhole(dataFolder + AnswerName, answer);
+    return true;
+}
+
+} // namespace BackupHandover
+
+DailyBackup::DailyBackup(std::string dataFolder, std::function<std::time_t()> now)
+    : dataFolder_(std::move(dataFolder)), now_(std::move(now)) {}
+
+void DailyBackup::LookAtFolder() {
+    const auto backups = BackupsIn(DefaultBackupFolder(dataFolder_));
+    last_ = backups.empty() ? 0 : backups.back().When;
+}
+
+bool DailyBackup::Due() const {
+    return now_() - last_ >= Day;
+}

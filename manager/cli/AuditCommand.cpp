@@ -1,0 +1,192 @@
+#include "audit/AuditLog.h"
+#include "audit/JsonText.h"
+#include "cli/ExitCode.h"
+#include "cli/FolderCommands.h"
+#include "common/CsvText.h"
+
+#include <charconv>
+#include <ctime>
+#include <map>
+#include <optional>
+
+namespace {
+
+struct AuditRequest {
+    bool verify = false;
+    std::string newest;
+    std::optional<std::time_t> from;
+    std::optional<std::time_t> to;
+    std::string format = "text";
+};
+
+std::optional<int> Number(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], local time. A date alone is its first
+// second, or with endOfDay its last.
+std::optional<std::time_t> LocalTime(const std::string& text, bool endOfDay) {
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19) return std::nullopt;
+    if (text[4] != '-' || text[7] != '-') return std::nullopt;
+    std::tm local{};
+    const auto year = Number(std::string_view(text).substr(0, 4));
+    const auto month = Number(std::string_view(text).substr(5, 2));
+    const auto day = Number(std::string_view(text).substr(8, 2));
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+        return std::nullopt;
+    local.tm_year = *year - 1900;
+    local.tm_mon = *month - 1;
+    local.tm_mday = *day;
+    local.tm_isdst = -1;
+    if (text.size() == 10) {
+        if (endOfDay) {
+            local.tm_hour = 23;
+            local.tm_min = 59;
+            local.tm_sec = 59;
+        }
+    } else {
+        if (text[10] != 'T' || text[13] != ':') return std::nullopt;
+        const auto hour = Number(std::string_view(text).substr(11, 2));
+        const auto minute = Number(std::string_view(text).substr(14, 2));
+        std::optional<int> second = 0;
+        if (text.size() == 19) {
+            if (text[16] != ':') return std::nullopt;
+            second = Number(std::string_view(text).substr(17, 2));
+        }
+        if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
+            return std::nullopt;
+        local.tm_hour = *hour;
+        local.tm_min = *minute;
+        local.tm_sec = *second;
+    }
+    return std::mktime(&local);
+}
+
+std::optional<std::string> Parse(const std::vector<std::string>& words, AuditRequest& request) {
+    std::map<std::string, std::string> options;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        std::string word = words[at];
+        if (at == 0 && word == "verify") {
+            request.verify = true;
+            continue;
+        }
+        if (word.compare(0, 2, "--") != 0) return "unexpected \"" + word + "\"";
+        std::string value;
+        if (const auto equals = word.find('='); equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word.resize(equals);
+        } else if (at + 1 < words.size()) {
+            value = words[++at];
+        }
+        const bool known = request.verify
+                               ? word == "--newest"
+                               : (word == "--from" || word == "--to" || word == "--format");
+        if (!known) return word + " is not an option of audit" + (request.verify ? " verify" : "");
+        if (value.empty()) return word + " needs a value";
+        if (options.contains(word)) return word + " given twice";
+        options[word] = value;
+    }
+    if (options.contains("--newest")) {
+        request.newest = options["--newest"];
+        if (request.newest.size() != 64 ||
+            request.newest.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return "--newest: \"" + request.newest + "\" is not a hash (64 hex digits)";
+    }
+    for (const char* option : {"--from", "--to"}) {
+        if (!options.contains(option)) continue;
+        const auto when = LocalTime(options[option], std::string(option) == "--to");
+        if (!when)
+            return std::string(option) + ": \"" + options[option] +
+                   "\" is not YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]";
+        (std::string(option) == "--from" ? request.from : request.to) = when;
+    }
+    if (options.contains("--format")) {
+        request.format = options["--format"];
+        if (request.format != "text" && request.format != "csv" && request.format != "json")
+            return "--format: \"" + request.format + "\" is not text, csv or json";
+    }
+    return std::nullopt;
+}
+
+// The entry as stored, hash included as written (not computed again).
+std::string JsonLine(const AuditEntry& entry) {
+    return "{\"seq\":" + std::to_string(entry.Sequence) +
+           ",\"time\":" + JsonText::Quote(entry.Time) + ",\"user\":" + JsonText::Quote(entry.User) +
+           ",\"station\":" + JsonText::Quote(entry.Station) +
+           ",\"program\":" + JsonText::Quote(entry.Program) +
+           ",\"action\":" + JsonText::Quote(entry.Action) +
+           ",\"ecr\":" + JsonText::Quote(entry.Ecr) +
+           ",\"details\":" + JsonText::Quote(entry.Details) +
+           ",\"prev\":" + JsonText::Quote(entry.Previous) +
+           ",\"hash\":" + JsonText::Quote(entry.Hash) + "}\n";
+}
+
+std::string TextLine(const AuditEntry& entry) {
+    return entry.Time + "  " + entry.User + "@" + entry.Station + "  " + entry.Program + "  " +
+           entry.Action + "  " + (entry.Ecr.empty() ? "-" : "ecr " + entry.Ecr) + "  " +
+           entry.Details + "\n";
+}
+
+int List(const AuditLog& log, const AuditRequest& request, std::FILE* out, std::FILE* err) {
+    auto read = log.Read();
+    if (const auto* error = std::get_if<FileError>(&read)) {
+        std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
+        return ExitCode::Usage;
+    }
+    std::string text;
+    if (request.format == "csv")
+        AppendCsvRow(text, {"time", "user", "program", "action", "ecr", "details"});
+    for (const AuditEntry& entry : std::get<std::vector<AuditEntry>>(read)) {
+        const auto when = entry.When();
+        if ((request.from || request.to) && !when) continue;
+        if (request.from && *when < *request.from) continue;
+        if (request.to && *when > *request.to) continue;
+        if (request.format == "csv")
+            AppendCsvRow(text, {entry.Time, entry.User, entry.Program, entry.Action, entry.Ecr,
+                                entry.Details});
+        else if (request.format == "json")
+            text += JsonLine(entry);
+        else
+            text += TextLine(entry);
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return ExitCode::Success;
+}
+
+int Verify(const AuditLog& log, const AuditRequest& request, std::FILE* out, std::FILE* err) {
+    auto checked = log.Verify(request.newest);
+    if (const auto* error = std::get_if<FileError>(&checked)) {
+        std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
+        return ExitCode::Usage;
+    }
+    const auto& verdict = std::get<AuditVerdict>(checked);
+    if (!verdict.Holds) {
+        std::string entry = "line " + std::to_string(verdict.FirstBadLine);
+        if (verdict.FirstBadSequence > 0)
+            entry = "entry " + std::to_string(verdict.FirstBadSequence) + " (" + entry + ")";
+        std::fprintf(err, "vemo: %s: %s does not follow: %s; the %zu entries before it hold\n",
+                     log.Path().c_str(), entry.c_str(), verdict.Reason.c_str(), verdict.Entries);
+        return ExitCode::Failed;
+    }
+    std::fprintf(out, "%s: %zu entries, the chain holds; newest %s\n", log.Path().c_str(),
+                 verdict.Entries, verdict.NewestHash.c_str());
+    return ExitCode::Success;
+}
+
+} // namespace
+
+int RunAudit(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+             std::FILE* err) {
+    AuditRequest request;
+    if (auto problem = Parse(words, request)) {
+        std::fprintf(err, "vemo: %s\nusage: %s\n", problem->c_str(),
+                     FolderCommandUsage("audit").c_str());
+        return ExitCode::Usage;
+    }
+    const AuditLog log(dataFolder + AuditLog::FileName);
+    return request.verify ? Verify(log, request, out, err) : List(log, request, out, err);
+}

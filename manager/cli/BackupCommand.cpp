@@ -1,0 +1,128 @@
+#include "audit/AuditTrail.h"
+#include "backup/BackupRestore.h"
+#include "backup/StationBackup.h"
+#include "cli/ExitCode.h"
+#include "cli/FolderCommands.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// How long `vemo backup` waits for the running station (vemo serve or the
+// window) that holds the table to take the backup: each looks for requests
+// about once a second.
+constexpr std::chrono::seconds HandoverWait{30};
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+int Usage(std::FILE* err, const std::string& problem, const std::string& command) {
+    std::fprintf(err, "vemo: %s\nusage: %s\n", problem.c_str(),
+                 FolderCommandUsage(command).c_str());
+    return ExitCode::Usage;
+}
+
+// The backup taken by the station that has the table open, between two of
+// its bookings.
+std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
+                                               const std::string& folder, std::FILE* err) {
+    if (auto error = BackupHandover::Ask(dataFolder, folder)) {
+        std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
+        return std::nullopt;
+    }
+    std::fprintf(err, "vemo: the article table is open in a running station: asking it for "
+                      "the backup\n");
+    const auto deadline = std::chrono::steady_clock::now() + HandoverWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto answer = BackupHandover::TakeAnswer(dataFolder)) return answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Withdrawn, so that a station started later does not take it unasked.
+    std::filesystem::remove(dataFolder + BackupHandover::RequestName);
+    std::fprintf(err, "vemo: the program that has the article table open did not take the "
+                      "backup: take it there, or close the table\n");
+    return std::nullopt;
+}
+
+int Backup(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+           std::FILE* err) {
+    std::string folder, verify;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        std::string word = words[at], value;
+        if (const auto equals = word.find('='); equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word.resize(equals);
+        } else if (at + 1 < words.size()) {
+            value = words[++at];
+        }
+        if (word != "--to" && word != "--verify")
+            return Usage(err,
+                         word.compare(0, 2, "--") == 0 ? word + " is not an option of backup"
+                                                       : "unexpected \"" + word + "\"",
+                         "backup");
+        if (value.empty()) return Usage(err, word + " needs a value", "backup");
+        std::string& into = word == "--to" ? folder : verify;
+        if (!into.empty()) return Usage(err, word + " given twice", "backup");
+        into = value;
+    }
+    if (!verify.empty()) {
+        if (!folder.empty()) return Usage(err, "--verify takes no --to", "backup");
+        auto checked = VerifyBackup(verify);
+        if (auto* error = std::get_if<FileError>(&checked)) {
+            std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
+            return ExitCode::Failed;
+        }
+        const auto& problems = std::get<std::vector<std::string>>(checked);
+        for (const std::string& problem : problems)
+            std::fprintf(err, "vemo: %s: %s\n", verify.c_str(), problem.c_str());
+        if (!problems.empty()) return ExitCode::Failed;
+        std::fprintf(out, "%s: every file opens\n", verify.c_str());
+        return ExitCode::Success;
+    }
+    folder = folder.empty() ? DefaultBackupFolder(dataFolder) : WithSlash(folder);
+    const BackupPlan plan = PlanBackup(dataFolder);
+    std::optional<BackupOutcome> outcome =
+        TakeBackup(plan, folder, TableHold::TakeLock, std::time(nullptr));
+    if (outcome->TableHeldElsewhere) outcome = AskRunningStation(dataFolder, folder, err);
+    if (!outcome) return ExitCode::Failed;
+    if (outcome->Error) {
+        std::fprintf(err, "vemo: backup not taken: %s\n", outcome->Error->Describe().c_str());
+        return ExitCode::Failed;
+    }
+    for (const std::string& removed : outcome->Removed)
+        std::fprintf(err, "vemo: removed %s (rotation)\n", removed.c_str());
+    std::fprintf(out, "%s\n", outcome->ArchivePath.c_str());
+    return ExitCode::Success;
+}
+
+} // namespace
+
+int RunBackup(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+              std::FILE* err) {
+    return Backup(words, dataFolder, out, err);
+}
+
+int RunRestore(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
+               std::FILE* err) {
+    if (words.empty()) return Usage(err, "restore needs an ARCHIVE", "restore");
+    if (words.size() > 1) return Usage(err, "unexpected \"" + words[1] + "\"", "restore");
+    auto restored = RestoreBackup(words.front(), dataFolder);
+    if (auto* error = std::get_if<FileError>(&restored)) {
+        std::fprintf(err, "vemo: not restored: %s\n", error->Describe().c_str());
+        return ExitCode::Failed;
+    }
+    const auto& result = std::get<RestoreResult>(restored);
+    // The restored folder's own log, chained on from the archive's.
+    AuditTrail trail(dataFolder, "vemo");
+    trail.Record(AuditAction::Restore, "", "from " + words.front());
+    for (const std::string& problem : trail.TakeProblems())
+        std::fprintf(err, "vemo: %s\n", problem.c_str());
+    for (const std::string& file : result.Files)
+        std::fprintf(out, "%s\n", file.c_str());
+    return ExitCode::Success;
+}

@@ -1,0 +1,120 @@
+// The words of the commands on the data folder's files: their names, usage
+// lines and help, apart from running them, for the argument parser alone.
+#include "cli/FolderCommands.h"
+
+namespace {
+
+const char AuditUsage[] = "vemo [--data DIR] audit [--from WHEN] [--to WHEN] "
+                          "[--format text|csv|json]\n"
+                          "       vemo [--data DIR] audit verify [--newest HASH]";
+
+const char AuditHelp[] =
+    "Lists the audit log (audit.log in the data folder): every operator action\n"
+    "that changes money, data or registers, with its time, the OS user and the\n"
+    "host, the program (window or vemo), the registers and what was done.\n"
+    "\n"
+    "  --from WHEN      entries at or after WHEN: YYYY-MM-DD or\n"
+    "                   YYYY-MM-DDTHH:MM[:SS], local time\n"
+    "  --to WHEN        entries up to WHEN (a date alone: to the end of that day)\n"
+    "  --format text|csv|json  text columns (default); CSV with the header\n"
+    "                   time,user,program,action,ecr,details; or the entries as\n"
+    "                   stored, one JSON object a line\n"
+    "\n"
+    "audit verify follows the chain of hashes from the first entry: each entry's\n"
+    "hash covers the entry and the hash of the one before, so an entry changed\n"
+    "or removed breaks it. With --newest HASH (a newest hash kept elsewhere,\n"
+    "such as in the sales history) the log must reach that entry: a log cut\n"
+    "short is found so. The chain makes tampering evident, not impossible.\n"
+    "\n"
+    "Exit status: 0 listed, or the chain holds; 1 the chain breaks (the first\n"
+    "entry that does not follow is named); 2 bad arguments or a log that cannot\n"
+    "be read.\n";
+
+const char BackupUsage[] = "vemo [--data DIR] backup [--to FOLDER]\n"
+                           "       vemo backup --verify ARCHIVE";
+
+const char BackupHelp[] =
+    "Takes a backup of the station into one dated archive,\n"
+    "FOLDER/vemo-backup-YYYYMMDD-HHMMSS.tar (FOLDER: backups/ in the data folder\n"
+    "unless --to names another): the article table with its .mdx and sales\n"
+    "journal, Default.txt, Ports.txt and the data folder's other files, the\n"
+    "configuration data files (*.dat, *.inv) of the folder Default.txt names,\n"
+    "the history database (copied through SQLite's online backup) and the\n"
+    "audit log. The archive is a plain tar file; MANIFEST.sha256 in it holds\n"
+    "the SHA-256 of every other file (sha256sum -c checks an unpacked copy).\n"
+    "\n"
+    "While vemo serve or the window has the table open, the backup is asked of\n"
+    "it, and it copies the table between two bookings. Older archives in FOLDER\n"
+    "are then removed, but for the newest of each of the last 7 days, 4 weeks\n"
+    "and 12 months.\n"
+    "\n"
+    "  --to FOLDER      where the archive goes (made when missing)\n"
+    "  --verify ARCHIVE check an archive: every checksum, and every file opened\n"
+    "                   as the station would (the table with its journal, the\n"
+    "                   data files, the audit log's chain, the history\n"
+    "                   database)\n"
+    "\n"
+    "Exit status: 0 taken (its path on standard output), or the archive checks;\n"
+    "1 not taken, or the archive does not check (what is wrong is named); 2 bad\n"
+    "arguments.\n";
+
+const char RestoreUsage[] = "vemo [--data DIR] restore ARCHIVE";
+
+const char RestoreHelp[] =
+    "Restores a backup into the data folder (--data DIR; made when missing),\n"
+    "after checking it as backup --verify does; nothing is changed when it does\n"
+    "not check. The data folder's files go into it, the article table and its\n"
+    "companions into DIR/articles/ and the data files into DIR/conf/, and\n"
+    "Default.txt is made to name those, so the folder is a station of its own:\n"
+    "vemo --data DIR serve sells from the restored table. A table open in a\n"
+    "running station is never written over. The files restored are listed on\n"
+    "standard output, and the restore is noted in the audit log.\n"
+    "\n"
+    "Exit status: 0 restored, 1 not restored (why is named), 2 bad arguments.\n";
+
+const char ReleaseUsage[] = "vemo [--data DIR] release N [--for MINUTES | --back]";
+
+const char ReleaseHelp[] =
+    "Asks the running vemo serve on the data folder to let go of register N's\n"
+    "port for a while, so that the maker's own service tool can use it: the\n"
+    "register goes off line and its port is left alone. The port is taken back\n"
+    "when the time is up, when release N --back asks, or when the port is free\n"
+    "again (the tool that took it has closed it); the register then signs on\n"
+    "again by itself. Both are noted in the audit log.\n"
+    "\n"
+    "  --for MINUTES    how long at most (default 10, up to 1440)\n"
+    "  --back           take the port back now\n"
+    "\n"
+    "Exit status: 0 done (what was done on standard output), 1 not done (why is\n"
+    "named; with no vemo serve running nobody takes the request), 2 bad\n"
+    "arguments.\n";
+
+} // namespace
+
+bool IsFolderCommand(const std::string& command) {
+    return command == "audit" || command == "backup" || command == "restore" ||
+           command == "release";
+}
+
+std::string FolderCommandUsage(const std::string& command) {
+    if (command == "audit") return AuditUsage;
+    if (command == "backup") return BackupUsage;
+    if (command == "restore") return RestoreUsage;
+    if (command == "release") return ReleaseUsage;
+    return std::string(AuditUsage) + "\n       " + BackupUsage + "\n       " + RestoreUsage +
+           "\n       " + ReleaseUsage;
+}
+
+std::string FolderCommandSummary() {
+    return "  audit            list the audit log; audit verify checks its chain\n"
+           "  backup           take a backup of the station's files, or --verify one\n"
+           "  restore ARCHIVE  put a backup's files into the data folder\n"
+           "  release N        let go of register N's port for the maker's service tool\n";
+}
+
+std::string FolderCommandHelp(const std::string& command) {
+    if (command == "backup") return BackupHelp;
+    if (command == "restore") return RestoreHelp;
+    if (command == "release") return ReleaseHelp;
+    return AuditHelp;
+}

@@ -1,0 +1,212 @@
+#include "audit/AuditLog.h"
+#include "audit/AuditTrail.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class AuditLogTest : public ::testing::Test {
+  protected:
+    AuditLogTest() : trail_(folder_.Dir(), "vemo", [this] { return now_++; }) {}
+
+    void RecordFive() {
+        for (int i = 1; i <= 5; ++i)
+            ASSERT_TRUE(trail_.Record(AuditAction::LoadConfFile, std::to_string(i),
+                                      "shop" + std::to_string(i) + ".dat"));
+    }
+    AuditVerdict Verify(const std::string& newestKnown = {}) const {
+        auto verdict = trail_.Log().Verify(newestKnown);
+        EXPECT_TRUE(std::holds_alternative<AuditVerdict>(verdict));
+        return std::get<AuditVerdict>(verdict);
+    }
+    std::string Newest() const { return std::get<std::string>(trail_.Log().NewestHash()); }
+
+    TempFolder folder_;
+    std::time_t now_ = 1780000000;
+    AuditTrail trail_;
+};
+
+TEST_F(AuditLogTest, EntriesChainAndReadBack) {
+    EXPECT_EQ(Newest(), AuditEntry::GenesisHash);
+    RecordFive();
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << verdict.Reason;
+    EXPECT_EQ(verdict.Entries, 5u);
+    EXPECT_EQ(verdict.NewestHash, Newest());
+
+    const auto entries = std::get<std::vector<AuditEntry>>(trail_.Log().Read());
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].Previous, AuditEntry::GenesisHash);
+    EXPECT_EQ(entries[1].Previous, entries[0].Hash);
+    EXPECT_EQ(entries[4].Sequence, 5u);
+    EXPECT_EQ(entries[2].Action, "load-conf-file");
+    EXPECT_EQ(entries[2].Ecr, "3");
+    EXPECT_EQ(entries[2].Details, "shop3.dat");
+    EXPECT_EQ(entries[2].Program, "vemo");
+    EXPECT_EQ(entries[2].User, AuditTrail::CurrentUser());
+    EXPECT_EQ(entries[2].When(), 1780000002);
+}
+
+struct Tampering {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    std::size_t firstBadLine;
+};
+
+TEST_F(AuditLogTest, VerifyNamesTheFirstEntryThatDoesNotFollow) {
+    const auto replace = [](std::string& line, const std::string& from, const std::string& to) {
+        line.replace(line.find(from), from.size(), to);
+    };
+    const Tampering cases[] = {
+        {"a detail changed", [&](auto& lines) { replace(lines[2], "shop3.dat", "shop9.dat"); }, 3},
+        {"a changed entry given a fresh hash",
+         [&](auto& lines) {
+             auto entry = *AuditEntry::Parse(lines[1]);
+             entry.Details = "nothing";
+             lines[1] = entry.Line();
+         },
+         3},
+        {"an entry removed", [](auto& lines) { lines.erase(lines.begin() + 1); }, 2},
+        {"two entries swapped", [](auto& lines) { std::swap(lines[1], lines[2]); }, 2},
+        {"the first entry removed", [](auto& lines) { lines.erase(lines.begin()); }, 1},
+        {"a line that is no entry", [](auto& lines) { lines[3] = "garbage"; }, 4},
+    };
+    RecordFive();
+    const std::string original = folder_.Read(AuditLog::FileName);
+    for (const Tampering& tampering : cases) {
+        auto lines = Lines(original);
+        tampering.change(lines);
+        folder_.Write(AuditLog::FileName, Joined(lines));
+        const auto verdict = Verify();
+        EXPECT_FALSE(verdict.Holds) << tampering.what;
+        EXPECT_EQ(verdict.FirstBadLine, tampering.firstBadLine) << tampering.what;
+        EXPECT_FALSE(verdict.Reason.empty()) << tampering.what;
+    }
+}
+
+TEST_F(AuditLogTest, ALogCutShortIsFoundByTheNewestHashKeptElsewhere) {
+    RecordFive();
+    const std::string kept = Newest();
+    auto lines = Lines(folder_.Read(AuditLog::FileName));
+    lines.pop_back();
+    folder_.Write(AuditLog::FileName, Joined(lines));
+
+    EXPECT_TRUE(Verify().Holds) << "the chain alone cannot tell";
+    const auto verdict = Verify(kept);
+    EXPECT_FALSE(verdict.Holds);
+    EXPECT_EQ(verdict.FirstBadLine, 5u);
+    EXPECT_EQ(verdict.FirstBadSequence, 5u);
+}
+
+TEST_F(AuditLogTest, AHashKeptEarlierStillMatchesALogThatGrewSince) {
+    RecordFive();
+    const std::string kept = Newest();
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "later.dat"));
+    EXPECT_TRUE(Verify(kept).Holds);
+    EXPECT_FALSE(Verify(std::string(64, 'f')).Holds);
+}
+
+TEST_F(AuditLogTest, ALineCutByACrashStaysAndTheChainGoesOnAfterIt) {
+    RecordFive();
+    const std::string whole = folder_.Read(AuditLog::FileName);
+    folder_.Write(AuditLog::FileName, whole + "{\"seq\":6,\"time\":\"20");
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "after.dat"));
+
+    const auto lines = Lines(folder_.Read(AuditLog::FileName));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "{\"seq\":6,\"time\":\"20");
+    const auto after = AuditEntry::Parse(lines[6]);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Sequence, 6u);
+    EXPECT_EQ(after->Previous, AuditEntry::Parse(lines[4])->Hash);
+    const auto verdict = Verify();
+    EXPECT_FALSE(verdict.Holds);
+    EXPECT_EQ(verdict.FirstBadLine, 6u);
+}
+
+TEST_F(AuditLogTest, TwoProcessesAppendingKeepOneChain) {
+    constexpr int PerProcess = 150;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            AuditTrail trail(folder_.Dir(), child == 0 ? "window" : "vemo");
+            bool all = true;
+            for (int i = 0; i < PerProcess; ++i)
+                all = trail.Record(AuditAction::ArticleEdit, "", std::to_string(i)) && all;
+            ::_exit(all ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << "line " << verdict.FirstBadLine << ": " << verdict.Reason;
+    EXPECT_EQ(verdict.Entries, 2u * PerProcess);
+}
+
+TEST_F(AuditLogTest, ALogThatCannotBeWrittenIsReportedNotThrown) {
+    // A folder where the log should be: no user, root included, writes to it.
+    std::filesystem::create_directory(folder_.File(AuditLog::FileName));
+    EXPECT_FALSE(trail_.Record(AuditAction::LoadDatabase, "", "articles.dbf"));
+    EXPECT_FALSE(trail_.Record(AuditAction::SaveConfFile, "", "shop.dat"));
+    const auto problems = trail_.TakeProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("audit.log"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("load-database not recorded"), std::string::npos) << problems[0];
+    EXPECT_TRUE(trail_.TakeProblems().empty());
+}
+
+TEST_F(AuditLogTest, TheInstalledTrailTakesWhatTheCoreRecords) {
+    EXPECT_TRUE(Audit::Record(AuditAction::Zero, "1", "none installed"));
+    EXPECT_FALSE(folder_.Exists(AuditLog::FileName));
+    Audit::Install(&trail_);
+    EXPECT_TRUE(Audit::Record(AuditAction::Zero, "1,2", "Total Sales"));
+    Audit::Install(nullptr);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail_.Log().Read());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Ecr, "1,2");
+}
+
+TEST(AuditEntryTime, ReadsBackItsOwnText) {
+    for (std::time_t when : {std::time_t{0}, std::time_t{1780000000}, std::time_t{1798761599}}) {
+        AuditEntry entry;
+        entry.Time = AuditEntry::TimeText(when);
+        EXPECT_EQ(entry.When(), when) << entry.Time;
+    }
+    AuditEntry other;
+    other.Time = "2026-12-13T10:00:00-01:30";
+    EXPECT_EQ(other.When(), 1797161400); // 11:30 UTC
+}
+
+} // namespace

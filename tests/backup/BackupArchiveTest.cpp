@@ -1,0 +1,159 @@
+#include "backup/BackupArchive.h"
+#include "BackupFixture.h"
+#include "articles/ArticleTable.h"
+#include "backup/BackupRestore.h"
+#include "backup/StationBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::time_t Noon = 1797163200; // 2026-12-13 12:00 UTC
+
+std::vector<std::string> Names(const std::vector<ArchiveMember>& members) {
+    std::vector<std::string> names;
+    for (const ArchiveMember& member : members)
+        names.push_back(member.Name);
+    return names;
+}
+
+class BackupArchive : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("TZ", "UTC", 1);
+        station.Fill();
+    }
+    std::string Backup() {
+        const auto outcome =
+            TakeBackup(PlanBackup(station.data.Dir()), backups.Path(), TableHold::TakeLock, Noon);
+        EXPECT_FALSE(outcome.Error) << outcome.Error->Describe();
+        return outcome.ArchivePath;
+    }
+
+    StationFolders station;
+    TempFolder backups;
+};
+
+TEST_F(BackupArchive, HoldsTheStationsFilesAndAManifestThatToolsCheck) {
+    const std::string archive = Backup();
+    EXPECT_EQ(archive, backups.File("vemo-backup-20261213-120000.tar"));
+    const auto members = std::get<std::vector<ArchiveMember>>(OpenBackup(archive));
+    EXPECT_EQ(Names(members), (std::vector<std::string>{"articles/articles.dbf", "Default.txt",
+                                                        "Ports.txt", "audit.log", "history.sqlite",
+                                                        "conf/shop.dat", "conf/shop.inv"}));
+    EXPECT_EQ(members[0].Bytes, station.shop.Read("articles.dbf"));
+
+    // Plain tar, and the manifest in sha256sum's own form.
+    TempFolder unpacked;
+    const std::string command = "cd " + unpacked.Path() + " && tar -xmf " + archive +
+                                " && sha256sum --quiet -c MANIFEST.sha256";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(TarArchive, LongNamesGoIntoTheHeadersPrefixAndComeBack) {
+    const std::string longName = "conf/" + std::string(90, 'x') + ".dat";
+    const std::vector<ArchiveMember> members = {{"Ports.txt", "9600 /dev/ttyS0\r\n", 0},
+                                                {longName, "data", 0}};
+    const auto read = TarArchive::Read(TarArchive::Write(members));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ArchiveMember>>(read));
+    const auto& back = std::get<std::vector<ArchiveMember>>(read);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].Name, longName);
+    EXPECT_EQ(back[1].Bytes, "data");
+    for (const char* unsafe : {"../Ports.txt", "/etc/passwd", "a/./b", "a//b", ""})
+        EXPECT_FALSE(TarArchive::SafeName(unsafe)) << unsafe;
+    EXPECT_FALSE(TarArchive::SafeName(std::string(101, 'x'))) << "no folder to cut at";
+}
+
+TEST_F(BackupArchive, OpeningFindsADamagedArchive) {
+    const std::string archive = Backup();
+    const std::string whole = backups.Read(fs::path(archive).filename());
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a byte of the table changed", std::string(whole).replace(600, 1, "#"),
+         "articles/articles.dbf: its checksum does not match"},
+        {"a header changed", std::string(whole).replace(10, 1, "X"), "header at byte 0 is damaged"},
+        {"cut short", whole.substr(0, whole.size() / 2), ""},
+    };
+    for (const auto& c : cases) {
+        backups.Write("damaged.tar", c.bytes);
+        auto opened = OpenBackup(backups.File("damaged.tar"));
+        ASSERT_TRUE(std::holds_alternative<FileError>(opened)) << c.what;
+        EXPECT_NE(std::get<FileError>(opened).Message.find(c.reason), std::string::npos)
+            << c.what << ": " << std::get<FileError>(opened).Message;
+    }
+}
+
+TEST_F(BackupArchive, RestoreMakesAStationOfItsOwnThatOpensTheTable) {
+    const std::string archive = Backup();
+    EXPECT_EQ(std::get<std::vector<std::string>>(VerifyBackup(archive)),
+              std::vector<std::string>{});
+    TempFolder restored;
+    auto result = RestoreBackup(archive, restored.Path());
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    EXPECT_EQ(std::get<RestoreResult>(result).TablePath, restored.File("articles/articles.dbf"));
+    EXPECT_EQ(restored.Read("articles/articles.dbf"), station.shop.Read("articles.dbf"));
+    EXPECT_EQ(restored.Read("Ports.txt"), station.data.Read("Ports.txt"));
+    EXPECT_EQ(restored.Read("conf/shop.dat"), station.shop.Read("shop.dat"));
+    EXPECT_FALSE(restored.Exists("conf/notes.txt"));
+    EXPECT_EQ(restored.Read("history.sqlite").substr(0, 15), "SQLite format 3");
+
+    const BackupPlan plan = PlanBackup(restored.Dir());
+    EXPECT_EQ(plan.TablePath, restored.File("articles/articles.dbf"));
+    EXPECT_EQ(plan.ConfigFolder, restored.File("conf/"));
+    auto table = ArticleTable::Open(plan.TablePath);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(table));
+    EXPECT_TRUE(std::get<std::unique_ptr<ArticleTable>>(table)->FindCode("8005"));
+    EXPECT_EQ(restored.EntryCount(), 6u) << "no scratch folder left behind";
+}
+
+TEST_F(BackupArchive, AnArchiveWhoseFilesTheStationCannotOpenIsNotRestored) {
+    // Checksums hold, but the table is no table and the audit log's chain breaks.
+    std::string log = station.data.Read("audit.log");
+    log.replace(log.find("load-database"), 4, "LOAD");
+    const auto written = WriteBackup(
+        backups.Path(),
+        {{"articles/articles.dbf", "not a dBASE table", Noon}, {"audit.log", log, Noon}}, Noon);
+    const std::string archive = std::get<std::string>(written);
+    const auto problems = std::get<std::vector<std::string>>(VerifyBackup(archive));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("articles/articles.dbf: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("audit.log: line 1 does not follow", 0), 0u) << problems[1];
+
+    TempFolder restored;
+    EXPECT_TRUE(std::holds_alternative<FileError>(RestoreBackup(archive, restored.Path())));
+    EXPECT_EQ(restored.EntryCount(), 0u);
+}
+
+TEST_F(BackupArchive, ATableAnotherProgramHoldsIsLeftToItAndOneHeldHereIsCopied) {
+    auto opened = ArticleTable::Open(station.TablePath());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened));
+    const BackupPlan plan = PlanBackup(station.data.Dir());
+    const auto elsewhere = TakeBackup(plan, backups.Path(), TableHold::TakeLock, Noon);
+    EXPECT_TRUE(elsewhere.TableHeldElsewhere);
+    EXPECT_TRUE(elsewhere.ArchivePath.empty());
+    EXPECT_EQ(backups.EntryCount(), 0u);
+
+    const auto here = TakeBackup(plan, backups.Path(), TableHold::HeldHere, Noon);
+    EXPECT_FALSE(here.Error);
+    const auto members = std::get<std::vector<ArchiveMember>>(OpenBackup(here.ArchivePath));
+    EXPECT_EQ(members[1].Name, "articles/articles.dbf.journal");
+}
+
+TEST_F(BackupArchive, AFolderThatCannotBeWrittenIsReported) {
+    backups.Write("blocked", "a file where the folder should be");
+    const auto outcome = TakeBackup(PlanBackup(station.data.Dir()), backups.File("blocked/sub"),
+                                    TableHold::TakeLock, Noon);
+    ASSERT_TRUE(outcome.Error);
+    EXPECT_NE(outcome.Error->Describe().find("blocked/sub"), std::string::npos);
+}
+
+} // namespace

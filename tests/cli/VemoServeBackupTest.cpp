@@ -1,0 +1,106 @@
+// `vemo backup` while `vemo serve` sells over emulated registers: the
+// running station copies the table between two bookings, so the restored
+// table is the table as it stood after some booking and before the next.
+#include "DbfBuilder.h"
+#include "ShopRegister.h"
+#include "VemoFixture.h"
+
+#include "articles/ArticleFields.h"
+
+#include <csignal>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vemo::sim::RegisterStatus;
+
+constexpr int Sales = 200;
+const char* const Codes[] = {"12345", "23456", "34567"};
+
+class VemoServeBackup : public VemoFixture {
+  protected:
+    void SetUp() override {
+        folder.Write("articles.dbf",
+                     BuildArticleDbf({{.code = Codes[0], .name = "MILK", .price = "150"},
+                                      {.code = Codes[1], .name = "BREAD", .price = "220"},
+                                      {.code = Codes[2], .name = "EGGS", .price = "310"}}));
+        // The table "Default.txt" names: the one serve sells from and backup takes.
+        folder.Write("Default.txt", "RevX 9 0 255 0 0 05 1 1 99 2000 24 5 20 0 0\r\n" +
+                                        folder.Dir() + "\r\narticles.dbf\r\n");
+        StartRegisters({ShopRegister("TILL ONE", 0, 100)});
+    }
+    std::size_t Booked() const {
+        const std::string journal = folder.Read("articles.dbf.journal");
+        std::size_t count = 0;
+        for (std::size_t at = journal.find("sale register="); at != std::string::npos;
+             at = journal.find("sale register=", at + 1))
+            ++count;
+        return count;
+    }
+    bool WaitBooked(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (Booked() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        return Booked() >= count;
+    }
+};
+
+TEST_F(VemoServeBackup, TheRestoredTableIsTheTableBetweenTwoBookings) {
+    VemoProcess serve(Args({"serve"}));
+    ASSERT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 30s));
+    TempFolder backups;
+    std::unique_ptr<VemoProcess> backup;
+    for (int sale = 1; sale <= Sales; ++sale) {
+        if (sale == Sales / 4)
+            backup = std::make_unique<VemoProcess>(Args({"backup", "--to", backups.Path()}));
+        emulator->typeKeys(1, std::string(Codes[sale % 3]) + "I");
+        ASSERT_TRUE(WaitBooked(static_cast<std::size_t>(sale))) << "sale " << sale;
+    }
+    const auto backupRun = backup->Wait(30s);
+    serve.Signal(SIGTERM);
+    const auto serveRun = serve.Wait(30s);
+    ASSERT_EQ(serveRun.exitCode, 0) << Printed(serveRun);
+    ASSERT_EQ(backupRun.exitCode, 0) << Printed(backupRun);
+    EXPECT_NE(backupRun.err.find("asking it for the backup"), std::string::npos) << backupRun.err;
+    const std::string archive = backupRun.out.substr(0, backupRun.out.find('\n'));
+
+    TempFolder restored;
+    const auto restoreRun = VemoProcess::Run({"--data", restored.Path(), "restore", archive}, 30s);
+    ASSERT_EQ(restoreRun.exitCode, 0) << Printed(restoreRun);
+    const std::string table = restored.Read("articles/articles.dbf");
+
+    // The sales in the order they were booked, as serve printed them.
+    std::vector<std::string> booked;
+    std::istringstream lines(serveRun.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("sale\t1\t", 0) == 0) booked.push_back(line.substr(7, 5));
+    ASSERT_EQ(booked.size(), static_cast<std::size_t>(Sales));
+    // Some k: each row's SOLD_QTY counts its code among the first k sales.
+    std::map<std::string, int> counts;
+    std::optional<int> instant;
+    for (int k = 0; k <= Sales && !instant; ++k) {
+        if (k > 0) ++counts[booked[static_cast<std::size_t>(k - 1)]];
+        bool all = true;
+        for (uint32_t row = 0; row < 3; ++row)
+            all = all && FieldOnDisk(table, row, SoldQtyField) ==
+                             std::to_string(counts[Codes[row]]) + ".000";
+        if (all) instant = k;
+    }
+    ASSERT_TRUE(instant) << "the restored table matches no instant between two bookings";
+    EXPECT_GE(*instant, Sales / 4 - 1) << "taken while the sales went on";
+    EXPECT_LT(*instant, Sales);
+    // The journal came with it, copied at the same instant: it holds those
+    // bookings and no more.
+    const std::string journal = restored.Read("articles/articles.dbf.journal");
+    std::size_t journalSales = 0;
+    for (std::size_t at = journal.find("sale register="); at != std::string::npos;
+         at = journal.find("sale register=", at + 1))
+        ++journalSales;
+    EXPECT_EQ(journalSales, static_cast<std::size_t>(*instant));
+}
+
+} // namespace
