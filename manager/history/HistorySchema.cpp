@@ -1,0 +1,190 @@
+#include "history/HistorySchema.h"
+
+namespace HistorySchema {
+
+namespace {
+
+using enum ColumnType;
+
+// Version 1. A later version adds its own statements below and never edits
+// these: stores already made by them are migrated, not remade.
+const std::vector<Table> VersionOneTables = {
+    {"report",
+     {{"kind", Text},
+      {"stamp", Text},
+      {"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"weekday", Integer},
+      {"text", Blob}}},
+    {"report_ecr", {{"report", Integer}, {"ecr", Integer}, {"name", Text}, {"decimals", Integer}}},
+    {"closing", {{"report", Integer}, {"ecr", Integer}, {"closing", Integer}}},
+    {"totals",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"gross", Integer},
+      {"net", Integer},
+      {"discount_count", Integer},
+      {"discounts", Integer},
+      {"markup_count", Integer},
+      {"markups", Integer},
+      {"void_count", Integer},
+      {"voids", Integer},
+      {"refund_count", Integer},
+      {"refunds", Integer},
+      {"loan", Integer},
+      {"pickup", Integer},
+      {"cash_count", Integer},
+      {"cash", Integer}}},
+    {"tender",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"tender", Integer},
+      {"label", Text},
+      {"decimals", Integer},
+      {"count", Integer},
+      {"amount", Integer}}},
+    {"hour",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"hour", Integer},
+      {"receipts", Integer},
+      {"amount", Integer}}},
+    {"plu",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"plu", Integer},
+      {"code", Text},
+      {"name", Text},
+      {"dept", Integer},
+      {"qty", Integer}, // thousandths
+      {"amount", Integer}}},
+    {"department",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"dept", Integer},
+      {"name", Text},
+      {"count", Integer},
+      {"amount", Integer}}},
+    {"cashier",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"cashier", Integer},
+      {"name", Text},
+      {"gross", Integer},
+      {"negative", Integer},
+      {"net", Integer},
+      {"loan", Integer},
+      {"pickup", Integer},
+      {"cash", Integer}}},
+    // A sales journal, known by its first line (its path may change when the
+    // data folder moves).
+    {"journal", {{"first_line", Text}, {"path", Text}}},
+    {"booking",
+     {{"journal", Integer},
+      {"journal_pos", Integer}, // byte offset of the line in the journal
+      {"stamp", Text},
+      {"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"weekday", Integer},
+      {"hour", Integer},
+      {"ecr", Integer},
+      {"kind", Text}, // "sale" or "void"
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer}, // thousandths
+      {"price", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+};
+
+// Indexes of version 1: name, table, columns (the server puts station first).
+struct Index {
+    const char* Name;
+    const char* Table;
+    const char* Columns;
+    bool Unique;
+};
+const Index VersionOneIndexes[] = {
+    {"report_by_day", "report", "day", false},
+    {"report_ecr_of_report", "report_ecr", "report, ecr", true},
+    {"closing_of_report", "closing", "report, ecr", true},
+    {"closing_by_number", "closing", "ecr, closing", true},
+    {"totals_of_report", "totals", "report, ecr", false},
+    {"tender_of_report", "tender", "report, ecr", false},
+    {"hour_of_report", "hour", "report, ecr", false},
+    {"plu_of_report", "plu", "report, ecr", false},
+    {"department_of_report", "department", "report, ecr", false},
+    {"cashier_of_report", "cashier", "report, ecr", false},
+    {"journal_by_first_line", "journal", "first_line", true},
+    {"booking_by_line", "booking", "journal, journal_pos", true},
+    {"booking_by_day", "booking", "day, code, qty, amount, kind, ecr", false},
+};
+
+const char* SqliteType(ColumnType type) {
+    switch (type) {
+    case Integer:
+        return "INTEGER";
+    case Text:
+        return "TEXT";
+    case Blob:
+        return "BLOB";
+    }
+    return "";
+}
+
+const char* PostgresType(ColumnType type) {
+    switch (type) {
+    case Integer:
+        return "BIGINT";
+    case Text:
+        return "TEXT";
+    case Blob:
+        return "BYTEA";
+    }
+    return "";
+}
+
+std::string ColumnList(const Table& table, const char* (*type)(ColumnType)) {
+    std::string text;
+    for (const Column& column : table.Columns)
+        text += ", " + column.Name + " " + type(column.Type) + " NOT NULL";
+    return text;
+}
+
+} // namespace
+
+const std::vector<Table>& Tables() {
+    return VersionOneTables;
+}
+
+std::vector<std::string> SqliteMigration(int from) {
+    std::vector<std::string> statements;
+    if (from != 0) return statements;
+    for (const Table& table : VersionOneTables)
+        statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
+                             ColumnList(table, SqliteType) + ")");
+    for (const Index& index : VersionOneIndexes)
+        statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " +
+                             index.Name + " ON " + index.Table + " (" + index.Columns + ")");
+    return statements;
+}
+
+std::vector<std::string> PostgresMigration(int from) {
+    std::vector<std::string> statements;
+    if (from != 0) return statements;
+    for (const Table& table : VersionOneTables)
+        statements.push_back("CREATE TABLE " + table.Name +
+                             " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                             ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
+    for (const Index& index : VersionOneIndexes)
+        statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " +
+                             index.Name + " ON " + index.Table + " (station, " + index.Columns +
+                             ")");
+    return statements;
+}
+
+} // namespace HistorySchema
