@@ -30,7 +30,7 @@ check reports "common image files reports"
 check articles "common articles"
 check sale "common image articles sale"
 check browse "common articles browse"
-check history "common image history"
+check history "common image files reports history"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
     if grep -qE '^#include "(forms|cli)/' "$file"; then
         echo "${file#$manager/} includes a shell"

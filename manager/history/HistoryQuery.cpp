@@ -1,0 +1,316 @@
+#include "history/HistoryQuery.h"
+
+#include <charconv>
+
+namespace {
+
+using Type = HistoryColumn::Type;
+
+// A column of the answer: its name, its SQL over the figure table `t` (the
+// report `r`, the closing `c` and the report's register `e`), and whether
+// rows are grouped by it.
+struct Part {
+    const char* Name;
+    const char* Sql;
+    Type Kind;
+    bool Grouped = false;
+};
+
+struct KindSpec {
+    const char* Table;    // the figure table
+    bool FromBookings;    // the journal's bookings rather than closings
+    const char* Decimals; // SQL of the amounts' decimals
+    std::vector<Part> Parts;
+    const char* Order = ""; // after period and register
+};
+
+const char* const VoidSign = "CASE WHEN t.kind = 'void' THEN -1 ELSE 1 END";
+
+const KindSpec& Spec(HistoryKind kind) {
+    static const KindSpec Totals{"totals",
+                                 false,
+                                 "max(e.decimals)",
+                                 {{"gross", "sum(t.gross)", Type::Amount},
+                                  {"net", "sum(t.net)", Type::Amount},
+                                  {"discount_count", "sum(t.discount_count)", Type::Integer},
+                                  {"discounts", "sum(t.discounts)", Type::Amount},
+                                  {"markup_count", "sum(t.markup_count)", Type::Integer},
+                                  {"markups", "sum(t.markups)", Type::Amount},
+                                  {"void_count", "sum(t.void_count)", Type::Integer},
+                                  {"voids", "sum(t.voids)", Type::Amount},
+                                  {"refund_count", "sum(t.refund_count)", Type::Integer},
+                                  {"refunds", "sum(t.refunds)", Type::Amount},
+                                  {"loan", "sum(t.loan)", Type::Amount},
+                                  {"pickup", "sum(t.pickup)", Type::Amount},
+                                  {"cash_count", "sum(t.cash_count)", Type::Integer},
+                                  {"cash", "sum(t.cash)", Type::Amount}}};
+    static const KindSpec Tenders{"tender",
+                                  false,
+                                  "max(t.decimals)",
+                                  {{"tender", "t.tender", Type::Integer, true},
+                                   {"label", "max(t.label)", Type::Text},
+                                   {"count", "sum(t.count)", Type::Integer},
+                                   {"amount", "sum(t.amount)", Type::Amount}},
+                                  ", t.tender"};
+    static const KindSpec Departments{"department",
+                                      false,
+                                      "max(e.decimals)",
+                                      {{"dept", "t.dept", Type::Integer, true},
+                                       {"name", "max(t.name)", Type::Text},
+                                       {"count", "sum(t.count)", Type::Integer},
+                                       {"amount", "sum(t.amount)", Type::Amount}},
+                                      ", t.dept"};
+    static const KindSpec Plu{"plu",
+                              false,
+                              "max(e.decimals)",
+                              {{"plu", "t.plu", Type::Integer, true},
+                               {"code", "max(t.code)", Type::Text},
+                               {"name", "max(t.name)", Type::Text},
+                               {"qty", "sum(t.qty)", Type::Quantity},
+                               {"amount", "sum(t.amount)", Type::Amount}},
+                              ", t.plu"};
+    static const KindSpec Cashiers{"cashier",
+                                   false,
+                                   "max(e.decimals)",
+                                   {{"cashier", "t.cashier", Type::Integer, true},
+                                    {"name", "max(t.name)", Type::Text},
+                                    {"gross", "sum(t.gross)", Type::Amount},
+                                    {"negative", "sum(t.negative)", Type::Amount},
+                                    {"net", "sum(t.net)", Type::Amount},
+                                    {"loan", "sum(t.loan)", Type::Amount},
+                                    {"pickup", "sum(t.pickup)", Type::Amount},
+                                    {"cash", "sum(t.cash)", Type::Amount}},
+                                   ", t.cashier"};
+    static const KindSpec Hours{"hour",
+                                false,
+                                "max(e.decimals)",
+                                {{"weekday", "r.weekday", Type::Integer, true},
+                                 {"hour", "t.hour", Type::Integer, true},
+                                 {"receipts", "sum(t.receipts)", Type::Integer},
+                                 {"amount", "sum(t.amount)", Type::Amount}},
+                                ", r.weekday, t.hour"};
+    static const std::string ArticleQty = std::string("sum(") + VoidSign + " * t.qty)";
+    static const std::string ArticleAmount = std::string("sum(") + VoidSign + " * t.amount)";
+    static const KindSpec Articles{"booking",
+                                   true,
+                                   "max(t.decimals)",
+                                   {{"code", "t.code", Type::Text, true},
+                                    {"name", "max(t.name)", Type::Text},
+                                    {"qty", ArticleQty.c_str(), Type::Quantity},
+                                    {"amount", ArticleAmount.c_str(), Type::Amount}},
+                                   ", 8 DESC, t.code"};
+    switch (kind) {
+    case HistoryKind::Tenders:
+        return Tenders;
+    case HistoryKind::Departments:
+        return Departments;
+    case HistoryKind::Plu:
+        return Plu;
+    case HistoryKind::Articles:
+        return Articles;
+    case HistoryKind::Cashiers:
+        return Cashiers;
+    case HistoryKind::Hours:
+        return Hours;
+    default:
+        return Totals;
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+const char* PeriodColumn(HistoryGrouping by) {
+    switch (by) {
+    case HistoryGrouping::Day:
+        return "day";
+    case HistoryGrouping::Week:
+        return "week";
+    case HistoryGrouping::Month:
+        return "month";
+    case HistoryGrouping::Year:
+        return "year";
+    case HistoryGrouping::Whole:
+        break;
+    }
+    return nullptr;
+}
+
+std::string EcrList(const std::vector<int>& ecrs) {
+    std::string list;
+    for (int ecr : ecrs)
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    return list;
+}
+
+// The pieces every query shares: which station a row is of, the joins that
+// match rows of one station, the filter of the period, registers and station.
+struct Frame {
+    std::string Station;     // SQL of the station column
+    std::string SameStation; // " AND a.station = b.station" on a server
+    std::string Where;
+    std::vector<std::string> Params;
+};
+
+Frame FrameOf(HistorySource& source, const HistoryQuery& query, const char* dated,
+              const char* ecrColumn, const char* stationTable) {
+    Frame frame;
+    frame.Params = {query.From, query.To};
+    frame.Where = std::string(" WHERE ") + dated + ".day BETWEEN $1 AND $2";
+    if (source.HoldsStations()) {
+        frame.Station = std::string(stationTable) + ".station";
+        if (!query.Station.empty()) {
+            frame.Where += " AND " + frame.Station + " = $3";
+            frame.Params.push_back(query.Station);
+        }
+    } else {
+        frame.Station = Quoted(source.StationName());
+    }
+    if (!query.Ecrs.empty())
+        frame.Where += std::string(" AND ") + ecrColumn + " IN (" + EcrList(query.Ecrs) + ")";
+    return frame;
+}
+
+std::string Same(HistorySource& source, const char* a, const char* b) {
+    return source.HoldsStations() ? std::string(" AND ") + a + ".station = " + b + ".station"
+                                  : std::string();
+}
+
+std::variant<HistoryTable, std::string> Closings(HistorySource& source, const HistoryQuery& query) {
+    const Frame frame = FrameOf(source, query, "r", "c.ecr", "c");
+    auto sum = [&](const char* what, const char* table) {
+        return std::string("(SELECT ") + what + " FROM " + table +
+               " x WHERE x.report = c.report AND x.ecr = c.ecr" + Same(source, "x", "c") + ")";
+    };
+    const std::string sql =
+        "SELECT " + frame.Station + ", c.ecr, c.closing, r.stamp, r.kind, e.decimals, CASE r.kind" +
+        " WHEN 'totals' THEN " + sum("sum(net)", "totals") + " WHEN 'plu' THEN " +
+        sum("sum(amount)", "plu") + " WHEN 'departments' THEN " + sum("sum(amount)", "department") +
+        " ELSE " + sum("sum(net)", "cashier") + " END" +
+        " FROM closing c JOIN report r ON r.seq = c.report" + Same(source, "r", "c") +
+        " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + Same(source, "e", "c") +
+        frame.Where + " ORDER BY 1, c.ecr, c.closing";
+    auto rows = source.Run(sql, frame.Params);
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    HistoryTable table;
+    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"closing", Type::Integer},
+                     {"time", Type::Text},    {"kind", Type::Text},   {"total", Type::Amount}};
+    for (auto& row : std::get<ResultRows>(rows)) {
+        int decimals = 0;
+        std::from_chars(row[5]->data(), row[5]->data() + row[5]->size(), decimals);
+        table.Rows.push_back({row[0], row[1], row[2], row[3], row[4],
+                              row[6] ? std::optional(MinorUnitsText(*row[6], decimals))
+                                     : std::optional(MinorUnitsText("0", decimals))});
+    }
+    return table;
+}
+
+} // namespace
+
+const char* HistoryKindWord(HistoryKind kind) {
+    switch (kind) {
+    case HistoryKind::Totals:
+        return "totals";
+    case HistoryKind::Tenders:
+        return "tenders";
+    case HistoryKind::Departments:
+        return "departments";
+    case HistoryKind::Plu:
+        return "plu";
+    case HistoryKind::Articles:
+        return "articles";
+    case HistoryKind::Cashiers:
+        return "cashiers";
+    case HistoryKind::Hours:
+        return "hours";
+    case HistoryKind::Closings:
+        return "closings";
+    }
+    return "";
+}
+
+std::optional<HistoryKind> HistoryKindFromWord(const std::string& word) {
+    for (int k = 0; k <= static_cast<int>(HistoryKind::Closings); ++k)
+        if (word == HistoryKindWord(static_cast<HistoryKind>(k)))
+            return static_cast<HistoryKind>(k);
+    return std::nullopt;
+}
+
+std::optional<HistoryGrouping> HistoryGroupingFromWord(const std::string& word) {
+    for (auto by : {HistoryGrouping::Day, HistoryGrouping::Week, HistoryGrouping::Month,
+                    HistoryGrouping::Year})
+        if (word == PeriodColumn(by)) return by;
+    return std::nullopt;
+}
+
+std::string MinorUnitsText(const std::string& integer, int decimals) {
+    std::string digits = integer;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    if (decimals <= 0) return (negative && digits != "0" ? "-" : "") + digits;
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + digits;
+}
+
+std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
+                                                        const HistoryQuery& query) {
+    if (query.Kind == HistoryKind::Closings) return Closings(source, query);
+    const KindSpec& spec = Spec(query.Kind);
+    // The bookings carry their own period columns; the figures of a closing
+    // take those of their report.
+    const char* dated = spec.FromBookings ? "t" : "r";
+    const Frame frame = FrameOf(source, query, dated, "t.ecr", "t");
+    const char* periodColumn = PeriodColumn(query.By);
+    const std::string period =
+        periodColumn ? std::string(dated) + "." + periodColumn
+                     : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
+    const std::string ecr = query.Ecrs.empty() ? "NULL" : "t.ecr";
+    std::string select =
+        "SELECT " + frame.Station + ", " + ecr + ", " + period + ", " + spec.Decimals;
+    std::string group = " GROUP BY 1";
+    if (!query.Ecrs.empty()) group += ", t.ecr";
+    if (periodColumn) group += ", " + period;
+    for (const Part& part : spec.Parts) {
+        select += std::string(", ") + part.Sql;
+        if (part.Grouped) group += std::string(", ") + part.Sql;
+    }
+    std::string from = std::string(" FROM ") + spec.Table + " t";
+    if (!spec.FromBookings)
+        from +=
+            " JOIN closing c ON c.report = t.report AND c.ecr = t.ecr" + Same(source, "c", "t") +
+            " JOIN report r ON r.seq = t.report" + Same(source, "r", "t") +
+            " JOIN report_ecr e ON e.report = t.report AND e.ecr = t.ecr" + Same(source, "e", "t");
+    std::string order = " ORDER BY 1";
+    if (periodColumn) order += ", " + period;
+    if (!query.Ecrs.empty()) order += ", t.ecr";
+    order += spec.Order;
+    auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+
+    HistoryTable table;
+    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
+    for (const Part& part : spec.Parts)
+        table.Columns.push_back({part.Name, part.Kind});
+    for (auto& row : std::get<ResultRows>(rows)) {
+        int decimals = 0;
+        if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
+        std::vector<std::optional<std::string>> values = {row[0], row[1], row[2]};
+        for (std::size_t i = 0; i < spec.Parts.size(); ++i) {
+            std::optional<std::string> value = row[4 + i];
+            if (value && spec.Parts[i].Kind == Type::Amount)
+                value = MinorUnitsText(*value, decimals);
+            else if (value && spec.Parts[i].Kind == Type::Quantity)
+                value = MinorUnitsText(*value, 3);
+            values.push_back(std::move(value));
+        }
+        table.Rows.push_back(std::move(values));
+    }
+    return table;
+}
