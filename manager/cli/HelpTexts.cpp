@@ -157,7 +157,10 @@ std::string Overview() {
            "  read KIND        read data of one register, and save it to a file\n"
            "  program MODE     program a data file into registers\n"
            "  report KIND      read the registers' sales into a report; save, zero\n"
-           "  serve            sell on line from the article table until stopped\n" +
+           "  serve            sell on line from the article table until stopped\n"
+           "  history KIND     the sales history: closings, totals, articles ...\n"
+           "                   (vemo history --help)\n"
+           "  sync --to URL    send the sales history to a chain's PostgreSQL server\n" +
            CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"

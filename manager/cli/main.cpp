@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpTexts.h"
+#include "cli/HistoryCommand.h"
 #include "cli/Interrupt.h"
 #include "startup/InstallLayout.h"
 
@@ -26,7 +27,11 @@ int Help(const CliRequest& request) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The history needs no register, port or session: it has its own parser.
+    if (IsHistoryCommand(args))
+        return RunHistoryCommand(args, ProgramFolder(argv[0]), stdout, stderr);
+    const ParsedArguments parsed = ParseArguments(args);
     if (!parsed.request) {
         std::fprintf(stderr, "vemo: %s\n%s", parsed.error.c_str(),
                      HelpTexts::UsageLine(parsed.command).c_str());
