@@ -3,6 +3,7 @@
 // pg_virtualenv starts for the test run; without one they are skipped.
 #include "history/ServerHistory.h"
 #include "HistoryFixture.h"
+#include "VemoProcess.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySchema.h"
 
@@ -265,6 +266,68 @@ TEST_F(ServerFixture, ALoginRefusedOrAServerWithoutHistoryIsSaid) {
     auto empty = ServerHistory::Connect(url);
     ASSERT_TRUE(std::holds_alternative<std::string>(empty));
     EXPECT_NE(std::get<std::string>(empty).find("holds no history"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// vemo sync and vemo history --db, as a script runs them.
+class VemoServer : public ServerFixture {
+  protected:
+    VemoProcess::Outcome Vemo(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", folder.Path()});
+        return VemoProcess::Run(args);
+    }
+};
+
+TEST_F(VemoServer, SyncThenTheSameAnswerFromTheServer) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store);
+    }
+    auto outcome = Vemo({"sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(" rows sent"), std::string::npos);
+    outcome = Vemo({"sync", "--to", url});
+    EXPECT_EQ(outcome.out, "0 rows sent\n");
+
+    const std::vector<std::string> question = {"history", "plu",        "--from",   "2026-12-01",
+                                               "--to",    "2026-12-03", "--by",     "day",
+                                               "--ecr",   "2",          "--format", "csv"};
+    const auto local = Vemo(question);
+    ASSERT_EQ(local.exitCode, 0) << local.err;
+    auto remoteQuestion = question;
+    remoteQuestion.insert(remoteQuestion.end(), {"--db", url, "--station", "north"});
+    const auto remote = Vemo(remoteQuestion);
+    ASSERT_EQ(remote.exitCode, 0) << remote.err;
+    EXPECT_EQ(remote.out, local.out);
+    EXPECT_GT(std::count(local.out.begin(), local.out.end(), '\n'), 60);
+
+    const auto reprint =
+        Vemo({"history", "closing", "2", "--ecr", "1", "--db", url, "--station", "north"});
+    ASSERT_EQ(reprint.exitCode, 0) << reprint.err;
+    EXPECT_EQ(reprint.out, Vemo({"history", "closing", "2", "--ecr", "1"}).out);
+}
+
+TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store, 10);
+    }
+    ASSERT_TRUE(Server());
+    ASSERT_EQ(Psql("UPDATE history_meta SET value = '7'", database), 0);
+    const std::string before = folder.Read("history.sqlite");
+    auto outcome = Vemo({"sync", "--to", url});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version 1: "
+                           "a station and a server must run the same version\n");
+    outcome = Vemo({"sync", "--to", "postgresql://nobody_here@/" + database});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("vemo: the server did not take the connection"), std::string::npos);
+    EXPECT_EQ(folder.Read("history.sqlite"), before);
 }
 
 } // namespace
