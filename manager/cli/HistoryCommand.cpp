@@ -18,6 +18,7 @@ namespace {
 const char Usage[] =
     "usage: vemo [--data DIR] history KIND [--from DATE] [--to DATE] [--by day|week|month|year]\n"
     "            [--ecr N[,N...]] [--format text|csv|json] [--db URL] [--station NAME]\n"
+    "            [--top N]\n"
     "       vemo [--data DIR] history closing N --ecr E [--db URL] [--station NAME]\n"
     "       vemo [--data DIR] history import --journal FILE [--decimals D]\n"
     "       vemo [--data DIR] sync --to postgresql://...\n";
@@ -42,6 +43,7 @@ const char Help[] = "\n"
                     "                   chain's server (default: history.sqlite in the data\n"
                     "                   folder)\n"
                     "  --station NAME   on a server, one station only (default: each apart)\n"
+                    "  --top N          the first N rows only; articles come best sold first\n"
                     "\n"
                     "history closing N --ecr E writes closing N of register E as its report\n"
                     "text, byte for byte as it was saved. history import adds the sales and\n"
@@ -60,7 +62,7 @@ struct Arguments {
 
 const char* const ValueOptions[] = {"--data",    "--capture", "--from",     "--to",
                                     "--by",      "--ecr",     "--format",   "--db",
-                                    "--station", "--journal", "--decimals", "--to"};
+                                    "--station", "--journal", "--decimals", "--top"};
 
 bool TakesValue(const std::string& word) {
     for (const char* option : ValueOptions)
@@ -194,8 +196,8 @@ class Command {
     }
 
     int Query() {
-        if (auto refused =
-                OnlyOptions({"--from", "--to", "--by", "--ecr", "--format", "--db", "--station"}))
+        if (auto refused = OnlyOptions(
+                {"--from", "--to", "--by", "--ecr", "--format", "--db", "--station", "--top"}))
             return *refused;
         HistoryQuery query;
         const auto kind = HistoryKindFromWord(args_.words[0]);
@@ -222,6 +224,13 @@ class Command {
         if (format != "text" && format != "csv" && format != "json")
             return UsageError("--format takes text, csv or json");
         query.Station = Option("--station");
+        if (Has("--top")) {
+            const std::string top = Option("--top");
+            const auto [end, problem] =
+                std::from_chars(top.data(), top.data() + top.size(), query.Top);
+            if (problem != std::errc() || end != top.data() + top.size() || query.Top < 1)
+                return UsageError("--top takes a number of rows, 1 or more");
+        }
         auto source = OpenSource(HistoryStore::Mode::Read);
         if (auto* error = std::get_if<std::string>(&source)) return Failure(*error);
         auto& history = *std::get<std::unique_ptr<HistorySource>>(source);

@@ -193,7 +193,8 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
         " ELSE " + sum("sum(net)", "cashier") + " END" +
         " FROM closing c JOIN report r ON r.seq = c.report" + Same(source, "r", "c") +
         " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + Same(source, "e", "c") +
-        frame.Where + " ORDER BY 1, c.ecr, c.closing";
+        frame.Where + " ORDER BY 1, c.ecr, c.closing" +
+        (query.Top > 0 ? " LIMIT " + std::to_string(query.Top) : std::string());
     auto rows = source.Run(sql, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     HistoryTable table;
@@ -291,6 +292,7 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += spec.Order;
+    if (query.Top > 0) order += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 

@@ -26,6 +26,9 @@ struct HistoryQuery {
     std::vector<int> Ecrs;
     // On a server: one station only; empty: each station apart.
     std::string Station;
+    // The first rows only (0: all): with articles, whose rows come best
+    // sold first, the top sellers.
+    int Top = 0;
 };
 
 struct HistoryColumn {

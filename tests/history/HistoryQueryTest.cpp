@@ -114,6 +114,11 @@ TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
     query.By = HistoryGrouping::Day;
     EXPECT_EQ(Columns(Ask(query), {"ecr", "period", "code", "qty", "amount"}),
               (Lines{"1 2026-12-12 700 1.000 3.33"}));
+    // The best seller alone.
+    query.Ecrs = {};
+    query.By = HistoryGrouping::Whole;
+    query.Top = 1;
+    EXPECT_EQ(Columns(Ask(query), {"code", "amount"}), (Lines{"700 6.66"}));
 }
 
 TEST_F(ShopHistory, HoursByWeekdayAndTenders) {
