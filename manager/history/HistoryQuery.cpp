@@ -1,6 +1,7 @@
 #include "history/HistoryQuery.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace {
 
@@ -210,6 +211,108 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
     return table;
 }
 
+// Rows as the engine gave them (station, ecr, period, decimals, then the
+// kind's columns) made ready to print.
+HistoryTable Answer(const KindSpec& spec, const ResultRows& rows) {
+    HistoryTable table;
+    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
+    for (const Part& part : spec.Parts)
+        table.Columns.push_back({part.Name, part.Kind});
+    for (const auto& row : rows) {
+        int decimals = 0;
+        if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
+        std::vector<std::optional<std::string>> values = {row[0], row[1], row[2]};
+        for (std::size_t i = 0; i < spec.Parts.size(); ++i) {
+            std::optional<std::string> value = row[4 + i];
+            if (value && spec.Parts[i].Kind == Type::Amount)
+                value = MinorUnitsText(*value, decimals);
+            else if (value && spec.Parts[i].Kind == Type::Quantity)
+                value = MinorUnitsText(*value, 3);
+            values.push_back(std::move(value));
+        }
+        table.Rows.push_back(std::move(values));
+    }
+    return table;
+}
+
+// "2026-12" -> "2027-01", and back.
+std::string MonthAfter(const std::string& month, int step) {
+    int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2)) + step;
+    if (number > 12) number = 1, ++year;
+    if (number < 1) number = 12, --year;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", year, number);
+    return text;
+}
+
+bool IsLastDayOfMonth(const std::string& day) {
+    static constexpr int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = std::stoi(day.substr(0, 4)), month = std::stoi(day.substr(5, 2));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return std::stoi(day.substr(8, 2)) == Lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The shop's articles from the station's sums (see ArticleSums.cpp): months
+// wholly asked for from the month sums, the other days from the day sums,
+// and the bookings no sum holds yet, each part read by a range of an index.
+std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
+                                                         const HistoryQuery& query) {
+    auto marks = source.Run("SELECT level, upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) "
+                            "FROM sum_mark GROUP BY level)",
+                            {});
+    if (auto* error = std::get_if<std::string>(&marks)) return *error;
+    std::string dayUpto = "0", dayCut, monthUpto = "0", monthCut;
+    for (const auto& row : std::get<ResultRows>(marks)) {
+        if (row[0] == "day") dayUpto = row[1].value_or("0"), dayCut = row[2].value_or("");
+        if (row[0] == "month") monthUpto = row[1].value_or("0"), monthCut = row[2].value_or("");
+    }
+    const std::string from = Quoted(query.From), to = Quoted(query.To);
+    const char* periodColumn = PeriodColumn(query.By);
+    auto period = [&](const char* table) {
+        return periodColumn ? std::string(table) + "." + periodColumn
+                            : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
+    };
+    std::string firstFull = query.From.substr(0, 7), lastFull = query.To.substr(0, 7);
+    if (query.From.substr(8) != "01") firstFull = MonthAfter(firstFull, 1);
+    if (!IsLastDayOfMonth(query.To)) lastFull = MonthAfter(lastFull, -1);
+    if (!monthCut.empty() && lastFull >= monthCut) lastFull = MonthAfter(monthCut, -1);
+    const bool byMonths = query.By != HistoryGrouping::Day && query.By != HistoryGrouping::Week &&
+                          !monthCut.empty() && firstFull <= lastFull;
+    const std::string sums = ", code, name, qty, amount, decimals";
+    std::vector<std::string> parts;
+    if (byMonths) {
+        const std::string months = Quoted(firstFull) + " AND " + Quoted(lastFull);
+        parts.push_back("SELECT " + period("m") + " AS period" + sums +
+                        " FROM article_month m WHERE m.month BETWEEN " + months);
+        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.day >= " +
+                        from + " AND d.day < " + Quoted(firstFull + "-01"));
+        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.day >= " +
+                        Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to);
+        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.seq > " +
+                        monthUpto + " AND d.month BETWEEN " + months);
+    } else {
+        parts.push_back("SELECT " + period("d") + " AS period" + sums +
+                        " FROM article_day d WHERE d.day BETWEEN " + from + " AND " + to);
+    }
+    const std::string bookings =
+        ", t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
+        "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
+    parts.push_back("SELECT " + period("t") + bookings + "t.day >= " +
+                    (dayCut > query.From ? Quoted(dayCut) : from) + " AND t.day <= " + to);
+    parts.push_back("SELECT " + period("t") + bookings + "t.seq > " + dayUpto + " AND t.day >= " +
+                    from + " AND t.day <= " + to + " AND t.day < " + Quoted(dayCut));
+    std::string sql =
+        "SELECT " + Quoted(source.StationName()) +
+        ", NULL, period, max(decimals), code, max(name), sum(qty), sum(amount) FROM (";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + parts[i];
+    sql += ") GROUP BY period, code ORDER BY period, 8 DESC, code";
+    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
+    auto rows = source.Run(sql, {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    return Answer(Spec(HistoryKind::Articles), std::get<ResultRows>(rows));
+}
+
 } // namespace
 
 const char* HistoryKindWord(HistoryKind kind) {
@@ -263,6 +366,10 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
+    // The station sums its bookings for the shop; a server and a register
+    // alone read the bookings.
+    if (query.Kind == HistoryKind::Articles && !source.HoldsStations() && query.Ecrs.empty())
+        return ArticlesFromSums(source, query);
     const KindSpec& spec = Spec(query.Kind);
     // The bookings carry their own period columns; the figures of a closing
     // take those of their report.
@@ -296,23 +403,5 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 
-    HistoryTable table;
-    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
-    for (const Part& part : spec.Parts)
-        table.Columns.push_back({part.Name, part.Kind});
-    for (auto& row : std::get<ResultRows>(rows)) {
-        int decimals = 0;
-        if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
-        std::vector<std::optional<std::string>> values = {row[0], row[1], row[2]};
-        for (std::size_t i = 0; i < spec.Parts.size(); ++i) {
-            std::optional<std::string> value = row[4 + i];
-            if (value && spec.Parts[i].Kind == Type::Amount)
-                value = MinorUnitsText(*value, decimals);
-            else if (value && spec.Parts[i].Kind == Type::Quantity)
-                value = MinorUnitsText(*value, 3);
-            values.push_back(std::move(value));
-        }
-        table.Rows.push_back(std::move(values));
-    }
-    return table;
+    return Answer(spec, std::get<ResultRows>(rows));
 }

@@ -1,5 +1,7 @@
 #include "history/HistorySchema.h"
 
+#include <span>
+
 namespace HistorySchema {
 
 namespace {
@@ -101,6 +103,33 @@ const std::vector<Table> VersionOneTables = {
       {"decimals", Integer}}},
 };
 
+// A sum of the bookings of one article over a day (or a month), for the
+// whole shop. What the sums hold is told by the marks: after a mark (upto,
+// cut), every booking (day sum) with seq <= upto and day < cut is in them.
+const std::vector<Table> StationSums = {
+    {"article_day",
+     {{"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+    {"article_month",
+     {{"month", Text},
+      {"year", Text},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+    // level "day": upto is a booking's seq, cut a day; level "month": upto
+    // is an article_day seq, cut a month. The last mark of a level holds.
+    {"sum_mark", {{"level", Text}, {"upto", Integer}, {"cut", Text}}},
+};
+
 // Indexes of version 1: name, table, columns (the server puts station first).
 struct Index {
     const char* Name;
@@ -122,6 +151,11 @@ const Index VersionOneIndexes[] = {
     {"journal_by_first_line", "journal", "first_line", true},
     {"booking_by_line", "booking", "journal, journal_pos", true},
     {"booking_by_day", "booking", "day, code, qty, amount, kind, ecr", false},
+};
+const Index StationSumIndexes[] = {
+    {"article_day_by_day", "article_day", "day", false},
+    {"article_day_by_month", "article_day", "month", false},
+    {"article_month_by_month", "article_month", "month", false},
 };
 
 const char* SqliteType(ColumnType type) {
@@ -161,15 +195,23 @@ const std::vector<Table>& Tables() {
     return VersionOneTables;
 }
 
+const std::vector<Table>& StationSumTables() {
+    return StationSums;
+}
+
 std::vector<std::string> SqliteMigration(int from) {
     std::vector<std::string> statements;
     if (from != 0) return statements;
-    for (const Table& table : VersionOneTables)
-        statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
-                             ColumnList(table, SqliteType) + ")");
-    for (const Index& index : VersionOneIndexes)
-        statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " +
-                             index.Name + " ON " + index.Table + " (" + index.Columns + ")");
+    for (const auto* tables : {&VersionOneTables, &StationSums})
+        for (const Table& table : *tables)
+            statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
+                                 ColumnList(table, SqliteType) + ")");
+    for (const auto& indexes :
+         {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
+        for (const Index& index : indexes)
+            statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                 "INDEX " + index.Name + " ON " + index.Table + " (" +
+                                 index.Columns + ")");
     return statements;
 }
 

@@ -27,8 +27,14 @@ struct Table {
     std::vector<Column> Columns; // without seq (and, on the server, station)
 };
 
-// Every table of the current version, parents before children.
+// Every table of the current version that a server holds too, parents
+// before children.
 const std::vector<Table>& Tables();
+
+// The station's own sums of its bookings, by day and by month, that answer a
+// year's questions without reading every booking; the server sums its rows
+// when asked. Kept beside the others, never sent.
+const std::vector<Table>& StationSumTables();
 
 // The statements that take a store of version `from` to `from + 1`.
 std::vector<std::string> SqliteMigration(int from);

@@ -78,6 +78,7 @@ class HistoryStore : public HistorySource {
     std::variant<int64_t, FileError> InsertReport(const ArchivedReport& report);
     std::variant<std::vector<ClosingNumber>, FileError> InsertClosings(int64_t report);
     std::optional<FileError> Rollback(FileError error);
+    std::optional<FileError> UpdateArticleSums();
 
     std::string path_;
     sqlite3* db_;

@@ -142,6 +142,7 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
         buffer.erase(0, lineStart);
         bufferStart += static_cast<int64_t>(lineStart);
     }
+    if (auto error = UpdateArticleSums()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return result;
 }
