@@ -136,21 +136,26 @@ struct Index {
     const char* Table;
     const char* Columns;
     bool Unique;
+    // The server joins by hashing and scans in parallel: it keeps only the
+    // indexes that hold its rows unique or find a period; each one more
+    // slows the upload of a year.
+    enum Place { Both, Station, Server } Where = Both;
 };
 const Index VersionOneIndexes[] = {
     {"report_by_day", "report", "day", false},
-    {"report_ecr_of_report", "report_ecr", "report, ecr", true},
+    {"report_ecr_of_report", "report_ecr", "report, ecr", true, Index::Station},
     {"closing_of_report", "closing", "report, ecr", true},
     {"closing_by_number", "closing", "ecr, closing", true},
-    {"totals_of_report", "totals", "report, ecr", false},
-    {"tender_of_report", "tender", "report, ecr", false},
-    {"hour_of_report", "hour", "report, ecr", false},
-    {"plu_of_report", "plu", "report, ecr", false},
-    {"department_of_report", "department", "report, ecr", false},
-    {"cashier_of_report", "cashier", "report, ecr", false},
+    {"totals_of_report", "totals", "report, ecr", false, Index::Station},
+    {"tender_of_report", "tender", "report, ecr", false, Index::Station},
+    {"hour_of_report", "hour", "report, ecr", false, Index::Station},
+    {"plu_of_report", "plu", "report, ecr", false, Index::Station},
+    {"department_of_report", "department", "report, ecr", false, Index::Station},
+    {"cashier_of_report", "cashier", "report, ecr", false, Index::Station},
     {"journal_by_first_line", "journal", "first_line", true},
-    {"booking_by_line", "booking", "journal, journal_pos", true},
-    {"booking_by_day", "booking", "day, code, qty, amount, kind, ecr", false},
+    {"booking_by_line", "booking", "journal, journal_pos", true, Index::Station},
+    {"booking_by_day", "booking", "day, code, qty, amount, kind, ecr", false, Index::Station},
+    {"booking_on_day", "booking", "day", false, Index::Server},
 };
 const Index StationSumIndexes[] = {
     {"article_day_by_day", "article_day", "day", false},
@@ -209,9 +214,10 @@ std::vector<std::string> SqliteMigration(int from) {
     for (const auto& indexes :
          {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
         for (const Index& index : indexes)
-            statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                 "INDEX " + index.Name + " ON " + index.Table + " (" +
-                                 index.Columns + ")");
+            if (index.Where != Index::Server)
+                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                     "INDEX " + index.Name + " ON " + index.Table + " (" +
+                                     index.Columns + ")");
     return statements;
 }
 
@@ -223,9 +229,10 @@ std::vector<std::string> PostgresMigration(int from) {
                              " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
                              ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
     for (const Index& index : VersionOneIndexes)
-        statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " +
-                             index.Name + " ON " + index.Table + " (station, " + index.Columns +
-                             ")");
+        if (index.Where != Index::Station)
+            statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                 "INDEX " + index.Name + " ON " + index.Table + " (station, " +
+                                 index.Columns + ")");
     return statements;
 }
 
