@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -255,58 +256,101 @@ bool IsLastDayOfMonth(const std::string& day) {
 // The shop's articles from the station's sums (see ArticleSums.cpp): months
 // wholly asked for from the month sums, the other days from the day sums,
 // and the bookings no sum holds yet, each part read by a range of an index.
-std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
-                                                         const HistoryQuery& query) {
-    auto marks = source.Run("SELECT level, upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) "
-                            "FROM sum_mark GROUP BY level)",
-                            {});
-    if (auto* error = std::get_if<std::string>(&marks)) return *error;
-    std::string dayUpto = "0", dayCut, monthUpto = "0", monthCut;
-    for (const auto& row : std::get<ResultRows>(marks)) {
-        if (row[0] == "day") dayUpto = row[1].value_or("0"), dayCut = row[2].value_or("");
-        if (row[0] == "month") monthUpto = row[1].value_or("0"), monthCut = row[2].value_or("");
-    }
+struct SumMarks {
+    std::string DayUpto = "0", DayCut, MonthUpto = "0", MonthCut;
+};
+
+// The parts of one station's answer: its sums and the bookings they do not
+// hold, each `SELECT station, period, code, name, qty, amount, decimals`.
+void StationParts(const std::string& station, bool onServer, const SumMarks& marks,
+                  const HistoryQuery& query, std::vector<std::string>& parts) {
     const std::string from = Quoted(query.From), to = Quoted(query.To);
     const char* periodColumn = PeriodColumn(query.By);
-    auto period = [&](const char* table) {
-        return periodColumn ? std::string(table) + "." + periodColumn
-                            : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
+    auto select = [&](const char* table) {
+        return "SELECT " + Quoted(station) + " AS station, " +
+               (periodColumn
+                    ? std::string(table) + "." + periodColumn
+                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
+               " AS period, ";
+    };
+    auto ofStation = [&](const char* table) {
+        return onServer ? std::string(" AND ") + table + ".station = " + Quoted(station)
+                        : std::string();
     };
     std::string firstFull = query.From.substr(0, 7), lastFull = query.To.substr(0, 7);
     if (query.From.substr(8) != "01") firstFull = MonthAfter(firstFull, 1);
     if (!IsLastDayOfMonth(query.To)) lastFull = MonthAfter(lastFull, -1);
-    if (!monthCut.empty() && lastFull >= monthCut) lastFull = MonthAfter(monthCut, -1);
+    if (!marks.MonthCut.empty() && lastFull >= marks.MonthCut)
+        lastFull = MonthAfter(marks.MonthCut, -1);
     const bool byMonths = query.By != HistoryGrouping::Day && query.By != HistoryGrouping::Week &&
-                          !monthCut.empty() && firstFull <= lastFull;
-    const std::string sums = ", code, name, qty, amount, decimals";
-    std::vector<std::string> parts;
+                          !marks.MonthCut.empty() && firstFull <= lastFull;
+    const std::string sums = "code, name, qty, amount, decimals";
     if (byMonths) {
         const std::string months = Quoted(firstFull) + " AND " + Quoted(lastFull);
-        parts.push_back("SELECT " + period("m") + " AS period" + sums +
-                        " FROM article_month m WHERE m.month BETWEEN " + months);
-        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.day >= " +
-                        from + " AND d.day < " + Quoted(firstFull + "-01"));
-        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.day >= " +
-                        Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to);
-        parts.push_back("SELECT " + period("d") + sums + " FROM article_day d WHERE d.seq > " +
-                        monthUpto + " AND d.month BETWEEN " + months);
+        parts.push_back(select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
+                        months + ofStation("m"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " + from +
+                        " AND d.day < " + Quoted(firstFull + "-01") + ofStation("d"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " +
+                        Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to +
+                        ofStation("d"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.seq > " +
+                        marks.MonthUpto + " AND d.month BETWEEN " + months + ofStation("d"));
     } else {
-        parts.push_back("SELECT " + period("d") + " AS period" + sums +
-                        " FROM article_day d WHERE d.day BETWEEN " + from + " AND " + to);
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
+                        " AND " + to + ofStation("d"));
     }
     const std::string bookings =
-        ", t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
+        "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
         "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
-    parts.push_back("SELECT " + period("t") + bookings + "t.day >= " +
-                    (dayCut > query.From ? Quoted(dayCut) : from) + " AND t.day <= " + to);
-    parts.push_back("SELECT " + period("t") + bookings + "t.seq > " + dayUpto + " AND t.day >= " +
-                    from + " AND t.day <= " + to + " AND t.day < " + Quoted(dayCut));
-    std::string sql =
-        "SELECT " + Quoted(source.StationName()) +
-        ", NULL, period, max(decimals), code, max(name), sum(qty), sum(amount) FROM (";
+    parts.push_back(select("t") + bookings +
+                    "t.day >= " + (marks.DayCut > query.From ? Quoted(marks.DayCut) : from) +
+                    " AND t.day <= " + to + ofStation("t"));
+    parts.push_back(select("t") + bookings + "t.seq > " + marks.DayUpto + " AND t.day >= " + from +
+                    " AND t.day <= " + to + " AND t.day < " + Quoted(marks.DayCut) +
+                    ofStation("t"));
+}
+
+std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
+                                                         const HistoryQuery& query) {
+    const bool onServer = source.HoldsStations();
+    // Each station's last marks; a station whose bookings were never summed
+    // has none and is read from its bookings alone.
+    std::map<std::string, SumMarks> stations;
+    if (onServer) {
+        auto known = source.Run(query.Station.empty()
+                                    ? "SELECT DISTINCT station FROM journal"
+                                    : "SELECT DISTINCT station FROM journal WHERE station = $1",
+                                query.Station.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{query.Station});
+        if (auto* error = std::get_if<std::string>(&known)) return *error;
+        for (const auto& row : std::get<ResultRows>(known))
+            stations[*row[0]];
+    } else {
+        stations[source.StationName()];
+    }
+    auto marks = source.Run(
+        onServer ? "SELECT station, level, upto, cut FROM sum_mark WHERE (station, seq) IN (SELECT "
+                   "station, max(seq) FROM sum_mark GROUP BY station, level)"
+                 : "SELECT '', level, upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) FROM "
+                   "sum_mark GROUP BY level)",
+        {});
+    if (auto* error = std::get_if<std::string>(&marks)) return *error;
+    for (const auto& row : std::get<ResultRows>(marks)) {
+        const auto found = stations.find(onServer ? *row[0] : source.StationName());
+        if (found == stations.end()) continue;
+        if (row[1] == "day") found->second.DayUpto = *row[2], found->second.DayCut = *row[3];
+        if (row[1] == "month") found->second.MonthUpto = *row[2], found->second.MonthCut = *row[3];
+    }
+    std::vector<std::string> parts;
+    for (const auto& [station, stationMarks] : stations)
+        StationParts(station, onServer, stationMarks, query, parts);
+    if (parts.empty()) return Answer(Spec(HistoryKind::Articles), {});
+    std::string sql = "SELECT station, NULL, period, max(decimals), code, max(name), sum(qty), "
+                      "sum(amount) FROM (";
     for (std::size_t i = 0; i < parts.size(); ++i)
         sql += (i ? " UNION ALL " : "") + parts[i];
-    sql += ") GROUP BY period, code ORDER BY period, 8 DESC, code";
+    sql += ") sums GROUP BY station, period, code ORDER BY station, period, 8 DESC, code";
     if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(sql, {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
@@ -366,9 +410,9 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
-    // The station sums its bookings for the shop; a server and a register
-    // alone read the bookings.
-    if (query.Kind == HistoryKind::Articles && !source.HoldsStations() && query.Ecrs.empty())
+    // Each station sums its bookings for the shop; a register alone is read
+    // from the bookings.
+    if (query.Kind == HistoryKind::Articles && query.Ecrs.empty())
         return ArticlesFromSums(source, query);
     const KindSpec& spec = Spec(query.Kind);
     // The bookings carry their own period columns; the figures of a closing

@@ -224,15 +224,18 @@ std::vector<std::string> SqliteMigration(int from) {
 std::vector<std::string> PostgresMigration(int from) {
     std::vector<std::string> statements;
     if (from != 0) return statements;
-    for (const Table& table : VersionOneTables)
-        statements.push_back("CREATE TABLE " + table.Name +
-                             " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
-                             ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
-    for (const Index& index : VersionOneIndexes)
-        if (index.Where != Index::Station)
-            statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                 "INDEX " + index.Name + " ON " + index.Table + " (station, " +
-                                 index.Columns + ")");
+    for (const auto* tables : {&VersionOneTables, &StationSums})
+        for (const Table& table : *tables)
+            statements.push_back("CREATE TABLE " + table.Name +
+                                 " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                                 ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
+    for (const auto& indexes :
+         {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
+        for (const Index& index : indexes)
+            if (index.Where != Index::Station)
+                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                     "INDEX " + index.Name + " ON " + index.Table + " (station, " +
+                                     index.Columns + ")");
     return statements;
 }
 

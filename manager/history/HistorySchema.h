@@ -31,9 +31,9 @@ struct Table {
 // before children.
 const std::vector<Table>& Tables();
 
-// The station's own sums of its bookings, by day and by month, that answer a
-// year's questions without reading every booking; the server sums its rows
-// when asked. Kept beside the others, never sent.
+// The stations' sums of their bookings by day and by month, that answer a
+// year's questions without reading every booking; made by each station,
+// sent to the server with the rest.
 const std::vector<Table>& StationSumTables();
 
 // The statements that take a store of version `from` to `from + 1`.

@@ -154,10 +154,11 @@ std::optional<FileError> HistoryStore::EachRow(
     const std::string& table, int64_t afterSeq,
     const std::function<bool(const std::vector<std::optional<std::string>>&)>& row) {
     std::string columns = "seq";
-    for (const auto& known : HistorySchema::Tables())
-        if (known.Name == table)
-            for (const auto& column : known.Columns)
-                columns += ", " + column.Name;
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& known : *tables)
+            if (known.Name == table)
+                for (const auto& column : known.Columns)
+                    columns += ", " + column.Name;
     SqliteStatement statement(db_, "SELECT " + columns + " FROM " + table +
                                        " WHERE seq > $1 ORDER BY seq");
     if (!statement.Prepared()) return Error("the history could not be read");

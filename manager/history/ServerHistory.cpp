@@ -196,7 +196,10 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         if (!lock.Ok()) return fail(LastError());
     }
     int64_t sent = 0;
-    for (const HistorySchema::Table& table : HistorySchema::Tables()) {
+    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    for (const auto& sums : HistorySchema::StationSumTables())
+        tables.push_back(sums);
+    for (const HistorySchema::Table& table : tables) {
         int64_t last = 0;
         {
             const std::string sql =

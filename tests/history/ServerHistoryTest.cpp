@@ -76,12 +76,14 @@ class ServerFixture : public HistoryFixture {
             ASSERT_TRUE(
                 std::holds_alternative<std::vector<ClosingNumber>>(store.ArchiveClosing(plu)));
         }
+        // Over the turn of the month, so that the station sums a month.
+        static const char* const Days[] = {"2026-11-28", "2026-11-29", "2026-11-30",
+                                           "2026-12-01", "2026-12-02", "2026-12-03"};
         std::string journal;
         for (int i = 0; i < journalLines; ++i)
             journal +=
-                "2026-12-0" + std::to_string(1 + i % 3) + "T1" + std::to_string(i % 10) +
-                ":00:00+01:00 " + (i % 7 == 0 ? "void" : "sale") +
-                " register=" + std::to_string(1 + i % 8) +
+                std::string(Days[i % 6]) + "T1" + std::to_string(i % 10) + ":00:00+01:00 " +
+                (i % 7 == 0 ? "void" : "sale") + " register=" + std::to_string(1 + i % 8) +
                 " qty=1.5 price=" + std::to_string(100 + i) + " amount=" + std::to_string(150 + i) +
                 " record=1 code=" + std::to_string(i % 50) + " sold_qty=0 stock_qty=0 sold_amt=0\n";
         folder.Write("articles.journal", journal);
@@ -116,7 +118,10 @@ class ServerFixture : public HistoryFixture {
 
     // Every table of the station, row for row, on both sides.
     void ExpectSame(HistoryStore& store, ServerHistory& server) {
-        for (const auto& table : HistorySchema::Tables()) {
+        std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+        for (const auto& sums : HistorySchema::StationSumTables())
+            tables.push_back(sums);
+        for (const auto& table : tables) {
             const Rows local = LocalRows(store, table.Name);
             EXPECT_EQ(ServerRows(server, table, store.StationName()), local) << table.Name;
         }
@@ -194,26 +199,30 @@ TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
     ASSERT_TRUE(server);
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
     for (int kind = 0; kind <= static_cast<int>(HistoryKind::Closings); ++kind)
-        for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week})
-            for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}}) {
-                HistoryQuery query{.Kind = static_cast<HistoryKind>(kind),
-                                   .From = "2026-12-01",
-                                   .To = "2026-12-02",
-                                   .By = by,
-                                   .Ecrs = ecrs,
-                                   .Station = ""};
-                auto local = RunHistoryQuery(*store, query);
-                query.Station = "north";
-                auto remote = RunHistoryQuery(*server, query);
-                ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
-                    << std::get<std::string>(local);
-                ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
-                    << std::get<std::string>(remote);
-                EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
-                EXPECT_EQ(std::get<HistoryTable>(remote).Rows, std::get<HistoryTable>(local).Rows)
-                    << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by) << " ecrs "
-                    << ecrs.size();
-            }
+        for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week,
+                        HistoryGrouping::Month})
+            for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}})
+                for (const auto& [from, to] : {std::pair{"2026-12-01", "2026-12-02"},
+                                               std::pair{"2026-11-01", "2026-12-31"}}) {
+                    HistoryQuery query{.Kind = static_cast<HistoryKind>(kind),
+                                       .From = from,
+                                       .To = to,
+                                       .By = by,
+                                       .Ecrs = ecrs,
+                                       .Station = ""};
+                    auto local = RunHistoryQuery(*store, query);
+                    query.Station = "north";
+                    auto remote = RunHistoryQuery(*server, query);
+                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
+                        << std::get<std::string>(local);
+                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
+                        << std::get<std::string>(remote);
+                    EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
+                    EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
+                              std::get<HistoryTable>(local).Rows)
+                        << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by) << " ecrs "
+                        << ecrs.size();
+                }
 }
 
 TEST_F(ServerFixture, TwoStationsSideBySide) {
