@@ -32,7 +32,7 @@ const char Help[] = "\n"
                     "                   (the figures of the closings) | articles (the sales\n"
                     "                   journal's bookings, less voids) | closings (one row per\n"
                     "                   closing of each register)\n"
-                    "  --from DATE      first day, as 2026-12-13 (default: today)\n"
+                    "  --from DATE      first day, as 2026-12-13 (default: the last day)\n"
                     "  --to DATE        last day, included (default: today)\n"
                     "  --by PERIOD      one row per day, week (ISO, 2026-W50), month or year;\n"
                     "                   without it one row for the whole time asked\n"
@@ -204,9 +204,10 @@ class Command {
         if (!kind) return UsageError("unknown KIND " + args_.words[0]);
         if (args_.words.size() > 1) return UsageError("unexpected " + args_.words[1]);
         query.Kind = *kind;
-        query.From = Option("--from", Today());
-        query.To = Option("--to", Has("--from") ? query.From : Today());
-        if (!Has("--from") && Has("--to")) query.From = query.To;
+        // Up to today unless told; a period that ends earlier is that day
+        // alone unless it says where it starts.
+        query.To = Option("--to", Today());
+        query.From = Option("--from", query.To);
         for (const std::string* date : {&query.From, &query.To})
             if (!IsIsoDate(*date)) return UsageError("not a date: " + *date + " (as 2026-12-13)");
         if (query.From > query.To) return UsageError("--from is after --to");

@@ -85,6 +85,13 @@ TEST_F(VemoHistory, ClosingsAsJsonAndTheShopAsText) {
         << outcome.out;
 }
 
+TEST_F(VemoHistory, APeriodWithoutItsFirstDayIsItsLastDayAlone) {
+    const auto outcome = Vemo({"history", "closings", "--to", "2026-12-11", "--format", "csv"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 3) << outcome.out;
+    EXPECT_EQ(outcome.out.find("2026-12-12"), std::string::npos) << outcome.out;
+}
+
 TEST_F(VemoHistory, AClosingIsReprintedByteForByte) {
     auto outcome = Vemo({"history", "closing", "2", "--ecr", "1"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
