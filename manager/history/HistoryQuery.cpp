@@ -285,6 +285,11 @@ void StationParts(const std::string& station, bool onServer, const SumMarks& mar
     const bool byMonths = query.By != HistoryGrouping::Day && query.By != HistoryGrouping::Week &&
                           !marks.MonthCut.empty() && firstFull <= lastFull;
     const std::string sums = "code, name, qty, amount, decimals";
+    // The rows past a mark are few and found by their seq; SQLite, without
+    // statistics, would rather walk an index over the whole period, so it is
+    // told not to (a unary + hides a column from its indexes). The server
+    // weighs its own statistics.
+    const std::string byRowsOnly = onServer ? "" : "+";
     if (byMonths) {
         const std::string months = Quoted(firstFull) + " AND " + Quoted(lastFull);
         parts.push_back(select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
@@ -295,7 +300,8 @@ void StationParts(const std::string& station, bool onServer, const SumMarks& mar
                         Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to +
                         ofStation("d"));
         parts.push_back(select("d") + sums + " FROM article_day d WHERE d.seq > " +
-                        marks.MonthUpto + " AND d.month BETWEEN " + months + ofStation("d"));
+                        marks.MonthUpto + " AND " + byRowsOnly + "d.month BETWEEN " + months +
+                        ofStation("d"));
     } else {
         parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
                         " AND " + to + ofStation("d"));
@@ -306,9 +312,10 @@ void StationParts(const std::string& station, bool onServer, const SumMarks& mar
     parts.push_back(select("t") + bookings +
                     "t.day >= " + (marks.DayCut > query.From ? Quoted(marks.DayCut) : from) +
                     " AND t.day <= " + to + ofStation("t"));
-    parts.push_back(select("t") + bookings + "t.seq > " + marks.DayUpto + " AND t.day >= " + from +
-                    " AND t.day <= " + to + " AND t.day < " + Quoted(marks.DayCut) +
-                    ofStation("t"));
+    const std::string day = byRowsOnly + "t.day";
+    parts.push_back(select("t") + bookings + "t.seq > " + marks.DayUpto + " AND " + day +
+                    " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
+                    Quoted(marks.DayCut) + ofStation("t"));
 }
 
 std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,

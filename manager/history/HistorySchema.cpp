@@ -158,9 +158,12 @@ const Index VersionOneIndexes[] = {
     {"booking_on_day", "booking", "day", false, Index::Server},
 };
 const Index StationSumIndexes[] = {
-    {"article_day_by_day", "article_day", "day", false},
+    // Covering: a period's sums are read from the index alone.
+    {"article_day_by_day", "article_day",
+     "day, code, qty, amount, decimals, name, week, month, year", false},
     {"article_day_by_month", "article_day", "month", false},
-    {"article_month_by_month", "article_month", "month", false},
+    {"article_month_by_month", "article_month", "month, code, qty, amount, decimals, name, year",
+     false},
 };
 
 const char* SqliteType(ColumnType type) {
