@@ -241,7 +241,7 @@ std::string MonthAfter(const std::string& month, int step) {
     int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2)) + step;
     if (number > 12) number = 1, ++year;
     if (number < 1) number = 12, --year;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d", year, number);
     return text;
 }

@@ -70,7 +70,7 @@ std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp) {
     const int64_t thursday = days + (4 - keys.Weekday);
     const int64_t weekYear = YearOfDays(thursday);
     const int64_t week = (thursday - DaysFromCivil(weekYear, 1, 1)) / 7 + 1;
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%04lld-W%02lld", static_cast<long long>(weekYear),
                   static_cast<long long>(week));
     keys.Week = text;

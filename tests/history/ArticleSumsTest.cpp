@@ -88,7 +88,7 @@ TEST_F(HistoryFixture, TheShopsArticlesFromTheSumsAreTheBookingsSums) {
         date.tm_mday = 20 + offset;
         date.tm_hour = 12;
         std::mktime(&date);
-        char text[40];
+        char text[96];
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:00:00+01:00", date.tm_year + 1900,
                       date.tm_mon + 1, date.tm_mday, hour);
         return std::string(text);
@@ -102,7 +102,7 @@ TEST_F(HistoryFixture, TheShopsArticlesFromTheSumsAreTheBookingsSums) {
                                                           {"2025-12-31", "2026-01-01"}})
         for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week,
                         HistoryGrouping::Month, HistoryGrouping::Year})
-            questions.push_back({.Kind = HistoryKind::Articles, .From = from, .To = to, .By = by});
+            questions.push_back(Question(HistoryKind::Articles, from, to, by));
 
     for (int round = 0; round < 60; ++round) {
         // A stretch of the journal: mostly the current day and the next,

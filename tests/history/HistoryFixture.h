@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempFolder.h"
+#include "history/HistoryQuery.h"
 #include "history/HistoryStore.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,16 @@ class HistoryFixture : public ::testing::Test {
         }
         report.Text = "      T O T A L S   S A L E S   " + stamp + "\r\n \r\n";
         return report;
+    }
+
+    static HistoryQuery Question(HistoryKind kind, std::string from, std::string to,
+                                 HistoryGrouping by = HistoryGrouping::Whole) {
+        HistoryQuery query;
+        query.Kind = kind;
+        query.From = std::move(from);
+        query.To = std::move(to);
+        query.By = by;
+        return query;
     }
 
     static std::time_t LocalTime(const std::string& stamp) {

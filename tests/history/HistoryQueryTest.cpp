@@ -72,10 +72,8 @@ class ShopHistory : public HistoryFixture {
 using Lines = std::vector<std::string>;
 
 TEST_F(ShopHistory, TotalsCountClosingsOnlyPerPeriodAndRegister) {
-    HistoryQuery query{.Kind = HistoryKind::Totals,
-                       .From = "2026-12-11",
-                       .To = "2026-12-13",
-                       .By = HistoryGrouping::Day};
+    HistoryQuery query =
+        Question(HistoryKind::Totals, "2026-12-11", "2026-12-13", HistoryGrouping::Day);
     EXPECT_EQ(Columns(Ask(query), {"station", "ecr", "period", "net", "gross", "void_count"}),
               (Lines{"shop-1 - 2026-12-11 30.00 31.00 2", "shop-1 - 2026-12-12 50.00 51.50 3"}));
     query.Ecrs = {2};
@@ -95,10 +93,8 @@ TEST_F(ShopHistory, TotalsCountClosingsOnlyPerPeriodAndRegister) {
 }
 
 TEST_F(ShopHistory, GroupsByWeekAndYear) {
-    HistoryQuery query{.Kind = HistoryKind::Totals,
-                       .From = "2026-01-01",
-                       .To = "2026-12-31",
-                       .By = HistoryGrouping::Week};
+    HistoryQuery query =
+        Question(HistoryKind::Totals, "2026-01-01", "2026-12-31", HistoryGrouping::Week);
     EXPECT_EQ(Columns(Ask(query), {"period", "net"}), (Lines{"2026-W50 80.00"}));
     query.By = HistoryGrouping::Year;
     query.From = "2026-12-01";
@@ -106,7 +102,7 @@ TEST_F(ShopHistory, GroupsByWeekAndYear) {
 }
 
 TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
-    HistoryQuery query{.Kind = HistoryKind::Articles, .From = "2026-12-12", .To = "2026-12-13"};
+    HistoryQuery query = Question(HistoryKind::Articles, "2026-12-12", "2026-12-13");
     EXPECT_EQ(Columns(Ask(query), {"period", "code", "name", "qty", "amount"}),
               (Lines{"2026-12-12/2026-12-13 700 CAF\xC8 2.000 6.66",
                      "2026-12-12/2026-12-13 1001 MILK 1.000 1.50"}));
@@ -122,7 +118,7 @@ TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
 }
 
 TEST_F(ShopHistory, HoursByWeekdayAndTenders) {
-    HistoryQuery query{.Kind = HistoryKind::Hours, .From = "2026-12-11", .To = "2026-12-12"};
+    HistoryQuery query = Question(HistoryKind::Hours, "2026-12-11", "2026-12-12");
     const Lines hours = Columns(Ask(query), {"weekday", "hour", "receipts", "amount"});
     // Friday the 11th and Saturday the 12th, each with hours 9 and 17 only
     // carrying figures; every hour is kept, so 2 x 24 rows.
@@ -136,7 +132,7 @@ TEST_F(ShopHistory, HoursByWeekdayAndTenders) {
 }
 
 TEST_F(ShopHistory, ClosingsAreListedPerRegisterInOrder) {
-    HistoryQuery query{.Kind = HistoryKind::Closings, .From = "2026-12-11", .To = "2026-12-13"};
+    HistoryQuery query = Question(HistoryKind::Closings, "2026-12-11", "2026-12-13");
     const HistoryTable table = Ask(query);
     std::vector<std::string> names;
     for (const auto& column : table.Columns)

@@ -204,12 +204,8 @@ TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
             for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}})
                 for (const auto& [from, to] : {std::pair{"2026-12-01", "2026-12-02"},
                                                std::pair{"2026-11-01", "2026-12-31"}}) {
-                    HistoryQuery query{.Kind = static_cast<HistoryKind>(kind),
-                                       .From = from,
-                                       .To = to,
-                                       .By = by,
-                                       .Ecrs = ecrs,
-                                       .Station = ""};
+                    HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
+                    query.Ecrs = ecrs;
                     auto local = RunHistoryQuery(*store, query);
                     query.Station = "north";
                     auto remote = RunHistoryQuery(*server, query);
@@ -242,7 +238,7 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(south)));
     ExpectSame(*north, *server);
     ExpectSame(south, *server);
-    HistoryQuery query{.Kind = HistoryKind::Totals, .From = "2026-12-01", .To = "2026-12-01"};
+    HistoryQuery query = Question(HistoryKind::Totals, "2026-12-01", "2026-12-01");
     auto both = std::get<HistoryTable>(RunHistoryQuery(*server, query));
     ASSERT_EQ(both.Rows.size(), 2u);
     EXPECT_EQ(both.Rows[0][0], "north");
