@@ -2,7 +2,9 @@
 #include "HistoryTab.h"
 #include "HistoryCharts.h"
 #include "PdfText.h"
+#include "TForm1.h"
 #include "TempFolder.h"
+#include "WindowFixture.h"
 #include "history/HistoryOutput.h"
 #include "history/HistoryStore.h"
 
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,45 @@ TEST_F(HistoryTabTest, SaysWhyThereIsNoAnswer) {
     tab.ToEdit()->setDate(QDate(2026, 12, 1));
     EXPECT_FALSE(tab.Ask());
     EXPECT_EQ(tab.Message()->text(), "The first day is after the last.");
+}
+
+} // namespace
+
+namespace {
+
+class HistoryInTheWindow : public WindowFixture {};
+
+TEST_F(HistoryInTheWindow, TheWindowsHistoryTabReadsTheDataFoldersHistory) {
+    OpenWindows();
+    ASSERT_TRUE(form1->History());
+    const int index = form1->Tabs()->indexOf(form1->History());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(form1->Tabs()->tabText(index), "History");
+    HistoryTab& tab = *form1->History();
+    tab.FromEdit()->setDate(QDate(2026, 12, 1));
+    tab.ToEdit()->setDate(QDate(2026, 12, 31));
+    // Before the station has kept any history.
+    EXPECT_FALSE(tab.Ask());
+    EXPECT_TRUE(tab.Message()->text().contains("no history has been kept yet"))
+        << tab.Message()->text().toStdString();
+    EXPECT_FALSE(folder.Exists("history.sqlite"));
+    {
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop");
+        ArchivedReport report;
+        report.Time = 1797000000; // 2026-12-11
+        EcrFigures figures;
+        figures.Ecr = 3;
+        figures.Totals = SalesTotals{};
+        report.Registers.push_back(figures);
+        ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+            std::get<std::unique_ptr<HistoryStore>>(opened)->ArchiveClosing(report)));
+    }
+    tab.KindBox()->setCurrentIndex(
+        tab.KindBox()->findData(static_cast<int>(HistoryKind::Closings)));
+    ASSERT_TRUE(tab.Ask()) << tab.Message()->text().toStdString();
+    ASSERT_EQ(tab.Grid()->rowCount(), 1);
+    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "3");
 }
 
 } // namespace
