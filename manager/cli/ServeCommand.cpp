@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/HistoryFeed.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
 
@@ -52,12 +53,24 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
     return true;
 }
 
-void PrintBookings(CliSession& session) {
+// Whether a booking was printed.
+bool PrintBookings(CliSession& session) {
     Station& station = session.station();
-    for (const BookedSale& sale : station.TakeBookedSales())
+    bool printed = false;
+    for (const BookedSale& sale : station.TakeBookedSales()) {
         session.Result(BookingLine(sale));
+        printed = true;
+    }
     for (const std::string& notice : station.TakeArticleNotices())
         session.Message("vemo: " + notice);
+    return printed;
+}
+
+// The bookings into the data folder's sales history, once they are on disk.
+void FeedHistory(CliSession& session, HistoryFeed& feed) {
+    Station& station = session.station();
+    if (const ArticleTable* table = station.Articles())
+        feed.Take(*table, station.image().Model.AmountDecimals);
 }
 
 } // namespace
@@ -69,11 +82,14 @@ int RunServe(CliSession& session, const CliRequest& request) {
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
+    HistoryFeed history(station.DataDir() + "history.sqlite",
+                        [&session](const std::string& text) { session.Message("vemo: " + text); });
     PrintBookings(session);
+    FeedHistory(session, history);
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
-            PrintBookings(session);
+            if (PrintBookings(session)) FeedHistory(session, history);
             return false;
         },
         StationLoop::Clock::time_point::max());
