@@ -70,6 +70,7 @@ HistoryStore::Open(const std::string& path, Mode mode, const std::string& statio
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 5000);
     if (auto error = store->Prepare(mode, station)) return *error;
+    if (mode == Mode::Write) store->Checkpoint();
     return store;
 }
 
@@ -104,6 +105,9 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
         // puts every commit on disk before it returns.
         if (auto error = Exec("PRAGMA journal_mode=WAL")) return error;
         if (auto error = Exec("PRAGMA synchronous=FULL")) return error;
+        // The write-ahead log is folded into the file by the imports, not by
+        // whichever commit fills it: archiving a closing does not wait for it.
+        if (auto error = Exec("PRAGMA wal_autocheckpoint=0")) return error;
         if (version < HistorySchema::Version) {
             if (auto error = Exec("BEGIN IMMEDIATE")) return error;
             for (int from = static_cast<int>(version); from < HistorySchema::Version; ++from)
@@ -130,6 +134,10 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
         return Error("the history file could not be read");
     station_ = name.Text(0);
     return std::nullopt;
+}
+
+void HistoryStore::Checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::variant<ResultRows, std::string> HistoryStore::Run(const std::string& sql,

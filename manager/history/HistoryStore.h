@@ -52,6 +52,11 @@ class HistoryStore : public HistorySource {
     std::variant<JournalImport, FileError> ImportJournal(const std::string& journalPath,
                                                          const NameLookup& nameOf, int decimals);
 
+    // Folds the write-ahead log into the file, as far as no reader holds it
+    // back. Opening and importing do it; a caller with time on its hands
+    // may too. A closing's commit never does.
+    void Checkpoint();
+
     // The saved text of closing `closing` of register `ecr`, or nothing.
     std::variant<std::optional<std::string>, FileError> ClosingText(int ecr, int64_t closing);
 

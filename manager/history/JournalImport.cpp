@@ -144,5 +144,6 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
     }
     if (auto error = UpdateArticleSums()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
+    Checkpoint();
     return result;
 }
