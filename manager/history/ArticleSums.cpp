@@ -94,3 +94,42 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
     }
     return std::nullopt;
 }
+
+std::optional<FileError> HistoryStore::UpdatePluSums() {
+    // The closings' PLU rows of the months before the last closing's month,
+    // summed for the shop: a year's PLUs in some tens of thousands of rows.
+    const Mark mark = LastMark(db_, "plu");
+    const auto lastMonth =
+        OneText(db_, "SELECT max(r.month) FROM closing c JOIN report r ON r.seq = c.report");
+    if (!lastMonth || *lastMonth <= mark.Cut) return std::nullopt;
+    const int64_t upto = std::stoll(*OneText(db_, "SELECT max(seq) FROM closing"));
+    const std::string rows =
+        "SELECT r.month, r.year, p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r "
+        "JOIN closing c ON c.report = r.seq JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "
+        "JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
+    SqliteStatement sum(
+        db_, "INSERT INTO plu_month (month, year, plu, code, name, qty, amount, "
+             "decimals) SELECT month, max(year), plu, max(code), max(name), "
+             "sum(qty), sum(amount), max(decimals) FROM (" +
+                 rows + "r.month >= $1 AND r.month < $2 AND c.seq <= $3 UNION ALL " + rows +
+                 "c.seq > $4 AND c.seq <= $3 AND +r.month < $1) GROUP BY month, "
+                 "plu");
+    sum.Bind(1, mark.Cut);
+    sum.Bind(2, *lastMonth);
+    sum.Bind(3, upto);
+    sum.Bind(4, mark.Upto);
+    if (sum.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
+    SqliteStatement add(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('plu', $1, $2)");
+    add.Bind(1, upto);
+    add.Bind(2, *lastMonth);
+    if (add.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
+    return std::nullopt;
+}
+
+std::optional<FileError> HistoryStore::UpdateSums() {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    if (auto error = UpdatePluSums()) return Rollback(*error);
+    if (auto error = UpdateArticleSums()) return Rollback(*error);
+    if (auto error = Exec("COMMIT")) return Rollback(*error);
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -318,6 +319,107 @@ void StationParts(const std::string& station, bool onServer, const SumMarks& mar
                     Quoted(marks.DayCut) + ofStation("t"));
 }
 
+// The months of the period wholly asked for and summed (before `cut`), or
+// nothing.
+std::optional<std::pair<std::string, std::string>> SummedMonths(const HistoryQuery& query,
+                                                                const std::string& cut) {
+    if (cut.empty() || query.By == HistoryGrouping::Day || query.By == HistoryGrouping::Week)
+        return std::nullopt;
+    std::string first = query.From.substr(0, 7), last = query.To.substr(0, 7);
+    if (query.From.substr(8) != "01") first = MonthAfter(first, 1);
+    if (!IsLastDayOfMonth(query.To)) last = MonthAfter(last, -1);
+    if (last >= cut) last = MonthAfter(cut, -1);
+    if (first > last) return std::nullopt;
+    return std::pair{first, last};
+}
+
+// One station's part of the shop's PLUs: the month sums of the whole months
+// asked for, and the closings' rows the sums do not hold (other days, and
+// closings archived after the sums were made), each
+// `SELECT station, period, plu, code, name, qty, amount, decimals`.
+void PluParts(const std::string& station, bool onServer, const std::string& upto,
+              const std::string& cut, const HistoryQuery& query, std::vector<std::string>& parts) {
+    const char* periodColumn = PeriodColumn(query.By);
+    auto select = [&](const char* table) {
+        return "SELECT " + Quoted(station) + " AS station, " +
+               (periodColumn
+                    ? std::string(table) + "." + periodColumn
+                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
+               " AS period, ";
+    };
+    auto same = [&](const char* a, const char* b) {
+        return onServer ? std::string(" AND ") + a + ".station = " + b + ".station" : std::string();
+    };
+    const std::string ofStation = onServer ? " AND r.station = " + Quoted(station) : "";
+    const std::string rows =
+        select("r") +
+        "p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r JOIN closing c ON "
+        "c.report = r.seq" +
+        same("c", "r") + " JOIN plu p ON p.report = c.report AND p.ecr = c.ecr" + same("p", "c") +
+        " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + same("e", "c") + " WHERE ";
+    const std::string from = Quoted(query.From), to = Quoted(query.To);
+    const auto months = SummedMonths(query, cut);
+    if (!months) {
+        parts.push_back(rows + "r.day BETWEEN " + from + " AND " + to + ofStation);
+        return;
+    }
+    const auto& [first, last] = *months;
+    parts.push_back(select("m") +
+                    "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
+                    "plu_month m WHERE m.month BETWEEN " +
+                    Quoted(first) + " AND " + Quoted(last) +
+                    (onServer ? " AND m.station = " + Quoted(station) : ""));
+    parts.push_back(rows + "r.day >= " + from + " AND r.day < " + Quoted(first + "-01") +
+                    ofStation);
+    parts.push_back(rows + "r.day >= " + Quoted(MonthAfter(last, 1) + "-01") +
+                    " AND r.day <= " + to + ofStation);
+    // Closings archived after the sums were made, found by their seq.
+    parts.push_back(rows + "c.seq > " + upto + " AND " + (onServer ? "" : "+") +
+                    "r.month BETWEEN " + Quoted(first) + " AND " + Quoted(last) + ofStation);
+}
+
+std::variant<HistoryTable, std::string> PluFromSums(HistorySource& source,
+                                                    const HistoryQuery& query) {
+    const bool onServer = source.HoldsStations();
+    std::map<std::string, std::pair<std::string, std::string>> stations; // upto, cut
+    if (onServer) {
+        auto known = source.Run(query.Station.empty()
+                                    ? "SELECT DISTINCT station FROM closing"
+                                    : "SELECT DISTINCT station FROM closing WHERE station = $1",
+                                query.Station.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{query.Station});
+        if (auto* error = std::get_if<std::string>(&known)) return *error;
+        for (const auto& row : std::get<ResultRows>(known))
+            stations[*row[0]] = {"0", ""};
+    } else {
+        stations[source.StationName()] = {"0", ""};
+    }
+    auto marks = source.Run(
+        onServer ? "SELECT station, upto, cut FROM sum_mark WHERE (station, seq) IN (SELECT "
+                   "station, max(seq) FROM sum_mark WHERE level = 'plu' GROUP BY station)"
+                 : "SELECT '', upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) FROM "
+                   "sum_mark WHERE level = 'plu')",
+        {});
+    if (auto* error = std::get_if<std::string>(&marks)) return *error;
+    for (const auto& row : std::get<ResultRows>(marks)) {
+        const auto found = stations.find(onServer ? *row[0] : source.StationName());
+        if (found != stations.end()) found->second = {*row[1], *row[2]};
+    }
+    std::vector<std::string> parts;
+    for (const auto& [station, mark] : stations)
+        PluParts(station, onServer, mark.first, mark.second, query, parts);
+    if (parts.empty()) return Answer(Spec(HistoryKind::Plu), {});
+    std::string sql = "SELECT station, NULL, period, max(decimals), plu, max(code), max(name), "
+                      "sum(qty), sum(amount) FROM (";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + parts[i];
+    sql += ") sums GROUP BY station, period, plu ORDER BY station, period, plu";
+    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
+    auto rows = source.Run(sql, {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    return Answer(Spec(HistoryKind::Plu), std::get<ResultRows>(rows));
+}
+
 std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
                                                          const HistoryQuery& query) {
     const bool onServer = source.HoldsStations();
@@ -421,6 +523,7 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     // from the bookings.
     if (query.Kind == HistoryKind::Articles && query.Ecrs.empty())
         return ArticlesFromSums(source, query);
+    if (query.Kind == HistoryKind::Plu && query.Ecrs.empty()) return PluFromSums(source, query);
     const KindSpec& spec = Spec(query.Kind);
     // The bookings carry their own period columns; the figures of a closing
     // take those of their report.

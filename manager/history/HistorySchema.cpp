@@ -125,8 +125,19 @@ const std::vector<Table> StationSums = {
       {"qty", Integer},
       {"amount", Integer},
       {"decimals", Integer}}},
+    // The closings' PLU rows of a month, for the whole shop.
+    {"plu_month",
+     {{"month", Text},
+      {"year", Text},
+      {"plu", Integer},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
     // level "day": upto is a booking's seq, cut a day; level "month": upto
-    // is an article_day seq, cut a month. The last mark of a level holds.
+    // is an article_day seq, cut a month; level "plu": upto is a closing's
+    // seq, cut a month. The last mark of a level holds.
     {"sum_mark", {{"level", Text}, {"upto", Integer}, {"cut", Text}}},
 };
 
@@ -164,6 +175,10 @@ const Index StationSumIndexes[] = {
     {"article_day_by_month", "article_day", "month", false},
     {"article_month_by_month", "article_month", "month, code, qty, amount, decimals, name, year",
      false},
+    {"plu_month_by_month", "plu_month", "month, plu, qty, amount, decimals, code, name, year",
+     false},
+    // A closing's PLU rows, found from its report's period.
+    {"report_by_month", "report", "month", false},
 };
 
 const char* SqliteType(ColumnType type) {

@@ -70,7 +70,12 @@ HistoryStore::Open(const std::string& path, Mode mode, const std::string& statio
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 5000);
     if (auto error = store->Prepare(mode, station)) return *error;
-    if (mode == Mode::Write) store->Checkpoint();
+    if (mode == Mode::Write) {
+        // The sums are the archive's own index: one that cannot be brought
+        // up to date now is next time, and the questions read around it.
+        store->UpdateSums();
+        store->Checkpoint();
+    }
     return store;
 }
 

@@ -52,6 +52,12 @@ class HistoryStore : public HistorySource {
     std::variant<JournalImport, FileError> ImportJournal(const std::string& journalPath,
                                                          const NameLookup& nameOf, int decimals);
 
+    // Brings the sums that answer a year's questions up to date: the shop's
+    // articles by day and month, the closings' PLUs by month. Importing
+    // does it; a caller with time on its hands may too (a month's PLUs take
+    // a second or two, once a month). Archiving a closing never does.
+    std::optional<FileError> UpdateSums();
+
     // Folds the write-ahead log into the file, as far as no reader holds it
     // back. Opening and importing do it; a caller with time on its hands
     // may too. A closing's commit never does.
@@ -84,6 +90,7 @@ class HistoryStore : public HistorySource {
     std::variant<std::vector<ClosingNumber>, FileError> InsertClosings(int64_t report);
     std::optional<FileError> Rollback(FileError error);
     std::optional<FileError> UpdateArticleSums();
+    std::optional<FileError> UpdatePluSums();
 
     std::string path_;
     sqlite3* db_;

@@ -143,6 +143,7 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
         bufferStart += static_cast<int64_t>(lineStart);
     }
     if (auto error = UpdateArticleSums()) return *Rollback(*error);
+    if (auto error = UpdatePluSums()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     Checkpoint();
     return result;

@@ -52,8 +52,10 @@ class ServerFixture : public HistoryFixture {
 
     // A few days of a shop: closings of every kind and a journal.
     void Fill(HistoryStore& store, int journalLines = 400) {
-        for (int day = 1; day <= 3; ++day) {
-            const std::string stamp = "2026-12-0" + std::to_string(day) + " 20:00";
+        // Over the turn of the month too, so that the station sums a month.
+        for (int day = 0; day <= 3; ++day) {
+            const std::string stamp =
+                day == 0 ? "2026-11-30 20:00" : "2026-12-0" + std::to_string(day) + " 20:00";
             ArchivedReport totals = Totals(stamp, {1, 2, 3});
             totals.Text = "T\tab\\slash\r\nCAF\xC8 " + stamp + "\r\n";
             ASSERT_TRUE(
