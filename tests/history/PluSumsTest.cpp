@@ -125,8 +125,9 @@ TEST_F(HistoryFixture, TheShopsPlusFromTheMonthSumsAreTheClosingsSums) {
             sold.insert(sold.end(), oldest->second.begin(), oldest->second.end());
             waiting.erase(oldest);
         }
-        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+        if (std::uniform_int_distribution<int>(0, 9)(random) == 0) {
             ASSERT_FALSE(store->UpdateSums());
+        }
         if (day % 20 != 19) continue;
         for (const HistoryQuery& query : questions)
             ASSERT_EQ(Answered(*store, query), Expected(sold, query))
