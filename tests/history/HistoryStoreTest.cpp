@@ -1,8 +1,12 @@
 #include "HistoryFixture.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +195,48 @@ TEST_F(HistoryFixture, ReadingNeverCreatesAFile) {
     ASSERT_TRUE(std::holds_alternative<FileError>(opened));
     EXPECT_NE(std::get<FileError>(opened).Message.find("no history"), std::string::npos);
     EXPECT_FALSE(folder.Exists("history.sqlite"));
+}
+
+} // namespace
+
+namespace {
+
+// A disk that fills while a closing is written: the closing is refused with
+// a reason, nothing of it stays, and no number is used up.
+TEST_F(HistoryFixture, AClosingTheDiskCannotTakeIsRefusedAndLeavesNoTrace) {
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        Closed(*store, Totals("2026-12-12 20:00", {1, 2}));
+    }
+    ArchivedReport big = Totals("2026-12-13 20:00", {1, 2});
+    for (EcrFigures& figures : big.Registers)
+        for (int plu = 1; plu <= 4000; ++plu)
+            figures.Plus.push_back(
+                {plu, std::to_string(8000000000000LL + plu), "ARTICLE", 1, 1.0, 100.0});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+        if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened)) ::_exit(3);
+        // From here on no file of this process may grow past 256 KiB.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto refused = std::get<std::unique_ptr<HistoryStore>>(opened)->ArchiveClosing(big);
+        const auto* error = std::get_if<FileError>(&refused);
+        ::_exit(error && error->File == Path() && !error->Message.empty() ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM plu"), "0");
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM report"), "1");
+    EXPECT_EQ(Closed(*store, Totals("2026-12-13 21:00", {2})),
+              (std::vector<ClosingNumber>{{2, 2}}));
 }
 
 } // namespace
