@@ -18,7 +18,7 @@ namespace {
 const char Usage[] =
     "usage: vemo [--data DIR] history KIND [--from DATE] [--to DATE] [--by day|week|month|year]\n"
     "            [--ecr N[,N...]] [--format text|csv|json] [--db URL] [--station NAME]\n"
-    "            [--top N]\n"
+    "            [--top N | --bottom N]\n"
     "       vemo [--data DIR] history closing N --ecr E [--db URL] [--station NAME]\n"
     "       vemo [--data DIR] history import --journal FILE [--decimals D]\n"
     "       vemo [--data DIR] sync --to postgresql://...\n";
@@ -44,6 +44,7 @@ const char Help[] = "\n"
                     "                   folder)\n"
                     "  --station NAME   on a server, one station only (default: each apart)\n"
                     "  --top N          the first N rows only; articles come best sold first\n"
+                    "  --bottom N       articles: the N worst sold of those sold at all\n"
                     "\n"
                     "history closing N --ecr E writes closing N of register E as its report\n"
                     "text, byte for byte as it was saved. history import adds the sales and\n"
@@ -60,9 +61,9 @@ struct Arguments {
     bool help = false;
 };
 
-const char* const ValueOptions[] = {"--data",    "--capture", "--from",     "--to",
-                                    "--by",      "--ecr",     "--format",   "--db",
-                                    "--station", "--journal", "--decimals", "--top"};
+const char* const ValueOptions[] = {"--data",     "--capture", "--from",  "--to",      "--by",
+                                    "--ecr",      "--format",  "--db",    "--station", "--journal",
+                                    "--decimals", "--top",     "--bottom"};
 
 bool TakesValue(const std::string& word) {
     for (const char* option : ValueOptions)
@@ -196,8 +197,8 @@ class Command {
     }
 
     int Query() {
-        if (auto refused = OnlyOptions(
-                {"--from", "--to", "--by", "--ecr", "--format", "--db", "--station", "--top"}))
+        if (auto refused = OnlyOptions({"--from", "--to", "--by", "--ecr", "--format", "--db",
+                                        "--station", "--top", "--bottom"}))
             return *refused;
         HistoryQuery query;
         const auto kind = HistoryKindFromWord(args_.words[0]);
@@ -225,12 +226,19 @@ class Command {
         if (format != "text" && format != "csv" && format != "json")
             return UsageError("--format takes text, csv or json");
         query.Station = Option("--station");
-        if (Has("--top")) {
-            const std::string top = Option("--top");
+        if (Has("--top") && Has("--bottom")) return UsageError("--top or --bottom, not both");
+        for (const char* option : {"--top", "--bottom"}) {
+            if (!Has(option)) continue;
+            const std::string rows = Option(option);
             const auto [end, problem] =
-                std::from_chars(top.data(), top.data() + top.size(), query.Top);
-            if (problem != std::errc() || end != top.data() + top.size() || query.Top < 1)
-                return UsageError("--top takes a number of rows, 1 or more");
+                std::from_chars(rows.data(), rows.data() + rows.size(), query.Top);
+            if (problem != std::errc() || end != rows.data() + rows.size() || query.Top < 1)
+                return UsageError(std::string(option) + " takes a number of rows, 1 or more");
+        }
+        if (Has("--bottom")) {
+            if (query.Kind != HistoryKind::Articles)
+                return UsageError("--bottom goes with articles");
+            query.Bottom = true;
         }
         auto source = OpenSource(HistoryStore::Mode::Read);
         if (auto* error = std::get_if<std::string>(&source)) return Failure(*error);

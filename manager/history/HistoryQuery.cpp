@@ -459,7 +459,8 @@ std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
                       "sum(amount) FROM (";
     for (std::size_t i = 0; i < parts.size(); ++i)
         sql += (i ? " UNION ALL " : "") + parts[i];
-    sql += ") sums GROUP BY station, period, code ORDER BY station, period, 8 DESC, code";
+    sql += std::string(") sums GROUP BY station, period, code ORDER BY station, period, 8 ") +
+           (query.Bottom ? "ASC" : "DESC") + ", code";
     if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(sql, {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
@@ -552,7 +553,7 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     std::string order = " ORDER BY 1";
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
-    order += spec.Order;
+    order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
     if (query.Top > 0) order += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;

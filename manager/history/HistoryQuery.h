@@ -29,6 +29,9 @@ struct HistoryQuery {
     // The first rows only (0: all): with articles, whose rows come best
     // sold first, the top sellers.
     int Top = 0;
+    // Articles worst sold first (with Top: the bottom sellers of the ones
+    // sold at all).
+    bool Bottom = false;
 };
 
 struct HistoryColumn {

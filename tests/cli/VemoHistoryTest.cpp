@@ -116,6 +116,8 @@ TEST_F(VemoHistory, ABadQuestionIsAUsageError) {
         {{"history", "totals", "--journal", "x"}, "--journal does not go with history totals"},
         {{"history", "closing", "1"}, "history closing needs one register"},
         {{"history", "closing", "0", "--ecr", "1"}, "not a closing number: 0"},
+        {{"history", "totals", "--bottom", "3"}, "--bottom goes with articles"},
+        {{"history", "articles", "--top", "3", "--bottom", "3"}, "--top or --bottom, not both"},
         {{"sync"}, "sync needs --to postgresql://"},
     };
     for (const auto& [args, message] : cases) {

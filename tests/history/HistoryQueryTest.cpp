@@ -115,6 +115,13 @@ TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
     query.By = HistoryGrouping::Whole;
     query.Top = 1;
     EXPECT_EQ(Columns(Ask(query), {"code", "amount"}), (Lines{"700 6.66"}));
+    // And the worst, of the ones sold: from the sums, and from the bookings
+    // register by register.
+    query.Bottom = true;
+    EXPECT_EQ(Columns(Ask(query), {"code", "amount"}), (Lines{"1001 1.50"}));
+    query.Ecrs = {1, 2};
+    query.Top = 2;
+    EXPECT_EQ(Columns(Ask(query), {"ecr", "code", "amount"}), (Lines{"1 700 3.33", "2 1001 1.50"}));
 }
 
 TEST_F(ShopHistory, HoursByWeekdayAndTenders) {
