@@ -162,7 +162,10 @@ std::string Overview() {
            "  report KIND      read the registers' sales into a report; save, zero\n"
            "  serve            sell on line from the article table until stopped\n"
            "  articles ...     import, export, reprice or undo in the article table\n"
-           "                   (vemo articles --help)\n" +
+           "                   (vemo articles --help)\n"
+           "  history KIND     the sales history: closings, totals, articles ...\n"
+           "                   (vemo history --help)\n"
+           "  sync --to URL    send the sales history to a chain's PostgreSQL server\n" +
            FolderCommandSummary() + CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"

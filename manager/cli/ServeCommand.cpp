@@ -6,6 +6,7 @@
 #include "cli/ListeningLink.h"
 #include "cli/PortRelease.h"
 #include "cli/ServiceNotify.h"
+#include "cli/HistoryFeed.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
 
@@ -108,14 +109,25 @@ class ServeBackups {
 };
 
 // A booking is news (info); what the table says is a write that failed or
-// a repair (error): someone should look.
-void PrintBookings(CliSession& session) {
+// a repair (error): someone should look. Whether a booking was printed.
+bool PrintBookings(CliSession& session) {
     Station& station = session.station();
-    for (const BookedSale& sale : station.TakeBookedSales())
+    bool printed = false;
+    for (const BookedSale& sale : station.TakeBookedSales()) {
         session.Result(JournalPrefix(1, JournalPriority::Info) + BookingLine(sale));
+        printed = true;
+    }
     for (const std::string& notice : station.TakeArticleNotices())
         Tell(session, JournalPriority::Error, notice);
     session.TellAuditProblems();
+    return printed;
+}
+
+// The bookings into the data folder's sales history, once they are on disk.
+void FeedHistory(CliSession& session, HistoryFeed& feed) {
+    Station& station = session.station();
+    if (const ArticleTable* table = station.Articles())
+        feed.Take(*table, station.image().Model.AmountDecimals);
 }
 
 // Registers coming on and going off line, told once each time; one going off
@@ -168,7 +180,10 @@ int RunServe(CliSession& session, const CliRequest& request) {
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
+    HistoryFeed history(station.DataDir() + "history.sqlite",
+                        [&session](const std::string& text) { session.Message("vemo: " + text); });
     PrintBookings(session);
+    FeedHistory(session, history);
     // Ready: the ports have been opened (one that failed is tried again
     // while the station runs, so it does not hold the service back) and the
     // table is open.
@@ -184,7 +199,7 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // Until SIGINT or SIGTERM: each booking is on disk before its line.
     session.loop().RunUntil(
         [&] {
-            PrintBookings(session);
+            if (PrintBookings(session)) FeedHistory(session, history);
             online.Turn(session);
             backups.Turn();
             if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {

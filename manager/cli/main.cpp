@@ -6,6 +6,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
 #include "cli/HelpTexts.h"
+#include "cli/HistoryCommand.h"
 #include "cli/Interrupt.h"
 #include "startup/InstallLayout.h"
 
@@ -28,11 +29,13 @@ int Help(const CliRequest& request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     // The article table in and out: a command of its own, without the registers.
-    if (auto done = RunArticlesIfAsked(std::vector<std::string>(argv + 1, argv + argc),
-                                       ProgramFolder(argv[0]), stdout, stderr))
-        return *done;
-    const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto done = RunArticlesIfAsked(args, ProgramFolder(argv[0]), stdout, stderr)) return *done;
+    // The history needs no register, port or session: it has its own parser.
+    if (IsHistoryCommand(args))
+        return RunHistoryCommand(args, ProgramFolder(argv[0]), stdout, stderr);
+    const ParsedArguments parsed = ParseArguments(args);
     if (!parsed.request) {
         std::fprintf(stderr, "vemo: %s\n%s", parsed.error.c_str(),
                      HelpTexts::UsageLine(parsed.command).c_str());

@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "ArticlesTab.h"
+#include "HistoryTab.h"
 #include "MainMenus.h"
 #include "OnlineStatusBar.h"
 #include "ProgressPanel.h"
@@ -25,6 +26,7 @@
 #include "backup/StationBackup.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
+#include "history/HistoryStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -173,6 +175,16 @@ void TForm1::BuildTabs() {
         pages[i]->setObjectName(kTabs[i].name);
         tabs_->addTab(pages[i], QString());
     }
+    // The sales history, read from the station's file at each question.
+    history_ = new HistoryTab(
+        [path = station_.DataDir() +
+                "history.sqlite"]() -> std::variant<std::unique_ptr<HistorySource>, std::string> {
+            auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+            if (auto* error = std::get_if<FileError>(&opened)) return error->Describe();
+            return std::unique_ptr<HistorySource>(
+                std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
+        });
+    tabs_->addTab(history_, "History");
     layout->addWidget(tabs_, 1);
     progress_ = new ProgressPanel(station_);
     layout->addWidget(progress_);

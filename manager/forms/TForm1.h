@@ -12,6 +12,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class ArticlesTab;
+class HistoryTab;
 class MainMenus;
 class OnlineStatusBar;
 class ProgressPanel;
@@ -55,6 +56,7 @@ class TForm1 : public QMainWindow {
     QTabWidget* Tabs() const { return tabs_; }
     ReportsTab* Reports() const { return reports_; }
     ArticlesTab* Articles() const { return articles_; }
+    HistoryTab* History() const { return history_; }
     // The editing forms, once their menu item has made them.
     TPluEditForm* PluEditForm() const { return pluEditForm_; }
     TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
@@ -105,6 +107,7 @@ class TForm1 : public QMainWindow {
     Rs232MonitorTab* rs232Monitor_ = nullptr;
     ReportsTab* reports_ = nullptr;
     ArticlesTab* articles_ = nullptr;
+    HistoryTab* history_ = nullptr;
     ProgressPanel* progress_ = nullptr;
     OnlineStatusBar* statusBar_ = nullptr;
     StationPump* pump_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "articles/ArticleFields.h"
 #include "articles/ArticleTable.h"
+#include "history/HistoryStore.h"
 
 #include <csignal>
 #include <thread>
@@ -161,3 +162,47 @@ TEST_F(VemoServe, TheTableOfTheDefaultsAndItsOwnJournal) {
 }
 
 } // namespace
+
+TEST_F(VemoServe, BookingsGoToTheSalesHistoryAsTheyAreBooked) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    emulator->typeKeys(1, "3*12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 2)) << Journal();
+    // The station's next poll imports what it booked.
+    std::this_thread::sleep_for(500ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    auto opened = HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Read);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened))
+        << std::get<FileError>(opened).Describe();
+    auto rows = std::get<std::unique_ptr<HistoryStore>>(opened)->Run(
+        "SELECT ecr, code, name, qty, amount FROM booking ORDER BY seq", {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows));
+    const ResultRows expected = {{"1", "12345", "MILK", "1000", "150"},
+                                 {"1", "12345", "MILK", "3000", "450"}};
+    EXPECT_EQ(std::get<ResultRows>(rows), expected);
+}
+
+TEST_F(VemoServe, AHistoryThatIsNotOursIsToldAndSellingGoesOn) {
+    folder.Write("history.sqlite", "these are not the station's figures\n");
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 2)) << Journal();
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\nsale\t1\t12345\t1\t150\n");
+    const std::string told = "vemo: " + folder.File("history.sqlite") +
+                             ": not a history file of this program: selling goes on without the "
+                             "sales history\n";
+    EXPECT_TRUE(Contains(run.err, told)) << run.err;
+    // Told once, not at each booking.
+    EXPECT_EQ(run.err.find(told), run.err.rfind(told));
+    EXPECT_EQ(folder.Read("history.sqlite"), "these are not the station's figures\n");
+}

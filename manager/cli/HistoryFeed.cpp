@@ -1,0 +1,45 @@
+#include "cli/HistoryFeed.h"
+
+#include "articles/ArticleFields.h"
+#include "articles/ArticleTable.h"
+#include "history/HistoryStore.h"
+
+#include <unistd.h>
+
+namespace {
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "station";
+    return name;
+}
+
+} // namespace
+
+HistoryFeed::HistoryFeed(std::string historyPath, Tell tell)
+    : path_(std::move(historyPath)), tell_(std::move(tell)) {}
+
+HistoryFeed::~HistoryFeed() = default;
+
+void HistoryFeed::Take(const ArticleTable& table, int decimals) {
+    if (given_up_) return;
+    if (!store_) {
+        auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, HostName());
+        if (auto* error = std::get_if<FileError>(&opened)) {
+            tell_(error->Describe() + ": selling goes on without the sales history");
+            given_up_ = true;
+            return;
+        }
+        store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+    }
+    const auto nameOf = [&table](std::string_view code) {
+        const auto record = table.FindCode(code);
+        return record ? std::string(table.Text(*record, NameField)) : std::string();
+    };
+    auto imported = store_->ImportJournal(table.Journal().Path(), nameOf, decimals);
+    if (auto* error = std::get_if<FileError>(&imported)) {
+        tell_(error->Describe() + ": selling goes on without the sales history");
+        given_up_ = true;
+        store_.reset();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "history/HistoryQuery.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+class HistoryChartWidget;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPagedPaintDevice;
+class QPushButton;
+class QTableWidget;
+
+// "History": a period, what to ask and how to group it; the trend and bar
+// charts of the answer, its table, and Save as CSV, Save as PDF, Print.
+class HistoryTab : public QWidget {
+    Q_OBJECT
+  public:
+    // Gives the history to ask (the station's file, opened to read), or why
+    // there is none; called at each question, so that a history made after
+    // the window opened is found.
+    using Opener = std::function<std::variant<std::unique_ptr<HistorySource>, std::string>()>;
+    explicit HistoryTab(Opener open, QWidget* parent = nullptr);
+
+    // Asks what the controls say. False when the history could not answer;
+    // the reason is shown above the table.
+    bool Ask();
+    const HistoryTable& Answer() const { return answer_; }
+
+    // Error texts, or nothing when written.
+    std::optional<std::string> SaveCsv(const std::string& path) const;
+    std::optional<std::string> SavePdf(const std::string& path) const;
+
+    QComboBox* KindBox() const { return kind_; }
+    QComboBox* ByBox() const { return by_; }
+    QDateEdit* FromEdit() const { return from_; }
+    QDateEdit* ToEdit() const { return to_; }
+    QTableWidget* Grid() const { return grid_; }
+    HistoryChartWidget* Charts() const { return charts_; }
+    QLabel* Message() const { return message_; }
+
+  private:
+    void Paint(QPagedPaintDevice& device) const;
+    void ChooseCsv();
+    void ChoosePdf();
+    void Print();
+
+    Opener open_;
+    HistoryQuery asked_;
+    HistoryTable answer_;
+    QComboBox* kind_ = nullptr;
+    QComboBox* by_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLabel* message_ = nullptr;
+    HistoryChartWidget* charts_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QPushButton* saveCsv_ = nullptr;
+    QPushButton* savePdf_ = nullptr;
+    QPushButton* print_ = nullptr;
+};

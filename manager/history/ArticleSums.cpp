@@ -1,0 +1,135 @@
+// The station's sums of its bookings per article, by day and by month, for
+// the whole shop: a year's question reads some tens of thousands of sums
+// instead of millions of bookings. Sums are only added, each over bookings
+// no sum held yet: a mark (upto, cut) says that every row with seq <= upto
+// and a day (month) before cut is in the sums, so what is not is found by
+// two range reads (seq > upto, or day >= cut) and a late booking is never
+// lost nor counted twice.
+#include "history/HistoryStore.h"
+#include "history/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+struct Mark {
+    int64_t Upto = 0;
+    std::string Cut;
+};
+
+Mark LastMark(sqlite3* db, const char* level) {
+    SqliteStatement read(db, "SELECT upto, cut FROM sum_mark WHERE level = $1 ORDER BY seq DESC "
+                             "LIMIT 1");
+    read.Bind(1, std::string_view(level));
+    Mark mark;
+    if (read.Step() == SQLITE_ROW) mark = {read.Integer(0), read.Text(1)};
+    return mark;
+}
+
+std::optional<std::string> OneText(sqlite3* db, const char* sql) {
+    SqliteStatement read(db, sql);
+    if (read.Step() == SQLITE_ROW && !read.IsNull(0)) return read.Text(0);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FileError> HistoryStore::UpdateArticleSums() {
+    // Days before the last booked one are over.
+    const Mark days = LastMark(db_, "day");
+    const auto lastDay = OneText(db_, "SELECT max(day) FROM booking");
+    if (lastDay && *lastDay > days.Cut) {
+        const int64_t upto = std::stoll(*OneText(db_, "SELECT max(seq) FROM booking"));
+        const char* signedQty = "CASE WHEN kind = 'void' THEN -qty ELSE qty END";
+        const char* signedAmount = "CASE WHEN kind = 'void' THEN -amount ELSE amount END";
+        const std::string columns = std::string("day, week, month, year, code, name, ") +
+                                    signedQty + " AS qty, " + signedAmount + " AS amount, decimals";
+        SqliteStatement sum(
+            db_, "INSERT INTO article_day (day, week, month, year, code, name, qty, amount, "
+                 "decimals) SELECT day, max(week), max(month), max(year), code, max(name), "
+                 "sum(qty), sum(amount), max(decimals) FROM (SELECT " +
+                     columns +
+                     " FROM booking WHERE day >= $1 AND day < $2 AND seq <= $3 UNION ALL SELECT " +
+                     columns +
+                     " FROM booking WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY day, code");
+        sum.Bind(1, days.Cut);
+        sum.Bind(2, *lastDay);
+        sum.Bind(3, upto);
+        sum.Bind(4, days.Upto);
+        if (sum.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+        SqliteStatement mark(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('day', $1, $2)");
+        mark.Bind(1, upto);
+        mark.Bind(2, *lastDay);
+        if (mark.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+    }
+    // Months before the one of the day sums' cut are summed whole.
+    const std::string dayCut = LastMark(db_, "day").Cut;
+    const Mark months = LastMark(db_, "month");
+    const std::string monthCut = dayCut.substr(0, 7);
+    if (monthCut.size() == 7 && monthCut > months.Cut) {
+        const auto last = OneText(db_, "SELECT max(seq) FROM article_day");
+        if (!last) return std::nullopt;
+        const int64_t upto = std::stoll(*last);
+        const std::string columns = "month, year, code, name, qty, amount, decimals";
+        SqliteStatement sum(
+            db_, "INSERT INTO article_month (month, year, code, name, qty, amount, decimals) "
+                 "SELECT month, max(year), code, max(name), sum(qty), sum(amount), max(decimals) "
+                 "FROM (SELECT " +
+                     columns +
+                     " FROM article_day WHERE month >= $1 AND month < $2 AND seq <= $3 UNION ALL "
+                     "SELECT " +
+                     columns +
+                     " FROM article_day WHERE seq > $4 AND seq <= $3 AND month < $1) GROUP BY "
+                     "month, code");
+        sum.Bind(1, months.Cut);
+        sum.Bind(2, monthCut);
+        sum.Bind(3, upto);
+        sum.Bind(4, months.Upto);
+        if (sum.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+        SqliteStatement mark(db_,
+                             "INSERT INTO sum_mark (level, upto, cut) VALUES ('month', $1, $2)");
+        mark.Bind(1, upto);
+        mark.Bind(2, monthCut);
+        if (mark.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> HistoryStore::UpdatePluSums() {
+    // The closings' PLU rows of the months before the last closing's month,
+    // summed for the shop: a year's PLUs in some tens of thousands of rows.
+    const Mark mark = LastMark(db_, "plu");
+    const auto lastMonth =
+        OneText(db_, "SELECT max(r.month) FROM closing c JOIN report r ON r.seq = c.report");
+    if (!lastMonth || *lastMonth <= mark.Cut) return std::nullopt;
+    const int64_t upto = std::stoll(*OneText(db_, "SELECT max(seq) FROM closing"));
+    const std::string rows =
+        "SELECT r.month, r.year, p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r "
+        "JOIN closing c ON c.report = r.seq JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "
+        "JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
+    SqliteStatement sum(
+        db_, "INSERT INTO plu_month (month, year, plu, code, name, qty, amount, "
+             "decimals) SELECT month, max(year), plu, max(code), max(name), "
+             "sum(qty), sum(amount), max(decimals) FROM (" +
+                 rows + "r.month >= $1 AND r.month < $2 AND c.seq <= $3 UNION ALL " + rows +
+                 "c.seq > $4 AND c.seq <= $3 AND +r.month < $1) GROUP BY month, "
+                 "plu");
+    sum.Bind(1, mark.Cut);
+    sum.Bind(2, *lastMonth);
+    sum.Bind(3, upto);
+    sum.Bind(4, mark.Upto);
+    if (sum.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
+    SqliteStatement add(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('plu', $1, $2)");
+    add.Bind(1, upto);
+    add.Bind(2, *lastMonth);
+    if (add.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
+    return std::nullopt;
+}
+
+std::optional<FileError> HistoryStore::UpdateSums() {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    if (auto error = UpdatePluSums()) return Rollback(*error);
+    if (auto error = UpdateArticleSums()) return Rollback(*error);
+    if (auto error = Exec("COMMIT")) return Rollback(*error);
+    return std::nullopt;
+}

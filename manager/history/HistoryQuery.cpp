@@ -1,0 +1,562 @@
+#include "history/HistoryQuery.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+using Type = HistoryColumn::Type;
+
+// A column of the answer: its name, its SQL over the figure table `t` (the
+// report `r`, the closing `c` and the report's register `e`), and whether
+// rows are grouped by it.
+struct Part {
+    const char* Name;
+    const char* Sql;
+    Type Kind;
+    bool Grouped = false;
+};
+
+struct KindSpec {
+    const char* Table;    // the figure table
+    bool FromBookings;    // the journal's bookings rather than closings
+    const char* Decimals; // SQL of the amounts' decimals
+    std::vector<Part> Parts;
+    const char* Order = ""; // after period and register
+};
+
+const char* const VoidSign = "CASE WHEN t.kind = 'void' THEN -1 ELSE 1 END";
+
+const KindSpec& Spec(HistoryKind kind) {
+    static const KindSpec Totals{"totals",
+                                 false,
+                                 "max(e.decimals)",
+                                 {{"gross", "sum(t.gross)", Type::Amount},
+                                  {"net", "sum(t.net)", Type::Amount},
+                                  {"discount_count", "sum(t.discount_count)", Type::Integer},
+                                  {"discounts", "sum(t.discounts)", Type::Amount},
+                                  {"markup_count", "sum(t.markup_count)", Type::Integer},
+                                  {"markups", "sum(t.markups)", Type::Amount},
+                                  {"void_count", "sum(t.void_count)", Type::Integer},
+                                  {"voids", "sum(t.voids)", Type::Amount},
+                                  {"refund_count", "sum(t.refund_count)", Type::Integer},
+                                  {"refunds", "sum(t.refunds)", Type::Amount},
+                                  {"loan", "sum(t.loan)", Type::Amount},
+                                  {"pickup", "sum(t.pickup)", Type::Amount},
+                                  {"cash_count", "sum(t.cash_count)", Type::Integer},
+                                  {"cash", "sum(t.cash)", Type::Amount}}};
+    static const KindSpec Tenders{"tender",
+                                  false,
+                                  "max(t.decimals)",
+                                  {{"tender", "t.tender", Type::Integer, true},
+                                   {"label", "max(t.label)", Type::Text},
+                                   {"count", "sum(t.count)", Type::Integer},
+                                   {"amount", "sum(t.amount)", Type::Amount}},
+                                  ", t.tender"};
+    static const KindSpec Departments{"department",
+                                      false,
+                                      "max(e.decimals)",
+                                      {{"dept", "t.dept", Type::Integer, true},
+                                       {"name", "max(t.name)", Type::Text},
+                                       {"count", "sum(t.count)", Type::Integer},
+                                       {"amount", "sum(t.amount)", Type::Amount}},
+                                      ", t.dept"};
+    static const KindSpec Plu{"plu",
+                              false,
+                              "max(e.decimals)",
+                              {{"plu", "t.plu", Type::Integer, true},
+                               {"code", "max(t.code)", Type::Text},
+                               {"name", "max(t.name)", Type::Text},
+                               {"qty", "sum(t.qty)", Type::Quantity},
+                               {"amount", "sum(t.amount)", Type::Amount}},
+                              ", t.plu"};
+    static const KindSpec Cashiers{"cashier",
+                                   false,
+                                   "max(e.decimals)",
+                                   {{"cashier", "t.cashier", Type::Integer, true},
+                                    {"name", "max(t.name)", Type::Text},
+                                    {"gross", "sum(t.gross)", Type::Amount},
+                                    {"negative", "sum(t.negative)", Type::Amount},
+                                    {"net", "sum(t.net)", Type::Amount},
+                                    {"loan", "sum(t.loan)", Type::Amount},
+                                    {"pickup", "sum(t.pickup)", Type::Amount},
+                                    {"cash", "sum(t.cash)", Type::Amount}},
+                                   ", t.cashier"};
+    static const KindSpec Hours{"hour",
+                                false,
+                                "max(e.decimals)",
+                                {{"weekday", "r.weekday", Type::Integer, true},
+                                 {"hour", "t.hour", Type::Integer, true},
+                                 {"receipts", "sum(t.receipts)", Type::Integer},
+                                 {"amount", "sum(t.amount)", Type::Amount}},
+                                ", r.weekday, t.hour"};
+    static const std::string ArticleQty = std::string("sum(") + VoidSign + " * t.qty)";
+    static const std::string ArticleAmount = std::string("sum(") + VoidSign + " * t.amount)";
+    static const KindSpec Articles{"booking",
+                                   true,
+                                   "max(t.decimals)",
+                                   {{"code", "t.code", Type::Text, true},
+                                    {"name", "max(t.name)", Type::Text},
+                                    {"qty", ArticleQty.c_str(), Type::Quantity},
+                                    {"amount", ArticleAmount.c_str(), Type::Amount}},
+                                   ", 8 DESC, t.code"};
+    switch (kind) {
+    case HistoryKind::Tenders:
+        return Tenders;
+    case HistoryKind::Departments:
+        return Departments;
+    case HistoryKind::Plu:
+        return Plu;
+    case HistoryKind::Articles:
+        return Articles;
+    case HistoryKind::Cashiers:
+        return Cashiers;
+    case HistoryKind::Hours:
+        return Hours;
+    default:
+        return Totals;
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+const char* PeriodColumn(HistoryGrouping by) {
+    switch (by) {
+    case HistoryGrouping::Day:
+        return "day";
+    case HistoryGrouping::Week:
+        return "week";
+    case HistoryGrouping::Month:
+        return "month";
+    case HistoryGrouping::Year:
+        return "year";
+    case HistoryGrouping::Whole:
+        break;
+    }
+    return nullptr;
+}
+
+std::string EcrList(const std::vector<int>& ecrs) {
+    std::string list;
+    for (int ecr : ecrs)
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    return list;
+}
+
+// The pieces every query shares: which station a row is of, the joins that
+// match rows of one station, the filter of the period, registers and station.
+struct Frame {
+    std::string Station;     // SQL of the station column
+    std::string SameStation; // " AND a.station = b.station" on a server
+    std::string Where;
+    std::vector<std::string> Params;
+};
+
+Frame FrameOf(HistorySource& source, const HistoryQuery& query, const char* dated,
+              const char* ecrColumn, const char* stationTable) {
+    Frame frame;
+    frame.Params = {query.From, query.To};
+    frame.Where = std::string(" WHERE ") + dated + ".day BETWEEN $1 AND $2";
+    if (source.HoldsStations()) {
+        frame.Station = std::string(stationTable) + ".station";
+        if (!query.Station.empty()) {
+            frame.Where += " AND " + frame.Station + " = $3";
+            frame.Params.push_back(query.Station);
+        }
+    } else {
+        frame.Station = Quoted(source.StationName());
+    }
+    if (!query.Ecrs.empty())
+        frame.Where += std::string(" AND ") + ecrColumn + " IN (" + EcrList(query.Ecrs) + ")";
+    return frame;
+}
+
+std::string Same(HistorySource& source, const char* a, const char* b) {
+    return source.HoldsStations() ? std::string(" AND ") + a + ".station = " + b + ".station"
+                                  : std::string();
+}
+
+std::variant<HistoryTable, std::string> Closings(HistorySource& source, const HistoryQuery& query) {
+    const Frame frame = FrameOf(source, query, "r", "c.ecr", "c");
+    auto sum = [&](const char* what, const char* table) {
+        return std::string("(SELECT ") + what + " FROM " + table +
+               " x WHERE x.report = c.report AND x.ecr = c.ecr" + Same(source, "x", "c") + ")";
+    };
+    const std::string sql =
+        "SELECT " + frame.Station + ", c.ecr, c.closing, r.stamp, r.kind, e.decimals, CASE r.kind" +
+        " WHEN 'totals' THEN " + sum("sum(net)", "totals") + " WHEN 'plu' THEN " +
+        sum("sum(amount)", "plu") + " WHEN 'departments' THEN " + sum("sum(amount)", "department") +
+        " ELSE " + sum("sum(net)", "cashier") + " END" +
+        " FROM closing c JOIN report r ON r.seq = c.report" + Same(source, "r", "c") +
+        " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + Same(source, "e", "c") +
+        frame.Where + " ORDER BY 1, c.ecr, c.closing" +
+        (query.Top > 0 ? " LIMIT " + std::to_string(query.Top) : std::string());
+    auto rows = source.Run(sql, frame.Params);
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    HistoryTable table;
+    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"closing", Type::Integer},
+                     {"time", Type::Text},    {"kind", Type::Text},   {"total", Type::Amount}};
+    for (auto& row : std::get<ResultRows>(rows)) {
+        int decimals = 0;
+        std::from_chars(row[5]->data(), row[5]->data() + row[5]->size(), decimals);
+        table.Rows.push_back({row[0], row[1], row[2], row[3], row[4],
+                              row[6] ? std::optional(MinorUnitsText(*row[6], decimals))
+                                     : std::optional(MinorUnitsText("0", decimals))});
+    }
+    return table;
+}
+
+// Rows as the engine gave them (station, ecr, period, decimals, then the
+// kind's columns) made ready to print.
+HistoryTable Answer(const KindSpec& spec, const ResultRows& rows) {
+    HistoryTable table;
+    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
+    for (const Part& part : spec.Parts)
+        table.Columns.push_back({part.Name, part.Kind});
+    for (const auto& row : rows) {
+        int decimals = 0;
+        if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
+        std::vector<std::optional<std::string>> values = {row[0], row[1], row[2]};
+        for (std::size_t i = 0; i < spec.Parts.size(); ++i) {
+            std::optional<std::string> value = row[4 + i];
+            if (value && spec.Parts[i].Kind == Type::Amount)
+                value = MinorUnitsText(*value, decimals);
+            else if (value && spec.Parts[i].Kind == Type::Quantity)
+                value = MinorUnitsText(*value, 3);
+            values.push_back(std::move(value));
+        }
+        table.Rows.push_back(std::move(values));
+    }
+    return table;
+}
+
+// "2026-12" -> "2027-01", and back.
+std::string MonthAfter(const std::string& month, int step) {
+    int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2)) + step;
+    if (number > 12) number = 1, ++year;
+    if (number < 1) number = 12, --year;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d", year, number);
+    return text;
+}
+
+bool IsLastDayOfMonth(const std::string& day) {
+    static constexpr int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = std::stoi(day.substr(0, 4)), month = std::stoi(day.substr(5, 2));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return std::stoi(day.substr(8, 2)) == Lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The shop's articles from the station's sums (see ArticleSums.cpp): months
+// wholly asked for from the month sums, the other days from the day sums,
+// and the bookings no sum holds yet, each part read by a range of an index.
+struct SumMarks {
+    std::string DayUpto = "0", DayCut, MonthUpto = "0", MonthCut;
+};
+
+// The parts of one station's answer: its sums and the bookings they do not
+// hold, each `SELECT station, period, code, name, qty, amount, decimals`.
+void StationParts(const std::string& station, bool onServer, const SumMarks& marks,
+                  const HistoryQuery& query, std::vector<std::string>& parts) {
+    const std::string from = Quoted(query.From), to = Quoted(query.To);
+    const char* periodColumn = PeriodColumn(query.By);
+    auto select = [&](const char* table) {
+        return "SELECT " + Quoted(station) + " AS station, " +
+               (periodColumn
+                    ? std::string(table) + "." + periodColumn
+                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
+               " AS period, ";
+    };
+    auto ofStation = [&](const char* table) {
+        return onServer ? std::string(" AND ") + table + ".station = " + Quoted(station)
+                        : std::string();
+    };
+    std::string firstFull = query.From.substr(0, 7), lastFull = query.To.substr(0, 7);
+    if (query.From.substr(8) != "01") firstFull = MonthAfter(firstFull, 1);
+    if (!IsLastDayOfMonth(query.To)) lastFull = MonthAfter(lastFull, -1);
+    if (!marks.MonthCut.empty() && lastFull >= marks.MonthCut)
+        lastFull = MonthAfter(marks.MonthCut, -1);
+    const bool byMonths = query.By != HistoryGrouping::Day && query.By != HistoryGrouping::Week &&
+                          !marks.MonthCut.empty() && firstFull <= lastFull;
+    const std::string sums = "code, name, qty, amount, decimals";
+    // The rows past a mark are few and found by their seq; SQLite, without
+    // statistics, would rather walk an index over the whole period, so it is
+    // told not to (a unary + hides a column from its indexes). The server
+    // weighs its own statistics.
+    const std::string byRowsOnly = onServer ? "" : "+";
+    if (byMonths) {
+        const std::string months = Quoted(firstFull) + " AND " + Quoted(lastFull);
+        parts.push_back(select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
+                        months + ofStation("m"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " + from +
+                        " AND d.day < " + Quoted(firstFull + "-01") + ofStation("d"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " +
+                        Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to +
+                        ofStation("d"));
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.seq > " +
+                        marks.MonthUpto + " AND " + byRowsOnly + "d.month BETWEEN " + months +
+                        ofStation("d"));
+    } else {
+        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
+                        " AND " + to + ofStation("d"));
+    }
+    const std::string bookings =
+        "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
+        "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
+    parts.push_back(select("t") + bookings +
+                    "t.day >= " + (marks.DayCut > query.From ? Quoted(marks.DayCut) : from) +
+                    " AND t.day <= " + to + ofStation("t"));
+    const std::string day = byRowsOnly + "t.day";
+    parts.push_back(select("t") + bookings + "t.seq > " + marks.DayUpto + " AND " + day +
+                    " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
+                    Quoted(marks.DayCut) + ofStation("t"));
+}
+
+// The months of the period wholly asked for and summed (before `cut`), or
+// nothing.
+std::optional<std::pair<std::string, std::string>> SummedMonths(const HistoryQuery& query,
+                                                                const std::string& cut) {
+    if (cut.empty() || query.By == HistoryGrouping::Day || query.By == HistoryGrouping::Week)
+        return std::nullopt;
+    std::string first = query.From.substr(0, 7), last = query.To.substr(0, 7);
+    if (query.From.substr(8) != "01") first = MonthAfter(first, 1);
+    if (!IsLastDayOfMonth(query.To)) last = MonthAfter(last, -1);
+    if (last >= cut) last = MonthAfter(cut, -1);
+    if (first > last) return std::nullopt;
+    return std::pair{first, last};
+}
+
+// One station's part of the shop's PLUs: the month sums of the whole months
+// asked for, and the closings' rows the sums do not hold (other days, and
+// closings archived after the sums were made), each
+// `SELECT station, period, plu, code, name, qty, amount, decimals`.
+void PluParts(const std::string& station, bool onServer, const std::string& upto,
+              const std::string& cut, const HistoryQuery& query, std::vector<std::string>& parts) {
+    const char* periodColumn = PeriodColumn(query.By);
+    auto select = [&](const char* table) {
+        return "SELECT " + Quoted(station) + " AS station, " +
+               (periodColumn
+                    ? std::string(table) + "." + periodColumn
+                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
+               " AS period, ";
+    };
+    auto same = [&](const char* a, const char* b) {
+        return onServer ? std::string(" AND ") + a + ".station = " + b + ".station" : std::string();
+    };
+    const std::string ofStation = onServer ? " AND r.station = " + Quoted(station) : "";
+    const std::string rows =
+        select("r") +
+        "p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r JOIN closing c ON "
+        "c.report = r.seq" +
+        same("c", "r") + " JOIN plu p ON p.report = c.report AND p.ecr = c.ecr" + same("p", "c") +
+        " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + same("e", "c") + " WHERE ";
+    const std::string from = Quoted(query.From), to = Quoted(query.To);
+    const auto months = SummedMonths(query, cut);
+    if (!months) {
+        parts.push_back(rows + "r.day BETWEEN " + from + " AND " + to + ofStation);
+        return;
+    }
+    const auto& [first, last] = *months;
+    parts.push_back(select("m") +
+                    "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
+                    "plu_month m WHERE m.month BETWEEN " +
+                    Quoted(first) + " AND " + Quoted(last) +
+                    (onServer ? " AND m.station = " + Quoted(station) : ""));
+    parts.push_back(rows + "r.day >= " + from + " AND r.day < " + Quoted(first + "-01") +
+                    ofStation);
+    parts.push_back(rows + "r.day >= " + Quoted(MonthAfter(last, 1) + "-01") +
+                    " AND r.day <= " + to + ofStation);
+    // Closings archived after the sums were made, found by their seq.
+    parts.push_back(rows + "c.seq > " + upto + " AND " + (onServer ? "" : "+") +
+                    "r.month BETWEEN " + Quoted(first) + " AND " + Quoted(last) + ofStation);
+}
+
+std::variant<HistoryTable, std::string> PluFromSums(HistorySource& source,
+                                                    const HistoryQuery& query) {
+    const bool onServer = source.HoldsStations();
+    std::map<std::string, std::pair<std::string, std::string>> stations; // upto, cut
+    if (onServer) {
+        auto known = source.Run(query.Station.empty()
+                                    ? "SELECT DISTINCT station FROM closing"
+                                    : "SELECT DISTINCT station FROM closing WHERE station = $1",
+                                query.Station.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{query.Station});
+        if (auto* error = std::get_if<std::string>(&known)) return *error;
+        for (const auto& row : std::get<ResultRows>(known))
+            stations[*row[0]] = {"0", ""};
+    } else {
+        stations[source.StationName()] = {"0", ""};
+    }
+    auto marks = source.Run(
+        onServer ? "SELECT station, upto, cut FROM sum_mark WHERE (station, seq) IN (SELECT "
+                   "station, max(seq) FROM sum_mark WHERE level = 'plu' GROUP BY station)"
+                 : "SELECT '', upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) FROM "
+                   "sum_mark WHERE level = 'plu')",
+        {});
+    if (auto* error = std::get_if<std::string>(&marks)) return *error;
+    for (const auto& row : std::get<ResultRows>(marks)) {
+        const auto found = stations.find(onServer ? *row[0] : source.StationName());
+        if (found != stations.end()) found->second = {*row[1], *row[2]};
+    }
+    std::vector<std::string> parts;
+    for (const auto& [station, mark] : stations)
+        PluParts(station, onServer, mark.first, mark.second, query, parts);
+    if (parts.empty()) return Answer(Spec(HistoryKind::Plu), {});
+    std::string sql = "SELECT station, NULL, period, max(decimals), plu, max(code), max(name), "
+                      "sum(qty), sum(amount) FROM (";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + parts[i];
+    sql += ") sums GROUP BY station, period, plu ORDER BY station, period, plu";
+    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
+    auto rows = source.Run(sql, {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    return Answer(Spec(HistoryKind::Plu), std::get<ResultRows>(rows));
+}
+
+std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
+                                                         const HistoryQuery& query) {
+    const bool onServer = source.HoldsStations();
+    // Each station's last marks; a station whose bookings were never summed
+    // has none and is read from its bookings alone.
+    std::map<std::string, SumMarks> stations;
+    if (onServer) {
+        auto known = source.Run(query.Station.empty()
+                                    ? "SELECT DISTINCT station FROM journal"
+                                    : "SELECT DISTINCT station FROM journal WHERE station = $1",
+                                query.Station.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{query.Station});
+        if (auto* error = std::get_if<std::string>(&known)) return *error;
+        for (const auto& row : std::get<ResultRows>(known))
+            stations[*row[0]];
+    } else {
+        stations[source.StationName()];
+    }
+    auto marks = source.Run(
+        onServer ? "SELECT station, level, upto, cut FROM sum_mark WHERE (station, seq) IN (SELECT "
+                   "station, max(seq) FROM sum_mark GROUP BY station, level)"
+                 : "SELECT '', level, upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) FROM "
+                   "sum_mark GROUP BY level)",
+        {});
+    if (auto* error = std::get_if<std::string>(&marks)) return *error;
+    for (const auto& row : std::get<ResultRows>(marks)) {
+        const auto found = stations.find(onServer ? *row[0] : source.StationName());
+        if (found == stations.end()) continue;
+        if (row[1] == "day") found->second.DayUpto = *row[2], found->second.DayCut = *row[3];
+        if (row[1] == "month") found->second.MonthUpto = *row[2], found->second.MonthCut = *row[3];
+    }
+    std::vector<std::string> parts;
+    for (const auto& [station, stationMarks] : stations)
+        StationParts(station, onServer, stationMarks, query, parts);
+    if (parts.empty()) return Answer(Spec(HistoryKind::Articles), {});
+    std::string sql = "SELECT station, NULL, period, max(decimals), code, max(name), sum(qty), "
+                      "sum(amount) FROM (";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION ALL " : "") + parts[i];
+    sql += std::string(") sums GROUP BY station, period, code ORDER BY station, period, 8 ") +
+           (query.Bottom ? "ASC" : "DESC") + ", code";
+    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
+    auto rows = source.Run(sql, {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    return Answer(Spec(HistoryKind::Articles), std::get<ResultRows>(rows));
+}
+
+} // namespace
+
+const char* HistoryKindWord(HistoryKind kind) {
+    switch (kind) {
+    case HistoryKind::Totals:
+        return "totals";
+    case HistoryKind::Tenders:
+        return "tenders";
+    case HistoryKind::Departments:
+        return "departments";
+    case HistoryKind::Plu:
+        return "plu";
+    case HistoryKind::Articles:
+        return "articles";
+    case HistoryKind::Cashiers:
+        return "cashiers";
+    case HistoryKind::Hours:
+        return "hours";
+    case HistoryKind::Closings:
+        return "closings";
+    }
+    return "";
+}
+
+std::optional<HistoryKind> HistoryKindFromWord(const std::string& word) {
+    for (int k = 0; k <= static_cast<int>(HistoryKind::Closings); ++k)
+        if (word == HistoryKindWord(static_cast<HistoryKind>(k)))
+            return static_cast<HistoryKind>(k);
+    return std::nullopt;
+}
+
+std::optional<HistoryGrouping> HistoryGroupingFromWord(const std::string& word) {
+    for (auto by : {HistoryGrouping::Day, HistoryGrouping::Week, HistoryGrouping::Month,
+                    HistoryGrouping::Year})
+        if (word == PeriodColumn(by)) return by;
+    return std::nullopt;
+}
+
+std::string MinorUnitsText(const std::string& integer, int decimals) {
+    std::string digits = integer;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    if (decimals <= 0) return (negative && digits != "0" ? "-" : "") + digits;
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + digits;
+}
+
+std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
+                                                        const HistoryQuery& query) {
+    if (query.Kind == HistoryKind::Closings) return Closings(source, query);
+    // Each station sums its bookings for the shop; a register alone is read
+    // from the bookings.
+    if (query.Kind == HistoryKind::Articles && query.Ecrs.empty())
+        return ArticlesFromSums(source, query);
+    if (query.Kind == HistoryKind::Plu && query.Ecrs.empty()) return PluFromSums(source, query);
+    const KindSpec& spec = Spec(query.Kind);
+    // The bookings carry their own period columns; the figures of a closing
+    // take those of their report.
+    const char* dated = spec.FromBookings ? "t" : "r";
+    const Frame frame = FrameOf(source, query, dated, "t.ecr", "t");
+    const char* periodColumn = PeriodColumn(query.By);
+    const std::string period =
+        periodColumn ? std::string(dated) + "." + periodColumn
+                     : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
+    const std::string ecr = query.Ecrs.empty() ? "NULL" : "t.ecr";
+    std::string select =
+        "SELECT " + frame.Station + ", " + ecr + ", " + period + ", " + spec.Decimals;
+    std::string group = " GROUP BY 1";
+    if (!query.Ecrs.empty()) group += ", t.ecr";
+    if (periodColumn) group += ", " + period;
+    for (const Part& part : spec.Parts) {
+        select += std::string(", ") + part.Sql;
+        if (part.Grouped) group += std::string(", ") + part.Sql;
+    }
+    std::string from = std::string(" FROM ") + spec.Table + " t";
+    if (!spec.FromBookings)
+        from +=
+            " JOIN closing c ON c.report = t.report AND c.ecr = t.ecr" + Same(source, "c", "t") +
+            " JOIN report r ON r.seq = t.report" + Same(source, "r", "t") +
+            " JOIN report_ecr e ON e.report = t.report AND e.ecr = t.ecr" + Same(source, "e", "t");
+    std::string order = " ORDER BY 1";
+    if (periodColumn) order += ", " + period;
+    if (!query.Ecrs.empty()) order += ", t.ecr";
+    order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
+    if (query.Top > 0) order += " LIMIT " + std::to_string(query.Top);
+    auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+
+    return Answer(spec, std::get<ResultRows>(rows));
+}

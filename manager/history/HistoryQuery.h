@@ -1,0 +1,55 @@
+#pragma once
+
+#include "history/HistorySource.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The questions the history answers, the same on the station's file and on a
+// chain's server.
+enum class HistoryKind { Totals, Tenders, Departments, Plu, Articles, Cashiers, Hours, Closings };
+enum class HistoryGrouping { Whole, Day, Week, Month, Year };
+
+// "totals", "tenders", ... as the command line names them; and back.
+const char* HistoryKindWord(HistoryKind kind);
+std::optional<HistoryKind> HistoryKindFromWord(const std::string& word);
+std::optional<HistoryGrouping> HistoryGroupingFromWord(const std::string& word);
+
+struct HistoryQuery {
+    HistoryKind Kind = HistoryKind::Totals;
+    std::string From; // "2026-12-01", both ends included
+    std::string To;
+    HistoryGrouping By = HistoryGrouping::Whole;
+    // The registers, one row each; empty: the shop, one row for all.
+    std::vector<int> Ecrs;
+    // On a server: one station only; empty: each station apart.
+    std::string Station;
+    // The first rows only (0: all): with articles, whose rows come best
+    // sold first, the top sellers.
+    int Top = 0;
+    // Articles worst sold first (with Top: the bottom sellers of the ones
+    // sold at all).
+    bool Bottom = false;
+};
+
+struct HistoryColumn {
+    enum class Type { Text, Integer, Amount, Quantity };
+    std::string Name;
+    Type Kind = Type::Text;
+};
+
+// The answer: values ready to print ("12.50" for an amount of 1250 minor
+// units with 2 decimals; nothing where there is no value, as the register of
+// a row for the whole shop).
+struct HistoryTable {
+    std::vector<HistoryColumn> Columns;
+    std::vector<std::vector<std::optional<std::string>>> Rows;
+};
+
+std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
+                                                        const HistoryQuery& query);
+
+// 1250 with 2 decimals: "12.50"; -5 with 2: "-0.05"; 7 with 0: "7".
+std::string MinorUnitsText(const std::string& integer, int decimals);

@@ -1,0 +1,260 @@
+#include "history/HistorySchema.h"
+
+#include <span>
+
+namespace HistorySchema {
+
+namespace {
+
+using enum ColumnType;
+
+// Version 1. A later version adds its own statements below and never edits
+// these: stores already made by them are migrated, not remade.
+const std::vector<Table> VersionOneTables = {
+    {"report",
+     {{"kind", Text},
+      {"stamp", Text},
+      {"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"weekday", Integer},
+      {"text", Blob}}},
+    {"report_ecr", {{"report", Integer}, {"ecr", Integer}, {"name", Text}, {"decimals", Integer}}},
+    {"closing", {{"report", Integer}, {"ecr", Integer}, {"closing", Integer}}},
+    {"totals",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"gross", Integer},
+      {"net", Integer},
+      {"discount_count", Integer},
+      {"discounts", Integer},
+      {"markup_count", Integer},
+      {"markups", Integer},
+      {"void_count", Integer},
+      {"voids", Integer},
+      {"refund_count", Integer},
+      {"refunds", Integer},
+      {"loan", Integer},
+      {"pickup", Integer},
+      {"cash_count", Integer},
+      {"cash", Integer}}},
+    {"tender",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"tender", Integer},
+      {"label", Text},
+      {"decimals", Integer},
+      {"count", Integer},
+      {"amount", Integer}}},
+    {"hour",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"hour", Integer},
+      {"receipts", Integer},
+      {"amount", Integer}}},
+    {"plu",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"plu", Integer},
+      {"code", Text},
+      {"name", Text},
+      {"dept", Integer},
+      {"qty", Integer}, // thousandths
+      {"amount", Integer}}},
+    {"department",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"dept", Integer},
+      {"name", Text},
+      {"count", Integer},
+      {"amount", Integer}}},
+    {"cashier",
+     {{"report", Integer},
+      {"ecr", Integer},
+      {"cashier", Integer},
+      {"name", Text},
+      {"gross", Integer},
+      {"negative", Integer},
+      {"net", Integer},
+      {"loan", Integer},
+      {"pickup", Integer},
+      {"cash", Integer}}},
+    // A sales journal, known by its first line (its path may change when the
+    // data folder moves).
+    {"journal", {{"first_line", Text}, {"path", Text}}},
+    {"booking",
+     {{"journal", Integer},
+      {"journal_pos", Integer}, // byte offset of the line in the journal
+      {"stamp", Text},
+      {"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"weekday", Integer},
+      {"hour", Integer},
+      {"ecr", Integer},
+      {"kind", Text}, // "sale" or "void"
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer}, // thousandths
+      {"price", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+};
+
+// A sum of the bookings of one article over a day (or a month), for the
+// whole shop. What the sums hold is told by the marks: after a mark (upto,
+// cut), every booking (day sum) with seq <= upto and day < cut is in them.
+const std::vector<Table> StationSums = {
+    {"article_day",
+     {{"day", Text},
+      {"week", Text},
+      {"month", Text},
+      {"year", Text},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+    {"article_month",
+     {{"month", Text},
+      {"year", Text},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+    // The closings' PLU rows of a month, for the whole shop.
+    {"plu_month",
+     {{"month", Text},
+      {"year", Text},
+      {"plu", Integer},
+      {"code", Text},
+      {"name", Text},
+      {"qty", Integer},
+      {"amount", Integer},
+      {"decimals", Integer}}},
+    // level "day": upto is a booking's seq, cut a day; level "month": upto
+    // is an article_day seq, cut a month; level "plu": upto is a closing's
+    // seq, cut a month. The last mark of a level holds.
+    {"sum_mark", {{"level", Text}, {"upto", Integer}, {"cut", Text}}},
+};
+
+// Indexes of version 1: name, table, columns (the server puts station first).
+struct Index {
+    const char* Name;
+    const char* Table;
+    const char* Columns;
+    bool Unique;
+    // The server joins by hashing and scans in parallel: it keeps only the
+    // indexes that hold its rows unique or find a period; each one more
+    // slows the upload of a year.
+    enum Place { Both, Station, Server } Where = Both;
+};
+const Index VersionOneIndexes[] = {
+    {"report_by_day", "report", "day", false},
+    {"report_ecr_of_report", "report_ecr", "report, ecr", true, Index::Station},
+    {"closing_of_report", "closing", "report, ecr", true},
+    {"closing_by_number", "closing", "ecr, closing", true},
+    {"totals_of_report", "totals", "report, ecr", false, Index::Station},
+    {"tender_of_report", "tender", "report, ecr", false, Index::Station},
+    {"hour_of_report", "hour", "report, ecr", false, Index::Station},
+    {"plu_of_report", "plu", "report, ecr", false, Index::Station},
+    {"department_of_report", "department", "report, ecr", false, Index::Station},
+    {"cashier_of_report", "cashier", "report, ecr", false, Index::Station},
+    {"journal_by_first_line", "journal", "first_line", true},
+    {"booking_by_line", "booking", "journal, journal_pos", true, Index::Station},
+    {"booking_by_day", "booking", "day, code, qty, amount, kind, ecr", false, Index::Station},
+    {"booking_on_day", "booking", "day", false, Index::Server},
+};
+const Index StationSumIndexes[] = {
+    // Covering: a period's sums are read from the index alone.
+    {"article_day_by_day", "article_day",
+     "day, code, qty, amount, decimals, name, week, month, year", false},
+    {"article_day_by_month", "article_day", "month", false},
+    {"article_month_by_month", "article_month", "month, code, qty, amount, decimals, name, year",
+     false},
+    {"plu_month_by_month", "plu_month", "month, plu, qty, amount, decimals, code, name, year",
+     false},
+    // A closing's PLU rows, found from its report's period.
+    {"report_by_month", "report", "month", false},
+};
+
+const char* SqliteType(ColumnType type) {
+    switch (type) {
+    case Integer:
+        return "INTEGER";
+    case Text:
+        return "TEXT";
+    case Blob:
+        return "BLOB";
+    }
+    return "";
+}
+
+const char* PostgresType(ColumnType type) {
+    switch (type) {
+    case Integer:
+        return "BIGINT";
+    case Text:
+        return "TEXT";
+    case Blob:
+        return "BYTEA";
+    }
+    return "";
+}
+
+std::string ColumnList(const Table& table, const char* (*type)(ColumnType)) {
+    std::string text;
+    for (const Column& column : table.Columns)
+        text += ", " + column.Name + " " + type(column.Type) + " NOT NULL";
+    return text;
+}
+
+} // namespace
+
+const std::vector<Table>& Tables() {
+    return VersionOneTables;
+}
+
+const std::vector<Table>& StationSumTables() {
+    return StationSums;
+}
+
+std::vector<std::string> SqliteMigration(int from) {
+    std::vector<std::string> statements;
+    if (from != 0) return statements;
+    for (const auto* tables : {&VersionOneTables, &StationSums})
+        for (const Table& table : *tables)
+            statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
+                                 ColumnList(table, SqliteType) + ")");
+    for (const auto& indexes :
+         {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
+        for (const Index& index : indexes)
+            if (index.Where != Index::Server)
+                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                     "INDEX " + index.Name + " ON " + index.Table + " (" +
+                                     index.Columns + ")");
+    return statements;
+}
+
+std::vector<std::string> PostgresMigration(int from) {
+    std::vector<std::string> statements;
+    if (from != 0) return statements;
+    for (const auto* tables : {&VersionOneTables, &StationSums})
+        for (const Table& table : *tables)
+            statements.push_back("CREATE TABLE " + table.Name +
+                                 " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                                 ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
+    for (const auto& indexes :
+         {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
+        for (const Index& index : indexes)
+            if (index.Where != Index::Station)
+                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                     "INDEX " + index.Name + " ON " + index.Table + " (station, " +
+                                     index.Columns + ")");
+    return statements;
+}
+
+} // namespace HistorySchema

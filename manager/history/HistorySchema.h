@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The archive's tables, the same on the station (SQLite) and on a chain's
+// server (PostgreSQL). Every table is append-only and its rows are numbered
+// by `seq` in the order the station wrote them; the server keys them by
+// station and seq, which is what makes an upload repeatable.
+namespace HistorySchema {
+
+// The version this program writes and reads; a file or server of a higher
+// version is refused, a lower one migrated up.
+inline constexpr int Version = 1;
+// SQLite's application_id of a history file: "VEMH".
+inline constexpr int ApplicationId = 0x56454D48;
+
+enum class ColumnType { Integer, Text, Blob };
+
+struct Column {
+    std::string Name;
+    ColumnType Type;
+};
+
+struct Table {
+    std::string Name;
+    std::vector<Column> Columns; // without seq (and, on the server, station)
+};
+
+// Every table of the current version that a server holds too, parents
+// before children.
+const std::vector<Table>& Tables();
+
+// The stations' sums of their bookings by day and by month, that answer a
+// year's questions without reading every booking; made by each station,
+// sent to the server with the rest.
+const std::vector<Table>& StationSumTables();
+
+// The statements that take a store of version `from` to `from + 1`.
+std::vector<std::string> SqliteMigration(int from);
+std::vector<std::string> PostgresMigration(int from);
+
+} // namespace HistorySchema

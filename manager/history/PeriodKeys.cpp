@@ -1,0 +1,88 @@
+#include "history/PeriodKeys.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+int64_t YearOfDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+bool ReadNumber(std::string_view text, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool IsLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool ReadDate(std::string_view text, int& year, int& month, int& day) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    if (!ReadNumber(text.substr(0, 4), year) || !ReadNumber(text.substr(5, 2), month) ||
+        !ReadNumber(text.substr(8, 2), day))
+        return false;
+    static constexpr int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const int length = Lengths[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+    return day <= length;
+}
+
+} // namespace
+
+bool IsIsoDate(std::string_view text) {
+    int year = 0, month = 0, day = 0;
+    return ReadDate(text, year, month, day);
+}
+
+std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp) {
+    int year = 0, month = 0, day = 0, hour = 0;
+    if (stamp.size() < 13 || stamp[10] != 'T' || !ReadDate(stamp.substr(0, 10), year, month, day) ||
+        !ReadNumber(stamp.substr(11, 2), hour) || hour > 23)
+        return std::nullopt;
+    PeriodKeys keys;
+    keys.Day = std::string(stamp.substr(0, 10));
+    keys.Month = std::string(stamp.substr(0, 7));
+    keys.Year = std::string(stamp.substr(0, 4));
+    keys.Hour = hour;
+    const int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    // 1970-01-01 was a Thursday.
+    keys.Weekday = static_cast<int>(((days + 3) % 7 + 7) % 7) + 1;
+    const int64_t thursday = days + (4 - keys.Weekday);
+    const int64_t weekYear = YearOfDays(thursday);
+    const int64_t week = (thursday - DaysFromCivil(weekYear, 1, 1)) / 7 + 1;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-W%02lld", static_cast<long long>(weekYear),
+                  static_cast<long long>(week));
+    keys.Week = text;
+    return keys;
+}
+
+std::string LocalStamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string result(text, length);
+    if (result.size() >= 5) result.insert(result.size() - 2, ":");
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The periods a moment of the shop's local time falls in, as the archive
+// stores them beside each row: grouping by them needs no date function, so
+// SQLite and PostgreSQL group alike.
+struct PeriodKeys {
+    std::string Day;   // "2026-12-13"
+    std::string Week;  // "2026-W50", ISO 8601 (weeks from Monday; week 1 holds a Thursday)
+    std::string Month; // "2026-12"
+    std::string Year;  // "2026"
+    int Weekday = 1;   // 1 Monday .. 7 Sunday
+    int Hour = 0;
+};
+
+// From a local time stamp "2026-12-13T10:15:02+01:00" (the offset, when
+// there, is not used: the shop's day is the one on its clock).
+std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp);
+
+// "2026-12-13T10:15:02+01:00": `when` in local time with its offset.
+std::string LocalStamp(std::time_t when);
+
+// Whether `text` is a date of the calendar written "YYYY-MM-DD".
+bool IsIsoDate(std::string_view text);

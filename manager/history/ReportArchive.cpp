@@ -1,0 +1,197 @@
+// Reports and closings into the archive: the report's row, each register's
+// figures beside it, and for a closing the registers' next numbers.
+#include "history/HistoryStore.h"
+#include "history/PeriodKeys.h"
+#include "history/SqliteStatement.h"
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+int64_t Whole(double value) {
+    return std::llround(value);
+}
+
+// An insert of one row whose values are all bound in order.
+class Insert {
+  public:
+    Insert(sqlite3* db, const char* table, std::initializer_list<const char*> columns)
+        : statement_(db, Sql(table, columns)) {}
+    bool Prepared() const { return statement_.Prepared(); }
+    template <typename... Values> bool Row(const Values&... values) {
+        int index = 0;
+        (Bind(++index, values), ...);
+        const bool done = statement_.Step() == SQLITE_DONE;
+        statement_.Reset();
+        return done;
+    }
+
+  private:
+    static std::string Sql(const char* table, std::initializer_list<const char*> columns) {
+        std::string names, places;
+        int index = 0;
+        for (const char* column : columns) {
+            const std::string separator = index ? ", " : "";
+            ++index;
+            names += separator + column;
+            places += separator + "$" + std::to_string(index);
+        }
+        return "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + places + ")";
+    }
+    void Bind(int index, int64_t value) { statement_.Bind(index, value); }
+    void Bind(int index, int value) { statement_.Bind(index, int64_t{value}); }
+    void Bind(int index, const std::string& text) {
+        statement_.Bind(index, std::string_view(text));
+    }
+
+    SqliteStatement statement_;
+};
+
+} // namespace
+
+const char* ReportKindWord(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Totals:
+        return "totals";
+    case ReportKind::Plu:
+        return "plu";
+    case ReportKind::Departments:
+        return "departments";
+    case ReportKind::Cashiers:
+        return "cashiers";
+    }
+    return "";
+}
+
+std::optional<ReportKind> ReportKindFromWord(const std::string& word) {
+    for (ReportKind kind :
+         {ReportKind::Totals, ReportKind::Plu, ReportKind::Departments, ReportKind::Cashiers})
+        if (word == ReportKindWord(kind)) return kind;
+    return std::nullopt;
+}
+
+std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport& report) {
+    const std::string stamp = LocalStamp(report.Time);
+    const auto keys = PeriodKeysOf(stamp);
+    if (!keys) return FileError{path_, 0, "the report's time cannot be dated: " + stamp};
+    {
+        SqliteStatement row(db_, "INSERT INTO report (kind, stamp, day, week, month, year, weekday,"
+                                 " text) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)");
+        row.Bind(1, std::string_view(ReportKindWord(report.Kind)));
+        row.Bind(2, stamp);
+        row.Bind(3, keys->Day);
+        row.Bind(4, keys->Week);
+        row.Bind(5, keys->Month);
+        row.Bind(6, keys->Year);
+        row.Bind(7, int64_t{keys->Weekday});
+        row.BindBlob(8, report.Text);
+        if (row.Step() != SQLITE_DONE) return Error("the report could not be archived");
+    }
+    const int64_t seq = sqlite3_last_insert_rowid(db_);
+    Insert ecrRow(db_, "report_ecr", {"report", "ecr", "name", "decimals"});
+    Insert totals(db_, "totals",
+                  {"report", "ecr", "gross", "net", "discount_count", "discounts", "markup_count",
+                   "markups", "void_count", "voids", "refund_count", "refunds", "loan", "pickup",
+                   "cash_count", "cash"});
+    Insert tender(db_, "tender",
+                  {"report", "ecr", "tender", "label", "decimals", "count", "amount"});
+    Insert hour(db_, "hour", {"report", "ecr", "hour", "receipts", "amount"});
+    Insert plu(db_, "plu", {"report", "ecr", "plu", "code", "name", "dept", "qty", "amount"});
+    Insert department(db_, "department", {"report", "ecr", "dept", "name", "count", "amount"});
+    Insert cashier(
+        db_, "cashier",
+        {"report", "ecr", "cashier", "name", "gross", "negative", "net", "loan", "pickup", "cash"});
+    bool written = ecrRow.Prepared() && totals.Prepared() && tender.Prepared() && hour.Prepared() &&
+                   plu.Prepared() && department.Prepared() && cashier.Prepared();
+    for (const EcrFigures& ecr : report.Registers) {
+        if (!written) break;
+        written = ecrRow.Row(seq, ecr.Ecr, ecr.Name, ecr.AmountDecimals);
+        if (const auto& t = ecr.Totals) {
+            // The report prints gross as the sum it shows; the archive keeps
+            // the same figure so that both agree.
+            const double gross = t->NetTotal + t->DiscountAmount + t->VoidAmount + t->RefundAmount;
+            written =
+                written && totals.Row(seq, ecr.Ecr, Whole(gross), Whole(t->NetTotal),
+                                      t->DiscountCount, Whole(t->DiscountAmount), t->MarkupCount,
+                                      Whole(t->MarkupAmount), t->VoidCount, Whole(t->VoidAmount),
+                                      t->RefundCount, Whole(t->RefundAmount), Whole(t->LoanAmount),
+                                      Whole(t->PickupAmount), t->CashCount, Whole(t->CashAmount));
+            for (int h = 0; h < 24 && written; ++h)
+                written =
+                    hour.Row(seq, ecr.Ecr, h, Whole(t->HourReceipts[h]), Whole(t->HourAmount[h]));
+        }
+        for (const TenderFigures& t : ecr.Tenders)
+            written = written && tender.Row(seq, ecr.Ecr, t.Tender, t.Label, t.Decimals,
+                                            int64_t{t.Count}, Whole(t.Amount));
+        for (const PluFigures& p : ecr.Plus)
+            written = written && plu.Row(seq, ecr.Ecr, p.Plu, p.Code, p.Name, p.Dept,
+                                         Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
+        for (const DepartmentFigures& d : ecr.Departments)
+            written = written && department.Row(seq, ecr.Ecr, d.Dept, d.Name, int64_t{d.SoldCount},
+                                                Whole(d.SoldAmount));
+        for (const CashierFigures& c : ecr.Cashiers)
+            written = written && cashier.Row(seq, ecr.Ecr, c.Cashier, c.Name, Whole(c.Gross),
+                                             Whole(c.Negative), Whole(c.Net), Whole(c.Loan),
+                                             Whole(c.Pickup), Whole(c.Cash));
+    }
+    if (!written) return Error("the report could not be archived");
+    return seq;
+}
+
+std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::InsertClosings(int64_t report) {
+    std::vector<int> registers;
+    {
+        SqliteStatement ecrs(db_, "SELECT ecr FROM report_ecr WHERE report = $1 ORDER BY ecr");
+        ecrs.Bind(1, report);
+        while (ecrs.Step() == SQLITE_ROW)
+            registers.push_back(static_cast<int>(ecrs.Integer(0)));
+    }
+    if (registers.empty())
+        return FileError{path_, 0, "report " + std::to_string(report) + " is not in the archive"};
+    SqliteStatement next(db_, "SELECT coalesce(max(closing), 0) + 1 FROM closing WHERE ecr = $1");
+    Insert closing(db_, "closing", {"report", "ecr", "closing"});
+    std::vector<ClosingNumber> numbers;
+    for (int ecr : registers) {
+        next.Bind(1, int64_t{ecr});
+        if (next.Step() != SQLITE_ROW) return Error("the closing could not be numbered");
+        const int64_t number = next.Integer(0);
+        next.Reset();
+        // The unique index refuses a report zeroed twice.
+        if (!closing.Row(report, ecr, number)) {
+            if (sqlite3_errcode(db_) == SQLITE_CONSTRAINT)
+                return FileError{path_, 0,
+                                 "register " + std::to_string(ecr) + " already closed this report"};
+            return Error("the closing could not be archived");
+        }
+        numbers.push_back({ecr, number});
+    }
+    return numbers;
+}
+
+std::variant<int64_t, FileError> HistoryStore::ArchiveReport(const ArchivedReport& report) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+    auto seq = InsertReport(report);
+    if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
+    if (auto error = Exec("COMMIT")) return *Rollback(*error);
+    return seq;
+}
+
+std::variant<std::vector<ClosingNumber>, FileError>
+HistoryStore::ArchiveClosing(const ArchivedReport& report) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+    auto seq = InsertReport(report);
+    if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
+    auto numbers = InsertClosings(std::get<int64_t>(seq));
+    if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = Exec("COMMIT")) return *Rollback(*error);
+    return numbers;
+}
+
+std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::ArchiveClosing(int64_t report) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+    auto numbers = InsertClosings(report);
+    if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = Exec("COMMIT")) return *Rollback(*error);
+    return numbers;
+}

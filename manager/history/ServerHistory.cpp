@@ -1,0 +1,262 @@
+#include "history/ServerHistory.h"
+
+#include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+constexpr Oid ByteaType = 17;
+
+// One result of libpq, cleared when it goes.
+struct Result {
+    explicit Result(PGresult* result) : value(result) {}
+    ~Result() { PQclear(value); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    PGresult* value;
+    bool Ok() const {
+        const auto status = PQresultStatus(value);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+};
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// PostgreSQL's text form of bytea ("\x4142") back to the bytes.
+std::string FromHex(const char* text, int length) {
+    std::string bytes;
+    for (int i = 2; i + 1 < length; i += 2)
+        bytes += static_cast<char>(HexValue(text[i]) * 16 + HexValue(text[i + 1]));
+    return bytes;
+}
+
+// A value in COPY's text form: backslash, tab and line ends escaped; bytea
+// as hex (whose own backslash is escaped once more).
+void AppendCopyValue(std::string& line, const std::optional<std::string>& value,
+                     HistorySchema::ColumnType type) {
+    if (!value) {
+        line += "\\N";
+        return;
+    }
+    if (type == HistorySchema::ColumnType::Blob) {
+        static constexpr char Digits[] = "0123456789abcdef";
+        line += "\\\\x";
+        for (const unsigned char c : *value) {
+            line += Digits[c >> 4];
+            line += Digits[c & 15];
+        }
+        return;
+    }
+    for (const char c : *value) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ServerHistory::~ServerHistory() {
+    PQfinish(connection_);
+}
+
+std::string ServerHistory::LastError() const {
+    return Trimmed(PQerrorMessage(connection_));
+}
+
+std::optional<std::string> ServerHistory::Exec(const std::string& sql) {
+    Result result(PQexec(connection_, sql.c_str()));
+    if (!result.Ok()) return LastError();
+    return std::nullopt;
+}
+
+std::variant<std::unique_ptr<ServerHistory>, std::string>
+ServerHistory::Connect(const std::string& url, Create create) {
+    // The password never appears in a message: libpq's own texts name the
+    // host and the user only.
+    std::unique_ptr<ServerHistory> server(new ServerHistory(PQconnectdb(url.c_str())));
+    if (PQstatus(server->connection_) != CONNECTION_OK)
+        return "the server did not take the connection: " + server->LastError();
+    // The station's texts are 8-bit Windows-1252; the server converts them to
+    // its own encoding and back.
+    if (PQsetClientEncoding(server->connection_, "WIN1252") != 0)
+        return "the server does not take Windows-1252 text: " + server->LastError();
+    if (auto error = server->Check(create)) return *error;
+    return server;
+}
+
+std::optional<std::string> ServerHistory::Check(Create create) {
+    // One station at a time makes the tables; the others wait for it.
+    if (auto error = Exec("BEGIN")) return error;
+    if (create == Create::IfEmpty)
+        if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
+    Result version(PQexec(connection_, "SELECT value FROM history_meta WHERE name = 'version'"));
+    if (!version.Ok()) {
+        const std::string missing = LastError();
+        Exec("ROLLBACK");
+        if (create == Create::No)
+            return "the server holds no history of this program (" + missing + ")";
+        if (auto error = Exec("BEGIN")) return error;
+        if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
+        Result again(
+            PQexec(connection_, "SELECT 1 FROM pg_tables WHERE tablename = 'history_meta'"));
+        if (again.Ok() && PQntuples(again.value) == 0) {
+            std::vector<std::string> statements = {
+                "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                "INSERT INTO history_meta VALUES ('version', '" +
+                    std::to_string(HistorySchema::Version) + "')"};
+            for (int from = 0; from < HistorySchema::Version; ++from)
+                for (auto& statement : HistorySchema::PostgresMigration(from))
+                    statements.push_back(statement);
+            for (const auto& statement : statements)
+                if (auto error = Exec(statement)) {
+                    Exec("ROLLBACK");
+                    return "the server's history could not be made: " + *error;
+                }
+        }
+        if (auto error = Exec("COMMIT")) return error;
+        return Check(Create::No);
+    }
+    const std::string found =
+        PQntuples(version.value) == 1 ? PQgetvalue(version.value, 0, 0) : std::string("?");
+    Exec("COMMIT");
+    if (found != std::to_string(HistorySchema::Version))
+        return "the server's history is version " + found + ", this program's is version " +
+               std::to_string(HistorySchema::Version) +
+               ": a station and a server must run the same version";
+    return std::nullopt;
+}
+
+std::variant<ResultRows, std::string> ServerHistory::Run(const std::string& sql,
+                                                         const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const auto& param : params)
+        values.push_back(param.c_str());
+    Result result(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0));
+    if (!result.Ok()) return LastError();
+    ResultRows rows;
+    const int columns = PQnfields(result.value);
+    for (int r = 0; r < PQntuples(result.value); ++r) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.value, r, c)) {
+                row.emplace_back();
+                continue;
+            }
+            const char* text = PQgetvalue(result.value, r, c);
+            const int length = PQgetlength(result.value, r, c);
+            row.emplace_back(PQftype(result.value, c) == ByteaType ? FromHex(text, length)
+                                                                   : std::string(text, length));
+        }
+    }
+    return rows;
+}
+
+std::variant<int64_t, std::string>
+ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
+    const std::string station = store.StationName();
+    if (auto error = Exec("BEGIN")) return *error;
+    auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
+        Exec("ROLLBACK");
+        return what;
+    };
+    // Two uploads of one station wait for each other rather than both
+    // sending the same rows.
+    {
+        const char* values[] = {station.c_str()};
+        Result lock(PQexecParams(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", 1,
+                                 nullptr, values, nullptr, nullptr, 0));
+        if (!lock.Ok()) return fail(LastError());
+    }
+    int64_t sent = 0;
+    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    for (const auto& sums : HistorySchema::StationSumTables())
+        tables.push_back(sums);
+    for (const HistorySchema::Table& table : tables) {
+        int64_t last = 0;
+        {
+            const std::string sql =
+                "SELECT coalesce(max(seq), 0) FROM " + table.Name + " WHERE station = $1";
+            const char* values[] = {station.c_str()};
+            Result max(
+                PQexecParams(connection_, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0));
+            if (!max.Ok()) return fail(LastError());
+            last = std::stoll(PQgetvalue(max.value, 0, 0));
+        }
+        std::string columns = "station, seq";
+        for (const auto& column : table.Columns)
+            columns += ", " + column.Name;
+        Result copy(
+            PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
+        if (PQresultStatus(copy.value) != PGRES_COPY_IN) return fail(LastError());
+        std::string buffer;
+        std::string copyError;
+        auto flush = [&] {
+            if (!buffer.empty() &&
+                PQputCopyData(connection_, buffer.data(), static_cast<int>(buffer.size())) != 1)
+                copyError = LastError();
+            buffer.clear();
+        };
+        std::string stationField;
+        AppendCopyValue(stationField, station, HistorySchema::ColumnType::Text);
+        auto readError = store.EachRow(
+            table.Name, last, [&](const std::vector<std::optional<std::string>>& row) {
+                buffer += stationField;
+                buffer += '\t';
+                buffer += *row[0];
+                for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                    buffer += '\t';
+                    AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
+                }
+                buffer += '\n';
+                ++sent;
+                if (progress) progress(sent);
+                if (buffer.size() > (1 << 20)) flush();
+                return copyError.empty();
+            });
+        flush();
+        if (PQputCopyEnd(connection_, readError ? readError->Describe().c_str() : nullptr) != 1)
+            return fail(LastError());
+        Result ended(PQgetResult(connection_));
+        while (PGresult* more = PQgetResult(connection_))
+            PQclear(more);
+        if (readError) return fail(readError->Describe());
+        if (!copyError.empty()) return fail(copyError);
+        if (!ended.Ok()) return fail(LastError());
+    }
+    if (auto error = Exec("COMMIT")) return *error;
+    return sent;
+}
+
+std::variant<int64_t, std::string> SyncToServer(HistoryStore& store, const std::string& url) {
+    auto server = ServerHistory::Connect(url, ServerHistory::Create::IfEmpty);
+    if (auto* error = std::get_if<std::string>(&server)) return *error;
+    return std::get<std::unique_ptr<ServerHistory>>(server)->Upload(store);
+}

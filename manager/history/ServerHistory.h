@@ -1,0 +1,50 @@
+#pragma once
+
+#include "history/HistorySource.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+struct pg_conn;
+class HistoryStore;
+
+// A chain's central history on PostgreSQL: the stations' rows side by side,
+// keyed by station and the station's own sequence. A server whose history is
+// of another version than this program's is refused, both ways.
+class ServerHistory : public HistorySource {
+  public:
+    enum class Create { No, IfEmpty };
+    // `url`: postgresql://user:password@host:port/database (libpq's forms).
+    static std::variant<std::unique_ptr<ServerHistory>, std::string>
+    Connect(const std::string& url, Create create = Create::No);
+    ~ServerHistory() override;
+    ServerHistory(const ServerHistory&) = delete;
+    ServerHistory& operator=(const ServerHistory&) = delete;
+
+    bool HoldsStations() const override { return true; }
+    std::string StationName() const override { return {}; }
+    std::variant<ResultRows, std::string> Run(const std::string& sql,
+                                              const std::vector<std::string>& params) override;
+
+    // Sends the station's rows that the server does not hold, in one
+    // transaction: an upload cut short anywhere leaves the server as it was,
+    // and the next sends them again. The number of rows sent. `progress`,
+    // when given, is told every row sent (tests cut the upload there).
+    std::variant<int64_t, std::string>
+    Upload(HistoryStore& store, const std::function<void(int64_t)>& progress = nullptr);
+
+  private:
+    explicit ServerHistory(pg_conn* connection) : connection_(connection) {}
+    std::optional<std::string> Check(Create create);
+    std::optional<std::string> Exec(const std::string& sql);
+    std::string LastError() const;
+
+    pg_conn* connection_;
+};
+
+// `vemo sync`: connects (making the server's tables when it has none) and
+// uploads.
+std::variant<int64_t, std::string> SyncToServer(HistoryStore& store, const std::string& url);

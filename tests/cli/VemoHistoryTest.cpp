@@ -1,0 +1,139 @@
+// `vemo history` run as a script runs it, over a history file made here.
+#include "TempFolder.h"
+#include "VemoProcess.h"
+#include "history/HistoryStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VemoHistory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop-1");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        Close(store, "2026-12-11 20:00", {1, 2}, "first\r\n");
+        Close(store, "2026-12-12 20:00", {1}, std::string("  CAF\xC8  1.50\r\n\r\n"));
+        Close(store, "2026-12-12 21:00", {2}, "third\r\n");
+    }
+
+    static void Close(HistoryStore& store, const char* stamp, std::vector<int> ecrs,
+                      std::string text) {
+        ArchivedReport report;
+        std::tm local{};
+        local.tm_isdst = -1;
+        ::strptime(stamp, "%Y-%m-%d %H:%M", &local);
+        report.Time = std::mktime(&local);
+        for (int ecr : ecrs) {
+            EcrFigures figures;
+            figures.Ecr = ecr;
+            SalesTotals totals;
+            totals.NetTotal = 1000 * ecr + 5;
+            totals.DiscountAmount = 10;
+            totals.DiscountCount = 1;
+            figures.Totals = totals;
+            report.Registers.push_back(figures);
+        }
+        report.Text = std::move(text);
+        ASSERT_TRUE(
+            std::holds_alternative<std::vector<ClosingNumber>>(store.ArchiveClosing(report)));
+    }
+
+    VemoProcess::Outcome Vemo(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", folder.Path()});
+        return VemoProcess::Run(args);
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {
+    const auto outcome = Vemo({"history", "totals", "--from", "2026-12-11", "--to", "2026-12-12",
+                               "--by", "day", "--ecr", "1,2", "--format", "csv"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "station,ecr,period,gross,net,discount_count,discounts,markup_count,markups,"
+              "void_count,voids,refund_count,refunds,loan,pickup,cash_count,cash\r\n"
+              "shop-1,1,2026-12-11,10.15,10.05,1,0.10,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00\r\n"
+              "shop-1,2,2026-12-11,20.15,20.05,1,0.10,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00\r\n"
+              "shop-1,1,2026-12-12,10.15,10.05,1,0.10,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00\r\n"
+              "shop-1,2,2026-12-12,20.15,20.05,1,0.10,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00\r\n");
+}
+
+TEST_F(VemoHistory, ClosingsAsJsonAndTheShopAsText) {
+    auto outcome = Vemo(
+        {"history", "closings", "--from", "2026-12-12", "--to", "2026-12-12", "--format", "json"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("{\"station\": \"shop-1\", \"ecr\": 1, \"closing\": 2, \"time\": "
+                               "\"2026-12-12T20:00:00"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\"kind\": \"totals\", \"total\": 10.05}"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\"ecr\": 2, \"closing\": 2,"), std::string::npos);
+
+    outcome = Vemo({"history", "totals", "--from", "2026-12-01", "--to", "2026-12-31"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
+              "station  ecr  period                 gross    net  discount_count  discounts  "
+              "markup_count  markups  void_count  voids  refund_count  refunds  loan  pickup  "
+              "cash_count  cash");
+    EXPECT_NE(outcome.out.find(
+                  "shop-1        2026-12-01/2026-12-31  60.60  60.20               4       0.40"),
+              std::string::npos)
+        << outcome.out;
+}
+
+TEST_F(VemoHistory, APeriodWithoutItsFirstDayIsItsLastDayAlone) {
+    const auto outcome = Vemo({"history", "closings", "--to", "2026-12-11", "--format", "csv"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 3) << outcome.out;
+    EXPECT_EQ(outcome.out.find("2026-12-12"), std::string::npos) << outcome.out;
+}
+
+TEST_F(VemoHistory, AClosingIsReprintedByteForByte) {
+    auto outcome = Vemo({"history", "closing", "2", "--ecr", "1"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, std::string("  CAF\xC8  1.50\r\n\r\n"));
+    outcome = Vemo({"history", "closing", "3", "--ecr", "1"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "vemo: register 1 has no closing 3\n");
+}
+
+TEST_F(VemoHistory, ABadQuestionIsAUsageError) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"history"}, "history needs a KIND"},
+        {{"history", "sales"}, "unknown KIND sales"},
+        {{"history", "totals", "--from", "2026-02-30"}, "not a date: 2026-02-30"},
+        {{"history", "totals", "--from", "2026-12-13", "--to", "2026-12-01"},
+         "--from is after --to"},
+        {{"history", "totals", "--by", "hour"}, "--by takes day, week, month or year"},
+        {{"history", "totals", "--ecr", "1,9"}, "--ecr takes registers 1 to 8"},
+        {{"history", "totals", "--ecr", "1,1"}, "--ecr takes registers 1 to 8"},
+        {{"history", "totals", "--format", "xml"}, "--format takes text, csv or json"},
+        {{"history", "totals", "--station", "north"}, "--station goes with a server"},
+        {{"history", "totals", "--journal", "x"}, "--journal does not go with history totals"},
+        {{"history", "closing", "1"}, "history closing needs one register"},
+        {{"history", "closing", "0", "--ecr", "1"}, "not a closing number: 0"},
+        {{"history", "totals", "--bottom", "3"}, "--bottom goes with articles"},
+        {{"history", "articles", "--top", "3", "--bottom", "3"}, "--top or --bottom, not both"},
+        {{"sync"}, "sync needs --to postgresql://"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto outcome = Vemo(args);
+        EXPECT_EQ(outcome.exitCode, 2) << args.back();
+        EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    }
+}
+
+TEST_F(VemoHistory, AFileThatIsNotAHistoryIsNamed) {
+    folder.Write("other.sqlite", "not a database at all, but long enough to have a header\n");
+    const auto outcome = Vemo({"history", "totals", "--db", folder.File("other.sqlite")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "vemo: " + folder.File("other.sqlite") + ": not a history file of this program\n");
+}
+
+} // namespace

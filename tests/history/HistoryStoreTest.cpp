@@ -1,0 +1,242 @@
+#include "HistoryFixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<ClosingNumber> Closed(HistoryStore& store, const ArchivedReport& report) {
+    auto numbers = store.ArchiveClosing(report);
+    if (auto* error = std::get_if<FileError>(&numbers)) {
+        ADD_FAILURE() << error->Describe();
+        return {};
+    }
+    return std::get<std::vector<ClosingNumber>>(numbers);
+}
+
+std::string One(HistoryStore& store, const std::string& sql) {
+    auto rows = store.Run(sql, {});
+    if (auto* error = std::get_if<std::string>(&rows)) return "error: " + *error;
+    const auto& result = std::get<ResultRows>(rows);
+    return result.empty() || result[0].empty() ? "" : result[0][0].value_or("NULL");
+}
+
+void RawSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(HistoryFixture, ANewFileIsWrittenAheadAndKeepsItsStation) {
+    {
+        auto store = OpenStore("branch-north");
+        ASSERT_TRUE(store);
+        EXPECT_EQ(One(*store, "PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(One(*store, "PRAGMA synchronous"), "2"); // FULL
+    }
+    auto again = OpenStore("another-name");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->StationName(), "branch-north");
+}
+
+TEST_F(HistoryFixture, ClosingsAreNumberedPerRegisterFromOneWithoutGaps) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(Closed(*store, Totals("2026-12-11 20:00", {1, 2})),
+              (std::vector<ClosingNumber>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(Closed(*store, Totals("2026-12-12 20:00", {2, 3})),
+              (std::vector<ClosingNumber>{{2, 2}, {3, 1}}));
+
+    // A report read first and zeroed after its save.
+    auto read = store->ArchiveReport(Totals("2026-12-13 20:00", {1}));
+    ASSERT_TRUE(std::holds_alternative<int64_t>(read));
+    const int64_t report = std::get<int64_t>(read);
+    auto zeroed = store->ArchiveClosing(report);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(zeroed));
+    EXPECT_EQ(std::get<std::vector<ClosingNumber>>(zeroed), (std::vector<ClosingNumber>{{1, 2}}));
+
+    // Zeroing the same report twice is refused and takes no number.
+    auto twice = store->ArchiveClosing(report);
+    ASSERT_TRUE(std::holds_alternative<FileError>(twice));
+    EXPECT_NE(std::get<FileError>(twice).Message.find("already closed"), std::string::npos);
+    EXPECT_EQ(Closed(*store, Totals("2026-12-14 20:00", {1})),
+              (std::vector<ClosingNumber>{{1, 3}}));
+    // A report never zeroed is kept, without a closing.
+    ASSERT_TRUE(
+        std::holds_alternative<int64_t>(store->ArchiveReport(Totals("2026-12-15 20:00", {1}))));
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM report"), "5");
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM closing"), "6");
+}
+
+TEST_F(HistoryFixture, AClosingThatFailsHalfWayLeavesNothingAndTakesNoNumber) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    Closed(*store, Totals("2026-12-12 20:00", {1}));
+    // The same register twice in one report: its second row breaks a unique
+    // index after the first register's rows and closing were written.
+    ArchivedReport broken = Totals("2026-12-13 20:00", {2, 1, 1});
+    auto failed = store->ArchiveClosing(broken);
+    ASSERT_TRUE(std::holds_alternative<FileError>(failed));
+    EXPECT_EQ(std::get<FileError>(failed).File, Path());
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM report"), "1");
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM totals"), "1");
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM hour"), "24");
+    EXPECT_EQ(Closed(*store, Totals("2026-12-13 21:00", {2, 1})),
+              (std::vector<ClosingNumber>{{1, 2}, {2, 1}}));
+}
+
+TEST_F(HistoryFixture, AClosingReprintsItsSavedTextByteForByte) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport first = Totals("2026-12-12 20:00", {4});
+    first.Text = std::string("  P L U   R E P O R T\r\n  1  CAF\xC8 \x01\r\n\0tail", 38);
+    Closed(*store, first);
+    ArchivedReport second = Totals("2026-12-13 20:00", {4});
+    second.Text = "second\r\n";
+    Closed(*store, second);
+
+    auto text = store->ClosingText(4, 1);
+    ASSERT_TRUE(std::holds_alternative<std::optional<std::string>>(text));
+    EXPECT_EQ(std::get<std::optional<std::string>>(text), first.Text);
+    EXPECT_EQ(std::get<std::optional<std::string>>(store->ClosingText(4, 2)), second.Text);
+    EXPECT_FALSE(std::get<std::optional<std::string>>(store->ClosingText(4, 3)));
+    EXPECT_FALSE(std::get<std::optional<std::string>>(store->ClosingText(1, 1)));
+}
+
+TEST_F(HistoryFixture, FiguresAreKeptPerRegisterAsParsed) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport plu;
+    plu.Kind = ReportKind::Plu;
+    plu.Time = LocalTime("2026-12-13 20:00");
+    for (int ecr : {1, 2}) {
+        EcrFigures figures;
+        figures.Ecr = ecr;
+        figures.Plus.push_back({7, "8001234567890", "MILK", 2, 1.5 * ecr, 225.0 * ecr});
+        plu.Registers.push_back(figures);
+    }
+    Closed(*store, plu);
+    EXPECT_EQ(One(*store, "SELECT group_concat(ecr || ':' || qty || ':' || amount, ' ') FROM "
+                          "(SELECT * FROM plu ORDER BY ecr)"),
+              "1:1500:225 2:3000:450");
+    EXPECT_EQ(One(*store, "SELECT kind || ' ' || day || ' ' || week || ' ' || weekday FROM report"),
+              "plu 2026-12-13 2026-W50 7");
+}
+
+struct RefusedCase {
+    const char* what;
+    std::function<void(HistoryFixture&, const std::string&)> make;
+    const char* message;
+};
+
+class RefusedFile : public HistoryFixture, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, IsNamedWithTheReasonAndLeftAsItWas) {
+    GetParam().make(*this, Path());
+    const std::string before = folder.Read("history.sqlite");
+    for (auto mode : {HistoryStore::Mode::Write, HistoryStore::Mode::Read}) {
+        auto opened = HistoryStore::Open(Path(), mode);
+        ASSERT_TRUE(std::holds_alternative<FileError>(opened)) << GetParam().what;
+        const std::string text = std::get<FileError>(opened).Describe();
+        EXPECT_NE(text.find(Path()), std::string::npos) << text;
+        EXPECT_NE(text.find(GetParam().message), std::string::npos) << text;
+    }
+    EXPECT_EQ(folder.Read("history.sqlite"), before);
+}
+
+void TextFile(HistoryFixture& f, const std::string&) {
+    f.folder.Write("history.sqlite", "date;amount\n2026-12-13;12.50\n");
+}
+
+void OtherProgram(HistoryFixture&, const std::string& path) {
+    RawSql(path, "CREATE TABLE customers (name TEXT)");
+}
+
+void Newer(HistoryFixture& f, const std::string& path) {
+    f.OpenStore();
+    RawSql(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=2");
+}
+
+void Damaged(HistoryFixture& f, const std::string& path) {
+    {
+        auto store = f.OpenStore();
+        Closed(*store, f.Totals("2026-12-13 20:00", {1}));
+    }
+    RawSql(path, "PRAGMA journal_mode=DELETE");
+    // The schema page torn: its cell pointers point nowhere.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(100);
+    const std::string junk(400, '\x5A');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+const RefusedCase RefusedCases[] = {
+    {"Text", TextFile, "not a history file"},
+    {"OtherProgram", OtherProgram, "not a history file"},
+    {"Newer", Newer, "newer version"},
+    {"Damaged", Damaged, "damaged"},
+};
+
+std::string RefusedName(const ::testing::TestParamInfo<RefusedCase>& info) {
+    return info.param.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(History, RefusedFile, ::testing::ValuesIn(RefusedCases), RefusedName);
+
+TEST_F(HistoryFixture, ReadingNeverCreatesAFile) {
+    auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+    ASSERT_TRUE(std::holds_alternative<FileError>(opened));
+    EXPECT_NE(std::get<FileError>(opened).Message.find("no history"), std::string::npos);
+    EXPECT_FALSE(folder.Exists("history.sqlite"));
+}
+
+} // namespace
+
+namespace {
+
+// A disk that fills while a closing is written: the closing is refused with
+// a reason, nothing of it stays, and no number is used up.
+TEST_F(HistoryFixture, AClosingTheDiskCannotTakeIsRefusedAndLeavesNoTrace) {
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        Closed(*store, Totals("2026-12-12 20:00", {1, 2}));
+    }
+    ArchivedReport big = Totals("2026-12-13 20:00", {1, 2});
+    for (EcrFigures& figures : big.Registers)
+        for (int plu = 1; plu <= 4000; ++plu)
+            figures.Plus.push_back(
+                {plu, std::to_string(8000000000000LL + plu), "ARTICLE", 1, 1.0, 100.0});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+        if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened)) ::_exit(3);
+        // From here on no file of this process may grow past 256 KiB.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto refused = std::get<std::unique_ptr<HistoryStore>>(opened)->ArchiveClosing(big);
+        const auto* error = std::get_if<FileError>(&refused);
+        ::_exit(error && error->File == Path() && !error->Message.empty() ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM plu"), "0");
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM report"), "1");
+    EXPECT_EQ(Closed(*store, Totals("2026-12-13 21:00", {2})),
+              (std::vector<ClosingNumber>{{2, 2}}));
+}
+
+} // namespace

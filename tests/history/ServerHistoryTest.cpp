@@ -1,0 +1,340 @@
+// The history on a chain's PostgreSQL server. These run against a real
+// server: the one the environment names (PGHOST, PGPORT, PGUSER ...), as
+// pg_virtualenv starts for the test run; without one they are skipped.
+#include "history/ServerHistory.h"
+#include "HistoryFixture.h"
+#include "VemoProcess.h"
+#include "history/HistoryQuery.h"
+#include "history/HistorySchema.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+class ServerFixture : public HistoryFixture {
+  protected:
+    void SetUp() override {
+        auto admin = ServerHistory::Connect("postgresql://", ServerHistory::Create::No);
+        const std::string* error = std::get_if<std::string>(&admin);
+        if (error && error->find("did not take the connection") != std::string::npos)
+            GTEST_SKIP() << "no PostgreSQL server: " << *error;
+        // A database of its own per test, made through a plain connection
+        // (the history check of Connect fails on a server without history).
+        database =
+            "vemo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (char& c : database)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(Psql("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)"), 0);
+        ASSERT_EQ(Psql("CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0"), 0);
+        url = "postgresql:///" + database;
+    }
+
+    static int Psql(const std::string& sql, const std::string& db = "postgres") {
+        return std::system(
+            ("PGOPTIONS=\"-c client_min_messages=warning\" psql -q -v ON_ERROR_STOP=1 -d " + db +
+             " -c \"" + sql + "\" >/dev/null")
+                .c_str());
+    }
+
+    std::unique_ptr<ServerHistory> Server() {
+        auto server = ServerHistory::Connect(url, ServerHistory::Create::IfEmpty);
+        if (auto* error = std::get_if<std::string>(&server)) {
+            ADD_FAILURE() << *error;
+            return nullptr;
+        }
+        return std::move(std::get<std::unique_ptr<ServerHistory>>(server));
+    }
+
+    // A few days of a shop: closings of every kind and a journal.
+    void Fill(HistoryStore& store, int journalLines = 400) {
+        // Over the turn of the month too, so that the station sums a month.
+        for (int day = 0; day <= 3; ++day) {
+            const std::string stamp =
+                day == 0 ? "2026-11-30 20:00" : "2026-12-0" + std::to_string(day) + " 20:00";
+            ArchivedReport totals = Totals(stamp, {1, 2, 3});
+            totals.Text = "T\tab\\slash\r\nCAF\xC8 " + stamp + "\r\n";
+            ASSERT_TRUE(
+                std::holds_alternative<std::vector<ClosingNumber>>(store.ArchiveClosing(totals)));
+            ArchivedReport plu;
+            plu.Kind = ReportKind::Plu;
+            plu.Time = LocalTime(stamp);
+            plu.Text = "plu\r\n";
+            for (int ecr : {1, 2}) {
+                EcrFigures figures;
+                figures.Ecr = ecr;
+                for (int p = 1; p <= 30; ++p)
+                    figures.Plus.push_back({p, "80" + std::to_string(p),
+                                            "N\xC8W\t" + std::to_string(p), 1, 0.5 * p,
+                                            75.0 * p * day});
+                figures.Departments.push_back({1, "DEPT", 4, 120});
+                figures.Cashiers.push_back({1, "ANNA", 100, 0, 100, 5, 5, 90});
+                plu.Registers.push_back(figures);
+            }
+            ASSERT_TRUE(
+                std::holds_alternative<std::vector<ClosingNumber>>(store.ArchiveClosing(plu)));
+        }
+        // Over the turn of the month, so that the station sums a month.
+        static const char* const Days[] = {"2026-11-28", "2026-11-29", "2026-11-30",
+                                           "2026-12-01", "2026-12-02", "2026-12-03"};
+        std::string journal;
+        for (int i = 0; i < journalLines; ++i)
+            journal +=
+                std::string(Days[i % 6]) + "T1" + std::to_string(i % 10) + ":00:00+01:00 " +
+                (i % 7 == 0 ? "void" : "sale") + " register=" + std::to_string(1 + i % 8) +
+                " qty=1.5 price=" + std::to_string(100 + i) + " amount=" + std::to_string(150 + i) +
+                " record=1 code=" + std::to_string(i % 50) + " sold_qty=0 stock_qty=0 sold_amt=0\n";
+        folder.Write("articles.journal", journal);
+        ASSERT_TRUE(std::holds_alternative<JournalImport>(store.ImportJournal(
+            folder.File("articles.journal"),
+            [](std::string_view code) { return "A" + std::string(code); }, 2)));
+    }
+
+    static Rows LocalRows(HistoryStore& store, const std::string& table) {
+        Rows rows;
+        store.EachRow(table, 0, [&](const auto& row) {
+            rows.push_back(row);
+            return true;
+        });
+        return rows;
+    }
+
+    static Rows ServerRows(ServerHistory& server, const HistorySchema::Table& table,
+                           const std::string& station) {
+        std::string columns = "seq";
+        for (const auto& column : table.Columns)
+            columns += ", " + column.Name;
+        auto rows = server.Run("SELECT " + columns + " FROM " + table.Name +
+                                   " WHERE station = $1 ORDER BY seq",
+                               {station});
+        if (auto* error = std::get_if<std::string>(&rows)) {
+            ADD_FAILURE() << *error;
+            return {};
+        }
+        return std::get<ResultRows>(rows);
+    }
+
+    // Every table of the station, row for row, on both sides.
+    void ExpectSame(HistoryStore& store, ServerHistory& server) {
+        std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+        for (const auto& sums : HistorySchema::StationSumTables())
+            tables.push_back(sums);
+        for (const auto& table : tables) {
+            const Rows local = LocalRows(store, table.Name);
+            EXPECT_EQ(ServerRows(server, table, store.StationName()), local) << table.Name;
+        }
+    }
+
+    std::string database;
+    std::string url;
+};
+
+TEST_F(ServerFixture, ASyncSendsWhatTheServerLacksOnce) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store);
+    auto server = Server();
+    ASSERT_TRUE(server);
+    auto sent = server->Upload(*store);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    EXPECT_GT(std::get<int64_t>(sent), 400);
+    ExpectSame(*store, *server);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+
+    // What the station adds later goes by the next sync, alone.
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-04 20:00", {2}))));
+    EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 1 + 1 + 1 + 24 + 1 + 1);
+    ExpectSame(*store, *server);
+}
+
+TEST_F(ServerFixture, ASyncKilledAnywhereIsCompletedByTheNext) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store, 30000);
+    store.reset();
+    ASSERT_TRUE(Server());
+    std::mt19937 random(4242);
+    for (int round = 0; round < 8; ++round) {
+        const int cutAt = std::uniform_int_distribution<int>(1, 32000)(random);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+            auto server = ServerHistory::Connect(url);
+            if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened) ||
+                !std::holds_alternative<std::unique_ptr<ServerHistory>>(server))
+                ::_exit(3);
+            // Half the rounds die at a row of the upload, the others when the
+            // clock says, wherever the upload is then.
+            std::get<std::unique_ptr<ServerHistory>>(server)->Upload(
+                *std::get<std::unique_ptr<HistoryStore>>(opened), [&](int64_t sent) {
+                    if (round % 2 == 0 && sent == cutAt) ::kill(::getpid(), SIGKILL);
+                });
+            ::_exit(0);
+        }
+        if (round % 2 == 1)
+            ::usleep(
+                static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 400000)(random)));
+        if (round % 2 == 1) ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    }
+    store = OpenStore("north");
+    auto server = Server();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    ExpectSame(*store, *server);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+}
+
+TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store);
+    auto server = Server();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    for (int kind = 0; kind <= static_cast<int>(HistoryKind::Closings); ++kind)
+        for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week,
+                        HistoryGrouping::Month})
+            for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}})
+                for (const auto& [from, to] : {std::pair{"2026-12-01", "2026-12-02"},
+                                               std::pair{"2026-11-01", "2026-12-31"}}) {
+                    HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
+                    query.Ecrs = ecrs;
+                    auto local = RunHistoryQuery(*store, query);
+                    query.Station = "north";
+                    auto remote = RunHistoryQuery(*server, query);
+                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
+                        << std::get<std::string>(local);
+                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
+                        << std::get<std::string>(remote);
+                    EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
+                    EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
+                              std::get<HistoryTable>(local).Rows)
+                        << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by) << " ecrs "
+                        << ecrs.size();
+                }
+}
+
+TEST_F(ServerFixture, TwoStationsSideBySide) {
+    auto north = OpenStore("north");
+    ASSERT_TRUE(north);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        north->ArchiveClosing(Totals("2026-12-01 20:00", {1}))));
+    TempFolder otherFolder;
+    auto opened =
+        HistoryStore::Open(otherFolder.File("history.sqlite"), HistoryStore::Mode::Write, "south");
+    auto& south = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        south.ArchiveClosing(Totals("2026-12-01 21:00", {1, 2}))));
+    auto server = Server();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*north)));
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(south)));
+    ExpectSame(*north, *server);
+    ExpectSame(south, *server);
+    HistoryQuery query = Question(HistoryKind::Totals, "2026-12-01", "2026-12-01");
+    auto both = std::get<HistoryTable>(RunHistoryQuery(*server, query));
+    ASSERT_EQ(both.Rows.size(), 2u);
+    EXPECT_EQ(both.Rows[0][0], "north");
+    EXPECT_EQ(both.Rows[0][4], "10.00");
+    EXPECT_EQ(both.Rows[1][0], "south");
+    EXPECT_EQ(both.Rows[1][4], "30.00");
+}
+
+TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
+    ASSERT_TRUE(Server());
+    for (const char* version : {"2", "0"}) {
+        ASSERT_EQ(Psql(std::string("UPDATE history_meta SET value = '") + version + "'", database),
+                  0);
+        for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
+            auto refused = ServerHistory::Connect(url, create);
+            ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+            EXPECT_EQ(std::get<std::string>(refused),
+                      std::string("the server's history is version ") + version +
+                          ", this program's is version 1: a station and a server must run the "
+                          "same version");
+        }
+    }
+}
+
+TEST_F(ServerFixture, ALoginRefusedOrAServerWithoutHistoryIsSaid) {
+    auto refused = ServerHistory::Connect("postgresql://nobody_here@/" + database);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("did not take the connection"),
+              std::string::npos);
+    auto empty = ServerHistory::Connect(url);
+    ASSERT_TRUE(std::holds_alternative<std::string>(empty));
+    EXPECT_NE(std::get<std::string>(empty).find("holds no history"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// vemo sync and vemo history --db, as a script runs them.
+class VemoServer : public ServerFixture {
+  protected:
+    VemoProcess::Outcome Vemo(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", folder.Path()});
+        return VemoProcess::Run(args);
+    }
+};
+
+TEST_F(VemoServer, SyncThenTheSameAnswerFromTheServer) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store);
+    }
+    auto outcome = Vemo({"sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(" rows sent"), std::string::npos);
+    outcome = Vemo({"sync", "--to", url});
+    EXPECT_EQ(outcome.out, "0 rows sent\n");
+
+    const std::vector<std::string> question = {"history", "plu",        "--from",   "2026-12-01",
+                                               "--to",    "2026-12-03", "--by",     "day",
+                                               "--ecr",   "2",          "--format", "csv"};
+    const auto local = Vemo(question);
+    ASSERT_EQ(local.exitCode, 0) << local.err;
+    auto remoteQuestion = question;
+    remoteQuestion.insert(remoteQuestion.end(), {"--db", url, "--station", "north"});
+    const auto remote = Vemo(remoteQuestion);
+    ASSERT_EQ(remote.exitCode, 0) << remote.err;
+    EXPECT_EQ(remote.out, local.out);
+    EXPECT_GT(std::count(local.out.begin(), local.out.end(), '\n'), 60);
+
+    const auto reprint =
+        Vemo({"history", "closing", "2", "--ecr", "1", "--db", url, "--station", "north"});
+    ASSERT_EQ(reprint.exitCode, 0) << reprint.err;
+    EXPECT_EQ(reprint.out, Vemo({"history", "closing", "2", "--ecr", "1"}).out);
+}
+
+TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store, 10);
+    }
+    ASSERT_TRUE(Server());
+    ASSERT_EQ(Psql("UPDATE history_meta SET value = '7'", database), 0);
+    const std::string before = folder.Read("history.sqlite");
+    auto outcome = Vemo({"sync", "--to", url});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version 1: "
+                           "a station and a server must run the same version\n");
+    outcome = Vemo({"sync", "--to", "postgresql://nobody_here@/" + database});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("vemo: the server did not take the connection"), std::string::npos);
+    EXPECT_EQ(folder.Read("history.sqlite"), before);
+}
+
+} // namespace
