@@ -1,5 +1,8 @@
 #include "engine/ReportJob.h"
 
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
+
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "engine/ReadRequests.h"
@@ -271,6 +274,7 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
     if (!reports.current) return FileError{path, 0, "There is no report to save", false};
     if (auto error = WriteFileWhole(path, bytes)) return error;
     state_.defaults.reportDir = DirectoryOf(path);
+    reports.savedPath = path;
     reports.saveEnabled = false;
     reports.zeroEnabled = true;
     ++reports.revision;
@@ -294,6 +298,9 @@ void ReportJob::ZeroRegisters() {
         // next speaks, over sales no report has shown.
         if (!state_.onlineEcr[ecr]) {
             reports.notZeroed[ecr] = true;
+            Audit::Record(AuditAction::Zero, std::to_string(ecr),
+                          reports.current->Title + ", saved to " + reports.savedPath +
+                              "; not zeroed: off line");
             continue;
         }
         send_.Hand(ecr, reports.zeroMessage);
@@ -320,10 +327,16 @@ void ReportJob::Step() {
             // would zero it whenever it next asks, over sales no report holds.
             fate = send_.Withdraw(ecr);
         }
-        if (fate == SendPath::Fate::Taken)
+        const std::string title = reports.current ? reports.current->Title : std::string();
+        if (fate == SendPath::Fate::Taken) {
             reports.zeroed[ecr] = true;
-        else
+            Audit::Record(AuditAction::Zero, std::to_string(ecr),
+                          title + ", saved to " + reports.savedPath);
+        } else {
             reports.notZeroed[ecr] = true;
+            Audit::Record(AuditAction::Zero, std::to_string(ecr),
+                          title + ", saved to " + reports.savedPath + "; not zeroed");
+        }
         deadline.reset();
         ++reports.revision;
     }

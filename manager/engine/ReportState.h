@@ -19,6 +19,7 @@ struct ReportState {
     EcrFlags reportEcr;
     bool saveEnabled = false;
     bool zeroEnabled = false;
+    std::string savedPath; // where the report was last saved
     // The registers chosen that the last report holds nothing of: off line
     // when its chain started, or lost during it.
     EcrFlags notRead;

@@ -2,6 +2,8 @@
 #include "FsyncSpy.h"
 #include "StationFixture.h"
 
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
 #include "engine/ReaderPhase.h"
 #include "image/CashierRecord.h"
 #include "image/CashierTotals.h"
@@ -417,6 +419,30 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     Ready(3);
     EXPECT_TRUE(Zeroes(3).empty());
     EXPECT_TRUE(Zeroes(2).empty());
+}
+
+// Who was zeroed, from which saved report, and who was not: in the audit
+// log, one entry a register, as each register's fate is known.
+TEST_F(ReportButtons, EachRegistersZeroingIsInTheAuditLog) {
+    AuditTrail trail(folder.Dir(), "window", [] { return std::time_t{1765620000}; });
+    Audit::Install(&trail);
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    StationInternals::Of(*station).SetOnline(2, false);
+    station->ZeroRegisters();
+    Ready(1);
+    Deliver(1, "E");
+    Ready(1);
+    Audit::Install(nullptr);
+    const auto read = trail.Log().Read();
+    ASSERT_TRUE(std::holds_alternative<std::vector<AuditEntry>>(read));
+    std::vector<std::string> zeroes;
+    for (const AuditEntry& entry : std::get<std::vector<AuditEntry>>(read))
+        if (entry.Action == AuditAction::Zero) zeroes.push_back(entry.Ecr + ": " + entry.Details);
+    const std::string saved = ", saved to " + folder.File("day.txt");
+    const std::string title = reports().current->Title;
+    EXPECT_EQ(zeroes, (std::vector<std::string>{"2: " + title + saved + "; not zeroed: off line",
+                                                "1: " + title + saved}));
 }
 
 // The PLU report's zero message with a password typed is two lines; the

@@ -1,5 +1,7 @@
 #include "StationFixture.h"
 
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
 #include "engine/ReaderPhase.h"
 #include "engine/programming/ConfigureCommands.h"
 #include "engine/programming/ProgrammingJob.h"
@@ -113,6 +115,29 @@ TEST_F(SinglePluRun, ARefusingRegisterDropsOutAndTheOtherFinishes) {
     EXPECT_FALSE(station->ProgActive());
     station->FastLoop(); // the failure message queued at the end of the run
     EXPECT_EQ(ui.infos, (Lines{"Error on ECR : 2. "}));
+}
+
+// The run's end is in the audit log: what was programmed, on which
+// registers, and which dropped out.
+TEST_F(SinglePluRun, TheRunsEndIsAudited) {
+    AuditTrail trail(folder.Dir(), "window", [] { return std::time_t{1765620000}; });
+    Audit::Install(&trail);
+    Choose({1, 2});
+    SendPlu5();
+    Answer(1);
+    Answer(2);
+    Deliver(2, "G");
+    for (int line = 0; line < 10; ++line)
+        Answer(1);
+    Audit::Install(nullptr);
+    ASSERT_FALSE(station->ProgActive());
+    const auto read = trail.Log().Read();
+    ASSERT_TRUE(std::holds_alternative<std::vector<AuditEntry>>(read));
+    const auto& entries = std::get<std::vector<AuditEntry>>(read);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, AuditAction::Program);
+    EXPECT_EQ(entries[0].Ecr, "1");
+    EXPECT_EQ(entries[0].Details, "plu 5, completed; failed on 2");
 }
 
 TEST_F(SinglePluRun, ASilentRegisterDropsOutAfterTheLimit) {

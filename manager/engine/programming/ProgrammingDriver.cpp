@@ -60,6 +60,7 @@ void ProgrammingDriver::ProgramRegisters(ProgrammingMode mode) {
         return;
     }
     run_.mode = mode;
+    run_.what = ProgrammingModeName(mode);
     run_.typeReadEcr = targets.front();
     run_.wait = ProgrammingRun::Wait::ForIdle;
     state_.menus.SetTransferMenus(true);
@@ -172,6 +173,7 @@ void ProgrammingDriver::ProgramSinglePlu(int plu) {
         return;
     }
     ClaimTargets(targets);
+    run_.what = "plu " + std::to_string(plu);
     ProgrammingSource source{state_.image, state_.characters, state_.captions};
     Play(BuildSinglePluFile(source, plu), false);
 }

@@ -1,5 +1,8 @@
 #include "engine/programming/ProgrammingPlayer.h"
 
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
+
 #include "common/StationClock.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
@@ -131,6 +134,15 @@ void ProgrammingPlayer::ShowProgress() {
 }
 
 void ProgrammingPlayer::Complete() {
+    // Who programmed what: the registers that took the whole file, and those
+    // that dropped out of the run.
+    EcrFlags programmed;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        programmed[ecr] = state_.ecr[ecr].transferState == ReaderPhase::Programming;
+    std::string details = run_.what + ", completed";
+    if (const std::string failed = Audit::EcrList(state_.failedEcr); !failed.empty())
+        details += "; failed on " + failed;
+    Audit::Record(AuditAction::Program, Audit::EcrList(programmed), details);
     state_.monitor.SetLine(MonitorLine::TransferStatus,
                            state_.captions.Caption(ProgCompletedCaption));
     state_.progress.Hide();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What the station keeps of the Configure command under way: where its
@@ -25,6 +26,9 @@ struct ProgrammingRun {
 
     Wait wait = Wait::None;
     ProgrammingMode mode = ProgrammingMode::Header;
+    // What the run sends, as the audit log names it: a mode ("plu"), or
+    // one PLU from the editor ("plu 5").
+    std::string what;
     int typeReadEcr = 0;
     bool typeReadEcrFailedBefore = false;
     // `VerifyPending`: the mode held back while a verification read runs.
