@@ -7,22 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The path the link opens for a port name ("COM1" is /dev/ttyS0).
-std::string DevicePath(const std::string& portName) {
-    std::string path(portName.size() + 16, '\0');
-    if (!vemo::link::DevicePathForPort(portName.c_str(), path.data(),
-                                       static_cast<int>(path.size())))
-        return portName;
-    path.resize(std::strlen(path.c_str()));
-    return path;
-}
-
-} // namespace
-
 std::string PortOpenProblem(const std::string& portName) {
-    const std::string path = DevicePath(portName);
+    const std::string path = vemo::link::DevicePathOf(portName);
     // Root passes the access check whatever the mode; the device type still
     // tells a mistyped file name from a port.
     if (::access(path.c_str(), R_OK | W_OK) != 0) return PortProblemText(path, errno);

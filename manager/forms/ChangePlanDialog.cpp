@@ -2,6 +2,7 @@
 
 #include "articles/ArticleTable.h"
 #include "common/OperatorInterface.h"
+#include "transfer/PlanText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,17 +19,7 @@ QString Utf8(const std::string& text) {
 }
 
 QString StatusText(PlanStatus status) {
-    switch (status) {
-    case PlanStatus::New:
-        return "new";
-    case PlanStatus::Changed:
-        return "changed";
-    case PlanStatus::Unchanged:
-        return "unchanged";
-    case PlanStatus::Refused:
-        return "refused";
-    }
-    return {};
+    return Utf8(PlanStatusWord(status));
 }
 
 QString Blank(const std::string& text) {

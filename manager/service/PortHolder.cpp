@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The path the link opens for a port name ("COM1" is /dev/ttyS0).
-std::string DevicePath(const std::string& portName) {
-    std::string path(portName.size() + 16, '\0');
-    if (!vemo::link::DevicePathForPort(portName.c_str(), path.data(),
-                                       static_cast<int>(path.size())))
-        return portName;
-    path.resize(std::strlen(path.c_str()));
-    return path;
-}
-
 std::string ReadProc(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -108,7 +98,7 @@ PortHolder Describe(pid_t pid) {
 PortHolder FindPortHolder(const std::string& portName) {
     PortHolder holder;
     std::error_code error;
-    const fs::path target = fs::canonical(DevicePath(portName), error);
+    const fs::path target = fs::canonical(vemo::link::DevicePathOf(portName), error);
     if (error) return holder;
     // The lock's holder first: others may have the device open without it.
     if (const pid_t locker = LockHolder(target.string()); locker > 0 && locker != ::getpid())
@@ -128,7 +118,7 @@ PortHolder FindPortHolder(const std::string& portName) {
 }
 
 std::string PortHolderProblem(const std::string& portName) {
-    const std::string device = DevicePath(portName);
+    const std::string device = vemo::link::DevicePathOf(portName);
     if (!LockedByAnother(device)) return {};
     const PortHolder holder = FindPortHolder(portName);
     if (holder.Pid == 0) return device + ": in use by another program";

@@ -5,7 +5,18 @@
 
 namespace {
 
-std::string StatusWord(PlanStatus status) {
+std::string Where(const ChangePlan& plan, const PlanRow& row) {
+    std::string text = plan.What == "import" ? "line " + std::to_string(row.Line) + ", " : "";
+    return text + "code " + row.Code;
+}
+
+std::string Value(const std::string& text) {
+    return text.empty() ? "(blank)" : text;
+}
+
+} // namespace
+
+std::string PlanStatusWord(PlanStatus status) {
     switch (status) {
     case PlanStatus::New:
         return "new";
@@ -18,17 +29,6 @@ std::string StatusWord(PlanStatus status) {
     }
     return {};
 }
-
-std::string Where(const ChangePlan& plan, const PlanRow& row) {
-    std::string text = plan.What == "import" ? "line " + std::to_string(row.Line) + ", " : "";
-    return text + "code " + row.Code;
-}
-
-std::string Value(const std::string& text) {
-    return text.empty() ? "(blank)" : text;
-}
-
-} // namespace
 
 std::string PlanReport(const ChangePlan& plan) {
     std::string out;
@@ -51,7 +51,7 @@ std::string PlanReport(const ChangePlan& plan) {
            "  Refused: " + std::to_string(plan.Count(PlanStatus::Refused)) + "\n";
     for (const PlanRow& row : plan.Rows) {
         if (row.Status == PlanStatus::Unchanged) continue;
-        out += StatusWord(row.Status) + " " + Where(plan, row) + ":";
+        out += PlanStatusWord(row.Status) + " " + Where(plan, row) + ":";
         if (row.Status == PlanStatus::Refused) {
             for (std::size_t n = 0; n < row.Reasons.size(); ++n)
                 out += (n == 0 ? " " : "; ") + row.Reasons[n];
@@ -73,7 +73,7 @@ std::string PlanCsv(const ChangePlan& plan) {
     std::string out;
     AppendCsvRow(out, {"status", "line", "code", "field", "old", "new", "reason"});
     for (const PlanRow& row : plan.Rows) {
-        const std::string status = StatusWord(row.Status);
+        const std::string status = PlanStatusWord(row.Status);
         const std::string line = row.Line > 0 ? std::to_string(row.Line) : std::string();
         if (row.Status == PlanStatus::Refused) {
             for (const std::string& reason : row.Reasons)

@@ -2,7 +2,11 @@
 
 #include <string>
 
+enum class PlanStatus;
 struct ChangePlan;
+
+// "new", "changed", "unchanged" or "refused", as every preview names a row.
+std::string PlanStatusWord(PlanStatus status);
 
 // The preview for a person: how the file was read, the counts, then each
 // new, changed and refused row (unchanged ones only counted).
