@@ -1,5 +1,7 @@
 #include "ArticlesTab.h"
 
+#include "engine/programming/ConfigureCommands.h"
+
 #include "ArticleGrid.h"
 #include "ArticleGridModel.h"
 #include "ArticlePrintout.h"
@@ -495,11 +497,39 @@ bool ArticlesTab::ImportFile(const std::string& path) {
 }
 
 bool ArticlesTab::ShowPlan(ChangePlan plan) {
+    const bool reprice = plan.What == "reprice";
+    std::vector<CodePrice> prices;
+    for (const PlanRow& row : plan.Rows) {
+        if (row.Status != PlanStatus::Changed) continue;
+        for (const FieldChange& change : row.Changes)
+            if (change.Field == "PRICE") {
+                char* end = nullptr;
+                const long long price = std::strtoll(change.New.c_str(), &end, 10);
+                if (end != change.New.c_str()) prices.push_back({row.Code, price});
+            }
+    }
     ChangePlanDialog dialog(std::move(plan), *station_.Articles(), station_.Operator(), this);
     runDialog_(dialog);
     if (!dialog.Applied()) return false;
     Reload();
+    if (reprice && !prices.empty()) CarryToRegisters(prices);
     return true;
+}
+
+// The registers sell some articles as PLUs of their own, found by their bar
+// code: the new prices can go to them too, as a Configure of PLU prices with
+// its selection of registers and its warning.
+void ArticlesTab::CarryToRegisters(const std::vector<CodePrice>& prices) {
+    OperatorInterface& ui = station_.Operator();
+    if (!ui.AskYesNo("Carry the new prices to the registers' PLUs with the same bar codes ?"))
+        return;
+    const std::vector<int> changed = CarryPricesToPlus(station_.image(), prices);
+    if (changed.empty()) {
+        ui.ShowInfo("No PLU of the registers has these bar codes");
+        return;
+    }
+    station_.ImageEdited();
+    station_.ChooseTargetsForWrite(Command::ConfigurePluPrices);
 }
 
 void ArticlesTab::UndoLastBatch() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "edit/PluPriceCarry.h"
+
 #include "ArticleNavigator.h"
 #include "DrawnRevision.h"
 #include "browse/PrintSelection.h"
@@ -75,6 +77,8 @@ class ArticlesTab : public QWidget {
     void UndoLastBatch();
     // "Reprice…": the rows and the change asked for, the preview shown.
     void ShowReprice();
+    // After a price change: its new prices to the registers' PLUs.
+    void CarryToRegisters(const std::vector<CodePrice>& prices);
     QPushButton* Reprice() const { return reprice_; }
     // "File > Print Shelf Labels…": the layout asked for, the labels of the
     // browse view's rows in a print preview.

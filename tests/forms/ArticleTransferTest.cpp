@@ -11,6 +11,7 @@
 #include "RepriceDialog.h"
 #include "ShelfLabelsPreview.h"
 #include "engine/Station.h"
+#include "engine/programming/ConfigureCommands.h"
 #include "transfer/TransferCommands.h"
 
 #include <QAction>
@@ -165,6 +166,42 @@ TEST_F(ArticleTransferFixture, APriceChangeOfTheFilteredRows) {
     EXPECT_EQ(table().Text(0, 2), "1649");
     EXPECT_EQ(table().Text(1, 2), "250");
     EXPECT_EQ(table().Text(2, 2), "2639");
+}
+
+// The registers sell Coffee as PLU 7 (its bar code, padded as a register
+// keeps it) and Cups as PLU 8: the new prices go to those PLUs, and the
+// Configure of PLU prices opens its selection of registers.
+TEST_F(ArticleTransferFixture, APriceChangeCarriedToTheRegistersPlus) {
+    OpenWindows();
+    LoadTable();
+    station->image().Plus[7] = {.Descr = "COFFEE", .Price = 1500, .BarCode = "00123"};
+    station->image().Plus[8] = {.Descr = "TEA", .Price = 700, .BarCode = "999"};
+    RunDialogsFromScript();
+    dialogs.push_back([](QDialog& dialog) {
+        auto& ask = dynamic_cast<RepriceDialog&>(dialog);
+        ask.Where()->setText("PRICE>1000");
+        ask.Change()->setCurrentIndex(0);
+        ask.Amount()->setText("10");
+        ask.RoundTo()->setText("9");
+        ask.findChild<QPushButton*>("Preview")->click();
+        return ask.result();
+    });
+    dialogs.push_back([&](QDialog& dialog) {
+        auto& preview = dynamic_cast<ChangePlanDialog&>(dialog);
+        preview.ApplyButton()->click();
+        return preview.result();
+    });
+    ui.answers.push_back(true); // carry the prices
+    const uint64_t imageBefore = station->Changes().image;
+    tab()->Reprice()->click();
+    ASSERT_FALSE(ui.questions.empty());
+    EXPECT_EQ(ui.questions.back(),
+              "Carry the new prices to the registers' PLUs with the same bar codes ?");
+    EXPECT_EQ(station->image().Plus[7].Price, 1649);
+    EXPECT_EQ(station->image().Plus[8].Price, 700);
+    EXPECT_NE(station->Changes().image, imageBefore);
+    EXPECT_TRUE(station->selection().Visible());
+    EXPECT_EQ(station->NextCommand(), Command::ConfigurePluPrices);
 }
 
 TEST_F(ArticleTransferFixture, ShelfLabelsOfTheViewInAPreviewAndAsPdf) {
