@@ -38,6 +38,7 @@ bool InSaleChain(const SaleContext& sale, uint32_t record) {
 void CloseSaleChain(SaleContext& sale) {
     sale.chain.counter = -sale.chain.counter;
     sale.chainNext = false;
+    sale.replayFrom.reset();
     if (sale.chainReplay) {
         sale.chainReplay = false;
         sale.replayFrom.reset();
@@ -99,7 +100,7 @@ SaleItem CurrentItem(const SaleContext& sale) {
 }
 
 void KeepItemBeforeReply(SaleContext& sale) {
-    if (sale.linkDue && sale.chainReplay && sale.replayFrom)
+    if (sale.linkDue && sale.replayFrom)
         sale.beforeReply = sale.replayFrom;
     else
         sale.beforeReply = CurrentItem(sale);

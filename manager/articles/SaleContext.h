@@ -76,7 +76,7 @@ struct SaleContext {
     // the keys now being answered.
     std::vector<OpenBooking> unconfirmed;
     std::optional<SaleItem> beforeReply;
-    // The last item as it was when a void began to take a chain back: a
-    // refusal during the replay returns there, not to the replay's middle.
+    // The last item as it was when a void or a repeat began to sell a chain
+    // again: a refusal during the replay returns there, not to its middle.
     std::optional<SaleItem> replayFrom;
 };

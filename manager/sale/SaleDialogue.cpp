@@ -132,6 +132,7 @@ void RepeatItem(SaleContext& sale, const SaleServices& services, SaleStep& step)
     sale.token.clear();
     sale.tokenTail.clear();
     if (sale.chain.counter != 0) {
+        sale.replayFrom = CurrentItem(sale);
         sale.outMsg = "K";
         sale.chainNext = true;
         sale.chain.counter = 0;

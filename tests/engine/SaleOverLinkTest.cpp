@@ -129,6 +129,12 @@ const SaleCase SaleCases[] = {
      {"80000I", "", "", "", "L", "", "", "", "", "", "12345I", "", "L", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K", Milk},
      {{0, "0.000"}, {2, "0.000"}, {3, "0.000"}}},
+    // The register refuses the chain's second sale: it still shows the
+    // chain, and the next repeat sells the chain again.
+    {"a repeat of a chain refused, then repeated again",
+     {"80000I", "", "", "", "I", "E", "", "E", "I"},
+     {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K"},
+     {{2, "1.000"}, {3, "1.000"}}},
     {"'I' alone replays a whole chain",
      {"80000I", "", "", "", "I", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "1*100P", "K" + Q("DEPOSIT") + "1*25FP"},
