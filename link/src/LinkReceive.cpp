@@ -107,9 +107,16 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
         // A register that identifies itself has started afresh (switched
         // on, or asked to sign on): the rest of a message queued for it
         // before belongs to a conversation it no longer has, and going out
-        // at this CR it would reach a new receipt.
-        if (ch.lineLen > 0 && ch.lineOut[0] == '!') WithdrawMessage();
-        LinesTaken();
+        // at this CR it would reach a new receipt. Nor do this CR and the
+        // ones after it show that it took the lines sent before: switched
+        // off, it never had them.
+        if (ch.lineLen > 0 && ch.lineOut[0] == '!') {
+            WithdrawMessage();
+            ch.messageDropped += ch.messageSent - ch.messageTaken;
+            ch.messageSent = ch.messageTaken;
+        } else {
+            LinesTaken();
+        }
         if (QueueHoldsUnsentLine()) SendQueuedLine();
     }
     Consume(0, ch.rxPos);

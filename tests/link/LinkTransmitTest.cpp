@@ -257,13 +257,19 @@ TEST_F(MessageQueue, AWithdrawnMessageNeverGoesOutAndTheLibrarysOwnLinesStay) {
 
 // A register switched off while a message waited for it signs on when it is
 // back: the rest of that message must not go out at the CR of its
-// identification, onto whatever the register does next.
+// identification, onto whatever the register does next, and the line it
+// was sent while off does not count as taken (a zero message counted so
+// would claim a register zeroed that never had it).
 TEST_F(MessageQueue, AnIdentificationDropsTheRestOfTheMessageBeforeIt) {
     EXPECT_EQ(Write(k40, 1), 0);
     Sent(1);
     Arrive(1, "!TILL 1       05-0B   \r");
     EXPECT_EQ(Read(kNoWait).text.substr(0, 5), "!TILL");
-    EXPECT_EQ(Queue(), (QueueState{0, 1, 1, 2}));
+    EXPECT_EQ(Queue(), (QueueState{0, 0, 0, 3}));
+    // Its next CR takes nothing of it either.
+    Arrive(1, "\r");
+    Read(kNoWait);
+    EXPECT_EQ(Queue(), (QueueState{0, 0, 0, 3}));
     EXPECT_EQ(Sent(1).find(k40.substr(16, 16)), std::string::npos);
 }
 
