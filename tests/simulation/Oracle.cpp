@@ -129,6 +129,11 @@ bool Oracle::AnySalePending() const {
 // --- events ---
 
 void Oracle::BeforeEvent(const Event& event) {
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        if (repeatOnBrokenChain_[ecr]) {
+            repeatOnBrokenChain_[ecr] = false;
+            itemsWhenBroken[ecr] = world_.Register(ecr).ItemsSold();
+        }
     if (event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers()) {
         bool& unknown = lastItemUnknown[event.ecr];
         // Known again once the register has sold another item.
@@ -150,6 +155,11 @@ void Oracle::BeforeEvent(const Event& event) {
 }
 
 void Oracle::AfterEvent(const Event& event, bool applied) {
+    // What a repeat sells on a broken chain is the article alone again: the
+    // void key may take that back alone too. Counted once it is sold.
+    if (event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers() &&
+        event.kind == Event::Kind::Repeat && chainBroken[event.ecr])
+        repeatOnBrokenChain_[event.ecr] = true;
     if (!applied) return;
     if (event.kind == Event::Kind::SaveReport && world_.ReportsSaved() > savedBefore_ &&
         !reports_.empty()) {

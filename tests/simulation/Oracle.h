@@ -129,6 +129,7 @@ class Oracle {
     uint64_t reportsSeen_ = 0;
     Micros chainStart_ = 0;
     int savedBefore_ = 0;
+    bool repeatOnBrokenChain_[9] = {};
     Micros answeringSince_ = 0;
     std::array<Episode, EpisodeKinds> episodes_{{{"read", {}, false},
                                                  {"programming run", {}, false},
