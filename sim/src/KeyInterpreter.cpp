@@ -66,7 +66,9 @@ void KeyInterpreter::key(char c) {
         return;
     }
     if (c == '=') {
-        controlLine = true;
+        // A record begins with '=' before anything was keyed: not the
+        // request to identify itself (D113==), nor a command's fields.
+        if (entry.empty() && fields.empty() && !identifyKey && !section) controlLine = true;
         enterField();
         return;
     }

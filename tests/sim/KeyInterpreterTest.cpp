@@ -140,6 +140,11 @@ std::vector<Case> cases() {
              EXPECT_EQ(m.totals.cashCount, 0);
              EXPECT_EQ(m.totals.voidCount, 1);
          }},
+        {"the request to identify itself does not keep the total key from paying",
+         [](RegisterMemory&) {},
+         {"150Q", "D113==", "X"},
+         {Kind::Ready, Kind::Identify, Kind::Ready},
+         [](const RegisterMemory& m) { EXPECT_EQ(m.totals.cashCount, 1); }},
         {"a zero command does not keep the total key from paying",
          [](RegisterMemory&) {},
          {"K502=K", "150Q", "X"},
