@@ -202,8 +202,13 @@ void Oracle::BeforeTableChange() {
         midExchange = midExchange || (world_.Register(ecr).On() && !world_.Register(ecr).Settled());
     if (midExchange) bookingResync = true;
     std::fill(std::begin(chainResync), std::end(chainResync), true);
-    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
         ForgetLastItem(ecr);
+        // A sale answered from the table that goes is booked on it as it
+        // closes, and the register sells it afterwards: that item is the old
+        // table's too, and the station no longer holds it for the void key.
+        if (world_.station().Context(ecr).sale.salePending) ++itemsWhenUnknown[ecr];
+    }
 }
 
 void Oracle::ForgetLastItem(int ecr) {
