@@ -9,6 +9,7 @@
 #include "engine/programming/ProgrammingJob.h"
 #include "files/ConfigFileCommands.h"
 #include "files/OpenForWrite.h"
+#include "history/HistoryArchive.h"
 #include "image/EcrListText.h"
 #include "startup/DataFolder.h"
 
@@ -97,6 +98,11 @@ std::optional<int> CliSession::Start() {
     audit_ = std::make_unique<AuditTrail>(folders.data, "vemo");
     Audit::Install(audit_.get());
     station_ = std::make_unique<Station>(folders.data, folders.shipped, ui_, link_, clock_);
+    // Every report made goes into the sales history, and no register is
+    // zeroed before its closing is in it.
+    archive_ =
+        std::make_unique<HistoryArchive>(folders.data + "history.sqlite", AuditTrail::HostName());
+    station_->SetArchive(archive_.get());
     station_->Start();
     // Without the character table every text read would be blanks and every
     // text programmed garbage: the window warns, the command line stops.

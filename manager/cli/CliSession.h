@@ -7,6 +7,7 @@
 #include "cli/TerminalOperator.h"
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
+#include "reports/ClosingArchive.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,7 @@ class CliSession {
     ListeningLink link_;
     ProgressDisplay progress_;
     std::unique_ptr<AuditTrail> audit_;
+    std::unique_ptr<ClosingArchive> archive_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<StationLoop> loop_;
 };

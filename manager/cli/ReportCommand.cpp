@@ -26,6 +26,10 @@ bool Any(const EcrFlags& flags) {
 // not zero.
 int Zero(CliSession& session) {
     Station& station = session.station();
+    if (!station.reports().zeroEnabled) {
+        session.Message(station.ZeroizeRefusal());
+        return ExitCode::Failed;
+    }
     const EcrFlags toZero = station.reports().reportEcr;
     const std::string question =
         station.Caption(CaptionIndex::Zeroize) + " " + session.EcrList(toZero) + "?";
@@ -34,12 +38,18 @@ int Zero(CliSession& session) {
         return ExitCode::Failed;
     }
     station.ZeroRegisters();
+    // The archive refused the closing: nothing was sent (the station said why).
+    if (station.reports().zeroEnabled) return ExitCode::Failed;
     const auto deadline =
         StationLoop::Clock::now() + ReportJob::ZeroWithdrawAfter + std::chrono::seconds(2);
     if (!session.loop().RunUntil([&] { return !station.reports().ZeroInFlight(); }, deadline))
         return ExitCode::Interrupted;
     if (Any(station.reports().zeroed))
         session.Result("Zeroed " + session.EcrList(station.reports().zeroed));
+    for (const ClosingNumber& closing : station.reports().closings)
+        if (station.reports().zeroed[closing.Ecr])
+            session.Message("Closing " + std::to_string(closing.Closing) + " of register " +
+                            std::to_string(closing.Ecr));
     return Any(station.reports().notZeroed) ? ExitCode::Failed : ExitCode::Success;
 }
 

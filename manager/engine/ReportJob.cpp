@@ -5,6 +5,7 @@
 
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
+#include "common/TextLines.h"
 #include "engine/ReadRequests.h"
 #include "engine/SendPath.h"
 #include "engine/StationState.h"
@@ -12,10 +13,77 @@
 #include "files/ChooseFile.h"
 #include "files/OpenForWrite.h"
 #include "image/EcrListText.h"
+#include "reports/ClosingArchive.h"
 #include "reports/ReportCashiers.h"
 #include "reports/ReportDepartments.h"
 #include "reports/ReportPlu.h"
 #include "reports/ReportTotals.h"
+#include "reports/TenderColumns.h"
+
+#include <ctime>
+
+namespace {
+
+ReportKind KindOf(CommandCode format) {
+    switch (format) {
+    case Command::FormatPluSales:
+        return ReportKind::Plu;
+    case Command::FormatDepartments:
+        return ReportKind::Departments;
+    case Command::FormatCashiers:
+        return ReportKind::Cashiers;
+    default:
+        return ReportKind::Totals;
+    }
+}
+
+// One register's part of the report, as the archive keeps it: what its own
+// reads gave, with the labels the report prints.
+EcrFigures FiguresOf(const StationState& state, int ecr, ReportKind kind) {
+    const EcrConfigImage& image = state.image;
+    const ReportState::Part& part = state.reports.parts[ecr];
+    EcrFigures figures;
+    figures.Ecr = ecr;
+    figures.Name = state.ecrNames[ecr];
+    figures.AmountDecimals = image.Model.AmountDecimals;
+    switch (kind) {
+    case ReportKind::Totals: {
+        figures.Totals = part.figures.Totals.value_or(SalesTotals{});
+        const int lastTender = std::clamp(image.Model.CurrencyCount, 2, EcrLimits::MaxTenders);
+        for (int k = 1; k <= lastTender; ++k) {
+            const auto slot = static_cast<std::size_t>(k);
+            const bool foreign = image.Tenders[k].ForeignCurrency == 1;
+            figures.Tenders.push_back(
+                {k, std::string(TrimBlanks(TenderLabel(image, state.captions, k))),
+                 foreign ? image.Tenders[k].Decimals : image.Model.AmountDecimals,
+                 figures.Totals->TenderCount[slot], figures.Totals->TenderAmount[slot]});
+        }
+        break;
+    }
+    case ReportKind::Plu:
+        figures.Plus = part.figures.Plus;
+        break;
+    case ReportKind::Departments:
+        figures.Departments = part.figures.Departments;
+        break;
+    case ReportKind::Cashiers: {
+        const int currencies = std::clamp(image.Model.CurrencyCount, 0, EcrLimits::MaxTenders);
+        for (int cashier = 1; cashier <= EcrLimits::MaxCashiers; ++cashier) {
+            const CashierTotals::Row row =
+                WithNegativeAndNet(part.cashiers.Rows[cashier], currencies);
+            const auto at = [&row](int slot) { return row[static_cast<std::size_t>(slot)]; };
+            figures.Cashiers.push_back(
+                {cashier, std::string(TrimBlanks(image.CashierNames[cashier])),
+                 at(CashierSlot::Gross), at(CashierSlot::Negative), at(CashierSlot::Net),
+                 at(CashierSlot::Loan), at(CashierSlot::Pickup), at(CashierSlot::Cash)});
+        }
+        break;
+    }
+    }
+    return figures;
+}
+
+} // namespace
 
 ReportJob::ReportJob(StationState& state, OperatorInterface& ui, const StationClock& clock,
                      ReadRequests& requests, SendPath& send)
@@ -117,8 +185,11 @@ void ReportJob::Execute(CommandCode code) {
 // fallen silent since.
 void ReportJob::BeginChain() {
     ReportState& reports = state_.reports;
-    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         reports.chainEcr[ecr] = state_.selection.selectedEcr[ecr] && state_.onlineEcr[ecr];
+        reports.parts[ecr] = ReportState::Part{};
+        reports.parts[ecr].gathering = reports.chainEcr[ecr];
+    }
     reports.netTotalFrom.Fill(false);
 }
 
@@ -164,6 +235,7 @@ void ReportJob::Continue(CommandCode next, bool started) {
     if (started) return;
     if (state_.commands.nextCommand == next) state_.commands.nextCommand = 0;
     state_.reports.cashierTotals.reset();
+    StopGathering();
     state_.menus.SetTransferMenus(false);
     // No report comes of it: every register chosen went unread.
     NameNotRead(state_.selection.selectedEcr);
@@ -179,6 +251,53 @@ void ReportJob::StartCashierRead() {
 
 void ReportJob::DropChain() {
     state_.reports.cashierTotals.reset();
+    StopGathering();
+}
+
+void ReportJob::StopGathering() {
+    for (ReportState::Part& part : state_.reports.parts)
+        part = ReportState::Part{};
+}
+
+// Every report made goes into the archive as it was read; the text kept is
+// the report's text file, the form a closing is reprinted in.
+void ReportJob::ArchiveReport(CommandCode format, const EcrFlags& read) {
+    ReportState& reports = state_.reports;
+    reports.archived.reset();
+    reports.archiveProblem.clear();
+    reports.closings.clear();
+    pending_.reset();
+    if (!archive_ || !reports.current) {
+        StopGathering();
+        return;
+    }
+    ArchivedReport archived;
+    archived.Kind = KindOf(format);
+    archived.Time = std::time(nullptr);
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (read[ecr]) archived.Registers.push_back(FiguresOf(state_, ecr, archived.Kind));
+    archived.Text = ReportFileBytes(*reports.current, ReportFileForm::Text);
+    StopGathering();
+    pending_ = std::move(archived);
+    KeepPendingReport();
+}
+
+bool ReportJob::KeepPendingReport() {
+    ReportState& reports = state_.reports;
+    if (reports.archived || !archive_) return true;
+    if (!pending_) return false;
+    auto kept = archive_->KeepReport(*pending_);
+    if (auto* error = std::get_if<FileError>(&kept)) {
+        reports.archiveProblem = error->Describe();
+        state_.monitor.SetLine(MonitorLine::TransferStatus,
+                               "Not in the sales history: " + reports.archiveProblem);
+        ++reports.revision;
+        return false;
+    }
+    reports.archived = std::get<int64_t>(kept);
+    reports.archiveProblem.clear();
+    pending_.reset();
+    return true;
 }
 
 void ReportJob::Format(CommandCode code) {
@@ -216,6 +335,7 @@ void ReportJob::Format(CommandCode code) {
     reports.current = std::move(report);
     reports.saveEnabled = true;
     reports.zeroEnabled = false;
+    ArchiveReport(code, read);
     ++reports.revision;
     ++reports.raiseRequests;
     EcrFlags notRead;
@@ -266,7 +386,15 @@ void ReportJob::SaveReportAsked(const PdfMaker& makePdf) {
         ui_.ShowInfo(FileError{choice->path, 0, "The PDF could not be made", false}.Describe());
         return;
     }
-    if (auto error = SaveReport(choice->path, bytes)) ui_.ShowInfo(error->Describe());
+    if (auto error = SaveReport(choice->path, bytes))
+        ui_.ShowInfo(error->Describe());
+    else if (!state_.reports.zeroEnabled)
+        ui_.ShowInfo(ZeroizeRefusal());
+}
+
+std::string ReportJob::ZeroizeRefusal() const {
+    return "The report is saved, but the sales history did not take it, so Zeroize stays off: " +
+           state_.reports.archiveProblem;
 }
 
 std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::string_view bytes) {
@@ -276,7 +404,11 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
     state_.defaults.reportDir = DirectoryOf(path);
     reports.savedPath = path;
     reports.saveEnabled = false;
-    reports.zeroEnabled = true;
+    // A register zeroed over a report the archive does not hold would leave
+    // a gap in its closings: Zeroize waits for the archive, and a Save
+    // again tries it again.
+    reports.zeroEnabled = KeepPendingReport();
+    if (!reports.zeroEnabled) reports.saveEnabled = true;
     ++reports.revision;
     return std::nullopt;
 }
@@ -284,6 +416,7 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
 void ReportJob::ZeroRegisters() {
     ReportState& reports = state_.reports;
     if (!reports.zeroEnabled || !reports.current) return;
+    if (!KeepClosing()) return;
     reports.zeroMessage = ZeroMessage(*reports.current);
     reports.current->ZeroCommand.clear();
     reports.zeroed.Fill(false);
@@ -310,6 +443,28 @@ void ReportJob::ZeroRegisters() {
     reports.saveEnabled = false;
     ++reports.revision;
     if (!reports.ZeroInFlight()) SettleZeroing();
+}
+
+// The closing goes into the archive before any register is sent its zero
+// message, for the registers that are sent it: those on line now.
+bool ReportJob::KeepClosing() {
+    ReportState& reports = state_.reports;
+    reports.closings.clear();
+    if (!archive_ || !reports.archived || ZeroMessage(*reports.current).empty()) return true;
+    std::vector<int> registers;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        if (reports.reportEcr[ecr] && state_.onlineEcr[ecr]) registers.push_back(ecr);
+    if (registers.empty()) return true;
+    auto kept = archive_->KeepClosing(*reports.archived, registers);
+    if (auto* error = std::get_if<FileError>(&kept)) {
+        reports.archiveProblem = error->Describe();
+        ++reports.revision;
+        ui_.ShowInfo("Not zeroed: the sales history did not take the closing: " +
+                     reports.archiveProblem);
+        return false;
+    }
+    reports.closings = std::get<std::vector<ClosingNumber>>(kept);
+    return true;
 }
 
 void ReportJob::Step() {

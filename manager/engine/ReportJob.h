@@ -3,6 +3,7 @@
 #include "common/FileError.h"
 #include "engine/CommandCode.h"
 #include "image/EcrFlags.h"
+#include "reports/ReportFigures.h"
 #include "reports/ReportFile.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class ClosingArchive;
 class OperatorInterface;
 struct Report;
 
@@ -51,9 +53,12 @@ class ReportJob {
     void SaveReportAsked(const PdfMaker& makePdf);
 
     // Writes the saved report (its bytes made by the caller in the form it
-    // chose) whole or not at all. Only a file that is complete on disk
-    // enables Zeroize; a failure leaves both buttons as they were.
+    // chose) whole or not at all. Only a file that is complete on disk, of a
+    // report the archive holds, enables Zeroize; a failure to write leaves
+    // both buttons as they were. When the archive refuses the report, the
+    // file is saved, Zeroize stays off and ZeroizeRefusal says why.
     std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes);
+    std::string ZeroizeRefusal() const;
 
     // `ZeroRegisters`: hands the report's zero message to every register of
     // `reportEcr` that is on line. A register counts as zeroed once it has
@@ -73,6 +78,10 @@ class ReportJob {
     // Abort and a failed transfer end the chain: the cashier buffer goes.
     void DropChain();
 
+    // Where reports and closings are kept (none: nowhere, and Zeroize does
+    // not wait for it). Not owned.
+    void SetArchive(ClosingArchive* archive) { archive_ = archive; }
+
   private:
     void ChooseTargets(CommandCode next, bool askPassword);
     void BeginChain();
@@ -86,10 +95,17 @@ class ReportJob {
     void StartCashierRead();
     void Format(CommandCode code);
     void SettleZeroing();
+    void StopGathering();
+    void ArchiveReport(CommandCode format, const EcrFlags& read);
+    bool KeepPendingReport();
+    bool KeepClosing();
 
     StationState& state_;
     OperatorInterface& ui_;
     const StationClock& clock_;
     ReadRequests& requests_;
     SendPath& send_;
+    ClosingArchive* archive_ = nullptr;
+    // A report the archive refused, tried again at Save.
+    std::optional<ArchivedReport> pending_;
 };

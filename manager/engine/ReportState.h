@@ -4,6 +4,7 @@
 #include "image/CashierTotals.h"
 #include "image/EcrFlags.h"
 #include "reports/Report.h"
+#include "reports/ReportFigures.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,22 @@ struct ReportState {
     // The cashier read adds into this while a cashier report runs; it exists
     // from the start of that read to the end of its report.
     std::unique_ptr<CashierTotals> cashierTotals;
+
+    // Each register's own figures of the running chain, kept apart from the
+    // sums the report prints so that the archive holds every register's day.
+    struct Part {
+        bool gathering = false;
+        EcrFigures figures;
+        CashierTotals cashiers;
+    };
+    OneBasedArray<Part, EcrCount> parts;
+
+    // The last report's number in the archive, once the archive took it;
+    // why it did not, when it refused (Zeroize stays off while it does).
+    std::optional<int64_t> archived;
+    std::string archiveProblem;
+    // The closing numbers the last zeroing gave its registers.
+    std::vector<ClosingNumber> closings;
 
     // Zero messages handed to registers and not yet taken: the message and
     // the moment it is withdrawn if the register has not taken it by then.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class ClosingArchive;
 class ConfigFileCommands;
 class EcrLink;
 class OperatorInterface;
@@ -139,12 +140,16 @@ class Station {
     // failure; the shell gives the PDF maker.
     void SaveReportAsked(const ReportJob::PdfMaker& makePdf) { reports_->SaveReportAsked(makePdf); }
     // The report written to `path`, its bytes made in the form chosen; on
-    // success Zeroize is enabled, on failure nothing changes.
+    // success Zeroize is enabled (once the archive holds the report: see
+    // ZeroizeRefusal), on failure nothing changes.
     std::optional<FileError> SaveReport(const std::string& path, std::string_view bytes) {
         return reports_->SaveReport(path, bytes);
     }
+    std::string ZeroizeRefusal() const { return reports_->ZeroizeRefusal(); }
     // `ZeroEcr` clicked.
     void ZeroRegisters() { reports_->ZeroRegisters(); }
+    // Where reports and closings are kept; not owned, outlives the station.
+    void SetArchive(ClosingArchive* archive) { reports_->SetArchive(archive); }
 
     // --- ports ---
     // `SelectBaudRates` (command 1005): fills the ports form and shows it.

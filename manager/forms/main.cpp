@@ -9,6 +9,7 @@
 #include "engine/Station.h"
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
+#include "history/HistoryArchive.h"
 #include "startup/DataFolder.h"
 #include "startup/InstallLayout.h"
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     WindowLink link;
     SystemClock clock;
     Station station(folders.data, folders.shipped, ui, link, clock);
+    // Every report made goes into the sales history, and no register is
+    // zeroed before its closing is in it.
+    HistoryArchive archive(folders.data + "history.sqlite", AuditTrail::HostName());
+    station.SetArchive(&archive);
 
     // The main window first: its creation starts the station.
     TForm1 form1(station);

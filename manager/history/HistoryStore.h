@@ -42,6 +42,10 @@ class HistoryStore : public HistorySource {
     ArchiveClosing(const ArchivedReport& report);
     // The closing of a report archived before by ArchiveReport.
     std::variant<std::vector<ClosingNumber>, FileError> ArchiveClosing(int64_t report);
+    // The closing of such a report for some of its registers: those that
+    // are zeroed, when others of the report are not.
+    std::variant<std::vector<ClosingNumber>, FileError>
+    ArchiveClosing(int64_t report, const std::vector<int>& registers);
 
     // Adds the sales and voids of the sales journal at `journalPath` that the
     // archive does not hold yet, each exactly once (a line is known by its
@@ -87,7 +91,8 @@ class HistoryStore : public HistorySource {
     std::optional<FileError> Exec(const std::string& sql);
     FileError Error(const std::string& what) const;
     std::variant<int64_t, FileError> InsertReport(const ArchivedReport& report);
-    std::variant<std::vector<ClosingNumber>, FileError> InsertClosings(int64_t report);
+    std::variant<std::vector<ClosingNumber>, FileError>
+    InsertClosings(int64_t report, const std::vector<int>* only = nullptr);
     std::optional<FileError> Rollback(FileError error);
     std::optional<FileError> UpdateArticleSums();
     std::optional<FileError> UpdatePluSums();

@@ -4,6 +4,7 @@
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -139,7 +140,8 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     return seq;
 }
 
-std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::InsertClosings(int64_t report) {
+std::variant<std::vector<ClosingNumber>, FileError>
+HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
     std::vector<int> registers;
     {
         SqliteStatement ecrs(db_, "SELECT ecr FROM report_ecr WHERE report = $1 ORDER BY ecr");
@@ -149,6 +151,15 @@ std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::InsertClosings
     }
     if (registers.empty())
         return FileError{path_, 0, "report " + std::to_string(report) + " is not in the archive"};
+    if (only) {
+        for (int ecr : *only)
+            if (std::find(registers.begin(), registers.end(), ecr) == registers.end())
+                return FileError{path_, 0,
+                                 "register " + std::to_string(ecr) + " is not in report " +
+                                     std::to_string(report)};
+        registers = *only;
+        std::sort(registers.begin(), registers.end());
+    }
     SqliteStatement next(db_, "SELECT coalesce(max(closing), 0) + 1 FROM closing WHERE ecr = $1");
     Insert closing(db_, "closing", {"report", "ecr", "closing"});
     std::vector<ClosingNumber> numbers;
@@ -183,6 +194,15 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     auto seq = InsertReport(report);
     if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
     auto numbers = InsertClosings(std::get<int64_t>(seq));
+    if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = Exec("COMMIT")) return *Rollback(*error);
+    return numbers;
+}
+
+std::variant<std::vector<ClosingNumber>, FileError>
+HistoryStore::ArchiveClosing(int64_t report, const std::vector<int>& registers) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+    auto numbers = InsertClosings(report, &registers);
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return numbers;

@@ -21,6 +21,8 @@ double Slot(const CashierTotals::Row& row, int slot) {
     return row[static_cast<std::size_t>(slot)];
 }
 
+} // namespace
+
 // Without currencies the register sends no net amount: the net is what the
 // cashier took in (cash and the two tenders, less loans, plus pick-ups) and
 // the negative part the rest of the gross.
@@ -36,6 +38,8 @@ CashierTotals::Row WithNegativeAndNet(CashierTotals::Row row, int currencyCount)
     }
     return row;
 }
+
+namespace {
 
 // Activity is any gross, loan or pick-up amount: a sum of them could cancel
 // out and leave a busy cashier unzeroed.

@@ -159,3 +159,45 @@ TEST_F(VemoReport, ZeroWithoutOutReadsNothing) {
 }
 
 } // namespace
+
+// Every zeroing is a closing in the station's sales history, numbered per
+// register without gaps, its figures the register's own, its text the file
+// as saved; a history that cannot take it zeroes nothing.
+TEST_F(VemoReport, AZeroedReportIsAClosingOfEachRegisterInTheHistory) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1), SellingRegister("TILL TWO", 1, 2)});
+    for (const char* day : {"day1.txt", "day2.txt"}) {
+        const auto run = Vemo(
+            {"report", "totals", "--ecr", "1,2", "--out", folder.File(day), "--zero", "--yes"});
+        ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    }
+    // A report saved and not zeroed is no closing.
+    ASSERT_EQ(Vemo({"report", "totals", "--ecr", "1", "--out", folder.File("day3.txt")}).exitCode,
+              0);
+    const auto closings = Vemo({"history", "closings", "--format", "csv"});
+    ASSERT_EQ(closings.exitCode, 0) << Printed(closings);
+    const auto rows = CsvTable(closings.out);
+    ASSERT_EQ(rows.size(), 5U) << closings.out;
+    std::vector<std::string> seen;
+    for (std::size_t n = 1; n < rows.size(); ++n)
+        seen.push_back(rows[n][1] + "/" + rows[n][2] + "/" + rows[n][4] + "/" + rows[n][5]);
+    // The first closing holds each register's own day; the second, after the
+    // zero, nothing.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1/1/totals/11.11", "1/2/totals/0.00",
+                                              "2/1/totals/22.22", "2/2/totals/0.00"}))
+        << closings.out;
+    const auto reprint = Vemo({"history", "closing", "1", "--ecr", "2"});
+    ASSERT_EQ(reprint.exitCode, 0) << Printed(reprint);
+    EXPECT_EQ(reprint.out, folder.Read("day1.txt"));
+}
+
+TEST_F(VemoReport, AHistoryThatCannotTakeTheClosingZeroesNothing) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1)});
+    folder.Write("history.sqlite", "not a history at all, just text that is long enough");
+    const auto run = Vemo(
+        {"report", "totals", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "history.sqlite")) << run.err;
+    EXPECT_FALSE(Contains(run.out, "Zeroed")) << run.out;
+    EXPECT_FALSE(folder.Read("day.txt").empty()) << "the report is saved all the same";
+    EXPECT_EQ(emulator->memory(1).totals.cashAmount, 1111);
+}

@@ -8,6 +8,8 @@
 #include "image/CashierRecord.h"
 #include "image/CashierTotals.h"
 #include "image/RequestRecords.h"
+#include "reports/ClosingArchive.h"
+#include "reports/ReportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -566,3 +568,119 @@ TEST_F(ReportButtons, TheSaveDialogsNameAndEntryGiveTheFileAndItsForm) {
 }
 
 } // namespace
+
+// The archive the station keeps its reports and closings in, as a spy that
+// can be told to refuse.
+class ArchiveSpy : public ClosingArchive {
+  public:
+    std::variant<int64_t, FileError> KeepReport(const ArchivedReport& report) override {
+        if (refuseReports) return FileError{"history.sqlite", ENOSPC, "the report", true};
+        reports.push_back(report);
+        return static_cast<int64_t>(reports.size());
+    }
+    std::variant<std::vector<ClosingNumber>, FileError>
+    KeepClosing(int64_t report, const std::vector<int>& registers) override {
+        if (refuseClosings) return FileError{"history.sqlite", ENOSPC, "the closing", true};
+        closings.push_back({report, registers});
+        std::vector<ClosingNumber> numbers;
+        for (int ecr : registers)
+            numbers.push_back({ecr, static_cast<int64_t>(closings.size())});
+        return numbers;
+    }
+
+    std::vector<ArchivedReport> reports;
+    std::vector<std::pair<int64_t, std::vector<int>>> closings;
+    bool refuseReports = false;
+    bool refuseClosings = false;
+};
+
+class ArchivedReports : public ReportButtons {
+  protected:
+    void SetUp() override {
+        ReportButtons::SetUp();
+        station->SetArchive(&archive);
+    }
+    ArchiveSpy archive;
+};
+
+// The report adds the registers up; the archive keeps each one's own figures
+// beside the text the report is reprinted from.
+TEST_F(ArchivedReports, EachRegistersFiguresReachTheArchiveApart) {
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(archive.reports.size(), 1U);
+    ArchivedReport kept = archive.reports.back();
+    EXPECT_EQ(kept.Kind, ReportKind::Totals);
+    EXPECT_EQ(kept.Text, ReportFileBytes(*reports().current, ReportFileForm::Text));
+    ASSERT_EQ(kept.Registers.size(), 2U);
+    for (int n : {0, 1}) {
+        const EcrFigures& figures = kept.Registers[static_cast<std::size_t>(n)];
+        EXPECT_EQ(figures.Ecr, n + 1);
+        ASSERT_TRUE(figures.Totals.has_value());
+        EXPECT_EQ(figures.Totals->NetTotal, (n + 1) * 1000.0);
+        EXPECT_EQ(figures.Tenders.size(), 2U) << "check and other tenders";
+    }
+    EXPECT_EQ(reports().archived, std::optional<int64_t>(1));
+
+    Run(Command::CashiersReport, {1, 2});
+    ASSERT_EQ(archive.reports.size(), 2U);
+    kept = archive.reports.back();
+    EXPECT_EQ(kept.Kind, ReportKind::Cashiers);
+    ASSERT_EQ(kept.Registers.size(), 2U);
+    const std::pair<int, double> gross[] = {{1, 100}, {2, 250}};
+    for (const auto& [ecr, amount] : gross) {
+        const EcrFigures& figures = kept.Registers[static_cast<std::size_t>(ecr - 1)];
+        ASSERT_EQ(figures.Cashiers.size(), 20U);
+        EXPECT_EQ(figures.Cashiers[1].Name, "ANNA");
+        EXPECT_EQ(figures.Cashiers[1].Gross, amount) << ecr;
+        EXPECT_EQ(figures.Cashiers[0].Gross, 0) << ecr;
+    }
+    // A later read that is no report adds nothing to the next report's parts.
+    EXPECT_FALSE(reports().parts[1].gathering || reports().parts[2].gathering);
+}
+
+// A report the archive did not take cannot be zeroed: the file is saved, the
+// operator is told why Zeroize stays off, and a second Save tries again.
+TEST_F(ArchivedReports, ZeroizeWaitsForTheArchiveToHoldTheReport) {
+    archive.refuseReports = true;
+    Run(Command::TotalSalesReport, {1, 2});
+    EXPECT_FALSE(reports().archived.has_value());
+    EXPECT_FALSE(reports().archiveProblem.empty());
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "report\r\n"), std::nullopt);
+    EXPECT_EQ(folder.Read("day.txt"), "report\r\n");
+    Buttons(true, false, "saved, but not in the archive");
+    EXPECT_NE(station->ZeroizeRefusal().find(reports().archiveProblem), std::string::npos);
+    station->ZeroRegisters();
+    Ready(1);
+    EXPECT_TRUE(Zeroes(1).empty());
+
+    archive.refuseReports = false;
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "report\r\n"), std::nullopt);
+    Buttons(false, true, "saved again, now in the archive");
+    ASSERT_EQ(archive.reports.size(), 1U);
+    EXPECT_EQ(archive.reports[0].Registers.size(), 2U);
+}
+
+// The closing is kept before any zero message goes out, for exactly the
+// registers it goes to; a closing the archive refuses zeroes nobody.
+TEST_F(ArchivedReports, NoRegisterIsZeroedBeforeItsClosingIsKept) {
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    archive.refuseClosings = true;
+    station->ZeroRegisters();
+    link.written.clear();
+    Ready(1);
+    Ready(2);
+    EXPECT_TRUE(Zeroes(1).empty() && Zeroes(2).empty());
+    Buttons(false, true, "the closing refused: Zeroize still on");
+    ASSERT_FALSE(ui.infos.empty());
+    EXPECT_NE(ui.infos.back().find("Not zeroed"), std::string::npos) << ui.infos.back();
+
+    archive.refuseClosings = false;
+    StationInternals::Of(*station).SetOnline(2, false);
+    station->ZeroRegisters();
+    ASSERT_EQ(archive.closings.size(), 1U);
+    EXPECT_EQ(archive.closings[0], (std::pair<int64_t, std::vector<int>>{1, {1}}));
+    EXPECT_EQ(reports().closings, (std::vector<ClosingNumber>{{1, 1}}));
+    Ready(1);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+}

@@ -28,6 +28,8 @@ void ReadCashierBlock(DumpBlock& block) {
         image.CashierNames[counter] = record.Name;
         if (state.reports.cashierTotals)
             AddCashierRecord(*state.reports.cashierTotals, counter, record);
+        if (auto& part = state.reports.parts[block.ecr]; part.gathering)
+            AddCashierRecord(part.cashiers, counter, record);
         ++counter;
     }
     ReaderFrame::ShowItem(

@@ -1,4 +1,5 @@
 #include "common/CaptionIndex.h"
+#include "common/TextLines.h"
 #include "engine/ReaderPhase.h"
 #include "engine/StationState.h"
 #include "engine/readers/ReaderFrame.h"
@@ -32,6 +33,10 @@ void ReadDepartmentBlock(DumpBlock& block) {
         department.EntryLimit = record.EntryLimit;
         department.SoldAmount += record.SoldAmount;
         department.SoldCount += record.SoldCount;
+        if (auto& part = state.reports.parts[block.ecr]; part.gathering)
+            part.figures.Departments.push_back({counter, std::string(TrimBlanks(record.Descr)),
+                                                record.SoldCount,
+                                                static_cast<double>(record.SoldAmount)});
         ++counter;
     }
     ReaderFrame::ShowItem(

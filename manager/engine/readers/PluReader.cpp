@@ -50,6 +50,17 @@ void StorePlu(EcrConfigImage& image, int number, const PluRecord& record) {
         image.PluInUse = static_cast<int16_t>(std::max<int>(image.PluInUse, number));
 }
 
+// What the archive keeps of a PLU: only one that sold, as the report lists.
+void KeepSold(EcrFigures& figures, int number, const PluRecord& record) {
+    const double amount =
+        record.OpenPrice ? static_cast<double>(record.PriceOrSoldAmount) : record.SoldAmount();
+    const double qty = record.SoldQty();
+    if (amount == 0 && qty == 0) return;
+    figures.Plus.push_back({number, std::string(TrimBlanks(record.BarCode)),
+                            std::string(TrimBlanks(record.Descr)), record.MajorDept + 1, qty,
+                            amount});
+}
+
 } // namespace
 
 void ReadPluBlock(DumpBlock& block) {
@@ -79,6 +90,8 @@ void ReadPluBlock(DumpBlock& block) {
                 StoreReadBack(image.PluReadBacks[counter], image.Plus[counter], record);
             else
                 StorePlu(image, counter, record);
+            if (auto& part = state.reports.parts[block.ecr]; part.gathering && !verifying)
+                KeepSold(part.figures, counter, record);
         }
         ++counter;
     }

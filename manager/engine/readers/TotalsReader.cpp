@@ -31,7 +31,12 @@ void ReadTotalsBlock(DumpBlock& block) {
     }
     state.progress.SetBar1(static_cast<int>(int64_t{context.blocksReceived} * 100 / UsualBlocks));
     if (block.more) return;
-    AddTotalsBlock(state.image.Totals,
-                   DecodeTotalsBlock(context.totalsBuffer, state.image.Model.CurrencyCount));
+    const TotalsBlock totals =
+        DecodeTotalsBlock(context.totalsBuffer, state.image.Model.CurrencyCount);
+    AddTotalsBlock(state.image.Totals, totals);
+    if (auto& part = state.reports.parts[block.ecr]; part.gathering) {
+        if (!part.figures.Totals) part.figures.Totals.emplace();
+        AddTotalsBlock(*part.figures.Totals, totals);
+    }
     ReaderFrame::Complete(block);
 }

@@ -31,6 +31,10 @@ void ReadVatOptionsBlock(DumpBlock& block) {
     image.EnabledCashiers = std::min<int16_t>(options.EnabledCashiers, EcrLimits::MaxCashiers);
     image.Totals.NetTotal += static_cast<double>(options.DailyNetTotal);
     block.context.dailyNetTotal = static_cast<double>(options.DailyNetTotal);
+    if (auto& part = state.reports.parts[block.ecr]; part.gathering) {
+        if (!part.figures.Totals) part.figures.Totals.emplace();
+        part.figures.Totals->NetTotal += static_cast<double>(options.DailyNetTotal);
+    }
     block.context.gathered.clear();
     ReaderFrame::Complete(block);
 }

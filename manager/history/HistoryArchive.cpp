@@ -1,0 +1,31 @@
+#include "history/HistoryArchive.h"
+
+#include "history/HistoryStore.h"
+
+HistoryArchive::HistoryArchive(std::string path, std::string station)
+    : path_(std::move(path)), station_(std::move(station)) {}
+
+HistoryArchive::~HistoryArchive() = default;
+
+std::optional<FileError> HistoryArchive::Open() {
+    if (store_) return std::nullopt;
+    auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, station_);
+    if (auto* error = std::get_if<FileError>(&opened)) return *error;
+    store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+    return std::nullopt;
+}
+
+std::variant<int64_t, FileError> HistoryArchive::KeepReport(const ArchivedReport& report) {
+    if (auto error = Open()) return *error;
+    auto kept = store_->ArchiveReport(report);
+    if (std::holds_alternative<FileError>(kept)) store_.reset();
+    return kept;
+}
+
+std::variant<std::vector<ClosingNumber>, FileError>
+HistoryArchive::KeepClosing(int64_t report, const std::vector<int>& registers) {
+    if (auto error = Open()) return *error;
+    auto kept = store_->ArchiveClosing(report, registers);
+    if (std::holds_alternative<FileError>(kept)) store_.reset();
+    return kept;
+}

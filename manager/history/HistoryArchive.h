@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reports/ClosingArchive.h"
+
+#include <memory>
+#include <string>
+
+class HistoryStore;
+
+// The station's reports and closings into its sales history file. The file
+// is opened at the first report and again after a failure, so a history
+// that was refused (locked, damaged, a disk that was full) is taken up again
+// once it is sound, without a restart.
+class HistoryArchive : public ClosingArchive {
+  public:
+    HistoryArchive(std::string path, std::string station);
+    ~HistoryArchive() override;
+    HistoryArchive(const HistoryArchive&) = delete;
+    HistoryArchive& operator=(const HistoryArchive&) = delete;
+
+    std::variant<int64_t, FileError> KeepReport(const ArchivedReport& report) override;
+    std::variant<std::vector<ClosingNumber>, FileError>
+    KeepClosing(int64_t report, const std::vector<int>& registers) override;
+
+  private:
+    std::optional<FileError> Open();
+
+    std::string path_;
+    std::string station_;
+    std::unique_ptr<HistoryStore> store_;
+};
