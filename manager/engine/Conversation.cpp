@@ -258,6 +258,7 @@ void Conversation::Ready() {
     EcrContext& context = state_.ecr[state_.currentEcr];
     if (context.requestsSent < context.requestsTotal && context.requestsSent < RequestList::Count) {
         ++context.requestsSent;
+        context.requestSent = true;
         context.outMsg = state_.requestList[context.requestsSent];
     }
     // "!" only asked for this ready; there is nothing to send.

@@ -33,6 +33,10 @@ struct EcrContext {
     int32_t requestsSent = 0;   // entries of the request list sent in this job
     int32_t requestsTotal = 0;  // entries to send in this job
     int32_t blocksReceived = 0; // data blocks received in this job
+    // A request of this job has gone to the register. Blocks before it are
+    // the rest of a dump asked before: an aborted read's register goes on
+    // dumping until it is done, and its blocks answer nothing now.
+    bool requestSent = false;
     // None, programming, or the phase of a read.
     ReaderPhase transferState = ReaderPhase::Idle;
     int32_t itemCounter = 0;     // the reader's record counter

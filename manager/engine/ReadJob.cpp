@@ -10,6 +10,10 @@
 
 void ReadJob::Step(const Received& heard) {
     const bool block = heard.kind == Received::Kind::DataBlock;
+    if (block && !state_.ecr[heard.ecr].requestSent) {
+        state_.ecr[heard.ecr].blocksReceived = 0;
+        return;
+    }
     if (block && !heard.readFailed) {
         ++state_.dumpSequence;
         ProcessDumpBlock(state_, heard.ecr, heard.bytes, heard.more);

@@ -43,6 +43,7 @@ bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrR
         context.requestsTotal = entry - 1;
         context.transferState = phase;
         context.blocksReceived = 0;
+        context.requestSent = false;
         context.itemCounter = 0;
         context.carry.Clear();
         context.gathered.clear();

@@ -684,3 +684,32 @@ TEST_F(ArchivedReports, NoRegisterIsZeroedBeforeItsClosingIsKept) {
     Ready(1);
     EXPECT_EQ(Zeroes(1).size(), 1U);
 }
+
+// A register goes on dumping what it was asked before an abort. Those blocks
+// are no answer to the next read: taken for it, the rest of a department
+// dump became the next report's options and every later request of that
+// register was one dump out of step.
+TEST_F(ReportButtons, TheRestOfAnAbortedDumpIsNoAnswerToTheNextRead) {
+    Run(Command::DepartmentsReport, {1}); // the first report, whole
+    Choose(Command::DepartmentsReport, {1});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    Ready(1); // the opening record
+    Ready(1); // the department request
+    Deliver(1, "&" + std::string(192, 'D'), 9);
+    station->AbortTransfer();
+    Choose(Command::TotalSalesReport, {1});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    ASSERT_EQ(station->Context(1).transferState, ReaderPhase::ReportOptions);
+    Deliver(1, "&" + std::string(64, 'D'), 0); // the end of the department dump
+    EXPECT_EQ(station->Context(1).transferState, ReaderPhase::ReportOptions);
+    AnswerChain({1});
+    ASSERT_TRUE(reports().current.has_value());
+    const std::vector<std::string>& lines = reports().current->Lines;
+    const auto net = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Daily Net Total", 0) == 0;
+    });
+    ASSERT_NE(net, lines.end());
+    EXPECT_EQ(net->substr(net->size() - 6), " 10.00") << *net;
+}
