@@ -33,6 +33,7 @@ LineAnswer KeyInterpreter::takeLine(const std::string& line) {
 
 void KeyInterpreter::refuse() {
     answer.kind = LineAnswer::Kind::Refused;
+    if (section) sectionEnding = true;
     section.reset();
     fields.clear();
     entry.clear();
@@ -75,6 +76,8 @@ void KeyInterpreter::key(char c) {
     if (c == 'X' || c == 'm') {
         if (section)
             section.reset();
+        else if (sectionEnding)
+            sectionEnding = false;
         else if (!controlLine)
             sale.press(c, entry);
         entry.clear();
@@ -98,6 +101,7 @@ void KeyInterpreter::key(char c) {
     }
     if (c == '*' || c == '-' || c == 'L' || c == 'F' || c == 'I' || (c >= 'P' && c <= 'W')) {
         controlLine = false;
+        sectionEnding = false;
         sale.press(c, entry);
         entry.clear();
         fields.clear();
@@ -109,10 +113,12 @@ void KeyInterpreter::enterField() {
     std::string field = entry;
     entry.clear();
     if (section) {
-        if (section->enter(field) == ProgrammingSection::Outcome::Refused)
+        if (section->enter(field) == ProgrammingSection::Outcome::Refused) {
             refuse();
-        else if (!section->isOpen())
+        } else if (!section->isOpen()) {
             section.reset();
+            sectionEnding = true;
+        }
         return;
     }
     if (field.empty() && fields.empty() && !identifyKey) return;
@@ -128,7 +134,11 @@ void KeyInterpreter::enterField() {
         if (fields[0].size() == 3 && ProgrammingSection::isSectionCode(code)) {
             fields.clear();
             section.emplace(code, memory);
-            if (!section->isOpen()) section.reset();
+            sectionEnding = false;
+            if (!section->isOpen()) {
+                section.reset();
+                sectionEnding = true;
+            }
         }
     }
 }
@@ -136,6 +146,7 @@ void KeyInterpreter::enterField() {
 // K carries out the command keyed since the last K, then clears.
 void KeyInterpreter::clearKey() {
     if (section) section.reset();
+    sectionEnding = false;
     entry.clear();
     if (!fields.empty()) {
         runCommand();
@@ -200,6 +211,7 @@ void KeyInterpreter::runCommand() {
 // A data request ends whatever programming or sale was half keyed.
 void KeyInterpreter::startRequest(char control) {
     section.reset();
+    sectionEnding = false;
     sale.clear();
     identifyKey = false;
     requestControl = control;

@@ -140,6 +140,19 @@ std::vector<Case> cases() {
              EXPECT_EQ(m.totals.cashCount, 0);
              EXPECT_EQ(m.totals.voidCount, 1);
          }},
+        // The station ends every section with the total key, also one that
+        // took its last value and closed: that key is the section's end, not
+        // the payment of a receipt open when the programming came.
+        {"the total key after a full section leaves an open receipt open",
+         [](RegisterMemory&) {},
+         {"150Q", "630=", "3=", "X", "L"},
+         {Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.options.enabledCashiers, 3);
+             EXPECT_EQ(m.departments[1].soldAmount, 0);
+             EXPECT_EQ(m.totals.cashCount, 0);
+             EXPECT_EQ(m.totals.voidCount, 1);
+         }},
         {"the request to identify itself does not keep the total key from paying",
          [](RegisterMemory&) {},
          {"150Q", "D113==", "X"},
