@@ -80,6 +80,8 @@ void KeyInterpreter::key(char c) {
             sectionEnding = false;
         else if (!controlLine)
             sale.press(c, entry);
+        else
+            recordEnding = true;
         entry.clear();
         fields.clear();
         return;
@@ -147,6 +149,9 @@ void KeyInterpreter::enterField() {
 void KeyInterpreter::clearKey() {
     if (section) section.reset();
     sectionEnding = false;
+    // The K after the record's total key ends the record: the total key
+    // typed after it is the operator's again.
+    if (recordEnding) controlLine = recordEnding = false;
     entry.clear();
     if (!fields.empty()) {
         runCommand();

@@ -59,8 +59,11 @@ void SaleKeys::press(char key, const std::string& entry) {
 }
 
 void SaleKeys::sellDepartment(int department, const std::string& entry) {
+    // A department key beyond the register's departments sells nothing; the
+    // line is refused, as an unknown PLU's is.
     if (department >= memory.model.departmentCount || department >= 16) {
         clear();
+        refused = true;
         return;
     }
     DepartmentItem& dept = memory.departments[static_cast<size_t>(department)];

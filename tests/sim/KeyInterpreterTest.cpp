@@ -153,6 +153,14 @@ std::vector<Case> cases() {
              EXPECT_EQ(m.totals.cashCount, 0);
              EXPECT_EQ(m.totals.voidCount, 1);
          }},
+        {"the total key after the abort record pays",
+         [](RegisterMemory&) {},
+         {"150Q", "=KXK", "X", "L"},
+         {Kind::Ready, Kind::Entered, Kind::Ready, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.totals.cashCount, 1);
+             EXPECT_EQ(m.totals.voidCount, 0);
+         }},
         {"the request to identify itself does not keep the total key from paying",
          [](RegisterMemory&) {},
          {"150Q", "D113==", "X"},
@@ -173,6 +181,14 @@ std::vector<Case> cases() {
          {"150Q", "K7I", "L"},
          {Kind::Ready, Kind::Refused, Kind::Ready},
          [](const RegisterMemory& m) { EXPECT_EQ(m.departments[1].soldAmount, 0); }},
+        {"a department the register does not have is refused",
+         [](RegisterMemory&) {},
+         {"150Q", "K\"DEPOSIT\"25FP", "L"},
+         {Kind::Ready, Kind::Refused, Kind::Ready},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.departments[1].soldAmount, 0) << "the void took back the item before";
+             EXPECT_EQ(m.totals.voidCount, 1);
+         }},
         {"a negative VAT rate and the abort record",
          [](RegisterMemory&) {},
          {"607=", "-5=", "=KXK"},

@@ -56,6 +56,7 @@ class KeyInterpreter {
     // total key ends the section; it never pays the receipt the operator
     // has open.
     bool controlLine = false;
+    bool recordEnding = false; // its total key taken; its next K ends it
     // A section closed by itself (its last value taken, or refused): the
     // total key the station sends after it still ends that section.
     bool sectionEnding = false;
