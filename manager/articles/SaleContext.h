@@ -62,7 +62,8 @@ struct SaleContext {
     bool chainReplay = false; // the chain is being sold again (a void)
     bool linkDue = false;     // the keys handled are the chain's linked article
     // The register's last item is the end of a chain taken back or sold
-    // again as a whole by a void: its void key must not take it back alone.
+    // again as a whole by a void, or an item booked on a table since
+    // closed: its void key must not take it back alone.
     bool chainPartLast = false;
 
     // Messages of keys that start another article, typed while the chain

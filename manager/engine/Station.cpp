@@ -406,8 +406,12 @@ void Station::CloseArticles() {
         // Keys held behind a chain are the operator's, not this table's:
         // they are answered from the table open when their turn comes.
         std::deque<std::string> held = std::move(context.sale.heldKeys);
+        const bool itemOfThisTable = context.sale.itemShown || context.sale.chainPartLast;
         context.sale = SaleContext{};
         context.sale.heldKeys = std::move(held);
+        // The register's last item is booked on this table: its void key
+        // must not take it back there with nothing left here to book.
+        context.sale.chainPartLast = itemOfThisTable;
     }
     if (!state_.articles) return;
     if (articlesClosing_) articlesClosing_();

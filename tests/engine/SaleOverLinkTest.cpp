@@ -351,6 +351,26 @@ TEST_F(SaleOverLink, AnotherTableBooksNothingAnsweredFromTheFirst) {
     EXPECT_EQ(FieldOnDisk(folder.Read("other.dbf"), 0, SoldQtyField), "0.000");
 }
 
+// The register's last item was booked on a table now closed: its void key
+// would take the item back on the register with nothing here to book, so
+// it is answered with a clear; an article sold from the new table can be
+// voided again.
+TEST_F(SaleOverLink, TheVoidKeyCannotTakeBackAnItemOfATableSinceClosed) {
+    OpenShop();
+    folder.Write("other.dbf", BuildArticleDbf(Shop()));
+    Play({"12345I", ""});
+    ASSERT_FALSE(station->OpenArticles(folder.File("other.dbf")));
+    link.written.clear();
+    Play({"L"});
+    EXPECT_EQ(WrittenTo(1), std::vector<std::string>{"K"});
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+    Play({"E", "12345I", ""});
+    link.written.clear();
+    Play({"L", ""});
+    EXPECT_TRUE(WrittenTo(1).empty()) << "the register's void goes through";
+    EXPECT_EQ(FieldOnDisk(folder.Read("other.dbf"), 0, SoldQtyField), "0.000");
+}
+
 // 300 x 1.005 is 301.5 in decimal: booked 302 by the station's rule, not
 // 301 from the binary 1.00499999999999989...
 TEST_F(SaleOverLink, AKeyedQuantityIsBookedAsTheDecimalItWas) {
