@@ -163,6 +163,13 @@ Received Conversation::LinkError(const LinkMessage& message) {
                                state_.captions.Caption(CaptionIndex::Error) + "  " +
                                std::to_string(message.result));
     Received heard{Received::Kind::LinkError, message.channel, message.bytes};
+    // A refusal the register could not finish is still its answer: the
+    // article it was told to sell was not sold. Anything else broken says
+    // nothing of the sale.
+    const std::string& bytes = message.bytes;
+    if (!bytes.empty() && (bytes.front() == 'G' ||
+                           (bytes.front() == 'E' && state_.ecr[message.channel].entriesDue == 0)))
+        sales_.Refused(message.channel);
     heard.readFailed = FailTransfer(message.channel);
     ports_.OpenLink(message.channel);
     // What came is a broken message, not one to act on: the jobs hear it

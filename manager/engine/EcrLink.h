@@ -55,3 +55,7 @@ class EcrLink {
     // (see PortProblem.h), or empty when that cannot be told.
     virtual std::string OpenProblem(const std::string& /*portName*/) const { return {}; }
 };
+
+// What one read of the link library gave, as a message: the bytes kept for
+// the results that bring some (a line, a piece of a block, a line cut short).
+LinkMessage LinkMessageOf(int32_t result, int32_t channel, const char* buffer, int32_t length);

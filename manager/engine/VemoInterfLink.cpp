@@ -4,22 +4,30 @@
 
 #include "VemoInterf.h"
 
+#include <algorithm>
+
 int32_t VemoInterfLink::Open(const std::string& portName, int32_t channel, int32_t lineConfig) {
     EcrOpen(portName.c_str(), &channel, lineConfig);
     return channel;
 }
 
 LinkMessage VemoInterfLink::Read(int32_t flags) {
-    LinkMessage message;
     char buffer[MaxMessage];
     int32_t length = MaxMessage;
-    message.channel = 0;
-    EcrRead(&flags, &message.channel, &length, buffer);
-    message.result = flags;
-    if (length > 0 &&
-        (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
+    int32_t channel = 0;
+    EcrRead(&flags, &channel, &length, buffer);
+    return LinkMessageOf(flags, channel, buffer, length);
+}
+
+LinkMessage LinkMessageOf(int32_t result, int32_t channel, const char* buffer, int32_t length) {
+    LinkMessage message;
+    message.result = result;
+    message.channel = channel;
+    // A text line cut short by a time-out still brings what came of it.
+    if (length > 0 && (result == ECR_RESULT_OK || result == ECR_RESULT_CUT ||
+                       result == ECR_RESULT_MORE || result == ECR_RESULT_TIMEOUT))
         message.bytes.assign(buffer,
-                             static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
+                             static_cast<std::size_t>(std::min(length, EcrLink::MaxMessage)));
     return message;
 }
 

@@ -3,8 +3,10 @@
 #include "StationInternals.h"
 
 #include "engine/CommandCode.h"
+#include "engine/EcrLink.h"
 #include "engine/ReaderPhase.h"
 
+#include <VemoInterf.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,3 +305,22 @@ TEST_F(Conversation, TheTimerSlowsDownOnlyWhileNothingIsGoingOn) {
 }
 
 } // namespace
+
+// A text line cut short by a time-out still brings what came of it (a
+// refusal letter the register could not finish); nothing else is invented.
+TEST(LinkMessageOf, KeepsTheBytesOfTheResultsThatBringSome) {
+    const struct {
+        int32_t result;
+        bool kept;
+    } cases[] = {{ECR_RESULT_OK, true},       {ECR_RESULT_CUT, true},
+                 {ECR_RESULT_MORE, true},     {ECR_RESULT_TIMEOUT, true},
+                 {ECR_RESULT_NOTHING, false}, {ECR_RESULT_QUEUE_FULL, false},
+                 {ECR_RESULT_FAILED, false}};
+    const char buffer[] = "E";
+    for (const auto& c : cases) {
+        const LinkMessage message = LinkMessageOf(c.result, 3, buffer, 1);
+        EXPECT_EQ(message.result, c.result);
+        EXPECT_EQ(message.channel, 3);
+        EXPECT_EQ(message.bytes, c.kept ? "E" : "") << c.result;
+    }
+}

@@ -8,6 +8,8 @@
 #include "common/CaptionIndex.h"
 #include "engine/SaleJob.h"
 
+#include <VemoInterf.h>
+
 #include <sstream>
 
 namespace {
@@ -369,6 +371,30 @@ TEST_F(SaleOverLink, TheVoidKeyCannotTakeBackAnItemOfATableSinceClosed) {
     Play({"L", ""});
     EXPECT_TRUE(WrittenTo(1).empty()) << "the register's void goes through";
     EXPECT_EQ(FieldOnDisk(folder.Read("other.dbf"), 0, SoldQtyField), "0.000");
+}
+
+// A refusal the register could not finish (it fell silent after its first
+// byte) is still its answer: the article was not sold.
+TEST_F(SaleOverLink, ARefusalCutShortIsStillARefusal) {
+    const struct {
+        const char* what;
+        std::string answer;
+        int32_t result;
+        const char* sold;
+    } cases[] = {
+        {"E timed out", "E", ECR_RESULT_TIMEOUT, "0.000"},
+        {"G cut", "G", ECR_RESULT_CUT, "0.000"},
+        {"anything else broken says nothing", "12", ECR_RESULT_TIMEOUT, "1.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenShop();
+        Play({"12345I"});
+        Deliver(1, c.answer, c.result);
+        Play({""});
+        EXPECT_EQ(SoldOnDisk(0), c.sold);
+        station.reset();
+    }
 }
 
 // 300 x 1.005 is 301.5 in decimal: booked 302 by the station's rule, not

@@ -13,19 +13,14 @@ int32_t SimLink::Open(const std::string& portName, int32_t channel, int32_t line
 }
 
 LinkMessage SimLink::Read(int32_t flags) {
-    LinkMessage message;
     char buffer[MaxMessage];
     int32_t length = MaxMessage;
-    link_.Read(&flags, &message.channel, &length, buffer);
-    message.result = flags;
+    int32_t channel = 0;
+    link_.Read(&flags, &channel, &length, buffer);
     if (std::getenv("VEMO_SIM_TRACE_READ") && flags != ECR_RESULT_NOTHING)
-        std::printf("           station reads ecr %d result %d: %.*s\n", message.channel, flags,
+        std::printf("           station reads ecr %d result %d: %.*s\n", channel, flags,
                     length > 0 ? length : 0, buffer);
-    if (length > 0 &&
-        (flags == ECR_RESULT_OK || flags == ECR_RESULT_CUT || flags == ECR_RESULT_MORE))
-        message.bytes.assign(buffer,
-                             static_cast<std::size_t>(length > MaxMessage ? MaxMessage : length));
-    return message;
+    return LinkMessageOf(flags, channel, buffer, length);
 }
 
 int32_t SimLink::Write(const std::string& bytes) {
