@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +107,7 @@ AuditLogTab::AuditLogTab(std::string logPath, QWidget* parent)
     connect(to_, &QDateEdit::dateChanged, this, [this] {
         if (toOn_->isChecked()) ApplyFilter();
     });
-    connect(reload, &QPushButton::clicked, this, [this] { Load(); });
+    connect(reload, &QPushButton::clicked, this, [this] { LoadInBackground(); });
 }
 
 void AuditLogTab::showEvent(QShowEvent* event) {
@@ -113,21 +115,59 @@ void AuditLogTab::showEvent(QShowEvent* event) {
     LoadWhenChanged();
 }
 
+AuditLogTab::~AuditLogTab() {
+    // The reading holds nothing of the tab's; it only has to end first.
+    if (!reader_) return;
+    reader_->wait();
+    delete reader_;
+}
+
 void AuditLogTab::LoadWhenChanged() {
-    if (!loaded_ || FileStamp(log_.Path()) != loadedStamp_) Load();
+    if (!loaded_ || FileStamp(log_.Path()) != loadedStamp_) LoadInBackground();
 }
 
 bool AuditLogTab::Load() {
     loaded_ = true;
     loadedStamp_ = FileStamp(log_.Path());
     const bool exists = ::access(log_.Path().c_str(), F_OK) == 0;
-    auto read = log_.ReadVerified();
+    Reading read = log_.ReadVerified();
+    const bool ok = std::holds_alternative<AuditReading>(read);
+    Show(std::move(read), exists);
+    return ok;
+}
+
+void AuditLogTab::LoadInBackground() {
+    if (reader_) {
+        readAgain_ = true;
+        return;
+    }
+    loaded_ = true;
+    loadedStamp_ = FileStamp(log_.Path());
+    chain_->setText(QString::fromStdString(log_.Path()) + ": reading\u2026");
+    auto result = std::make_shared<std::pair<Reading, bool>>();
+    reader_ = QThread::create([log = log_, result] {
+        result->second = ::access(log.Path().c_str(), F_OK) == 0;
+        result->first = log.ReadVerified();
+    });
+    connect(reader_, &QThread::finished, this, [this, result] {
+        reader_->deleteLater();
+        reader_ = nullptr;
+        Show(std::move(result->first), result->second);
+        if (readAgain_) {
+            readAgain_ = false;
+            LoadInBackground();
+        }
+    });
+    reader_->start();
+}
+
+void AuditLogTab::Show(Reading read, bool exists) {
     if (auto* error = std::get_if<FileError>(&read)) {
         model_->SetEntries({});
         FillActions();
         ShowChain(QString::fromStdString(error->Describe()), true);
         ApplyFilter();
-        return false;
+        return;
     }
     AuditReading& reading = std::get<AuditReading>(read);
     const QString path = QString::fromStdString(log_.Path());
@@ -144,7 +184,6 @@ bool AuditLogTab::Load() {
     model_->SetEntries(std::move(reading.Entries));
     FillActions();
     ApplyFilter();
-    return true;
 }
 
 void AuditLogTab::ShowChain(const QString& text, bool broken) {

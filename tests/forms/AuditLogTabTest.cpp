@@ -124,6 +124,25 @@ TEST_F(AuditLogTabTest, NamesTheFirstEntryThatDoesNotFollowAndStillShowsAll) {
     EXPECT_EQ(tab.Model()->rowCount(), 6);
 }
 
+// Shown or reloaded, the log is read on a thread of its own; a reload asked
+// while it reads reads again afterwards, so the newest entries show.
+TEST_F(AuditLogTabTest, ReadsOnAThreadOfItsOwnAndAgainWhenAskedMeanwhile) {
+    WriteLog(folder);
+    AuditLogTab tab(folder.File(AuditLog::FileName));
+    tab.LoadInBackground();
+    AuditTrail(folder.Dir(), "vemo").Record(AuditAction::Zero, "3", "later");
+    tab.LoadInBackground();
+    QElapsedTimer timer;
+    timer.start();
+    while ((tab.IsReading() || tab.Model()->rowCount() != 7) && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(tab.IsReading());
+    ASSERT_EQ(tab.Model()->rowCount(), 7);
+    EXPECT_EQ(Cell(tab, 0, AuditLogModel::Details), "later");
+    // Closed while it reads: the reading ends first.
+    tab.LoadInBackground();
+}
+
 TEST_F(AuditLogTabTest, ALogNotYetWrittenIsNoError) {
     AuditLogTab tab(folder.File(AuditLog::FileName));
     EXPECT_TRUE(tab.Load());
