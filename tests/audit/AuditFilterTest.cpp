@@ -24,23 +24,22 @@ TEST(AuditFilter, EachPartNarrowsAndEmptyPartsLetAllThrough) {
         AuditFilter filter;
         bool shown;
     };
+    // Text, action, first day, last day.
     const Case cases[] = {
-        {"nothing asked", {}, true},
-        {"text in the details, either case", {.Text = "milk 1l"}, true},
-        {"text in the user", {.Text = "ANNA"}, true},
-        {"text in the host", {.Text = "till-pc"}, true},
-        {"text in the time", {.Text = "12-13T23"}, true},
-        {"text nowhere", {.Text = "bread"}, false},
-        {"the action", {.Action = "article-edit"}, true},
-        {"another action", {.Action = "article-delete"}, false},
-        {"a prefix of the action is not the action", {.Action = "article"}, false},
-        {"its own day as first and last", {.FromDay = "2026-12-13", .ToDay = "2026-12-13"}, true},
-        {"from the next day", {.FromDay = "2026-12-14"}, false},
-        {"up to the day before", {.ToDay = "2026-12-12"}, false},
-        {"all parts met",
-         {.Text = "milk", .Action = "article-edit", .FromDay = "2026-12-01"},
-         true},
-        {"one part not met", {.Text = "milk", .Action = "zero"}, false},
+        {"nothing asked", {"", "", "", ""}, true},
+        {"text in the details, either case", {"milk 1l", "", "", ""}, true},
+        {"text in the user", {"ANNA", "", "", ""}, true},
+        {"text in the host", {"till-pc", "", "", ""}, true},
+        {"text in the time", {"12-13T23", "", "", ""}, true},
+        {"text nowhere", {"bread", "", "", ""}, false},
+        {"the action", {"", "article-edit", "", ""}, true},
+        {"another action", {"", "article-delete", "", ""}, false},
+        {"a prefix of the action is not the action", {"", "article", "", ""}, false},
+        {"its own day as first and last", {"", "", "2026-12-13", "2026-12-13"}, true},
+        {"from the next day", {"", "", "2026-12-14", ""}, false},
+        {"up to the day before", {"", "", "", "2026-12-12"}, false},
+        {"all parts met", {"milk", "article-edit", "2026-12-01", ""}, true},
+        {"one part not met", {"milk", "zero", "", ""}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.filter.Matches(edit), c.shown) << c.what;
