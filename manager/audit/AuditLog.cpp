@@ -176,17 +176,26 @@ std::variant<std::vector<AuditEntry>, FileError> AuditLog::Read() const {
     return entries;
 }
 
-std::variant<AuditVerdict, FileError> AuditLog::Verify(const std::string& newestKnown) const {
+std::optional<FileError> AuditLog::ReadBytes(std::string& bytes) const {
     Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    std::string bytes;
     if (file.get() < 0) {
         if (errno != ENOENT) return Error("cannot be read");
-    } else {
-        ::flock(file.get(), LOCK_SH);
-        auto all = ReadAll(file.get());
-        if (!all) return Error("cannot be read");
-        bytes = std::move(*all);
+        return std::nullopt;
     }
+    ::flock(file.get(), LOCK_SH);
+    auto all = ReadAll(file.get());
+    if (!all) return Error("cannot be read");
+    bytes = std::move(*all);
+    return std::nullopt;
+}
+
+namespace {
+
+// Follows the chain over the file's bytes. With entries, every line that
+// holds an entry is kept as well, past a break too, so that one reading
+// serves a view of the log and its verdict.
+AuditVerdict FollowChain(const std::string& bytes, const std::string& newestKnown,
+                         std::vector<AuditEntry>* entries) {
     AuditVerdict verdict;
     verdict.NewestHash = AuditEntry::GenesisHash;
     bool knownSeen = newestKnown.empty() || newestKnown == AuditEntry::GenesisHash;
@@ -197,34 +206,66 @@ std::variant<AuditVerdict, FileError> AuditLog::Verify(const std::string& newest
         verdict.FirstBadLine = lineNumber;
         verdict.FirstBadSequence = said;
         verdict.Reason = std::move(reason);
-        return verdict;
     };
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    while (at < bytes.size() && (verdict.Holds || entries)) {
         ++lineNumber;
         std::size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) return fail("the line is cut short", 0);
+        const bool cut = end == std::string::npos;
+        if (cut) end = bytes.size();
         const std::string_view line = std::string_view(bytes).substr(at, end - at);
         at = end + 1;
-        const auto entry = AuditEntry::Parse(line);
-        if (!entry) return fail("the line is no entry", 0);
-        const auto expected = AuditEntry::ExpectedHash(line);
-        if (!expected || *expected != entry->Hash)
-            return fail("its hash does not match its content (changed)", entry->Sequence);
-        if (entry->Previous != verdict.NewestHash)
-            return fail("it does not follow the entry before (one removed or changed)",
-                        entry->Sequence);
-        if (entry->Sequence != sequence + 1)
-            return fail("its number does not follow " + std::to_string(sequence), entry->Sequence);
-        sequence = entry->Sequence;
-        verdict.NewestHash = entry->Hash;
-        ++verdict.Entries;
-        if (entry->Hash == newestKnown) knownSeen = true;
+        auto entry = AuditEntry::Parse(line);
+        if (verdict.Holds) {
+            if (cut) {
+                fail("the line is cut short", 0);
+            } else if (!entry) {
+                fail("the line is no entry", 0);
+            } else if (const auto expected = AuditEntry::ExpectedHash(line);
+                       !expected || *expected != entry->Hash) {
+                fail("its hash does not match its content (changed)", entry->Sequence);
+            } else if (entry->Previous != verdict.NewestHash) {
+                fail("it does not follow the entry before (one removed or changed)",
+                     entry->Sequence);
+            } else if (entry->Sequence != sequence + 1) {
+                fail("its number does not follow " + std::to_string(sequence), entry->Sequence);
+            } else {
+                sequence = entry->Sequence;
+                verdict.NewestHash = entry->Hash;
+                ++verdict.Entries;
+                if (entry->Hash == newestKnown) knownSeen = true;
+            }
+        }
+        if (entries && entry) entries->push_back(std::move(*entry));
     }
-    if (!knownSeen) {
+    if (verdict.Holds && !knownSeen) {
         ++lineNumber;
-        return fail("the log ends before the newest entry recorded elsewhere (cut short)",
-                    sequence + 1);
+        fail("the log ends before the newest entry recorded elsewhere (cut short)", sequence + 1);
     }
     return verdict;
+}
+
+} // namespace
+
+std::variant<AuditVerdict, FileError> AuditLog::Verify(const std::string& newestKnown) const {
+    std::string bytes;
+    if (auto error = ReadBytes(bytes)) return *error;
+    return FollowChain(bytes, newestKnown, nullptr);
+}
+
+std::variant<AuditReading, FileError> AuditLog::ReadVerified() const {
+    std::string bytes;
+    if (auto error = ReadBytes(bytes)) return *error;
+    AuditReading reading;
+    reading.Verdict = FollowChain(bytes, {}, &reading.Entries);
+    return reading;
+}
+
+std::string DescribeBreak(const AuditVerdict& verdict) {
+    if (verdict.Holds) return {};
+    std::string entry = "line " + std::to_string(verdict.FirstBadLine);
+    if (verdict.FirstBadSequence > 0)
+        entry = "entry " + std::to_string(verdict.FirstBadSequence) + " (" + entry + ")";
+    return entry + " does not follow: " + verdict.Reason + "; the " +
+           std::to_string(verdict.Entries) + " entries before it hold";
 }

@@ -18,6 +18,18 @@ struct AuditVerdict {
     std::string NewestHash;        // the last entry that follows
 };
 
+// The entries and the chain's verdict from one reading of the file, for a
+// view that shows both: every line that holds an entry, those past a break
+// too.
+struct AuditReading {
+    std::vector<AuditEntry> Entries;
+    AuditVerdict Verdict;
+};
+
+// "entry 5 (line 5) does not follow: its hash does not match its content
+// (changed); the 4 entries before it hold"; empty when the chain holds.
+std::string DescribeBreak(const AuditVerdict& verdict);
+
 // The audit log: "audit.log" in the data folder, one JSON object a line,
 // each entry's hash covering the previous hash and the entry itself. Only
 // appended to. Appends take an exclusive lock on the file, so the window
@@ -47,8 +59,12 @@ class AuditLog {
     // elsewhere), the chain must also reach an entry with that hash: a log
     // cut after it is found so.
     std::variant<AuditVerdict, FileError> Verify(const std::string& newestKnown = {}) const;
+    // Read and Verify in one pass over the file.
+    std::variant<AuditReading, FileError> ReadVerified() const;
 
   private:
     FileError Error(const std::string& what) const;
+    // The whole file, under a shared lock; empty for a log not yet written.
+    std::optional<FileError> ReadBytes(std::string& bytes) const;
     std::string path_;
 };

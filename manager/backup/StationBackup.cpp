@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::time_t Day = 24 * 60 * 60;
-
 // Written beside and renamed, so that the other side never reads half of it.
 std::optional<FileError> WriteWhole(const std::string& path, const std::string& text) {
     const std::string beside = path + ".part";
@@ -113,15 +111,3 @@ bool Serve(const std::string& dataFolder,
 }
 
 } // namespace BackupHandover
-
-DailyBackup::DailyBackup(std::string dataFolder, std::function<std::time_t()> now)
-    : dataFolder_(std::move(dataFolder)), now_(std::move(now)) {}
-
-void DailyBackup::LookAtFolder() {
-    const auto backups = BackupsIn(DefaultBackupFolder(dataFolder_));
-    last_ = backups.empty() ? 0 : backups.back().When;
-}
-
-bool DailyBackup::Due() const {
-    return now_() - last_ >= Day;
-}

@@ -44,20 +44,3 @@ std::optional<BackupOutcome> TakeAnswer(const std::string& dataFolder);
 bool Serve(const std::string& dataFolder,
            const std::function<BackupOutcome(const std::string& folder)>& take);
 } // namespace BackupHandover
-
-// The station's own backups: at start when the newest in the default folder
-// is older than a day, and again each day it runs on.
-class DailyBackup {
-  public:
-    DailyBackup(std::string dataFolder, std::function<std::time_t()> now);
-    // True when a backup is due now.
-    bool Due() const;
-    void Taken() { last_ = now_(); }
-    // At start: whether the newest archive in the default folder is recent.
-    void LookAtFolder();
-
-  private:
-    std::string dataFolder_;
-    std::function<std::time_t()> now_;
-    std::time_t last_ = 0;
-};

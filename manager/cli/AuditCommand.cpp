@@ -165,11 +165,7 @@ int Verify(const AuditLog& log, const AuditRequest& request, std::FILE* out, std
     }
     const auto& verdict = std::get<AuditVerdict>(checked);
     if (!verdict.Holds) {
-        std::string entry = "line " + std::to_string(verdict.FirstBadLine);
-        if (verdict.FirstBadSequence > 0)
-            entry = "entry " + std::to_string(verdict.FirstBadSequence) + " (" + entry + ")";
-        std::fprintf(err, "vemo: %s: %s does not follow: %s; the %zu entries before it hold\n",
-                     log.Path().c_str(), entry.c_str(), verdict.Reason.c_str(), verdict.Entries);
+        std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeBreak(verdict).c_str());
         return ExitCode::Failed;
     }
     std::fprintf(out, "%s: %zu entries, the chain holds; newest %s\n", log.Path().c_str(),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/StationClock.h"
-#include "engine/EcrLink.h"
+#include "engine/ReleasableLink.h"
 #include "image/EcrFlags.h"
 
 #include <array>
@@ -11,16 +11,13 @@
 // last heard and whether its port opened. The engine does not time out a
 // register that falls silent in the middle of a job (in the window the
 // operator sees it and aborts); the command line runs unattended, so it
-// needs to know.
-class ListeningLink : public EcrLink {
+// needs to know. Its ports can be let go of (`vemo release`).
+class ListeningLink : public ReleasableLink {
   public:
-    ListeningLink(EcrLink& link, const StationClock& clock) : link_(link), clock_(clock) {}
+    ListeningLink(EcrLink& link, const StationClock& clock) : ReleasableLink(link), clock_(clock) {}
 
     int32_t Open(const std::string& portName, int32_t channel, int32_t lineConfig) override;
     LinkMessage Read(int32_t flags) override;
-    int32_t Write(const std::string& bytes) override;
-    void Close(int32_t channel) override;
-    MessageLines LastMessage(int32_t channel, bool withdraw) override;
     std::string OpenProblem(const std::string& portName) const override;
 
     // When the register last delivered anything, or nothing yet.
@@ -30,23 +27,9 @@ class ListeningLink : public EcrLink {
     // The last read delivered something; another step may follow at once.
     bool LastReadDelivered() const { return lastReadDelivered_; }
 
-    // Lets go of register ecr's port, for the maker's service tool: the
-    // channel is closed and the engine hears a hang-up, so the register goes
-    // off line and its jobs fail as on a broken line; the port does not open
-    // again until Reclaim, after which the engine's next retry opens it.
-    void Release(int ecr);
-    void Reclaim(int ecr);
-    bool Released(int ecr) const { return released_[static_cast<std::size_t>(ecr)]; }
-
   private:
-    static bool IsRegister(int32_t channel) { return channel >= 1 && channel <= EcrCount; }
-
-    EcrLink& link_;
     const StationClock& clock_;
     std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> lastHeard_{};
     std::array<bool, EcrCount + 1> openFailed_{};
     bool lastReadDelivered_ = false;
-    std::array<bool, EcrCount + 1> released_{};
-    // Released ports whose hang-up the engine has not read yet.
-    std::array<bool, EcrCount + 1> hangUpDue_{};
 };

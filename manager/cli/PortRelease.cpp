@@ -1,11 +1,9 @@
 #include "cli/PortRelease.h"
 
-#include "audit/AuditTrail.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
-#include "cli/ListeningLink.h"
 #include "common/WholeFile.h"
-#include "engine/Station.h"
+#include "image/EcrFlags.h"
 
 #include <cerrno>
 #include <charconv>
@@ -22,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A release without --for: long enough for a service tool's session.
-constexpr int DefaultMinutes = 10;
-constexpr int MostMinutes = 24 * 60;
+constexpr int DefaultMinutes = ReleasedPorts::DefaultMinutes;
+constexpr int MostMinutes = ReleasedPorts::MostMinutes;
 // How long `vemo release` waits for the station's answer: it looks for
 // requests about once a second.
 constexpr std::chrono::seconds AnswerWait{10};
@@ -47,69 +44,20 @@ std::optional<int> Number(const std::string& text) {
 
 } // namespace
 
-int DeviceOpenedByOthers(const std::string& device) {
-    std::error_code error;
-    const fs::path target = fs::canonical(device, error);
-    if (error) return 0;
-    int opened = 0;
-    const std::string self = std::to_string(::getpid());
-    for (const auto& process : fs::directory_iterator("/proc", error)) {
-        const std::string pid = process.path().filename().string();
-        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code unreadable;
-        for (const auto& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
-            std::error_code gone;
-            if (fs::read_symlink(fd.path(), gone) == target) ++opened;
-        }
-    }
-    return opened;
-}
-
-PortReleases::PortReleases(std::string dataFolder, ListeningLink& link, const Station& station,
+PortReleases::PortReleases(std::string dataFolder, ReleasableLink& link, const Station& station,
                            Tell tell)
-    : dataFolder_(std::move(dataFolder)), link_(link), station_(station), tell_(std::move(tell)) {}
+    : dataFolder_(std::move(dataFolder)), ports_(link, station, std::move(tell)) {}
 
-std::string PortReleases::PortOf(int ecr) const {
-    return PortsConfig::PortToOpen(station_.ports().portNames[static_cast<std::size_t>(ecr)]);
-}
-
-void PortReleases::TakeBack(int ecr, const std::string& why) {
-    const auto at = static_cast<std::size_t>(ecr);
-    if (!released_[at]) return;
-    released_[at].reset();
-    link_.Reclaim(ecr);
-    const std::string text =
-        "port " + PortOf(ecr) + " of register " + std::to_string(ecr) + " taken back (" + why + ")";
-    Audit::Record(AuditAction::Release, std::to_string(ecr), text);
-    tell_(false, text);
-}
-
-std::string PortReleases::Carry(const std::string& request, Clock::time_point now, bool& ok) {
-    ok = false;
+ReleasedPorts::Outcome PortReleases::Carry(const std::string& request, Clock::time_point now) {
     std::istringstream words(request);
     std::string number, what;
     words >> number >> what;
     const auto ecr = Number(number);
-    if (!ecr || *ecr < 1 || *ecr > EcrCount) return "no register \"" + number + "\"";
-    const std::string port = PortOf(*ecr);
-    if (port.empty()) return "register " + number + " has no port";
-    const auto at = static_cast<std::size_t>(*ecr);
-    if (what == "back") {
-        if (!released_[at]) return "the port of register " + number + " is not let go of";
-        TakeBack(*ecr, "on request");
-        ok = true;
-        return "port " + port + " of register " + number + " taken back";
-    }
+    if (!ecr || *ecr < 1 || *ecr > EcrCount) return {false, "no register \"" + number + "\""};
+    if (what == "back") return ports_.TakeBack(*ecr);
     const auto minutes = Number(what);
-    if (!minutes || *minutes < 1 || *minutes > MostMinutes) return "\"" + what + "\" is no time";
-    link_.Release(*ecr);
-    released_[at] = Released{now + std::chrono::minutes(*minutes), DeviceOpenedByOthers(port)};
-    const std::string text = "port " + port + " of register " + number + " let go of for " +
-                             std::to_string(*minutes) + " min";
-    Audit::Record(AuditAction::Release, number, text);
-    tell_(true, text);
-    ok = true;
-    return text;
+    if (!minutes) return {false, "\"" + what + "\" is no time"};
+    return ports_.Release(*ecr, *minutes, now);
 }
 
 void PortReleases::Turn(Clock::time_point now) {
@@ -119,27 +67,14 @@ void PortReleases::Turn(Clock::time_point now) {
         auto content = ReadWholeFile(claimed);
         std::error_code ignored;
         fs::remove(claimed, ignored);
-        bool ok = false;
-        const std::string text =
+        const auto outcome =
             Carry(std::holds_alternative<std::string>(content) ? std::get<std::string>(content)
                                                                : std::string(),
-                  now, ok);
+                  now);
         WriteWhole(dataFolder_ + PortReleaseFiles::AnswerName,
-                   std::string(ok ? "ok\n" : "error\n") + text + "\n");
+                   std::string(outcome.Done ? "ok\n" : "error\n") + outcome.Text + "\n");
     }
-    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        auto& released = released_[static_cast<std::size_t>(ecr)];
-        if (!released) continue;
-        if (now >= released->until) {
-            TakeBack(ecr, "its time is up");
-            continue;
-        }
-        const bool held = DeviceOpenedByOthers(PortOf(ecr)) > released->openedBefore;
-        if (held)
-            released->seenHeld = true;
-        else if (released->seenHeld)
-            TakeBack(ecr, "the port is free again");
-    }
+    ports_.Turn(now);
 }
 
 int RunRelease(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,

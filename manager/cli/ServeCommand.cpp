@@ -1,5 +1,5 @@
 #include "articles/ArticleTable.h"
-#include "backup/StationBackup.h"
+#include "backup/DailyBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
@@ -65,14 +65,12 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
 }
 
 // The station's backups while it serves: asked for by `vemo backup`, which
-// cannot copy a table this program holds, and its own once a day. Both run
-// between two turns of the loop, so between two bookings.
+// cannot copy a table this program holds, and its own when the newest is a
+// day old (at start, and then as the days go by). Both run between two turns
+// of the loop, so between two bookings.
 class ServeBackups {
   public:
-    explicit ServeBackups(CliSession& session)
-        : session_(session), daily_(session.DataFolder(), [] { return std::time(nullptr); }) {
-        daily_.LookAtFolder();
-    }
+    explicit ServeBackups(CliSession& session) : session_(session) {}
 
     void Turn() {
         const auto now = StationLoop::Clock::now();
@@ -80,21 +78,32 @@ class ServeBackups {
         nextLook_ = now + std::chrono::seconds(1);
         BackupHandover::Serve(session_.DataFolder(),
                               [this](const std::string& folder) { return Take(folder); });
-        if (daily_.Due()) {
-            // Taken or not, the next try is a day away: a folder that cannot
-            // be written is told once a day, not once a second.
-            daily_.Taken();
-            Take(DefaultBackupFolder(session_.DataFolder()));
+        if (now < nextDaily_) return;
+        nextDaily_ = now + std::chrono::minutes(1);
+        const DailyBackupResult daily =
+            BackupAtStart(Plan(), std::time(nullptr), TableHold::HeldHere);
+        if (!daily.Due) return;
+        if (daily.Taken())
+            Tell(session_, JournalPriority::Info,
+                 "backup taken: " + daily.Outcome.ArchivePath + " (" + daily.Why + ")");
+        if (!daily.Problem.empty()) {
+            Tell(session_, JournalPriority::Error, daily.Problem);
+            // A folder that cannot be written is told once a day, not once
+            // a minute.
+            if (!daily.Taken()) nextDaily_ = now + std::chrono::hours(24);
         }
     }
 
   private:
-    BackupOutcome Take(const std::string& folder) {
+    BackupPlan Plan() const {
         const ArticleTable* table = session_.station().Articles();
-        const BackupPlan plan = table ? PlanBackupOfOpenTable(session_.DataFolder(), table->Path(),
-                                                              table->Journal().Path())
-                                      : PlanBackup(session_.DataFolder());
-        BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+        return table ? PlanBackupOfOpenTable(session_.DataFolder(), table->Path(),
+                                             table->Journal().Path())
+                     : PlanBackup(session_.DataFolder());
+    }
+
+    BackupOutcome Take(const std::string& folder) {
+        BackupOutcome outcome = TakeBackup(Plan(), folder, TableHold::HeldHere, std::time(nullptr));
         if (outcome.Error)
             Tell(session_, JournalPriority::Error,
                  "backup not taken: " + outcome.Error->Describe());
@@ -104,8 +113,8 @@ class ServeBackups {
     }
 
     CliSession& session_;
-    DailyBackup daily_;
     StationLoop::Clock::time_point nextLook_{};
+    StationLoop::Clock::time_point nextDaily_{};
 };
 
 // A booking is news (info); what the table says is a write that failed or

@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "ArticlesTab.h"
+#include "AuditLogTab.h"
 #include "HistoryTab.h"
 #include "MainMenus.h"
 #include "OnlineStatusBar.h"
@@ -23,8 +24,11 @@
 #include "WindowPlacement.h"
 #include "articles/ArticleTable.h"
 #include "audit/AuditTrail.h"
+#include "backup/DailyBackup.h"
 #include "backup/StationBackup.h"
 #include "common/CaptionIndex.h"
+#include "engine/ReleasableLink.h"
+#include "engine/ReleasedPorts.h"
 #include "engine/Station.h"
 #include "history/HistoryStore.h"
 
@@ -38,6 +42,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cctype>
+#include <chrono>
 #include <iterator>
 
 namespace {
@@ -69,6 +75,10 @@ TForm1::TForm1(Station& station) : station_(station) {
     connect(pump_, &StationPump::Ticked, this, [this] {
         statusBar_->ShowHeartbeat();
         ServeBackupRequest();
+        if (releasedPorts_) {
+            releasedPorts_->Turn(std::chrono::steady_clock::now());
+            RenderReleaseMenu();
+        }
         Refresh();
     });
     // FormCreate: the communication start-up, the captions and the defaults,
@@ -100,6 +110,87 @@ void TForm1::ServeBackupRequest() {
                                                  : "Backup taken: " + outcome.ArchivePath));
         return outcome;
     });
+}
+
+bool TForm1::BackupAtStart() {
+    const ArticleTable* table = station_.Articles();
+    const BackupPlan plan =
+        table ? PlanBackupOfOpenTable(station_.DataDir(), table->Path(), table->Journal().Path())
+              : PlanBackup(station_.DataDir());
+    // The station has not turned yet: no booking is under way.
+    const DailyBackupResult daily = ::BackupAtStart(plan, std::time(nullptr));
+    if (!daily.Problem.empty()) {
+        // The core's words start a sentence of the status bar.
+        std::string problem = daily.Problem;
+        problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+        statusBar()->showMessage(FromStation(problem));
+    } else if (daily.Taken()) {
+        statusBar()->showMessage(FromStation("Backup taken: " + daily.Outcome.ArchivePath));
+    }
+    return daily.Taken();
+}
+
+void TForm1::UsePortReleases(ReleasableLink& link) {
+    releasedPorts_ =
+        std::make_unique<ReleasedPorts>(link, station_, [this](bool, const std::string& text) {
+            statusBar()->showMessage(FromStation(text));
+        });
+    AddReleaseMenu();
+}
+
+// "Release Port" in the File menu, after the ports form: one item per
+// register, shown while it has a port, ticked while its port is let go of.
+void TForm1::AddReleaseMenu() {
+    QMenu* file = menuBar()->findChild<QMenu*>("File1");
+    QAction* ports = menus_->Action("SelectPorts");
+    if (!file || !ports || releaseMenu_) return;
+    const QList<QAction*> items = file->actions();
+    const qsizetype at = items.indexOf(ports);
+    QAction* before = at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
+    releaseMenu_ = new QMenu("Release Port", file);
+    releaseMenu_->setObjectName("ReleasePort");
+    releaseMenu_->menuAction()->setObjectName("ReleasePortMenu");
+    file->insertMenu(before, releaseMenu_);
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        auto* item = new QAction(releaseMenu_);
+        item->setObjectName(QString("ReleaseEcr%1").arg(ecr));
+        item->setCheckable(true);
+        releaseMenu_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, ecr] { ToggleRelease(ecr); });
+    }
+    connect(releaseMenu_, &QMenu::aboutToShow, this, &TForm1::RenderReleaseMenu);
+    RenderReleaseMenu();
+}
+
+void TForm1::RenderReleaseMenu() {
+    if (!releaseMenu_ || !releasedPorts_) return;
+    bool any = false;
+    for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+        QAction* item = releaseMenu_->findChild<QAction*>(QString("ReleaseEcr%1").arg(ecr));
+        const std::string port = releasedPorts_->PortOf(ecr);
+        const bool released = releasedPorts_->Released(ecr);
+        item->setVisible(!port.empty() || released);
+        item->setText(FromStation("Register " + std::to_string(ecr) + ": " + port));
+        item->setChecked(released);
+        item->setToolTip(released ? "Let go of for the service tool; choose to take it back"
+                                  : QString("Let go of for %1 minutes, for the service tool")
+                                        .arg(ReleasedPorts::DefaultMinutes));
+        any = any || !port.empty();
+    }
+    releaseMenu_->menuAction()->setEnabled(any);
+}
+
+// Lets go of the register's port, or takes it back when it is let go of;
+// both are told in the status bar and noted in the audit log.
+void TForm1::ToggleRelease(int ecr) {
+    if (!releasedPorts_) return;
+    const auto outcome = releasedPorts_->Released(ecr)
+                             ? releasedPorts_->TakeBack(ecr)
+                             : releasedPorts_->Release(ecr, ReleasedPorts::DefaultMinutes,
+                                                       std::chrono::steady_clock::now());
+    if (!outcome.Done) statusBar()->showMessage(FromStation(outcome.Text));
+    RenderReleaseMenu();
+    Refresh();
 }
 
 void TForm1::SetForms(TPortsForm* ports, TEcrSel* selection) {
@@ -185,6 +276,10 @@ void TForm1::BuildTabs() {
                 std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
         });
     tabs_->addTab(history_, "History");
+    // The audit log, read when the tab is shown and the file has changed.
+    auditLog_ = new AuditLogTab(station_.DataDir() + AuditLog::FileName);
+    auditLog_->setObjectName("LogTab");
+    tabs_->addTab(auditLog_, "Log");
     layout->addWidget(tabs_, 1);
     progress_ = new ProgressPanel(station_);
     layout->addWidget(progress_);

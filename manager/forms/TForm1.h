@@ -6,12 +6,16 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class ArticlesTab;
+class AuditLogTab;
 class HistoryTab;
 class MainMenus;
 class OnlineStatusBar;
@@ -19,6 +23,8 @@ class ProgressPanel;
 class ReceiptMonitorTab;
 class ReportsTab;
 class Rs232MonitorTab;
+class ReleasableLink;
+class ReleasedPorts;
 class Station;
 class StationPump;
 class TEcrSel;
@@ -48,6 +54,16 @@ class TForm1 : public QMainWindow {
     // Has every part draw what changed since it last drew.
     void Refresh();
 
+    // The ports of the link the station runs on can be let go of for the
+    // maker's service tool: "Release Port" in the File menu, one item per
+    // register with a port (chosen again, it takes the port back).
+    void UsePortReleases(ReleasableLink& link);
+    const ReleasedPorts* PortReleases() const { return releasedPorts_.get(); }
+    // At start: a backup into the data folder's "backups/" when the newest
+    // there is a day old; a failure is told in the status bar. True when
+    // one was taken.
+    bool BackupAtStart();
+
     // Named as the elements they are, for the shell's own tests.
     QAction* Action(const char* name) const;
     QLabel* MonitorValue(int line) const;
@@ -57,6 +73,7 @@ class TForm1 : public QMainWindow {
     ReportsTab* Reports() const { return reports_; }
     ArticlesTab* Articles() const { return articles_; }
     HistoryTab* History() const { return history_; }
+    AuditLogTab* AuditLogView() const { return auditLog_; }
     // The editing forms, once their menu item has made them.
     TPluEditForm* PluEditForm() const { return pluEditForm_; }
     TDeptEditForm* DeptEditForm() const { return deptEditForm_; }
@@ -85,6 +102,9 @@ class TForm1 : public QMainWindow {
     void AddTransferActions();
     // A backup asked by `vemo backup` of the program that holds the table.
     void ServeBackupRequest();
+    void AddReleaseMenu();
+    void RenderReleaseMenu();
+    void ToggleRelease(int ecr);
 
     Station& station_;
     TPortsForm* portsForm_ = nullptr;
@@ -108,6 +128,7 @@ class TForm1 : public QMainWindow {
     ReportsTab* reports_ = nullptr;
     ArticlesTab* articles_ = nullptr;
     HistoryTab* history_ = nullptr;
+    AuditLogTab* auditLog_ = nullptr;
     ProgressPanel* progress_ = nullptr;
     OnlineStatusBar* statusBar_ = nullptr;
     StationPump* pump_ = nullptr;
@@ -118,4 +139,6 @@ class TForm1 : public QMainWindow {
     QAction* importArticles_ = nullptr;
     QAction* undoImport_ = nullptr;
     QAction* shelfLabels_ = nullptr;
+    std::unique_ptr<ReleasedPorts> releasedPorts_;
+    QMenu* releaseMenu_ = nullptr;
 };

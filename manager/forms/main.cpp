@@ -6,6 +6,7 @@
 #include "TPortsForm.h"
 #include "WindowLink.h"
 #include "audit/AuditTrail.h"
+#include "engine/ReleasableLink.h"
 #include "engine/Station.h"
 #include "engine/SystemClock.h"
 #include "engine/VemoInterfLink.h"
@@ -76,7 +77,9 @@ int main(int argc, char** argv) {
     AuditTrail audit(folders.data, "window");
     Audit::Install(&audit);
     QtOperator ui;
-    WindowLink link;
+    WindowLink windowLink;
+    // Its ports can be let go of for the maker's service tool (File > Release Port).
+    ReleasableLink link(windowLink);
     SystemClock clock;
     Station station(folders.data, folders.shipped, ui, link, clock);
     // Every report made goes into the sales history, and no register is
@@ -87,6 +90,9 @@ int main(int argc, char** argv) {
     // The main window first: its creation starts the station.
     TForm1 form1(station);
     ui.SetParent(&form1);
+    form1.UsePortReleases(link);
+    // Before the station's first turn, so between two bookings.
+    form1.BackupAtStart();
     TPortsForm portsForm(station);
     TEcrSel ecrSel(station, &form1);
     form1.SetForms(&portsForm, &ecrSel);

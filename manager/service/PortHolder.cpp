@@ -127,3 +127,21 @@ std::string PortHolderProblem(const std::string& portName) {
                "): stop vemo-serve.service, or let go of the port with vemo release";
     return device + ": in use by " + holder.Program + " (pid " + std::to_string(holder.Pid) + ")";
 }
+
+int DeviceOpenedByOthers(const std::string& device) {
+    std::error_code error;
+    const fs::path target = fs::canonical(device, error);
+    if (error) return 0;
+    int opened = 0;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code unreadable;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
+            std::error_code gone;
+            if (fs::read_symlink(fd.path(), gone) == target) ++opened;
+        }
+    }
+    return opened;
+}

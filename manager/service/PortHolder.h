@@ -24,3 +24,8 @@ std::string PortHolderProblem(const std::string& portName);
 // What a process's command line (NUL-separated, as /proc gives it) says of
 // it: whether it is the station's service.
 bool IsStationService(const std::string& commandLine);
+
+// How many times programs other than this one have the device open (read
+// from /proc: the processes this user may look at). A port let go of for a
+// service tool is taken back once the tool has closed it again.
+int DeviceOpenedByOthers(const std::string& device);

@@ -107,7 +107,21 @@ TEST_F(AuditLogTest, VerifyNamesTheFirstEntryThatDoesNotFollow) {
         EXPECT_FALSE(verdict.Holds) << tampering.what;
         EXPECT_EQ(verdict.FirstBadLine, tampering.firstBadLine) << tampering.what;
         EXPECT_FALSE(verdict.Reason.empty()) << tampering.what;
+        // One reading for a view: the same verdict, and every entry, those
+        // past the break too.
+        const auto reading = std::get<AuditReading>(trail_.Log().ReadVerified());
+        EXPECT_EQ(reading.Verdict.FirstBadLine, verdict.FirstBadLine) << tampering.what;
+        EXPECT_EQ(reading.Verdict.Reason, verdict.Reason) << tampering.what;
+        EXPECT_EQ(reading.Verdict.Entries, verdict.Entries) << tampering.what;
+        const auto entries = std::get<std::vector<AuditEntry>>(trail_.Log().Read());
+        ASSERT_EQ(reading.Entries.size(), entries.size()) << tampering.what;
+        for (std::size_t at = 0; at < entries.size(); ++at)
+            EXPECT_EQ(reading.Entries[at].Line(), entries[at].Line()) << tampering.what;
+        EXPECT_NE(DescribeBreak(verdict).find(" does not follow: " + verdict.Reason),
+                  std::string::npos);
     }
+    folder_.Write(AuditLog::FileName, original);
+    EXPECT_EQ(DescribeBreak(Verify()), "");
 }
 
 TEST_F(AuditLogTest, ALogCutShortIsFoundByTheNewestHashKeptElsewhere) {
