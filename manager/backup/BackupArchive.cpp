@@ -6,6 +6,7 @@
 #include "backup/SqliteCopy.h"
 #include "common/FolderSync.h"
 #include "common/WholeFile.h"
+#include "engine/Station.h"
 #include "files/DataFileReader.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
@@ -113,6 +114,12 @@ BackupPlan PlanBackupOfOpenTable(const std::string& dataFolder, const std::strin
     plan.TablePath = tablePath;
     plan.JournalPath = journalPath;
     return plan;
+}
+
+BackupPlan PlanBackupOfStation(const Station& station) {
+    const ArticleTable* table = station.Articles();
+    return table ? PlanBackupOfOpenTable(station.DataDir(), table->Path(), table->Journal().Path())
+                 : PlanBackup(station.DataDir());
 }
 
 TableCopy CopyTableFiles(const BackupPlan& plan, TableHold hold) {

@@ -1,9 +1,13 @@
+#include "backup/BackupArchive.h"
+#include "backup/DailyBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "reports/ReportCsv.h"
+
+#include <ctime>
 
 namespace {
 
@@ -50,6 +54,16 @@ int Zero(CliSession& session) {
         if (station.reports().zeroed[closing.Ecr])
             session.Message("Closing " + std::to_string(closing.Closing) + " of register " +
                             std::to_string(closing.Ecr));
+    // The day's first closing is backed up; a backup that fails is told and
+    // changes nothing of the zeroing.
+    if (!station.reports().closings.empty()) {
+        const DailyBackupResult daily =
+            BackupAtClosing(PlanBackupOfStation(station), std::time(nullptr));
+        if (!daily.Problem.empty())
+            session.Message("vemo: " + daily.Problem);
+        else if (daily.Taken())
+            session.Message("Backup taken: " + daily.Outcome.ArchivePath);
+    }
     return Any(station.reports().notZeroed) ? ExitCode::Failed : ExitCode::Success;
 }
 

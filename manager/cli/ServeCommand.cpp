@@ -95,12 +95,7 @@ class ServeBackups {
     }
 
   private:
-    BackupPlan Plan() const {
-        const ArticleTable* table = session_.station().Articles();
-        return table ? PlanBackupOfOpenTable(session_.DataFolder(), table->Path(),
-                                             table->Journal().Path())
-                     : PlanBackup(session_.DataFolder());
-    }
+    BackupPlan Plan() const { return PlanBackupOfStation(session_.station()); }
 
     BackupOutcome Take(const std::string& folder) {
         BackupOutcome outcome = TakeBackup(Plan(), folder, TableHold::HeldHere, std::time(nullptr));

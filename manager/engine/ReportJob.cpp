@@ -464,6 +464,7 @@ bool ReportJob::KeepClosing() {
         return false;
     }
     reports.closings = std::get<std::vector<ClosingNumber>>(kept);
+    ++reports.closingsKept;
     return true;
 }
 

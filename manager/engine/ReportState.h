@@ -48,8 +48,10 @@ struct ReportState {
     // why it did not, when it refused (Zeroize stays off while it does).
     std::optional<int64_t> archived;
     std::string archiveProblem;
-    // The closing numbers the last zeroing gave its registers.
+    // The closing numbers the last zeroing gave its registers, and how many
+    // zeroings have kept a closing in this run.
     std::vector<ClosingNumber> closings;
+    uint64_t closingsKept = 0;
 
     // Zero messages handed to registers and not yet taken: the message and
     // the moment it is withdrawn if the register has not taken it by then.

@@ -113,12 +113,20 @@ void TForm1::ServeBackupRequest() {
 }
 
 bool TForm1::BackupAtStart() {
-    const ArticleTable* table = station_.Articles();
-    const BackupPlan plan =
-        table ? PlanBackupOfOpenTable(station_.DataDir(), table->Path(), table->Journal().Path())
-              : PlanBackup(station_.DataDir());
     // The station has not turned yet: no booking is under way.
-    const DailyBackupResult daily = ::BackupAtStart(plan, std::time(nullptr));
+    return TellBackup(::BackupAtStart(PlanBackupOfStation(station_), std::time(nullptr)));
+}
+
+// The day's first closing is backed up once its zero messages are settled:
+// a backup taken in between could hold up a register's zero past its time.
+void TForm1::BackupAfterClosing() {
+    const ReportState& reports = station_.reports();
+    if (reports.closingsKept == closingsBackedUp_ || reports.ZeroInFlight()) return;
+    closingsBackedUp_ = reports.closingsKept;
+    TellBackup(::BackupAtClosing(PlanBackupOfStation(station_), std::time(nullptr)));
+}
+
+bool TForm1::TellBackup(const DailyBackupResult& daily) {
     if (!daily.Problem.empty()) {
         // The core's words start a sentence of the status bar.
         std::string problem = daily.Problem;
@@ -372,6 +380,15 @@ void TForm1::Refresh() {
     statusBar_->Render(now);
     menus_->Render(now);
     if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
+    BackupAfterClosing();
+    // The sales history refused a report: the operator hears why at once,
+    // not only when Zeroize stays off.
+    if (const std::string& problem = station_.reports().archiveProblem;
+        problem != archiveProblemShown_) {
+        archiveProblemShown_ = problem;
+        if (!problem.empty())
+            statusBar()->showMessage(FromStation("Not in the sales history: " + problem));
+    }
     articles_->Render(now);
     // The article tab shows while a table is open (and its caption is not empty).
     if (articlesDrawn_.Changed(now.articles)) {

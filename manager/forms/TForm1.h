@@ -5,6 +5,8 @@
 #include "MenuTable.h"
 
 #include <QMainWindow>
+#include <cstdint>
+#include <string>
 
 #include <memory>
 
@@ -22,6 +24,7 @@ class OnlineStatusBar;
 class ProgressPanel;
 class ReceiptMonitorTab;
 class ReportsTab;
+struct DailyBackupResult;
 class Rs232MonitorTab;
 class ReleasableLink;
 class ReleasedPorts;
@@ -90,6 +93,8 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void BackupAfterClosing();
+    bool TellBackup(const DailyBackupResult& daily);
     void BuildTabs();
     void ApplyMainCaptions();
     QString DataFolder() const;
@@ -126,6 +131,8 @@ class TForm1 : public QMainWindow {
     ReceiptMonitorTab* receipts5to8_ = nullptr;
     Rs232MonitorTab* rs232Monitor_ = nullptr;
     ReportsTab* reports_ = nullptr;
+    uint64_t closingsBackedUp_ = 0;
+    std::string archiveProblemShown_;
     ArticlesTab* articles_ = nullptr;
     HistoryTab* history_ = nullptr;
     AuditLogTab* auditLog_ = nullptr;

@@ -4,6 +4,7 @@
 #include "ShopRegister.h"
 #include "VemoFixture.h"
 
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -188,6 +189,11 @@ TEST_F(VemoReport, AZeroedReportIsAClosingOfEachRegisterInTheHistory) {
     const auto reprint = Vemo({"history", "closing", "1", "--ecr", "2"});
     ASSERT_EQ(reprint.exitCode, 0) << Printed(reprint);
     EXPECT_EQ(reprint.out, folder.Read("day1.txt"));
+    // The day's first closing was backed up, the second not again.
+    int archives = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("backups")))
+        archives += entry.path().extension() == ".tar" ? 1 : 0;
+    EXPECT_EQ(archives, 1);
 }
 
 TEST_F(VemoReport, AHistoryThatCannotTakeTheClosingZeroesNothing) {
