@@ -1,5 +1,7 @@
 #include "SimRegister.h"
 
+#include "Oracle.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -287,7 +289,8 @@ LineAnswer SimRegister::Execute(const std::string& line) {
         LineAnswer answer = keys_->takeLine(segment);
         merged.receiptLines.insert(merged.receiptLines.end(), answer.receiptLines.begin(),
                                    answer.receiptLines.end());
-        if (before) DetectZeroing(*before);
+        if (before && answer.kind != LineAnswer::Kind::Refused)
+            DetectZeroing(*before, commandText_);
         if (endsCommand) commandText_.clear();
         last = answer.kind;
         if (!decided && answer.kind != LineAnswer::Kind::Ready &&
@@ -304,7 +307,13 @@ LineAnswer SimRegister::Execute(const std::string& line) {
     return merged;
 }
 
-void SimRegister::DetectZeroing(const RegisterMemory& before) {
+// A zero is what cleared counters, and also a zero command carried out on
+// counters the register had brought back to nothing itself (a void): the
+// station may count it as zeroed either way.
+void SimRegister::DetectZeroing(const RegisterMemory& before, const std::string& command) {
+    std::string record = command;
+    if (record.empty() || record.front() != 'K') record.insert(0, "K");
+    const std::vector<ZeroTarget> named = ZeroTargetsOf(record);
     std::vector<ZeroTarget> targets{{ZeroTarget::Counters::Totals},
                                     {ZeroTarget::Counters::Departments},
                                     {ZeroTarget::Counters::Plus}};
@@ -312,7 +321,8 @@ void SimRegister::DetectZeroing(const RegisterMemory& before) {
         targets.push_back({ZeroTarget::Counters::Cashier, c});
     for (const ZeroTarget& target : targets) {
         std::vector<int64_t> was = CounterValues(before, target);
-        if (AllZero(was) || !AllZero(CounterValues(memory_, target))) continue;
+        const bool commanded = std::find(named.begin(), named.end(), target) != named.end();
+        if ((AllZero(was) && !commanded) || !AllZero(CounterValues(memory_, target))) continue;
         if (target.counters == ZeroTarget::Counters::Departments)
             for (std::size_t d = 0; d < 16; ++d) {
                 zeroedAmount_[d] += before.departments[d].soldAmount;

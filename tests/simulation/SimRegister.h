@@ -134,7 +134,7 @@ class SimRegister {
     // Says it refused a line and stays in error until it is cleared.
     void EnterError(bool lineEndedInK);
     vemo::sim::LineAnswer Execute(const std::string& line);
-    void DetectZeroing(const vemo::sim::RegisterMemory& before);
+    void DetectZeroing(const vemo::sim::RegisterMemory& before, const std::string& command);
     void Answer(const vemo::sim::LineAnswer& answer);
     void SendTextLine(const std::string& text, Purpose purpose);
     // The lines its sales print, shown to the station if it does so.
