@@ -65,7 +65,8 @@ void Apply(std::string& file, const RecordingDisk::Event& event) {
 // file as of its last sync, then each later write of it dropped, kept or
 // kept in part, and each later truncation done or not.
 std::map<std::string, std::string> AfterCut(const std::vector<RecordingDisk::Event>& events,
-                                            std::size_t cut, std::map<std::string, std::string> files,
+                                            std::size_t cut,
+                                            std::map<std::string, std::string> files,
                                             std::mt19937& random) {
     std::map<std::string, std::vector<const RecordingDisk::Event*>> unsynced;
     for (std::size_t n = 0; n < cut; ++n) {
@@ -172,7 +173,8 @@ TEST_P(PowerLoss, EveryAnsweredBookingIsInTheTableOnce) {
         const State& maybe = begun ? steps[answered].after : was;
         for (const auto& [name, bytes] : AfterCut(events, cut, initial, random))
             cutFolder.Write(name, bytes);
-        auto opened = ArticleTable::Open(cutFolder.File("articles.dbf"), {"", [this] { return now; }});
+        auto opened =
+            ArticleTable::Open(cutFolder.File("articles.dbf"), {"", [this] { return now; }});
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened))
             << "cut " << cut << ": " << std::get<FileError>(opened).Describe();
         auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
@@ -195,9 +197,9 @@ TEST_P(PowerLoss, EveryAnsweredBookingIsInTheTableOnce) {
 }
 
 const PowerCase PowerCases[] = {
-    {1, 0, 300},   // a rush: rows synced every 64 bookings only
-    {2, 10, 200},  {3, 30, 200}, {4, 60, 120},
-    {5, 100, 60},  // a booking now and then, each synced in the pause after it
+    {1, 0, 300}, // a rush: rows synced every 64 bookings only
+    {2, 10, 200}, {3, 30, 200},
+    {4, 60, 120}, {5, 100, 60}, // a booking now and then, each synced in the pause after it
     {6, 5, 400},
 };
 
