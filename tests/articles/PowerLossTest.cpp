@@ -129,6 +129,10 @@ TEST_P(PowerLoss, EveryAnsweredBookingIsInTheTableOnce) {
                 RowEdit edit(record);
                 edit.Set(StockQtyField, static_cast<double>(random() % 50));
                 ASSERT_EQ(table->Post(edit), std::nullopt);
+            } else if (what == 1) {
+                // A code the table does not know, added by a look-up.
+                ASSERT_TRUE(std::holds_alternative<uint32_t>(
+                    table->InsertArticle(std::to_string(5000 + n))));
             } else if (what < 4) {
                 ASSERT_TRUE(std::holds_alternative<SaleBooking>(
                     table->ReverseSale(record, quantities[random() % 5], 2)));
