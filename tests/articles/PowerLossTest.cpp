@@ -93,111 +93,149 @@ std::map<std::string, std::string> AfterCut(const std::vector<RecordingDisk::Eve
     return files;
 }
 
-struct PowerCase {
-    unsigned seed;
-    int pausePercent; // bookings followed by a pause of more than a second
-    int steps;
-};
-
 constexpr int Rounds = 200;
+const std::string TableName = "articles.dbf";
+const std::string JournalName = "articles.dbf.journal";
 
-class PowerLoss : public ArticleFixture, public ::testing::WithParamInterface<PowerCase> {};
-
-TEST_P(PowerLoss, EveryAnsweredBookingIsInTheTableOnce) {
-    const PowerCase& c = GetParam();
-    std::mt19937 random(c.seed);
-    WriteTable(Shop());
-    const std::map<std::string, std::string> initial = {{"articles.dbf", FileBytes()},
-                                                        {"articles.dbf.journal", ""}};
-    RecordingDisk disk;
-    std::vector<Step> steps;
-    State start;
-    {
-        auto opened = ArticleTable::Open(TablePath(), {"", [this] { return now; }, &disk});
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened));
+// Calls on tables that record their writes, each call a step, and power
+// cuts at random points of the writes recorded.
+class PowerCut : public ArticleFixture {
+  protected:
+    std::unique_ptr<ArticleTable> OpenStep(const std::string& path) {
+        const std::size_t from = disk.Events.size();
+        auto opened = ArticleTable::Open(path, {"", [this] { return now; }, &disk});
+        if (auto* error = std::get_if<FileError>(&opened)) {
+            ADD_FAILURE() << "open failed: " << error->Describe();
+            return nullptr;
+        }
         auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
-        start = StateOf(*table);
-        Clock at{};
+        if (steps.empty()) start = StateOf(*table);
+        steps.push_back({from, disk.Events.size(), std::nullopt, StateOf(*table)});
+        return table;
+    }
+    void CloseStep(std::unique_ptr<ArticleTable>& table) {
+        const std::size_t from = disk.Events.size();
+        table.reset();
+        steps.push_back({from, disk.Events.size(), std::nullopt, steps.back().after});
+    }
+    // The table's files as a kill leaves them, in another folder; what the
+    // killed station did on its way out is not followed.
+    void KillStep(std::unique_ptr<ArticleTable>& table, const TempFolder& into) {
+        into.Write(TableName, FileBytes());
+        into.Write(JournalName, JournalText());
+        disk.Recording = false;
+        table.reset();
+        disk.Recording = true;
+    }
+
+    // Bookings, voids, a stock count now and then, a code added now and
+    // then; the station's loop turns after each.
+    void Calls(ArticleTable& table, int count, int pausePercent) {
         const double quantities[] = {1, 2, 0.5, 1.25, 3};
-        for (int n = 0; n < c.steps; ++n) {
+        for (int n = 0; n < count; ++n) {
             Step step;
             step.from = disk.Events.size();
-            const auto record = static_cast<uint32_t>(random() % table->RecordCount());
+            const auto record = static_cast<uint32_t>(random() % table.RecordCount());
             const unsigned what = random() % 20;
             if (what == 0) {
-                // The operator counts the stock of a row: an edit of its figures.
                 RowEdit edit(record);
                 edit.Set(StockQtyField, static_cast<double>(random() % 50));
-                ASSERT_EQ(table->Post(edit), std::nullopt);
+                ASSERT_EQ(table.Post(edit), std::nullopt);
             } else if (what == 1) {
-                // A code the table does not know, added by a look-up.
                 ASSERT_TRUE(std::holds_alternative<uint32_t>(
-                    table->InsertArticle(std::to_string(5000 + n))));
+                    table.InsertArticle(std::to_string(5000 + steps.size()))));
             } else if (what < 4) {
                 ASSERT_TRUE(std::holds_alternative<SaleBooking>(
-                    table->ReverseSale(record, quantities[random() % 5], 2)));
+                    table.ReverseSale(record, quantities[random() % 5], 2)));
             } else {
                 ASSERT_TRUE(std::holds_alternative<SaleBooking>(
-                    table->BookSale(record, quantities[random() % 5], 1)));
+                    table.BookSale(record, quantities[random() % 5], 1)));
             }
             step.to = disk.Events.size();
             for (std::size_t event = step.from; event < step.to; ++event)
                 if (disk.Events[event].What == Kind::Sync &&
-                    disk.Events[event].File == "articles.dbf.journal") {
+                    disk.Events[event].File == JournalName) {
                     step.held = event + 1;
                     break;
                 }
-            step.after = StateOf(*table);
+            step.after = StateOf(table);
             steps.push_back(std::move(step));
-            // The station's loop turns once after every call.
-            at += static_cast<int>(random() % 100) < c.pausePercent ? 1500ms : 150ms;
+            at += static_cast<int>(random() % 100) < pausePercent ? 1500ms : 150ms;
             const std::size_t from = disk.Events.size();
-            table->FlushIfQuiet(at);
+            table.FlushIfQuiet(at);
             steps.push_back({from, disk.Events.size(), std::nullopt, steps.back().after});
         }
-        steps.push_back({disk.Events.size(), 0, std::nullopt, steps.back().after});
     }
-    steps.back().to = disk.Events.size();
-    const std::vector<RecordingDisk::Event> events = disk.Events;
-    ASSERT_GT(events.size(), 0u);
 
-    TempFolder cutFolder;
-    int checked = 0, inside = 0, underWay = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const std::size_t cut = random() % (events.size() + 1);
-        // The steps that returned before the cut, and the one under way.
-        std::size_t answered = 0;
-        while (answered < steps.size() && steps[answered].to <= cut)
-            ++answered;
-        const State& answeredState = answered == 0 ? start : steps[answered - 1].after;
-        const bool begun = answered < steps.size() && steps[answered].from < cut;
-        const bool held = begun && steps[answered].held && *steps[answered].held <= cut;
-        // A call whose journal line is on disk holds, answered or not.
-        const State& was = held ? steps[answered].after : answeredState;
-        const State& maybe = begun ? steps[answered].after : was;
-        for (const auto& [name, bytes] : AfterCut(events, cut, initial, random))
-            cutFolder.Write(name, bytes);
-        auto opened =
-            ArticleTable::Open(cutFolder.File("articles.dbf"), {"", [this] { return now; }});
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened))
-            << "cut " << cut << ": " << std::get<FileError>(opened).Describe();
-        auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
-        for (const std::string& notice : table->TakeNotices())
-            EXPECT_NE(notice.find("was repaired from the sales journal"), std::string::npos)
-                << "cut " << cut << ": " << notice;
-        const State found = StateOf(*table);
-        EXPECT_TRUE(found == was || found == maybe)
-            << "seed " << c.seed << ", cut " << cut << " of " << events.size() << " after "
-            << answered << " calls\n found " << Shown(found) << "\n answered " << Shown(was)
-            << "\n or with the one under way " << Shown(maybe);
-        inside += begun;
-        underWay += found != answeredState;
-        ++checked;
+    // Cuts at random points from event `first` on, each opened as the next
+    // start would open it.
+    void Cut(std::size_t first, const std::map<std::string, std::string>& initial,
+             const std::string& label) {
+        const std::vector<RecordingDisk::Event> events = disk.Events;
+        ASSERT_GT(events.size(), first);
+        TempFolder cutFolder;
+        int inside = 0, underWay = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            const std::size_t cut = first + random() % (events.size() - first + 1);
+            // The steps that returned before the cut, and the one under way.
+            std::size_t answered = 0;
+            while (answered < steps.size() && steps[answered].to <= cut)
+                ++answered;
+            const State& answeredState = answered == 0 ? start : steps[answered - 1].after;
+            const bool begun = answered < steps.size() && steps[answered].from < cut;
+            const bool held = begun && steps[answered].held && *steps[answered].held <= cut;
+            // A call whose journal line is on disk holds, answered or not.
+            const State& was = held ? steps[answered].after : answeredState;
+            const State& maybe = begun ? steps[answered].after : was;
+            for (const auto& [name, bytes] : AfterCut(events, cut, initial, random))
+                cutFolder.Write(name, bytes);
+            auto opened =
+                ArticleTable::Open(cutFolder.File(TableName), {"", [this] { return now; }});
+            ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened))
+                << "cut " << cut << ": " << std::get<FileError>(opened).Describe();
+            auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
+            for (const std::string& notice : table->TakeNotices())
+                EXPECT_NE(notice.find("was repaired from the sales journal"), std::string::npos)
+                    << "cut " << cut << ": " << notice;
+            const State found = StateOf(*table);
+            EXPECT_TRUE(found == was || found == maybe)
+                << label << ", cut " << cut << " of " << events.size() << " after " << answered
+                << " calls\n found " << Shown(found) << "\n answered " << Shown(was)
+                << "\n or with the one under way " << Shown(maybe);
+            inside += begun;
+            underWay += found != answeredState;
+        }
+        std::printf("%s: %zu writes and syncs; %d of %d cuts fell inside a call, %d of them "
+                    "found its change\n",
+                    label.c_str(), events.size() - first, inside, Rounds, underWay);
     }
-    EXPECT_EQ(checked, Rounds);
-    std::printf("seed %u: %zu writes and syncs; %d of %d cuts fell inside a call, %d of them found "
-                "its change\n",
-                c.seed, events.size(), inside, Rounds, underWay);
+
+    RecordingDisk disk;
+    std::vector<Step> steps;
+    State start;
+    std::mt19937 random;
+    Clock at{};
+};
+
+struct PowerCase {
+    unsigned seed;
+    int pausePercent; // calls followed by a pause of more than a second
+    int calls;
+};
+
+class PowerLoss : public PowerCut, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(PowerLoss, EveryAnsweredBookingIsInTheTableOnce) {
+    const PowerCase& c = GetParam();
+    random.seed(c.seed);
+    WriteTable(Shop());
+    const std::map<std::string, std::string> initial = {{TableName, FileBytes()},
+                                                        {JournalName, ""}};
+    auto table = OpenStep(TablePath());
+    ASSERT_TRUE(table);
+    Calls(*table, c.calls, c.pausePercent);
+    CloseStep(table);
+    Cut(0, initial, "seed " + std::to_string(c.seed));
 }
 
 const PowerCase PowerCases[] = {
@@ -208,5 +246,41 @@ const PowerCase PowerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PowerLoss, ::testing::ValuesIn(PowerCases));
+
+// A station killed in a rush (rows in the cache, not on disk) and started
+// again: the rows the journal names are synced before anything says the
+// table holds them, even when nothing more is booked before the close.
+struct RestartCase {
+    unsigned seed;
+    int callsAfter;
+};
+
+class PowerLossAfterKill : public PowerCut, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(PowerLossAfterKill, KeepsWhatTheKilledStationBooked) {
+    const RestartCase& c = GetParam();
+    random.seed(c.seed);
+    WriteTable(Shop());
+    const std::map<std::string, std::string> initial = {{TableName, FileBytes()},
+                                                        {JournalName, ""}};
+    TempFolder restarted;
+    {
+        auto table = OpenStep(TablePath());
+        ASSERT_TRUE(table);
+        Calls(*table, 40, 0);
+        ASSERT_GT(table->Unflushed(), 0u);
+        KillStep(table, restarted);
+    }
+    const std::size_t restart = disk.Events.size();
+    auto table = OpenStep(restarted.File(TableName));
+    ASSERT_TRUE(table);
+    Calls(*table, c.callsAfter, 50);
+    CloseStep(table);
+    Cut(restart, initial, "restart seed " + std::to_string(c.seed));
+}
+
+const RestartCase RestartCases[] = {{21, 0}, {22, 0}, {23, 3}, {24, 10}};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PowerLossAfterKill, ::testing::ValuesIn(RestartCases));
 
 } // namespace

@@ -34,6 +34,9 @@ class RecordingDisk : public DiskLayer {
 
     std::vector<Event> Events;
     std::optional<Fault> Failing;
+    // Off: the writes go through unnoted (a station whose end the test
+    // does not follow).
+    bool Recording = true;
 
     std::size_t Count(Kind what, const std::string& file) const {
         std::size_t count = 0;
@@ -61,7 +64,7 @@ class RecordingDisk : public DiskLayer {
             return -1;
         }
         const int done = DiskLayer::Sync(fd);
-        if (done == 0) Events.push_back({Kind::Sync, NameOf(fd), 0, {}});
+        if (done == 0 && Recording) Events.push_back({Kind::Sync, NameOf(fd), 0, {}});
         return done;
     }
     int Truncate(int fd, uint64_t size) override {
@@ -70,7 +73,7 @@ class RecordingDisk : public DiskLayer {
             return -1;
         }
         const int done = DiskLayer::Truncate(fd, size);
-        if (done == 0) Events.push_back({Kind::Truncate, NameOf(fd), size, {}});
+        if (done == 0 && Recording) Events.push_back({Kind::Truncate, NameOf(fd), size, {}});
         return done;
     }
 
@@ -102,7 +105,7 @@ class RecordingDisk : public DiskLayer {
         return -1;
     }
     void Note(Kind what, int fd, uint64_t offset, std::string_view bytes, ssize_t put) {
-        if (put > 0)
+        if (put > 0 && Recording)
             Events.push_back(
                 {what, NameOf(fd), offset, std::string(bytes.substr(0, static_cast<size_t>(put)))});
     }
