@@ -87,6 +87,7 @@ class QuietMoment : public WriteAhead, public ::testing::WithParamInterface<Quie
 
 TEST_P(QuietMoment, SyncsTheTableThenWritesACheckpoint) {
     const QuietCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     WriteTable(Shop());
     auto table = OpenRecorded();
     ASSERT_TRUE(table);
@@ -162,6 +163,7 @@ struct JournalFault {
 class FailingJournal : public WriteAhead, public ::testing::WithParamInterface<JournalFault> {};
 
 TEST_P(FailingJournal, RefusesTheBookingAndLeavesNoTraceOfIt) {
+    SCOPED_TRACE(GetParam().what);
     WriteTable(Shop());
     auto table = OpenRecorded();
     ASSERT_TRUE(table);
