@@ -3,7 +3,7 @@
 // the large one (random codes, in-store codes, linked articles), a whole
 // sale exchange of the dialogue (keys taken apart to reply built, booking
 // excluded), and one booking as the station makes it (journal line synced,
-// row written, synced).
+// row written) against one bare write and sync of the same size.
 #include "articles/ArticleLookup.h"
 #include "articles/ArticleTable.h"
 #include "image/CharacterTable.h"
@@ -127,37 +127,64 @@ void SaleExchangeFigures(ArticleTable& table, uint32_t rows) {
     Percentiles("sale exchange, keys to reply (1M rows)", times, "us", "p99 < 1 ms");
 }
 
-void BookingFigures(ArticleTable& table, uint32_t rows) {
+// A booking as the station makes it (journal line synced, row written
+// without waiting), against what this disk gives one write of the same size
+// and its sync: the two are taken in turn, so that other work on the machine
+// weighs on both alike. A booking waits for one sync, the journal line's; the
+// table's rows are synced at a turn of the loop, every 64th booking in a
+// rush, which is timed on its own.
+void BookingFigures(ArticleTable& table, uint32_t rows, const std::string& dir) {
+    constexpr int Samples = 2000;
     std::mt19937 random(777);
     std::uniform_int_distribution<uint32_t> pick(0, rows - 1);
-    std::vector<double> times;
-    for (int i = 0; i < 500; ++i) {
-        const auto start = Clock::now();
+    const std::string path = dir + "sync-probe";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    const auto journalSize = [&] { return std::filesystem::file_size(table.Journal().Path()); };
+    std::vector<double> bookings, bare, flushes;
+    ArticleTable::TimePoint turn{};
+    std::size_t lineSize = 0;
+    for (int i = 0; i < Samples; ++i) {
+        const auto before = journalSize();
+        auto start = Clock::now();
         auto booked = table.BookSale(pick(random), 1, 1);
-        times.push_back(Microseconds(Clock::now() - start) / 1000.0);
+        bookings.push_back(Microseconds(Clock::now() - start) / 1000.0);
         if (auto* error = std::get_if<FileError>(&booked)) {
             std::fprintf(stderr, "booking failed: %s\n", error->Describe().c_str());
             std::exit(1);
         }
-    }
-    Percentiles("booking (journal synced, row written, synced)", times, "ms", "p99 < 5 ms");
-}
-
-// What this disk gives a single small write and its sync, for comparison:
-// a booking waits for two of them.
-void DiskFigures(const std::string& dir) {
-    const std::string path = dir + "sync-probe";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    std::vector<double> times;
-    const std::string record(117, 'x');
-    for (int i = 0; i < 500; ++i) {
-        const auto start = Clock::now();
-        if (::pwrite(fd, record.data(), record.size(), (i % 64) * 117) < 0 || ::fdatasync(fd) != 0)
-            break;
-        times.push_back(Microseconds(Clock::now() - start) / 1000.0);
+        // A rush: the loop turns every few milliseconds, never quiet for a second.
+        turn += std::chrono::milliseconds(5);
+        const std::size_t waiting = table.Unflushed();
+        start = Clock::now();
+        table.FlushIfQuiet(turn);
+        if (table.Unflushed() < waiting)
+            flushes.push_back(Microseconds(Clock::now() - start) / 1000.0);
+        lineSize = static_cast<std::size_t>(journalSize() - before);
+        const std::string line(lineSize, 'x');
+        start = Clock::now();
+        if (::pwrite(fd, line.data(), line.size(), (i % 64) * static_cast<off_t>(line.size())) <
+                0 ||
+            ::fdatasync(fd) != 0) {
+            std::fprintf(stderr, "the disk probe failed\n");
+            std::exit(1);
+        }
+        bare.push_back(Microseconds(Clock::now() - start) / 1000.0);
     }
     ::close(fd);
-    if (!times.empty()) Percentiles("this disk: one 117-byte pwrite + fdatasync", times, "ms", "-");
+    std::filesystem::remove(path);
+    char what[64];
+    std::snprintf(what, sizeof what, "this disk: one %zu-byte pwrite + fdatasync", lineSize);
+    Percentiles(what, bare, "ms", "-");
+    Percentiles("booking (journal line synced, row written)", bookings, "ms", "p99 < 5 ms");
+    if (!flushes.empty())
+        Percentiles("table flush every 64 bookings, at a loop turn", flushes, "ms", "-");
+    std::sort(bare.begin(), bare.end());
+    std::sort(bookings.begin(), bookings.end());
+    const double bareP99 = bare[bare.size() * 99 / 100];
+    const double bookingP99 = bookings[bookings.size() * 99 / 100];
+    const double ratio = bookingP99 / bareP99;
+    std::printf("booking p99 / one write's p99 = %.2f (target within 1.5x and under 5 ms: %s)\n",
+                ratio, ratio <= 1.5 && bookingP99 < 5.0 ? "met" : "NOT met");
 }
 
 } // namespace
@@ -175,8 +202,7 @@ int main(int argc, char** argv) {
     bench::WriteShopTable(large, 1000000);
     {
         auto table = OpenTimed(small, 100000, "< 0.1 s");
-        DiskFigures(dir);
-        BookingFigures(*table, 100000);
+        BookingFigures(*table, 100000, dir);
     }
     {
         auto table = OpenTimed(large, 1000000, "< 1 s");

@@ -170,6 +170,9 @@ std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch
     if (std::string why = RoomFor(batch.CountAfter - batch.CountBefore); !why.empty())
         return Error("nothing was written: " + why);
     if (batch.CountBefore != RecordCount()) return Error("the table changed under the batch");
+    // An opening that finds the batch unfinished replays no line before it:
+    // the rows booked so far must be on disk first.
+    if (auto error = Flush()) return Error("nothing was written: " + error->Describe());
     batch.Id = NewBatchId();
     outcome.Id = batch.Id;
     outcome.What = batch.What;

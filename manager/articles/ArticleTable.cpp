@@ -35,14 +35,14 @@ ArticleTable::ArticleTable(std::unique_ptr<DbfFile> file, std::unique_ptr<SalesJ
 
 std::variant<std::unique_ptr<ArticleTable>, FileError>
 ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
-    auto opened = DbfFile::Open(path);
+    auto opened = DbfFile::Open(path, options.Disk);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     auto file = std::get<std::unique_ptr<DbfFile>>(std::move(opened));
     if (std::string why = CheckArticleFields(file->Header()); !why.empty())
         return FileError{path, 0, why};
     const std::string journalPath =
         options.JournalPath.empty() ? path + ".journal" : options.JournalPath;
-    auto journal = SalesJournal::Open(journalPath, options.Now);
+    auto journal = SalesJournal::Open(journalPath, options.Now, options.Disk);
     if (auto* error = std::get_if<FileError>(&journal)) return *error;
     std::unique_ptr<ArticleTable> table(new ArticleTable(
         std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
@@ -55,7 +55,47 @@ ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
 
 ArticleTable::~ArticleTable() {
     if (!unfinishedBatch_.empty()) return;
+    // A table the disk did not take is left without its close: the next
+    // opening replays the journal.
+    if (tableUnsynced_ && file_->Flush()) return;
     journal_->Append("close");
+}
+
+std::optional<FileError> ArticleTable::Flush() {
+    if (!tableUnsynced_ && unflushed_ == 0) return std::nullopt;
+    if (tableUnsynced_) {
+        if (auto error = file_->Flush()) {
+            if (!flushFailureNoted_)
+                Note("The article table could not be written to disk (" + error->Message +
+                     "); the sales journal keeps its bookings");
+            flushFailureNoted_ = true;
+            return error;
+        }
+        tableUnsynced_ = false;
+        flushFailureNoted_ = false;
+    }
+    // The line needs no wait of its own: lost, the opening replays a few
+    // lines more, each setting the figures its row already holds; the next
+    // booking's line takes it to disk.
+    if (unfinishedBatch_.empty())
+        if (auto error = journal_->Append("checkpoint", SalesJournal::Wait::No)) return error;
+    unflushed_ = 0;
+    return std::nullopt;
+}
+
+void ArticleTable::FlushIfQuiet(TimePoint now) {
+    if (bookings_ != bookingsSeen_) {
+        bookingsSeen_ = bookings_;
+        lastBookingSeen_ = now;
+    }
+    if (!tableUnsynced_ && unflushed_ == 0) return;
+    // A disk that refused is tried again after a pause, not at every turn.
+    if (flushFailedAt_ && now - *flushFailedAt_ < QuietInterval) return;
+    if (unflushed_ < FlushEvery && now - lastBookingSeen_ < QuietInterval) return;
+    if (Flush())
+        flushFailedAt_ = now;
+    else
+        flushFailedAt_.reset();
 }
 
 void ArticleTable::LoadIndexes() {

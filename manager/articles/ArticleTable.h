@@ -10,6 +10,7 @@
 #include "articles/SaleQuantity.h"
 #include "articles/SalesJournal.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,6 +91,8 @@ struct ArticleTableOptions {
     // Empty: the table's path + ".journal".
     std::string JournalPath;
     WallClock Now;
+    // Null: the system's writes.
+    DiskLayer* Disk = nullptr;
 };
 
 // The article table: the dBASE file, its bar-code key and the other indexes
@@ -97,9 +100,21 @@ struct ArticleTableOptions {
 // The station is the table's only writer while it has it open.
 class ArticleTable {
   public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // Bookings whose rows wait in the file's cache, at most: every 64th
+    // booking costs one sync of the table at a turn of the station's loop,
+    // and the journal lines to replay after a power cut stay a few kB.
+    static constexpr std::size_t FlushEvery = 64;
+    // A booking finding this many rows still unsynced (the loop did not
+    // get round to them, or the disk refused them) syncs them first.
+    static constexpr std::size_t MostUnflushed = 4 * FlushEvery;
+    // A register that sells keeps the station busy for well under a second
+    // per item; a second without a booking is a pause in the shop.
+    static constexpr std::chrono::seconds QuietInterval{1};
+
     static std::variant<std::unique_ptr<ArticleTable>, FileError>
     Open(const std::string& path, ArticleTableOptions options = {});
-    // Notes a clean close in the journal.
+    // Syncs the rows booked and notes a clean close in the journal.
     ~ArticleTable();
     ArticleTable(const ArticleTable&) = delete;
     ArticleTable& operator=(const ArticleTable&) = delete;
@@ -141,9 +156,12 @@ class ArticleTable {
     std::optional<FileError> Delete(uint32_t record);
 
     // SOLD_QTY += qty, STOCK_QTY -= qty, SOLD_AMT += PRICE x qty, all in
-    // exact decimals and rounded by the station's rule (common/Rounding.h);
-    // the journal line first, then the row, each synced. `ecr` is the
-    // selling register, for the journal.
+    // exact decimals and rounded by the station's rule (common/Rounding.h).
+    // The journal line goes first and is synced: from then on the booking
+    // holds (a row the disk lost is put right from it at the next opening).
+    // The row is written after it without waiting for the disk; Flush syncs
+    // the rows booked so far. `ecr` is the selling register, for the
+    // journal.
     std::variant<SaleBooking, FileError> BookSale(uint32_t record, const SaleQuantity& qty,
                                                   int ecr);
     // The same backwards.
@@ -167,6 +185,15 @@ class ArticleTable {
     std::string BatchPath() const { return Path() + ".batch"; }
     // Whether the table can take `added` more rows (empty) or why not.
     std::string RoomFor(std::size_t added) const;
+
+    // Syncs the rows booked since the last flush, then notes a checkpoint in
+    // the journal: an opening replays only the lines after it.
+    std::optional<FileError> Flush();
+    // For every turn of the station's loop: flushes once no booking came for
+    // QuietInterval, or FlushEvery bookings wait.
+    void FlushIfQuiet(TimePoint now);
+    // Bookings whose rows may not be on disk yet.
+    std::size_t Unflushed() const { return unflushed_; }
 
     uint64_t Revision() const { return revision_; }
     [[nodiscard]] ArticleSubscription Subscribe(ArticleObserver observer);
@@ -213,4 +240,14 @@ class ArticleTable {
     // the file: the table is not noted as closed cleanly, so that the next
     // opening completes it.
     std::string unfinishedBatch_;
+    // Rows written but not yet synced, and bookings since the last
+    // checkpoint.
+    bool tableUnsynced_ = false;
+    std::size_t unflushed_ = 0;
+    uint64_t bookings_ = 0;
+    // The booking count at the loop's last look, and when it last changed.
+    uint64_t bookingsSeen_ = 0;
+    TimePoint lastBookingSeen_{};
+    std::optional<TimePoint> flushFailedAt_;
+    bool flushFailureNoted_ = false;
 };

@@ -1,6 +1,7 @@
 // Every write the station makes to the article table: edits, inserts,
-// deletions and sale bookings. Each one writes whole records in place and
-// waits for the disk before it returns.
+// deletions and sale bookings. Each one writes whole records in place; all
+// but the bookings wait for the disk before they return, and a booking
+// waits for its journal line only.
 #include "articles/ArticleTable.h"
 
 #include "audit/AuditTrail.h"
@@ -227,6 +228,9 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const S
                                                         int ecr, bool reverse) {
     if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
     if (!qty.Valid()) return Error(RowName(record) + ": the quantity is not a number");
+    // The journal lines an opening replays stay few, whatever the disk does.
+    if (unflushed_ >= MostUnflushed)
+        if (auto error = Flush()) return *error;
     SaleBooking booking;
     booking.Record = record;
     booking.Code = Text(record, BarCodeField);
@@ -261,6 +265,8 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const S
             AddToFigure(bytes, record, StockQtyField, sold.Negated().Scaled(places(StockQtyField))))
         return *error;
     if (auto error = AddToFigure(bytes, record, SoldAmtField, amountChange)) return *error;
+    // Refused before the journal names the booking, which would then hold.
+    if (auto error = file_->CheckUnchanged()) return *error;
     if (auto error = DetachIndexIfTouched(SaleFigureFields)) return *error;
     booking.After = FiguresIn(*file_, bytes);
     const std::string line = std::string(reverse ? "void" : "sale") +
@@ -269,7 +275,16 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const S
                              " amount=" + std::to_string(booking.Amount) + " " +
                              FiguresText(record, booking.Code, booking.After);
     if (auto error = journal_->Append(line)) return *error;
-    if (auto error = PutRecord(record, bytes)) return *error;
+    // From here the booking holds: the journal has it on disk. A row the
+    // file refuses now is written again at the next flush, and put right
+    // from the journal if the station stops first.
+    tableUnsynced_ = true;
+    ++unflushed_;
+    ++bookings_;
+    if (auto error = file_->PutRecord(record, bytes, Today()))
+        Note(RowName(record) + " (code " + booking.Code +
+             ") is booked in the sales journal but could not be written to the table yet: " +
+             error->Message);
     Notify(ArticleChange::Kind::Booked, record);
     return booking;
 }

@@ -31,17 +31,19 @@ std::optional<std::string> ReadAt(int fd, std::size_t size, uint64_t offset, std
 
 } // namespace
 
-DbfFile::DbfFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+DbfFile::DbfFile(std::string path, int fd, DiskLayer& disk)
+    : path_(std::move(path)), fd_(fd), disk_(disk) {}
 
 DbfFile::~DbfFile() {
     // Closing the descriptor also gives up the lock.
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::variant<std::unique_ptr<DbfFile>, FileError> DbfFile::Open(const std::string& path) {
+std::variant<std::unique_ptr<DbfFile>, FileError> DbfFile::Open(const std::string& path,
+                                                                DiskLayer* disk) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
-    std::unique_ptr<DbfFile> file(new DbfFile(path, fd));
+    std::unique_ptr<DbfFile> file(new DbfFile(path, fd, disk ? *disk : DiskLayer::System()));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return file->Error("the table is already open in another station or program");
@@ -83,8 +85,7 @@ std::optional<FileError> DbfFile::CheckUnchanged() const {
 std::optional<FileError> DbfFile::Write(std::string_view bytes, uint64_t offset) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(offset + done));
+        const ssize_t put = disk_.WriteAt(fd_, bytes.substr(done), offset + done);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return Error(SystemErrorText(errno));
         done += static_cast<std::size_t>(put);
@@ -93,7 +94,7 @@ std::optional<FileError> DbfFile::Write(std::string_view bytes, uint64_t offset)
 }
 
 std::optional<FileError> DbfFile::Sync() const {
-    if (::fdatasync(fd_) != 0) return Error(SystemErrorText(errno));
+    if (disk_.Sync(fd_) != 0) return Error(SystemErrorText(errno));
     return std::nullopt;
 }
 
@@ -105,12 +106,46 @@ std::optional<FileError> DbfFile::WriteRecord(uint32_t record, std::string_view 
     if (auto error = Write(bytes, header_.RecordOffset(record))) return error;
     if (auto error = Sync()) return error;
     records_.replace(static_cast<std::size_t>(record) * header_.RecordLength, bytes.size(), bytes);
-    if (header_.LastUpdate != today) {
+    unwritten_.erase(record);
+    if (header_.LastUpdate != today || dateUnwritten_) {
         if (auto error = Write(EncodeDbfDate(today), DbfHeader::DateOffset)) return error;
         if (auto error = Sync()) return error;
         header_.LastUpdate = today;
+        dateUnwritten_ = false;
     }
     return std::nullopt;
+}
+
+std::optional<FileError> DbfFile::PutRecord(uint32_t record, std::string_view bytes,
+                                            const DbfDate& today) {
+    if (record >= header_.RecordCount || bytes.size() != header_.RecordLength)
+        return Error("record " + std::to_string(record + 1) + " is not in the table");
+    records_.replace(static_cast<std::size_t>(record) * header_.RecordLength, bytes.size(), bytes);
+    std::optional<FileError> error = Write(bytes, header_.RecordOffset(record));
+    if (error) unwritten_.insert(record);
+    if (header_.LastUpdate != today) {
+        header_.LastUpdate = today;
+        dateUnwritten_ = true;
+    }
+    if (dateUnwritten_ && !error) {
+        error = Write(EncodeDbfDate(today), DbfHeader::DateOffset);
+        dateUnwritten_ = error.has_value();
+    }
+    return error;
+}
+
+std::optional<FileError> DbfFile::Flush() {
+    while (!unwritten_.empty()) {
+        const uint32_t record = *unwritten_.begin();
+        if (auto error = Write(Record(record), header_.RecordOffset(record))) return error;
+        unwritten_.erase(unwritten_.begin());
+    }
+    if (dateUnwritten_) {
+        if (auto error = Write(EncodeDbfDate(header_.LastUpdate), DbfHeader::DateOffset))
+            return error;
+        dateUnwritten_ = false;
+    }
+    return Sync();
 }
 
 std::variant<uint32_t, FileError> DbfFile::AppendRecord(std::string_view bytes,
@@ -130,6 +165,7 @@ std::variant<uint32_t, FileError> DbfFile::AppendRecord(std::string_view bytes,
     if (auto error = Sync()) return *error;
     header_.RecordCount = record + 1;
     header_.LastUpdate = today;
+    dateUnwritten_ = false;
     records_.append(bytes);
     return record;
 }
@@ -168,7 +204,7 @@ DbfFile::WriteRecords(const std::vector<std::pair<uint32_t, std::string>>& write
         }
     }
     if (auto error = Sync()) return error;
-    if (newCount != count || header_.LastUpdate != today) {
+    if (newCount != count || header_.LastUpdate != today || dateUnwritten_) {
         if (auto error =
                 Write(EncodeDbfDate(today) + EncodeDbfCount(newCount), DbfHeader::DateOffset))
             return error;
@@ -180,6 +216,7 @@ DbfFile::WriteRecords(const std::vector<std::pair<uint32_t, std::string>>& write
                          bytes);
     header_.RecordCount = newCount;
     header_.LastUpdate = today;
+    dateUnwritten_ = false;
     return std::nullopt;
 }
 

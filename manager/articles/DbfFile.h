@@ -1,11 +1,13 @@
 #pragma once
 
 #include "articles/DbfHeader.h"
+#include "articles/DiskLayer.h"
 #include "common/FileError.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,15 +16,18 @@
 
 // An existing dBASE table held whole in memory and written back record by
 // record. The file stays a valid table at every instant: a record is written
-// in place and synced; an appended record and its end mark are synced before
-// the header counts them. Record numbers count from 0 and never change (the
+// in place (synced, or left to a later Flush when a journal line already
+// holds it); an appended record and its end mark are synced before the
+// header counts them. Record numbers count from 0 and never change (the
 // file is never packed), so they serve as bookmarks.
 //
 // The file is locked (advisory, exclusive) for as long as it is open: a second
 // station on the same table is refused instead of writing over this one.
 class DbfFile {
   public:
-    static std::variant<std::unique_ptr<DbfFile>, FileError> Open(const std::string& path);
+    // `disk` null: the system's writes.
+    static std::variant<std::unique_ptr<DbfFile>, FileError> Open(const std::string& path,
+                                                                  DiskLayer* disk = nullptr);
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
@@ -53,6 +58,17 @@ class DbfFile {
     // follows on the first write of a day.
     std::optional<FileError> WriteRecord(uint32_t record, std::string_view bytes,
                                          const DbfDate& today);
+    // Puts a whole record in place without waiting for the disk: the caller
+    // holds the change elsewhere (the sales journal) until Flush. The record
+    // counts as written in memory even when the write fails: Flush writes
+    // it again.
+    std::optional<FileError> PutRecord(uint32_t record, std::string_view bytes,
+                                       const DbfDate& today);
+    // Writes again what PutRecord could not write, then waits for the disk.
+    std::optional<FileError> Flush();
+    // Refuses when another program changed the record count or cut the
+    // file while the station had it open.
+    std::optional<FileError> CheckUnchanged() const;
     // Adds a record after the counted ones; returns its number.
     std::variant<uint32_t, FileError> AppendRecord(std::string_view bytes, const DbfDate& today);
     // Many records at once, each given whole: records below the count in
@@ -69,15 +85,19 @@ class DbfFile {
     std::optional<FileError> ClearMdxFlag();
 
   private:
-    DbfFile(std::string path, int fd);
+    DbfFile(std::string path, int fd, DiskLayer& disk);
     std::optional<FileError> Load();
-    std::optional<FileError> CheckUnchanged() const;
     std::optional<FileError> Write(std::string_view bytes, uint64_t offset) const;
     std::optional<FileError> Sync() const;
     FileError Error(std::string message) const { return FileError{path_, 0, std::move(message)}; }
 
     std::string path_;
     int fd_ = -1;
+    DiskLayer& disk_;
     DbfHeader header_;
     std::string records_;
+    // Records PutRecord could not write, and whether the header's date is
+    // still to be written.
+    std::set<uint32_t> unwritten_;
+    bool dateUnwritten_ = false;
 };

@@ -1,6 +1,8 @@
-// Putting right, at opening, a row whose write a crash cut short: the journal
-// line of every change of a row's figures is on disk before the row is
-// written, so the last line for a row holds what the row must hold.
+// Putting right, at opening, a row whose write a crash or a power cut lost or
+// cut short: the journal line of every change of a row's figures is on disk
+// before the row is written, and it holds the figures themselves, not the
+// change, so the last line for a row since the last checkpoint holds what
+// the row must hold, however many of the rows' writes reached the disk.
 #include "articles/ArticleTable.h"
 
 #include <map>
@@ -72,5 +74,12 @@ void ArticleTable::RepairFromJournal() {
         }
         Note(row + " (code " + code + ") was repaired from the sales journal");
         Notify(ArticleChange::Kind::Repaired, record);
+    }
+    // Rows that already held their lines' figures may hold them only in the
+    // cache of a station that was killed: they are synced before a
+    // checkpoint says so.
+    if (!latest.empty()) {
+        tableUnsynced_ = true;
+        Flush();
     }
 }

@@ -33,30 +33,33 @@ std::optional<uint32_t> ReadRecordNumber(std::string_view text) {
 
 } // namespace
 
-SalesJournal::SalesJournal(std::string path, int fd, WallClock now)
-    : path_(std::move(path)), fd_(fd), now_(std::move(now)) {}
+SalesJournal::SalesJournal(std::string path, int fd, WallClock now, DiskLayer& disk)
+    : path_(std::move(path)), fd_(fd), now_(std::move(now)), disk_(disk) {}
 
 SalesJournal::~SalesJournal() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::variant<std::unique_ptr<SalesJournal>, FileError> SalesJournal::Open(const std::string& path,
-                                                                          WallClock now) {
+std::variant<std::unique_ptr<SalesJournal>, FileError>
+SalesJournal::Open(const std::string& path, WallClock now, DiskLayer* disk) {
     const bool existed = FileExists(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
     // The journal's own entry in its folder must survive a crash too.
     if (!existed) SyncFolderOf(path);
-    std::unique_ptr<SalesJournal> journal(new SalesJournal(path, fd, std::move(now)));
+    std::unique_ptr<SalesJournal> journal(
+        new SalesJournal(path, fd, std::move(now), disk ? *disk : DiskLayer::System()));
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (::fstat(fd, &info) != 0) return FileError{path, 0, SystemErrorText(errno)};
+    journal->size_ = static_cast<uint64_t>(info.st_size);
+    if (info.st_size > 0) {
         char last = '\n';
         if (::pread(fd, &last, 1, info.st_size - 1) == 1) journal->needsNewline_ = last != '\n';
     }
     return journal;
 }
 
-std::optional<FileError> SalesJournal::Append(std::string_view text) {
+std::optional<FileError> SalesJournal::Append(std::string_view text, Wait wait) {
     std::string line;
     // A line cut short by a crash stays on its own, unread.
     if (needsNewline_) line += '\n';
@@ -65,15 +68,30 @@ std::optional<FileError> SalesJournal::Append(std::string_view text) {
     line += text;
     line += '\n';
     std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t put = ::write(fd_, line.data() + done, line.size() - done);
+    int failure = 0;
+    while (done < line.size() && failure == 0) {
+        const ssize_t put = disk_.Append(fd_, std::string_view(line).substr(done));
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return FileError{path_, 0, SystemErrorText(errno)};
-        done += static_cast<std::size_t>(put);
+        if (put < 0)
+            failure = errno;
+        else
+            done += static_cast<std::size_t>(put);
     }
-    needsNewline_ = false;
-    if (::fdatasync(fd_) != 0) return FileError{path_, 0, SystemErrorText(errno)};
-    return std::nullopt;
+    if (failure == 0 && wait == Wait::ForDisk && disk_.Sync(fd_) != 0) failure = errno;
+    if (failure == 0) {
+        size_ += line.size();
+        needsNewline_ = false;
+        return std::nullopt;
+    }
+    // A line whose write or sync failed may still reach the disk, whole or
+    // in part: it is cut off again, or else kept apart from the next line.
+    if (done > 0) {
+        if (disk_.Truncate(fd_, size_) == 0)
+            disk_.Sync(fd_);
+        else
+            needsNewline_ = true;
+    }
+    return FileError{path_, 0, SystemErrorText(failure)};
 }
 
 std::vector<JournalEntry> SalesJournal::UnclosedEntries() const {
@@ -95,7 +113,7 @@ std::vector<JournalEntry> SalesJournal::UnclosedEntries() const {
         // was never written.
         if (end == std::string::npos) break;
         JournalEntry entry = ParseJournalLine(std::string_view(tail).substr(at, end - at));
-        if (entry.Kind == "close")
+        if (entry.Kind == "close" || entry.Kind == "checkpoint")
             entries.clear();
         else if (!entry.Kind.empty())
             entries.push_back(std::move(entry));

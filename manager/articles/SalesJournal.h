@@ -1,5 +1,6 @@
 #pragma once
 
+#include "articles/DiskLayer.h"
 #include "common/FileError.h"
 
 #include <cstdint>
@@ -26,7 +27,8 @@ struct RowFigures {
 
 // One line of the journal, as read back.
 struct JournalEntry {
-    // "sale", "void", "edit", "repair", "note", "close", "batch", "batch-done"
+    // "sale", "void", "edit", "repair", "revert", "note", "checkpoint",
+    // "close", "batch", "batch-done"
     std::string Kind;
     std::optional<uint32_t> Record; // counted from 0
     std::optional<RowFigures> Figures;
@@ -36,34 +38,44 @@ struct JournalEntry {
 // The sales journal beside the article table: one line per booking, void and
 // change of a row's figures, appended and synced before the row itself is
 // written. It is the shop's audit trail and the table's write-ahead log: a
-// row torn by a crash is put right from it at the next opening.
+// booking is kept once its line is on disk, and a row that a crash or a
+// power cut left behind is put right from it at the next opening. A
+// "checkpoint" line (the table synced before it) and a "close" line mark
+// where the table held every line before them.
 class SalesJournal {
   public:
-    static std::variant<std::unique_ptr<SalesJournal>, FileError> Open(const std::string& path,
-                                                                       WallClock now);
+    enum class Wait { ForDisk, No };
+
+    // `disk` null: the system's writes.
+    static std::variant<std::unique_ptr<SalesJournal>, FileError>
+    Open(const std::string& path, WallClock now, DiskLayer* disk = nullptr);
     ~SalesJournal();
     SalesJournal(const SalesJournal&) = delete;
     SalesJournal& operator=(const SalesJournal&) = delete;
 
     const std::string& Path() const { return path_; }
 
-    // Appends "<time> <text>" as one line and waits for the disk.
-    std::optional<FileError> Append(std::string_view text);
+    // Appends "<time> <text>" as one line and, unless told not to, waits for
+    // the disk. A line that fails is taken out of the file again, so that
+    // no later reader takes it for a booking.
+    std::optional<FileError> Append(std::string_view text, Wait wait = Wait::ForDisk);
 
-    // The entries written since the station last closed the table cleanly,
-    // oldest first (within the last part of the file: older ones were
-    // checked at an earlier opening).
+    // The entries written since the last checkpoint or clean close, oldest
+    // first (within the last part of the file: older ones were checked at
+    // an earlier opening).
     std::vector<JournalEntry> UnclosedEntries() const;
 
     // "2026-05-03T10:15:02+02:00": local time with its offset.
     static std::string TimeText(std::time_t when);
 
   private:
-    SalesJournal(std::string path, int fd, WallClock now);
+    SalesJournal(std::string path, int fd, WallClock now, DiskLayer& disk);
 
     std::string path_;
     int fd_ = -1;
     WallClock now_;
+    DiskLayer& disk_;
+    uint64_t size_ = 0;
     bool needsNewline_ = false;
 };
 

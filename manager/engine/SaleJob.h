@@ -26,9 +26,9 @@ class SaleJob {
     explicit SaleJob(StationState& state) : state_(state) {}
 
     // Books the register's pending sale, if it has one (the register's next
-    // message has come). The row and the journal line are on disk when this
-    // returns. A chain replay that ends here leaves "K" in the register's
-    // `outMsg`.
+    // message has come). The journal line is on disk when this returns, and
+    // with it the booking; the row follows at the table's next flush. A chain replay that ends here
+    // leaves "K" in the register's `outMsg`.
     void BookPending(int ecr);
     // The register's lone CR, or its next keys: the pending sale is booked,
     // and what the register was told is carried out, so no booking made for

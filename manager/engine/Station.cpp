@@ -117,6 +117,8 @@ void Station::PollStep() {
     readJob_->Step(heard);
     programming_->Step();
     reports_->Step();
+    // Rows booked without waiting for the disk are synced in the pauses.
+    if (state_.articles) state_.articles->FlushIfQuiet(clock_.Now());
 }
 
 void Station::DispatchCommand() {

@@ -418,6 +418,24 @@ TEST_F(SaleOverLink, ARefusedBookingIsTakenBackInTheJournal) {
     EXPECT_EQ(SoldOnDisk(0), "1.000");
 }
 
+// A booking waits for its journal line only; the station's loop syncs the
+// rows once the registers have been quiet for a second, and notes it in the
+// journal.
+TEST_F(SaleOverLink, AQuietSecondSyncsTheRowsBooked) {
+    OpenShop();
+    Play({"12345I", ""});
+    ASSERT_EQ(station->Articles()->Unflushed(), 1u);
+    clock.Advance(std::chrono::milliseconds(900));
+    station->FastLoop();
+    EXPECT_EQ(station->Articles()->Unflushed(), 1u);
+    clock.Advance(std::chrono::milliseconds(200));
+    station->FastLoop();
+    EXPECT_EQ(station->Articles()->Unflushed(), 0u);
+    const std::string journal = folder.Read("articles.dbf.journal");
+    EXPECT_NE(journal.find(" checkpoint\n"), std::string::npos) << journal;
+    EXPECT_EQ(SoldOnDisk(0), "1.000");
+}
+
 // "Default.txt" naming the table (its folder with or without the final
 // "/"), and what the registers then hear.
 struct StartCase {
