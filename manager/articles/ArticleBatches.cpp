@@ -2,6 +2,8 @@
 // the record of the batch beside the table and the journal's line first,
 // then every row with one wait for the disk, then the line that closes it.
 #include "articles/ArticleTable.h"
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
 
 #include "common/WholeFile.h"
 
@@ -129,7 +131,10 @@ std::variant<BatchOutcome, FileError> ArticleTable::ApplyBatch(const ArticleBatc
         return Error("the rows of code " + CodeList(moved) +
                      " changed since the preview; nothing was written: preview again");
     batch.CountAfter = next;
-    return WriteBatch(std::move(batch), outcome);
+    auto written = WriteBatch(std::move(batch), outcome);
+    if (auto* done = std::get_if<BatchOutcome>(&written))
+        AuditBatch(planned.What, planned.What, *done);
+    return written;
 }
 
 std::variant<BatchOutcome, FileError> ArticleTable::UndoLastBatch() {
@@ -162,7 +167,10 @@ std::variant<BatchOutcome, FileError> ArticleTable::UndoLastBatch() {
         ++(row.Added ? outcome.Removed : outcome.Changed);
         undo.Rows.push_back({row.Record, false, std::move(row.After), std::move(back)});
     }
-    return WriteBatch(std::move(undo), outcome);
+    auto written = WriteBatch(std::move(undo), outcome);
+    if (auto* done = std::get_if<BatchOutcome>(&written))
+        AuditBatch(last.What, "undo of " + last.What, *done);
+    return written;
 }
 
 std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch,
@@ -230,6 +238,17 @@ std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch
                              done->Message};
     }
     return outcome;
+}
+
+// One entry a batch, an undo under the action of what it takes back: the
+// rows themselves are in the batch's record beside the table.
+void ArticleTable::AuditBatch(const std::string& what, const std::string& verb,
+                              const BatchOutcome& outcome) const {
+    Audit::Record(what == "reprice" ? AuditAction::PriceBatch : AuditAction::Import, "",
+                  verb + " " + outcome.Id + " of " + Path() + ": " +
+                      std::to_string(outcome.Changed) + " changed, " +
+                      std::to_string(outcome.Added) + " added, " + std::to_string(outcome.Removed) +
+                      " removed");
 }
 
 void ArticleTable::CompleteBatch(const std::string& id) {

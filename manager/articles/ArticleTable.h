@@ -207,6 +207,8 @@ class ArticleTable {
     void LoadIndexes();
     void RepairFromJournal();
     void CompleteBatch(const std::string& id);
+    void AuditBatch(const std::string& what, const std::string& verb,
+                    const BatchOutcome& outcome) const;
     std::variant<BatchOutcome, FileError> WriteBatch(BatchRecord batch, BatchOutcome outcome);
     std::string NewBatchId() const;
     DbfDate Today() const;

@@ -1,6 +1,8 @@
 #include "TransferFixture.h"
 
 #include "articles/BatchFile.h"
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
 
 #include <regex>
 
@@ -133,6 +135,29 @@ TEST_F(Batch, UndoTakesTheLastBatchBackWhileItsRowsAreUntouched) {
               std::string::npos)
         << std::get<FileError>(refused).Message;
     EXPECT_EQ(FileBytes(), sold);
+}
+
+// An import, a price change and an undo are each one entry in the audit
+// log, under the action of what they change.
+TEST_F(Batch, EachBatchAndItsUndoIsInTheAuditLog) {
+    WriteTable(Shop());
+    AuditTrail trail(folder.Dir(), "vemo", [] { return std::time_t{1765620000}; });
+    Audit::Install(&trail);
+    auto table = Open();
+    ASSERT_TRUE(table);
+    Applied(*table, Preview(*table, Import).Batch());
+    ArticleBatch reprice = Preview(*table, Import).Batch();
+    reprice.What = "reprice";
+    Applied(*table, reprice);
+    ASSERT_TRUE(std::holds_alternative<BatchOutcome>(table->UndoLastBatch()));
+    Audit::Install(nullptr);
+    const auto read = trail.Log().Read();
+    ASSERT_TRUE(std::holds_alternative<std::vector<AuditEntry>>(read));
+    std::vector<std::string> seen;
+    for (const AuditEntry& entry : std::get<std::vector<AuditEntry>>(read))
+        seen.push_back(entry.Action + ": " + entry.Details.substr(0, entry.Details.find(' ')));
+    EXPECT_EQ(seen, (std::vector<std::string>{"import: import", "price-batch: reprice",
+                                              "price-batch: undo"}));
 }
 
 TEST_F(Batch, TheKeyFollowsALargeBatchAndItsUndo) {
