@@ -6,7 +6,6 @@
 #include "backup/SqliteCopy.h"
 #include "common/FolderSync.h"
 #include "common/WholeFile.h"
-#include "engine/Station.h"
 #include "files/DataFileReader.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
@@ -116,10 +115,9 @@ BackupPlan PlanBackupOfOpenTable(const std::string& dataFolder, const std::strin
     return plan;
 }
 
-BackupPlan PlanBackupOfStation(const Station& station) {
-    const ArticleTable* table = station.Articles();
-    return table ? PlanBackupOfOpenTable(station.DataDir(), table->Path(), table->Journal().Path())
-                 : PlanBackup(station.DataDir());
+BackupPlan PlanBackupOf(const std::string& dataFolder, const ArticleTable* table) {
+    return table ? PlanBackupOfOpenTable(dataFolder, table->Path(), table->Journal().Path())
+                 : PlanBackup(dataFolder);
 }
 
 TableCopy CopyTableFiles(const BackupPlan& plan, TableHold hold) {

@@ -22,9 +22,9 @@ BackupPlan PlanBackup(const std::string& dataFolder);
 // The same for a program that has a table open: that table and journal.
 BackupPlan PlanBackupOfOpenTable(const std::string& dataFolder, const std::string& tablePath,
                                  const std::string& journalPath);
-// The same for a running station: the table it has open, if any.
-class Station;
-BackupPlan PlanBackupOfStation(const Station& station);
+// The same for a program that may have a table open (none: the one named).
+class ArticleTable;
+BackupPlan PlanBackupOf(const std::string& dataFolder, const ArticleTable* table);
 
 // Where the archive's members come from and go back to:
 //   NAME            a file of the data folder ("Ports.txt", "audit.log" ...)

@@ -57,8 +57,8 @@ int Zero(CliSession& session) {
     // The day's first closing is backed up; a backup that fails is told and
     // changes nothing of the zeroing.
     if (!station.reports().closings.empty()) {
-        const DailyBackupResult daily =
-            BackupAtClosing(PlanBackupOfStation(station), std::time(nullptr));
+        const DailyBackupResult daily = BackupAtClosing(
+            PlanBackupOf(station.DataDir(), station.Articles()), std::time(nullptr));
         if (!daily.Problem.empty())
             session.Message("vemo: " + daily.Problem);
         else if (daily.Taken())

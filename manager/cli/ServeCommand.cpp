@@ -95,7 +95,9 @@ class ServeBackups {
     }
 
   private:
-    BackupPlan Plan() const { return PlanBackupOfStation(session_.station()); }
+    BackupPlan Plan() const {
+        return PlanBackupOf(session_.station().DataDir(), session_.station().Articles());
+    }
 
     BackupOutcome Take(const std::string& folder) {
         BackupOutcome outcome = TakeBackup(Plan(), folder, TableHold::HeldHere, std::time(nullptr));

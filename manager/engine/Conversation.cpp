@@ -167,9 +167,9 @@ Received Conversation::LinkError(const LinkMessage& message) {
     // article it was told to sell was not sold. Anything else broken says
     // nothing of the sale.
     const std::string& bytes = message.bytes;
-    if (!bytes.empty() && (bytes.front() == 'G' ||
-                           (bytes.front() == 'E' && state_.ecr[message.channel].entriesDue == 0)))
-        sales_.Refused(message.channel);
+    heard.refused =
+        !bytes.empty() && (bytes.front() == 'G' ||
+                           (bytes.front() == 'E' && state_.ecr[message.channel].entriesDue == 0));
     heard.readFailed = FailTransfer(message.channel);
     ports_.OpenLink(message.channel);
     // What came is a broken message, not one to act on: the jobs hear it
@@ -182,19 +182,14 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     EcrContext& context = state_.ecr[ecr];
     const std::string& bytes = message.bytes;
     Received heard{Received::Kind::Nothing, ecr, bytes};
+    heard.onLine = state_.onlineEcr[ecr];
     if (bytes.empty()) {
+        // What it means for the sale, and what goes to the register next, is
+        // the station's to decide (`Station::Route`).
         heard.kind = Received::Kind::Ready;
-        if (state_.onlineEcr[ecr]) {
-            EmptyMessage(heard);
-        } else {
-            // It asks on: what it was told before it fell quiet was carried
-            // out, and a refusal of the sign-on request is not the sale's.
-            sales_.Confirmed(ecr);
-            AskToSignOn();
-        }
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
-        sales_.Refused(ecr);
+        heard.refused = true;
         send_.Refused(ecr);
         heard.readFailed = FailTransfer(ecr);
     } else if (bytes.front() == '!') {
@@ -204,7 +199,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
             // programming line it had is gone, and would be waited for
             // for ever. Its part in the job ends as on a broken line.
             heard.readFailed = FailTransfer(ecr);
-            Identification(bytes);
+            heard.typeReadDue = Identification(bytes);
         }
     } else if (bytes.front() == '&') {
         heard.kind = Received::Kind::DataBlock;
@@ -219,7 +214,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
         if (context.entriesDue > 0) {
             --context.entriesDue;
         } else {
-            sales_.Refused(ecr);
+            heard.refused = true;
             send_.Refused(ecr);
         }
         if (context.endsWithK)
@@ -229,36 +224,24 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     } else if (state_.onlineEcr[ecr] && IsLeaderLetter(bytes.front())) {
         heard.kind = Received::Kind::ReceiptLine;
         state_.receipts.ShowReceiptLine(ecr, bytes, state_.characters);
-        sales_.BookPending(ecr);
     } else if (state_.onlineEcr[ecr]) {
         heard.kind = Received::Kind::Keys;
-        sales_.Confirmed(ecr);
         KeysFromRegister(bytes);
     }
     return heard;
 }
 
-// The register's lone CR: it has done what it was told. A sale answered
-// before is booked now, ahead of anything sent to it; with a linked article
-// to sell next, or keys held behind a chain now sold, and nothing else to
-// say, those keys are played back to the sale dialogue as if the register
-// had typed them.
-void Conversation::EmptyMessage(Received& heard) {
-    EcrContext& context = state_.ecr[heard.ecr];
-    SaleContext& sale = context.sale;
-    const bool booking = sale.salePending;
-    sales_.Confirmed(heard.ecr);
-    if (context.outMsg.empty() || context.outMsg == "!") {
-        if (std::optional<std::string> keys = sales_.KeysDue(heard.ecr, booking)) {
-            context.outMsg.clear();
-            heard.kind = Received::Kind::Keys;
-            heard.bytes = std::move(*keys);
-            heard.fed = true;
-            KeysFromRegister(heard.bytes);
-            return;
-        }
-    }
-    Ready();
+bool Conversation::HasNothingToSay(int ecr) const {
+    const std::string& outMsg = state_.ecr[ecr].outMsg;
+    return outMsg.empty() || outMsg == "!";
+}
+
+void Conversation::Feed(Received& heard, std::string keys) {
+    state_.ecr[heard.ecr].outMsg.clear();
+    heard.kind = Received::Kind::Keys;
+    heard.bytes = std::move(keys);
+    heard.fed = true;
+    KeysFromRegister(heard.bytes);
 }
 
 void Conversation::Ready() {
@@ -298,7 +281,7 @@ void Conversation::AskToSignOn() {
     SendOutMsg();
 }
 
-void Conversation::Identification(const std::string& message) {
+bool Conversation::Identification(const std::string& message) {
     const int ecr = state_.currentEcr;
     EcrContext& context = state_.ecr[ecr];
     state_.monitor.SetLine(MonitorLine::Identification, message);
@@ -333,13 +316,9 @@ void Conversation::Identification(const std::string& message) {
         ApplyModelDefaults(state_.image.Model, codes);
         ++state_.imageRevision;
     }
-    if (typeAlreadyRead) return;
+    if (typeAlreadyRead) return false;
     state_.memoryMap = LoadMemoryMap(state_.ShippedFile("ecrprog.mem"), context.ecrTypeCode);
-    // Not while a programming run plays: a type read would take its register
-    // out of the run and change the model the file was written for.
-    if (!state_.dumpActive && !state_.progActive && state_.requestList.Empty() &&
-        requests_.RequestType(ecr))
-        state_.automaticRead = true;
+    return true;
 }
 
 void Conversation::DataBlock(int ecr) {

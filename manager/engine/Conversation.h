@@ -23,9 +23,8 @@ struct StationState;
 class Conversation {
   public:
     Conversation(StationState& state, EcrLink& link, StationClock& clock, PortLinks& ports,
-                 ReadRequests& requests, SaleJob& sales, SendPath& send)
-        : state_(state), link_(link), clock_(clock), ports_(ports), requests_(requests),
-          sales_(sales), send_(send) {}
+                 SendPath& send)
+        : state_(state), link_(link), clock_(clock), ports_(ports), send_(send) {}
 
     // `ReceiveStep`: reads one message, if any, handles what the conversation
     // itself answers, and returns what was heard for the jobs.
@@ -35,6 +34,16 @@ class Conversation {
     // `FailTransfer`: ends the register's part in a job. True when that part
     // was a read, whose end the read job must then look at.
     bool FailTransfer(int ecr);
+
+    // A lone CR, once the sale has had it: the register's next request or
+    // what waits in its `outMsg` goes out (`Ready`); keys the sale plays
+    // back go to the jobs as if typed (`Feed`) while the station has
+    // nothing else to say (`HasNothingToSay`). A register off line is asked
+    // to sign on instead (`AskToSignOn`).
+    void Ready();
+    bool HasNothingToSay(int ecr) const;
+    void Feed(Received& heard, std::string keys);
+    void AskToSignOn();
 
   private:
     int32_t ReadFlags() const;
@@ -46,10 +55,8 @@ class Conversation {
     Received LinkError(const LinkMessage& message);
     Received HungUp(int ecr);
     Received Dispatch(const LinkMessage& message);
-    void EmptyMessage(Received& heard);
-    void Ready();
-    void AskToSignOn();
-    void Identification(const std::string& message);
+    // True when the register is the first to sign on in this run.
+    bool Identification(const std::string& message);
     void DataBlock(int ecr);
     void KeysFromRegister(const std::string& message);
     void ShowHeard(const std::string& input);
@@ -58,8 +65,6 @@ class Conversation {
     EcrLink& link_;
     StationClock& clock_;
     PortLinks& ports_;
-    ReadRequests& requests_;
-    SaleJob& sales_;
     SendPath& send_;
     // When each register was last asked to sign on from its sign of life.
     std::array<std::optional<StationClock::TimePoint>, EcrCount + 1> signOnAsked_{};

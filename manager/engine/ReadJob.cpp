@@ -9,6 +9,12 @@
 #include "engine/readers/Readers.h"
 
 void ReadJob::Step(const Received& heard) {
+    // The first register to sign on is read for its model, unless a read or
+    // a programming run is under way: a type read would take its register
+    // out of the run and change the model the file was written for.
+    if (heard.typeReadDue && !state_.dumpActive && !state_.progActive &&
+        state_.requestList.Empty() && requests_.RequestType(heard.ecr))
+        state_.automaticRead = true;
     const bool block = heard.kind == Received::Kind::DataBlock;
     if (block && !state_.ecr[heard.ecr].requestSent) {
         state_.ecr[heard.ecr].blocksReceived = 0;

@@ -25,4 +25,11 @@ struct Received {
     bool readFailed = false; // the message ended the register's part in a read
     bool fed = false;        // keys the station plays back (a linked article,
                              // keys held behind it), not typed just now
+    // The register refused what it was last told: 'G', an 'E' that answers
+    // no line ending in K, also when the line carrying it was cut short.
+    bool refused = false;
+    bool onLine = false; // the register was on line when it spoke
+    // A register signed on for the first time in this run: its type read is
+    // due, if nothing else runs.
+    bool typeReadDue = false;
 };

@@ -41,8 +41,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     readJob_ = std::make_unique<ReadJob>(state_, *requests_);
     saleJob_ = std::make_unique<SaleJob>(state_);
     sendPath_ = std::make_unique<SendPath>(state_, link_);
-    conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *requests_,
-                                                   *saleJob_, *sendPath_);
+    conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *sendPath_);
     files_ =
         std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);
     // A register that stops asking for its programming lines fails the way
@@ -112,13 +111,52 @@ bool Station::ConfirmQuit() {
 }
 
 void Station::PollStep() {
-    const Received heard = conversation_->ReceiveStep();
+    Received heard = conversation_->ReceiveStep();
+    Route(heard);
+    // Rows booked without waiting for the disk are synced in the pauses.
+    if (state_.articles) state_.articles->FlushIfQuiet(clock_.Now());
+}
+
+// Every kind of message goes to the jobs from here. The sale hears first:
+// a sale answered before is booked ahead of anything sent to the register,
+// and what the register refused is taken back before a job moves on.
+void Station::Route(Received& heard) {
+    const int ecr = heard.ecr;
+    switch (heard.kind) {
+    case Received::Kind::Ready:
+        if (heard.onLine) {
+            const bool booking = state_.ecr[ecr].sale.salePending;
+            saleJob_->Confirmed(ecr);
+            // With a linked article to sell next, or keys held behind a chain
+            // now sold, and nothing else to say, those keys are played back
+            // to the sale as if the register had typed them.
+            std::optional<std::string> keys;
+            if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
+            if (keys)
+                conversation_->Feed(heard, std::move(*keys));
+            else
+                conversation_->Ready();
+        } else {
+            // It asks on: what it was told before it fell quiet was carried
+            // out, and a refusal of the sign-on request is not the sale's.
+            saleJob_->Confirmed(ecr);
+            conversation_->AskToSignOn();
+        }
+        break;
+    case Received::Kind::Keys:
+        saleJob_->Confirmed(ecr);
+        break;
+    case Received::Kind::ReceiptLine:
+        saleJob_->BookPending(ecr);
+        break;
+    default:
+        break;
+    }
+    if (heard.refused) saleJob_->Refused(ecr);
     if (saleJob_->Step(heard)) conversation_->SendOutMsg();
     readJob_->Step(heard);
     programming_->Step();
     reports_->Step();
-    // Rows booked without waiting for the disk are synced in the pauses.
-    if (state_.articles) state_.articles->FlushIfQuiet(clock_.Now());
 }
 
 void Station::DispatchCommand() {

@@ -14,6 +14,7 @@
 
 class ClosingArchive;
 class ConfigFileCommands;
+struct Received;
 class EcrLink;
 class OperatorInterface;
 class StationClock;
@@ -261,6 +262,7 @@ class Station {
     const ProgrammingJob& programming() const { return *programming_; }
 
   private:
+    void Route(Received& heard);
     // Tests that must set up a situation no command reaches (a register half
     // way through a job) go through this; shells see only the queries above.
     friend struct StationInternals;

@@ -114,7 +114,8 @@ void TForm1::ServeBackupRequest() {
 
 bool TForm1::BackupAtStart() {
     // The station has not turned yet: no booking is under way.
-    return TellBackup(::BackupAtStart(PlanBackupOfStation(station_), std::time(nullptr)));
+    return TellBackup(
+        ::BackupAtStart(PlanBackupOf(station_.DataDir(), station_.Articles()), std::time(nullptr)));
 }
 
 // The day's first closing is backed up once its zero messages are settled:
@@ -123,7 +124,8 @@ void TForm1::BackupAfterClosing() {
     const ReportState& reports = station_.reports();
     if (reports.closingsKept == closingsBackedUp_ || reports.ZeroInFlight()) return;
     closingsBackedUp_ = reports.closingsKept;
-    TellBackup(::BackupAtClosing(PlanBackupOfStation(station_), std::time(nullptr)));
+    TellBackup(::BackupAtClosing(PlanBackupOf(station_.DataDir(), station_.Articles()),
+                                 std::time(nullptr)));
 }
 
 bool TForm1::TellBackup(const DailyBackupResult& daily) {

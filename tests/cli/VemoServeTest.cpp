@@ -39,7 +39,11 @@ class VemoServe : public VemoFixture {
   protected:
     void SetUp() override {
         folder.Write("articles.dbf", BuildArticleDbf(Shop()));
-        StartRegisters({ShopRegister("TILL ONE", 0, 100)});
+        // The deposit is on department 9: a register of 16 departments.
+        vemo::sim::RegisterMemory till = ShopRegister("TILL ONE", 0, 100);
+        till.model.departmentCount = 16;
+        till.resizeToModel();
+        StartRegisters({till});
     }
     std::string Table() const { return folder.File("articles.dbf"); }
     std::string Journal() const { return folder.Read("articles.dbf.journal"); }

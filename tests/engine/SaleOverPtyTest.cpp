@@ -35,7 +35,11 @@ class SaleOverPty : public ::testing::Test, public EmulatedShop {
                      }));
         Timing timing;
         timing.keepAlive = 300ms;
-        StartRegisters(SignOnAtPowerUp({vemo::sim::SampleShop::registerMemory(1)}), timing);
+        // The deposit is on department 9: a register of 16 departments.
+        vemo::sim::RegisterMemory till = vemo::sim::SampleShop::registerMemory(1);
+        till.model.departmentCount = 16;
+        till.resizeToModel();
+        StartRegisters(SignOnAtPowerUp({till}), timing);
         ASSERT_TRUE(portsWritten);
         auto error = station->OpenArticles(folder.File("articles.dbf"));
         ASSERT_FALSE(error) << error->Describe();
@@ -82,8 +86,8 @@ class SaleOverPty : public ::testing::Test, public EmulatedShop {
 };
 
 TEST_F(SaleOverPty, TheRegisterSellsTheTablesArticlesAndTheyAreBooked) {
-    ASSERT_TRUE(Sell("12345I", 1));
-    ASSERT_TRUE(Sell("2*12345I", 2));
+    ASSERT_TRUE(Sell("12345I", 1)) << Conversation();
+    ASSERT_TRUE(Sell("2*12345I", 2)) << Conversation();
     ASSERT_TRUE(Sell("80000I", 4)) << Conversation();
     EXPECT_EQ(Replies(), ("12345K" + Quoted("MILK") + "150Q" + "2K" + Quoted("MILK") + "2*150Q" +
                           "80000K" + Quoted("BOTTLE") + "100P" + "K" + Quoted("DEPOSIT") + "25FP"));
