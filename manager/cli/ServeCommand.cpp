@@ -3,12 +3,12 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
-#include "cli/HistoryFeed.h"
 #include "cli/ListeningLink.h"
 #include "cli/PortRelease.h"
 #include "cli/ServiceNotify.h"
 #include "engine/SaleJob.h"
 #include "engine/Station.h"
+#include "history/HistoryFeed.h"
 
 #include <array>
 #include <charconv>

@@ -30,6 +30,7 @@
 #include "engine/ReleasableLink.h"
 #include "engine/ReleasedPorts.h"
 #include "engine/Station.h"
+#include "history/HistoryFeed.h"
 #include "history/HistoryStore.h"
 
 #include <QAction>
@@ -126,6 +127,19 @@ void TForm1::BackupAfterClosing() {
     closingsBackedUp_ = reports.closingsKept;
     TellBackup(::BackupAtClosing(PlanBackupOf(station_.DataDir(), station_.Articles()),
                                  std::time(nullptr)));
+}
+
+// Each booking goes into the sales history once it is in the table's
+// journal; a history that cannot be had is told once and selling goes on.
+void TForm1::FeedHistory() {
+    const ArticleTable* table = station_.Articles();
+    if (!table || table->Revision() == historyFedAt_) return;
+    historyFedAt_ = table->Revision();
+    if (!historyFeed_)
+        historyFeed_ = std::make_unique<HistoryFeed>(
+            station_.DataDir() + "history.sqlite",
+            [this](const std::string& text) { statusBar()->showMessage(FromStation(text)); });
+    historyFeed_->Take(*table, station_.image().Model.AmountDecimals);
 }
 
 bool TForm1::TellBackup(const DailyBackupResult& daily) {
@@ -383,6 +397,7 @@ void TForm1::Refresh() {
     menus_->Render(now);
     if (reports_->Render(now)) tabs_->setCurrentWidget(reports_);
     BackupAfterClosing();
+    FeedHistory();
     // The sales history refused a report: the operator hears why at once,
     // not only when Zeroize stays off.
     if (const std::string& problem = station_.reports().archiveProblem;

@@ -25,6 +25,7 @@ class ProgressPanel;
 class ReceiptMonitorTab;
 class ReportsTab;
 struct DailyBackupResult;
+class HistoryFeed;
 class Rs232MonitorTab;
 class ReleasableLink;
 class ReleasedPorts;
@@ -94,6 +95,7 @@ class TForm1 : public QMainWindow {
 
   private:
     void BackupAfterClosing();
+    void FeedHistory();
     bool TellBackup(const DailyBackupResult& daily);
     void BuildTabs();
     void ApplyMainCaptions();
@@ -132,6 +134,9 @@ class TForm1 : public QMainWindow {
     Rs232MonitorTab* rs232Monitor_ = nullptr;
     ReportsTab* reports_ = nullptr;
     uint64_t closingsBackedUp_ = 0;
+    // The sales journal's bookings into the sales history as they are made.
+    std::unique_ptr<HistoryFeed> historyFeed_;
+    uint64_t historyFedAt_ = 0;
     std::string archiveProblemShown_;
     ArticlesTab* articles_ = nullptr;
     HistoryTab* history_ = nullptr;

@@ -12,6 +12,7 @@
 #include "audit/AuditTrail.h"
 #include "backup/StationBackup.h"
 #include "browse/ArticleBrowser.h"
+#include "history/HistoryStore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -439,3 +440,26 @@ TEST_F(ArticleTabFixture, TheWindowTakesTheBackupAskedOfIt) {
 }
 
 } // namespace
+
+// What the registers sell through the window goes into the sales history
+// at the window's next turn, each booking once.
+TEST_F(ArticleTabFixture, BookingsGoToTheSalesHistoryAtTheNextTurn) {
+    OpenWindows();
+    LoadTable();
+    ArticleTable* table = station->Articles();
+    ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(*table->FindCode("42"), 2, 1)));
+    form1->Refresh();
+    form1->Refresh();
+    ASSERT_TRUE(
+        std::holds_alternative<SaleBooking>(table->BookSale(*table->FindCode("123"), 1, 2)));
+    form1->Refresh();
+    auto opened = HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Read);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    const auto rows = store.Run("SELECT ecr, code, qty FROM booking ORDER BY seq", {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
+    std::vector<std::string> seen;
+    for (const auto& row : std::get<ResultRows>(rows))
+        seen.push_back(row[0].value_or("") + " " + row[1].value_or("") + " " + row[2].value_or(""));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 42 2000", "2 123 1000"}));
+}

@@ -1,20 +1,9 @@
-#include "cli/HistoryFeed.h"
+#include "history/HistoryFeed.h"
 
 #include "articles/ArticleFields.h"
 #include "articles/ArticleTable.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryStore.h"
-
-#include <unistd.h>
-
-namespace {
-
-std::string HostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "station";
-    return name;
-}
-
-} // namespace
 
 HistoryFeed::HistoryFeed(std::string historyPath, Tell tell)
     : path_(std::move(historyPath)), tell_(std::move(tell)) {}
@@ -24,7 +13,7 @@ HistoryFeed::~HistoryFeed() = default;
 void HistoryFeed::Take(const ArticleTable& table, int decimals) {
     if (given_up_) return;
     if (!store_) {
-        auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, HostName());
+        auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, AuditTrail::HostName());
         if (auto* error = std::get_if<FileError>(&opened)) {
             tell_(error->Describe() + ": selling goes on without the sales history");
             given_up_ = true;
