@@ -2,6 +2,7 @@
 // and the bytes the library sends back on its own.
 #include "LinkFixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,10 @@ struct SplitFrameCase {
     std::string echo;     // on the line after the read that follows
     std::string cut;      // delivered with result 7 when the rest never comes
 };
+
+void PrintTo(const SplitFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SplitFrame : public LinkFixture, public ::testing::WithParamInterface<SplitFrameCase> {
   protected:
