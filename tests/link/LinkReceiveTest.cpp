@@ -270,6 +270,24 @@ TEST_P(SplitFrame, OtherRegistersAreHeardMeanwhile) {
     EXPECT_EQ(Sent(2), "MORE\r");
 }
 
+// A channel put into raw mode in the middle of a frame reads what came of it
+// as raw data, and a frame after the return to line mode starts afresh.
+TEST_P(SplitFrame, GoingRawMakesTheBytesSoFarRawData) {
+    const SplitFrameCase& c = GetParam();
+    Arrive(1, c.first);
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    int32_t mode = kModeRaw;
+    int32_t channel = 1;
+    link->Write(&mode, &channel, -1, nullptr);
+    Delivered d = Read(kNoWait, 1);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, c.first);
+    mode = kModeLine;
+    link->Write(&mode, &channel, -1, nullptr);
+    Arrive(1, "NEXT\r");
+    EXPECT_EQ(Read(kNoWait).text, "NEXT");
+}
+
 const std::string kLetters24 = "ABCDEFGHIJKLMNOPQRSTUVWX";
 
 INSTANTIATE_TEST_SUITE_P(
