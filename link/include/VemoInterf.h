@@ -63,7 +63,12 @@ VEMO_LINK_API int32_t EcrOpen(const char* portName, int32_t* channel, int32_t li
  * once; the channel then stays silent until it is closed. The caller closes
  * it with EcrClose and may open the port name again to pick the device up
  * when it returns. A read naming the hung-up channel returns 2 with
- * ECR_READ_NOWAIT and -1 without it, since nothing can come. */
+ * ECR_READ_NOWAIT and -1 without it, since nothing can come.
+ * With ECR_READ_NOWAIT the read never waits, not even inside a frame: a
+ * frame whose rest has not come yet is kept by the channel and taken up again
+ * by a later read, while the other channels are served meanwhile. Its time-out
+ * (7) falls 800 ms after its last byte and is delivered by the first read
+ * after that. Without the flag the read sleeps until a message comes. */
 VEMO_LINK_API int32_t EcrRead(int32_t* flags, int32_t* channel, int32_t* length, char* buffer);
 
 /* Sends length bytes to *channel (0: the channel that delivered the last

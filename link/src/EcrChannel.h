@@ -28,6 +28,15 @@ enum RxState : int32_t {
     kRxReplyHeld = 12,
 };
 
+// A frame begun on a channel whose next byte had not come yet: the next
+// read on the channel goes on with it where it stopped.
+enum RxFrame : int32_t {
+    kFrameNone = 0,
+    kFrameTextLine = 1,
+    kFrameLeaderLine = 2,
+    kFrameBlockLength = 3, // the '|' of a binary block came, its length has not
+};
+
 inline constexpr int32_t kModeLine = 0;
 inline constexpr int32_t kModeRaw = 9;
 
@@ -38,6 +47,10 @@ struct EcrChannel {
     PortHandle handle = 0;
     char portName[kMaxPortNameLength + 1] = {};
     int32_t rxState = kRxIdle;
+    // The frame under way, begun at rxBuf[0]; its bytes up to rxPos are
+    // taken (a line's into lineOut and lineBuf). The frame's timer runs from
+    // the moment its bytes ran out.
+    int32_t rxFrame = kFrameNone;
     // The line being received, later the source of its acknowledgement.
     uint8_t lineBuf[kLineBufSize] = {};
     int32_t lineBufLen = 0;

@@ -39,6 +39,10 @@ class Link {
     void ReadPort();
     int GetByte();
     int GetByteTimed();
+    // The next byte of the frame under way without waiting, or one of:
+    static constexpr int kFramePending = -1;  // none yet, the frame's time runs on
+    static constexpr int kFrameTimedOut = -2; // none for too long, or never again
+    int FrameByte();
     void Consume(int start, int end);
     bool FlushPendingWrite();
     void WaitForPendingWrite(uint32_t limitMs);
@@ -58,6 +62,7 @@ class Link {
     int ReadChannel(int flags, int32_t* length, uint8_t* buffer);
     int ReadRaw(int flags, int32_t* length, uint8_t* buffer);
     void SendAcknowledgement();
+    void DropFrameUnderWay();
     int ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer);
     int ReceiveLeaderLine(int32_t* length, uint8_t* buffer);
     int ReceiveBinaryBlock(int32_t* length, uint8_t* buffer);

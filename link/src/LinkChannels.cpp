@@ -151,6 +151,29 @@ int Link::GetByteTimed() {
     }
 }
 
+// A frame's next byte as GetByteTimed would give it, but never waiting for
+// it: the caller keeps the frame and comes back. The frame's time starts when
+// its bytes run out, that is from the last byte read of it, and only a byte
+// that comes stops it.
+int Link::FrameByte() {
+    EcrChannel& ch = Current();
+    int byte = GetByte();
+    if (byte >= 0) {
+        ch.timerLimit = 0;
+        return byte;
+    }
+    // A device that hung up sends nothing more: the frame is cut now.
+    if (ch.hungUp) {
+        ch.timerLimit = 0;
+        return kFrameTimedOut;
+    }
+    if (ch.timerLimit == 0) {
+        ArmTimer(kByteTimeoutMs);
+        return kFramePending;
+    }
+    return TimerExpired() ? kFrameTimedOut : kFramePending;
+}
+
 void Link::Consume(int start, int end) {
     EcrChannel& ch = Current();
     std::memmove(ch.rxBuf + start, ch.rxBuf + end, static_cast<size_t>(ch.rxCount - end));

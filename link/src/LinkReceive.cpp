@@ -43,8 +43,21 @@ void Link::SendAcknowledgement() {
     Transmit(reply, n);
 }
 
+// A frame left half received when the channel went over to raw mode: its
+// bytes are raw data now, and a line of it gives back its place in lineOut.
+void Link::DropFrameUnderWay() {
+    EcrChannel& ch = Current();
+    if (ch.rxFrame == kFrameNone) return;
+    if (ch.rxFrame == kFrameTextLine) ch.lineLen -= ch.lineBufLen;
+    if (ch.rxFrame == kFrameLeaderLine) ch.lineLen = 0; // its bytes overwrote the kept digits
+    if (ch.rxFrame == kFrameBlockLength) ch.rxBuf[0] = '|';
+    ch.rxFrame = kFrameNone;
+    ch.rxPos = 0;
+}
+
 int Link::ReadRaw(int flags, int32_t* length, uint8_t* buffer) {
     EcrChannel& ch = Current();
+    DropFrameUnderWay();
     int capacity = *length;
     *length = 0;
     ch.rxState = kRxIdle;
@@ -79,22 +92,30 @@ int Link::ReadRaw(int flags, int32_t* length, uint8_t* buffer) {
 
 int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
     EcrChannel& ch = Current();
-    int nonDigits = 0;
     int error = 0;
     bool endedByCr = false;
-    int byte = ch.rxBuf[0];
+    // A line begun by an earlier call has all its bytes so far stored: it
+    // goes on with the next one.
+    int byte = ch.rxFrame == kFrameTextLine ? kFramePending : ch.rxBuf[0];
+    ch.rxFrame = kFrameTextLine;
     for (;;) {
-        // A line of 80 bytes is full: the byte that finds no room is dropped
-        // with it. (Digits kept from earlier lines count towards the 80.)
-        if (ch.lineLen >= kLineBufSize) {
-            error = kCut;
-            break;
+        if (byte >= 0) {
+            // A line of 80 bytes is full: the byte that finds no room is
+            // dropped with it. (Digits kept from earlier lines count towards
+            // the 80.)
+            if (ch.lineLen >= kLineBufSize) {
+                error = kCut;
+                break;
+            }
+            ch.lineOut[ch.lineLen++] = static_cast<uint8_t>(byte);
+            ch.lineBuf[ch.lineBufLen++] = static_cast<uint8_t>(byte);
         }
-        ch.lineOut[ch.lineLen++] = static_cast<uint8_t>(byte);
-        ch.lineBuf[ch.lineBufLen++] = static_cast<uint8_t>(byte);
-        if (!IsDigit(static_cast<uint8_t>(byte))) ++nonDigits;
-        byte = GetByteTimed();
-        if (byte < 0) {
+        byte = FrameByte();
+        if (byte == kFramePending) {
+            *length = 0;
+            return kNothing;
+        }
+        if (byte == kFrameTimedOut) {
             error = kTimeOut;
             break;
         }
@@ -103,6 +124,10 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
             break;
         }
     }
+    ch.rxFrame = kFrameNone;
+    // lineBuf holds this line's bytes alone.
+    int nonDigits = static_cast<int>(std::count_if(ch.lineBuf, ch.lineBuf + ch.lineBufLen,
+                                                   [](uint8_t c) { return !IsDigit(c); }));
     if (endedByCr) {
         // A register that identifies itself has started afresh (switched
         // on, or asked to sign on): the rest of a message queued for it
@@ -159,16 +184,27 @@ int Link::ReceiveTextLine(int flags, int32_t* length, uint8_t* buffer) {
 int Link::ReceiveLeaderLine(int32_t* length, uint8_t* buffer) {
     EcrChannel& ch = Current();
     uint8_t leader = ch.rxBuf[0];
-    ch.lineOut[0] = ch.lineBuf[0] = leader;
-    int stored = 1;
+    // A line begun by an earlier call keeps its stored bytes; lineBufLen
+    // counts them until the line ends.
+    if (ch.rxFrame != kFrameLeaderLine) {
+        ch.lineOut[0] = ch.lineBuf[0] = leader;
+        ch.lineBufLen = 1;
+        ch.rxFrame = kFrameLeaderLine;
+    }
+    int stored = ch.lineBufLen;
     int error = 0;
     bool endedByCr = false;
     // A full line (the leader and 24 bytes) ends there: registers send their
     // receipt lines back to back, so whatever comes next starts the next
     // frame and is left for it, a CR included.
     while (stored < ch.maxLeaderLine) {
-        int byte = GetByteTimed();
-        if (byte < 0) {
+        int byte = FrameByte();
+        if (byte == kFramePending) {
+            ch.lineBufLen = stored;
+            *length = 0;
+            return kNothing;
+        }
+        if (byte == kFrameTimedOut) {
             error = kTimeOut;
             break;
         }
@@ -180,6 +216,7 @@ int Link::ReceiveLeaderLine(int32_t* length, uint8_t* buffer) {
         ch.lineOut[stored] = ch.lineBuf[stored] = c;
         ++stored;
     }
+    ch.rxFrame = kFrameNone;
     bool quoted = leader == '"' && ch.lineOut[stored - 1] == '"' && endedByCr;
     int count = stored;
     if (count > *length - 1) {
@@ -232,16 +269,25 @@ int Link::DeliverPiece(int32_t* length, uint8_t* buffer) {
 int Link::ReceiveBinaryBlock(int32_t* length, uint8_t* buffer) {
     EcrChannel& ch = Current();
     ch.rxBuf[0] = '&';
-    int low = GetByteTimed();
-    int high = low < 0 ? -1 : GetByteTimed();
-    if (high < 0) {
-        // The broken frame goes; the next frame starts after it.
-        Consume(0, ch.rxPos);
-        ch.rxState = kRxIdle;
-        return Deliver(kNoText, 0, length, buffer) + kTimeOut;
+    ch.rxFrame = kFrameBlockLength;
+    // The two length bytes follow the '|' at rxBuf[1] and rxBuf[2].
+    while (ch.rxPos < 3) {
+        int byte = FrameByte();
+        if (byte == kFramePending) {
+            *length = 0;
+            return kNothing;
+        }
+        if (byte == kFrameTimedOut) {
+            // The broken frame goes; the next frame starts after it.
+            ch.rxFrame = kFrameNone;
+            Consume(0, ch.rxPos);
+            ch.rxState = kRxIdle;
+            return Deliver(kNoText, 0, length, buffer) + kTimeOut;
+        }
     }
+    ch.rxFrame = kFrameNone;
     ArmTimer(kByteTimeoutMs);
-    ch.binRemaining = low + 256 * high;
+    ch.binRemaining = ch.rxBuf[1] + 256 * ch.rxBuf[2];
     if (ch.binRemaining == 0) ch.binRemaining = 65536;
     Consume(1, 3);
     return DeliverPiece(length, buffer);
@@ -271,6 +317,16 @@ int Link::ReadChannel(int flags, int32_t* length, uint8_t* buffer) {
         return kNothing;
     }
     if (ch.mode == kModeRaw) return ReadRaw(flags, length, buffer);
+    switch (ch.rxFrame) {
+    case kFrameTextLine:
+        return ReceiveTextLine(flags, length, buffer);
+    case kFrameLeaderLine:
+        return ReceiveLeaderLine(length, buffer);
+    case kFrameBlockLength:
+        return ReceiveBinaryBlock(length, buffer);
+    default:
+        break;
+    }
     if (ch.rxState == kRxReplyDue || ch.rxState == kRxReplyHeld)
         SendAcknowledgement();
     else if (ch.rxState == kRxBinaryBlock)
@@ -390,7 +446,8 @@ bool Link::HangUpToReport(EcrChannel& ch) {
 // frame timer runs out. False when no channel could ever deliver again.
 // A scan that swallowed a frame (a filler byte, digits kept for the next
 // line) may leave whole frames behind it in the buffer: those are read at
-// once, without a sleep. Only a binary block waits for its missing bytes.
+// once, without a sleep. A frame under way (a line half received, a binary
+// block) waits for its missing bytes, at most until its time runs out.
 bool Link::WaitForInput(int32_t channel) {
     PortHandle ports[kChannelCount];
     int count = 0;

@@ -252,6 +252,31 @@ TEST_F(LinkOverPty, AHungUpPortIsToldAndItsNameOpensTheReturningDevice) {
     ::unlink(name.c_str());
 }
 
+// A register that pauses in the middle of a line does not hold up the
+// others: the reads that must not wait go on with them and come back to the
+// line when the rest of it arrives.
+TEST_F(LinkOverPty, HalfALineDoesNotHoldUpTheOtherRegister) {
+    PtyRegister one;
+    PtyRegister two;
+    ASSERT_EQ(Open(one.Path(), 1), 1);
+    ASSERT_EQ(Open(two.Path(), 2), 2);
+    one.Send("HAL");
+    EXPECT_EQ(Poll(ECR_READ_NOWAIT, 1, 50ms).result, 2);
+    two.Send("OTHER\r");
+    Message m = Poll();
+    EXPECT_EQ(m.result, 0);
+    EXPECT_EQ(m.channel, 2);
+    EXPECT_EQ(m.text, "OTHER");
+    one.Send("F\r");
+    m = Poll();
+    EXPECT_EQ(m.result, 0);
+    EXPECT_EQ(m.channel, 1);
+    EXPECT_EQ(m.text, "HALF");
+    Poll(ECR_READ_NOWAIT, 0, 50ms);
+    EXPECT_EQ(one.Receive(5), "HALF\r");
+    EXPECT_EQ(two.Receive(6), "OTHER\r");
+}
+
 TEST_F(LinkOverPty, IdleLinesAnswerAtOnce) {
     PtyRegister one;
     ASSERT_EQ(Open(one.Path(), 1), 1);

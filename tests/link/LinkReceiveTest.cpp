@@ -2,6 +2,7 @@
 // and the bytes the library sends back on its own.
 #include "LinkFixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,17 +150,19 @@ TEST_F(LinkFixture, CapacityCutsText) {
 }
 
 // Time-outs inside frames. The clock only moves while the link waits, so the
-// 800 ms are exact and cost nothing.
+// 800 ms are exact and cost nothing. A blocking read waits for them.
 TEST_F(LinkFixture, TextLineTimesOutAfter800ms) {
     ASSERT_EQ(OpenChannel(1), 1);
     Arrive(1, "ABC");
     line.SendLater("mem1", 799, "D");
     uint64_t start = line.nowMicros;
-    Delivered d = Read(kNoWait);
+    Delivered d = Read(0);
     EXPECT_EQ(d.result, 7);
     EXPECT_EQ(d.text, "ABCD");
     EXPECT_GE(line.nowMicros - start, (799 + 800) * 1000u);
     EXPECT_LT(line.nowMicros - start, (799 + 803) * 1000u);
+    // Slept on the port, not spun on the clock.
+    EXPECT_GE(line.sleptMicros, (799 + 800) * 1000u);
     // No acknowledgement for a broken line.
     Arrive(1, "X\r");
     EXPECT_EQ(Read(kNoWait).text, "X");
@@ -170,9 +173,154 @@ TEST_F(LinkFixture, LeaderLineTimeOutDelivers) {
     ASSERT_EQ(OpenChannel(1), 1);
     Arrive(1, "\x02"
               "ABC");
-    Delivered d = Read(kNoWait);
+    Delivered d = Read(0);
     EXPECT_EQ(d.result, 7);
     EXPECT_EQ(d.text, "bABC");
+}
+
+// A frame whose bytes come in two parts. A read that must not wait does not
+// wait for the rest: the link keeps what came and takes the frame up again
+// at a later read, on this channel or in a scan. The clock is moved by hand
+// between reads, as the station's timer would find it.
+struct SplitFrameCase {
+    const char* name;
+    std::string first;
+    std::string rest;
+    std::string whole;    // delivered once the rest came
+    std::string sentBack; // on the line after that read
+    std::string echo;     // on the line after the read that follows
+    std::string cut;      // delivered with result 7 when the rest never comes
+};
+
+void PrintTo(const SplitFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SplitFrame : public LinkFixture, public ::testing::WithParamInterface<SplitFrameCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(OpenChannel(1), 1);
+        ASSERT_EQ(OpenChannel(2), 2);
+    }
+    void Pause(uint64_t ms) { line.nowMicros += ms * 1000; }
+};
+
+TEST_P(SplitFrame, FirstPartGivesNothingAtOnceAndTheWholeFrameFollows) {
+    const SplitFrameCase& c = GetParam();
+    Arrive(1, c.first);
+    const uint64_t start = line.nowMicros;
+    Delivered d = Read(kNoWait);
+    EXPECT_EQ(d.result, 2);
+    EXPECT_EQ(d.text, "");
+    // No wait at all: the clock moves only while the link waits or sleeps.
+    EXPECT_EQ(line.nowMicros, start);
+    EXPECT_EQ(line.sleptMicros, 0u);
+    Pause(799);
+    EXPECT_EQ(Read(kNoWait, 1).result, 2);
+    Arrive(1, c.rest);
+    d = Read(kNoWait);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.channel, 1);
+    EXPECT_EQ(d.text, c.whole);
+    EXPECT_EQ(Sent(1), c.sentBack);
+    EXPECT_EQ(Read(kNoWait, 1).result, 2);
+    EXPECT_EQ(Sent(1), c.echo);
+}
+
+TEST_P(SplitFrame, RestLaterThan800msGivesTheTimeOutWithWhatCame) {
+    const SplitFrameCase& c = GetParam();
+    Arrive(1, c.first);
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    Pause(801);
+    Delivered d = Read(kNoWait);
+    EXPECT_EQ(d.result, 7);
+    EXPECT_EQ(d.channel, 1);
+    EXPECT_EQ(d.text, c.cut);
+    // The broken frame is neither answered nor part of the next one.
+    Arrive(1, "NEXT\r");
+    d = Read(kNoWait);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, "NEXT");
+    EXPECT_EQ(Sent(1), "");
+}
+
+TEST_P(SplitFrame, OtherRegistersAreHeardMeanwhile) {
+    const SplitFrameCase& c = GetParam();
+    Arrive(1, c.first);
+    Arrive(2, "OTHER\r");
+    // The scan starts at channel 1 and finds its frame half received.
+    Delivered d = Read(kNoWait);
+    EXPECT_EQ(d.channel, 2);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, "OTHER");
+    // A blocking read sleeps on every port and wakes for whoever speaks.
+    line.SendLater("mem2", 300, "MORE\r");
+    const uint64_t start = line.nowMicros;
+    d = Read(0);
+    EXPECT_EQ(d.channel, 2);
+    EXPECT_EQ(d.text, "MORE");
+    EXPECT_EQ(line.nowMicros - start, 300000u);
+    EXPECT_EQ(Sent(2), "OTHER\r");
+    line.SendLater("mem1", 400, c.rest);
+    d = Read(0);
+    EXPECT_EQ(d.channel, 1);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, c.whole);
+    EXPECT_EQ(Sent(1), c.sentBack);
+    EXPECT_EQ(Sent(2), "MORE\r");
+}
+
+// A channel put into raw mode in the middle of a frame reads what came of it
+// as raw data, and a frame after the return to line mode starts afresh.
+TEST_P(SplitFrame, GoingRawMakesTheBytesSoFarRawData) {
+    const SplitFrameCase& c = GetParam();
+    Arrive(1, c.first);
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    int32_t mode = kModeRaw;
+    int32_t channel = 1;
+    link->Write(&mode, &channel, -1, nullptr);
+    Delivered d = Read(kNoWait, 1);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, c.first);
+    mode = kModeLine;
+    link->Write(&mode, &channel, -1, nullptr);
+    Arrive(1, "NEXT\r");
+    EXPECT_EQ(Read(kNoWait).text, "NEXT");
+}
+
+const std::string kLetters24 = "ABCDEFGHIJKLMNOPQRSTUVWX";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SplitFrame,
+    ::testing::Values(SplitFrameCase{"TextLine", "ABC", "DEF\r", "ABCDEF", "", "ABCDEF\r", "ABC"},
+                      SplitFrameCase{"TextLineAfterItsFirstByte", "A", "BC\r", "ABC", "", "ABC\r",
+                                     "A"},
+                      // Digits are acknowledged once the line is whole, the rest held.
+                      SplitFrameCase{"DigitsThenText", "12", "3AB\r", "123AB", "123\r", "", "12"},
+                      SplitFrameCase{"LeaderLine", "\x03TO", "TAL\r", "cTOTAL", "", "", "cTO"},
+                      SplitFrameCase{"LeaderAlone", "\x02", "AB\r", "bAB", "", "", "b"},
+                      SplitFrameCase{"QuotedLine", "\"AB", "C\"\r", "\"ABC\"", "", "ABCI\r", "cAB"},
+                      SplitFrameCase{"FullLeaderLine", "\x02" + kLetters24.substr(0, 10),
+                                     kLetters24.substr(10) + "\x02", "b" + kLetters24, "", "",
+                                     "b" + kLetters24.substr(0, 10)},
+                      SplitFrameCase{"BinaryBlockLength", "|\x05", std::string("\x00HELLO", 6),
+                                     "&HELLO", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The frame's time runs from its last byte, not from its first.
+TEST_F(LinkFixture, EachByteOfAFrameGivesItAnother800ms) {
+    ASSERT_EQ(OpenChannel(1), 1);
+    Arrive(1, "ABC");
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    line.nowMicros += 500000;
+    Arrive(1, "D");
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    line.nowMicros += 800000;
+    EXPECT_EQ(Read(kNoWait).result, 2);
+    line.nowMicros += 1000;
+    Delivered d = Read(kNoWait);
+    EXPECT_EQ(d.result, 7);
+    EXPECT_EQ(d.text, "ABCD");
 }
 
 struct BrokenBlockCase {

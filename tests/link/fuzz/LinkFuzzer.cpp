@@ -29,6 +29,8 @@ void CheckInvariants(const Link& link) {
     Require(0 <= ch.txSent && ch.txFill <= vemo::link::kTxQueueSize - 1);
     Require(0 <= ch.lineLen && ch.lineLen <= vemo::link::kLineBufSize);
     Require(0 <= ch.lineBufLen && ch.lineBufLen <= vemo::link::kLineBufSize);
+    // A frame held half received has its first bytes in the buffer.
+    Require(ch.rxFrame == vemo::link::kFrameNone || (ch.rxPos > 0 && ch.rxPos == ch.rxCount));
 }
 
 // The last message's counts agree with the queue; a withdrawal leaves none
@@ -99,7 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckMessage(*link, result == 7);
         if (result == 2) {
             line.nowMicros += 250000; // let time pass as between timer ticks
-            idle = line.At("reg").input.empty() && line.At("reg").arrivals.empty() ? idle + 1 : 0;
+            // A frame the link holds half received is not idle: its
+            // time-out is still to come.
+            idle = line.At("reg").input.empty() && line.At("reg").arrivals.empty() &&
+                           link->Channel(1).rxFrame == vemo::link::kFrameNone
+                       ? idle + 1
+                       : 0;
         }
     }
     link->Close(0);
