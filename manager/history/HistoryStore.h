@@ -11,6 +11,7 @@
 #include <variant>
 
 struct sqlite3;
+class SqliteStatementCache;
 
 // The station's sales history, "history.sqlite" in the data folder: every
 // report the station makes, every closing (a zeroed report, numbered per
@@ -94,6 +95,7 @@ class HistoryStore : public HistorySource {
 
     std::string path_;
     sqlite3* db_;
+    std::unique_ptr<SqliteStatementCache> statements_;
     std::string station_;
     int64_t importBatch_ = 20000;
 };
