@@ -1,5 +1,7 @@
 #include "history/HistoryQuery.h"
 
+#include "history/HistoryCompare.h"
+
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -201,8 +203,12 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
     auto rows = source.Run(sql, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     HistoryTable table;
-    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"closing", Type::Integer},
-                     {"time", Type::Text},    {"kind", Type::Text},   {"total", Type::Amount}};
+    table.Columns = {{"station", Type::Text, true},
+                     {"ecr", Type::Integer, true},
+                     {"closing", Type::Integer, true},
+                     {"time", Type::Text},
+                     {"kind", Type::Text},
+                     {"total", Type::Amount}};
     for (auto& row : std::get<ResultRows>(rows)) {
         int decimals = 0;
         std::from_chars(row[5]->data(), row[5]->data() + row[5]->size(), decimals);
@@ -217,9 +223,10 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
 // kind's columns) made ready to print.
 HistoryTable Answer(const KindSpec& spec, const ResultRows& rows) {
     HistoryTable table;
-    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
+    table.Columns = {
+        {"station", Type::Text, true}, {"ecr", Type::Integer, true}, {"period", Type::Text, true}};
     for (const Part& part : spec.Parts)
-        table.Columns.push_back({part.Name, part.Kind});
+        table.Columns.push_back({part.Name, part.Kind, part.Grouped});
     for (const auto& row : rows) {
         int decimals = 0;
         if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
@@ -519,6 +526,7 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
 
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
+    if (query.Compare) return CompareWithPeriodBefore(source, query);
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
     // Each station sums its bookings for the shop; a register alone is read
     // from the bookings.

@@ -85,6 +85,26 @@ TEST_F(VemoHistory, ClosingsAsJsonAndTheShopAsText) {
         << outcome.out;
 }
 
+TEST_F(VemoHistory, CompareAddsThePeriodBeforeInEachForm) {
+    auto outcome = Vemo({"history", "totals", "--from", "2026-12-12", "--to", "2026-12-12",
+                         "--compare", "--format", "csv"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(outcome.out.find("cash,prev_gross")),
+              "cash,prev_gross,prev_net,prev_discount_count,prev_discounts,prev_markup_count,"
+              "prev_markups,prev_void_count,prev_voids,prev_refund_count,prev_refunds,prev_loan,"
+              "prev_pickup,prev_cash_count,prev_cash,change_net,change_net_pct\r\n"
+              "shop-1,,2026-12-12,30.30,30.10,2,0.20,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00,"
+              "30.30,30.10,2,0.20,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00,0.00,0.0\r\n")
+        << outcome.out;
+    outcome = Vemo({"history", "totals", "--from", "2026-12-12", "--to", "2026-12-12", "--by",
+                    "day", "--ecr", "1", "--compare", "--format", "json"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"net\": 10.05, "), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"prev_net\": 10.05, "), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"change_net\": 0.00, \"change_net_pct\": 0.0}"), std::string::npos)
+        << outcome.out;
+}
+
 TEST_F(VemoHistory, APeriodWithoutItsFirstDayIsItsLastDayAlone) {
     const auto outcome = Vemo({"history", "closings", "--to", "2026-12-11", "--format", "csv"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -119,6 +139,9 @@ TEST_F(VemoHistory, ABadQuestionIsAUsageError) {
         {{"history", "totals", "--bottom", "3"}, "--bottom goes with articles"},
         {{"history", "articles", "--top", "3", "--bottom", "3"}, "--top or --bottom, not both"},
         {{"sync"}, "sync needs --to postgresql://"},
+        {{"history", "closings", "--compare"}, "--compare does not go with closings"},
+        {{"history", "totals", "--compare", "--compare"}, "--compare given twice"},
+        {{"sync", "--to", "postgresql://", "--compare"}, "--compare does not go with sync"},
     };
     for (const auto& [args, message] : cases) {
         const auto outcome = Vemo(args);

@@ -204,23 +204,26 @@ TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
         for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week,
                         HistoryGrouping::Month})
             for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}})
-                for (const auto& [from, to] : {std::pair{"2026-12-01", "2026-12-02"},
-                                               std::pair{"2026-11-01", "2026-12-31"}}) {
-                    HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
-                    query.Ecrs = ecrs;
-                    auto local = RunHistoryQuery(*store, query);
-                    query.Station = "north";
-                    auto remote = RunHistoryQuery(*server, query);
-                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
-                        << std::get<std::string>(local);
-                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
-                        << std::get<std::string>(remote);
-                    EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
-                    EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
-                              std::get<HistoryTable>(local).Rows)
-                        << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by) << " ecrs "
-                        << ecrs.size();
-                }
+                for (const auto& [from, to] :
+                     {std::pair{"2026-12-01", "2026-12-02"}, std::pair{"2026-11-01", "2026-12-31"}})
+                    for (bool compare : {false, true}) {
+                        HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
+                        query.Ecrs = ecrs;
+                        // The period before, on the server as on the station.
+                        query.Compare = compare && query.Kind != HistoryKind::Closings;
+                        auto local = RunHistoryQuery(*store, query);
+                        query.Station = "north";
+                        auto remote = RunHistoryQuery(*server, query);
+                        ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
+                            << std::get<std::string>(local);
+                        ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
+                            << std::get<std::string>(remote);
+                        EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
+                        EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
+                                  std::get<HistoryTable>(local).Rows)
+                            << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by)
+                            << " ecrs " << ecrs.size() << " compare " << query.Compare;
+                    }
 }
 
 TEST_F(ServerFixture, TwoStationsSideBySide) {
@@ -247,6 +250,18 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     EXPECT_EQ(both.Rows[0][4], "10.00");
     EXPECT_EQ(both.Rows[1][0], "south");
     EXPECT_EQ(both.Rows[1][4], "30.00");
+    // The day after against it: each station's own day before.
+    query.From = query.To = "2026-12-02";
+    query.Compare = true;
+    const auto after = std::get<HistoryTable>(RunHistoryQuery(*server, query));
+    ASSERT_EQ(after.Rows.size(), 2u);
+    const std::size_t prevNet = 3 + 14 + 1; // after the 14 figures, their prev_gross
+    ASSERT_EQ(after.Columns[prevNet].Name, "prev_net");
+    EXPECT_EQ(after.Rows[0][0], "north");
+    EXPECT_EQ(after.Rows[0][4], std::nullopt);
+    EXPECT_EQ(after.Rows[0][prevNet], "10.00");
+    EXPECT_EQ(after.Rows[1][0], "south");
+    EXPECT_EQ(after.Rows[1][prevNet], "30.00");
 }
 
 TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
