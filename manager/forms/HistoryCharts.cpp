@@ -11,6 +11,7 @@ namespace {
 constexpr int MostBars = 20;
 const QColor BarColour(70, 110, 170);
 const QColor LineColour(200, 90, 40);
+const QColor PreviousColour(120, 160, 90);
 
 double Value(const std::optional<std::string>& text) {
     return text ? std::strtod(text->c_str(), nullptr) : 0.0;
@@ -37,32 +38,55 @@ void Frame(QPainter& painter, const QRectF& area, const QString& title) {
                      Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 
+// The column of the same figure of the period before, or -1.
+int PreviousColumn(const HistoryTable& table, int column) {
+    const std::string name = "prev_" + table.Columns[static_cast<std::size_t>(column)].Name;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        if (table.Columns[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
 void DrawTrend(QPainter& painter, const QRectF& area, const HistoryTable& table, int column) {
-    // One point per period, the rows of a period (registers, articles) added.
-    std::map<std::string, double> byPeriod;
-    for (const auto& row : table.Rows)
-        byPeriod[row[2].value_or("")] += Value(row[static_cast<std::size_t>(column)]);
+    // One point per period, the rows of a period (registers, articles) added;
+    // beside it the same of the period before, when the answer has it.
+    const int previous = PreviousColumn(table, column);
+    std::map<std::string, std::pair<double, double>> byPeriod;
+    for (const auto& row : table.Rows) {
+        auto& point = byPeriod[row[2].value_or("")];
+        point.first += Value(row[static_cast<std::size_t>(column)]);
+        if (previous >= 0) point.second += Value(row[static_cast<std::size_t>(previous)]);
+    }
     Frame(painter, area,
-          QString("Trend: %1 by period").arg(QString::fromStdString(table.Columns[column].Name)));
+          QString("Trend: %1 by period%2")
+              .arg(QString::fromStdString(table.Columns[column].Name))
+              .arg(previous >= 0 ? " (dashed: the period before)" : ""));
     const QRectF plot = area.adjusted(area.width() * 0.02, area.height() * 0.15,
                                       -area.width() * 0.02, -area.height() * 0.12);
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     if (byPeriod.empty()) return;
     double largest = 0;
-    for (const auto& [period, value] : byPeriod)
-        largest = std::max(largest, std::abs(value));
+    for (const auto& [period, values] : byPeriod)
+        largest = std::max({largest, std::abs(values.first), std::abs(values.second)});
     const double step = byPeriod.size() > 1 ? plot.width() / double(byPeriod.size() - 1) : 0;
-    QPainterPath line;
-    int index = 0;
-    for (const auto& [period, value] : byPeriod) {
-        const QPointF point(plot.left() + step * index + (step == 0 ? plot.width() / 2 : 0),
-                            plot.bottom() - (largest > 0 ? plot.height() * value / largest : 0));
-        index ? line.lineTo(point) : line.moveTo(point);
-        painter.fillRect(QRectF(point.x() - 2, point.y() - 2, 4, 4), LineColour);
-        ++index;
+    auto pointOf = [&](int index, double value) {
+        return QPointF(plot.left() + step * index + (step == 0 ? plot.width() / 2 : 0),
+                       plot.bottom() - (largest > 0 ? plot.height() * value / largest : 0));
+    };
+    // The period before first, so that the period asked for is drawn over it.
+    for (const bool before : {true, false}) {
+        if (before && previous < 0) continue;
+        const QColor colour = before ? PreviousColour : LineColour;
+        QPainterPath line;
+        int index = 0;
+        for (const auto& [period, values] : byPeriod) {
+            const QPointF point = pointOf(index, before ? values.second : values.first);
+            index ? line.lineTo(point) : line.moveTo(point);
+            painter.fillRect(QRectF(point.x() - 2, point.y() - 2, 4, 4), colour);
+            ++index;
+        }
+        painter.setPen(QPen(colour, 2, before ? Qt::DashLine : Qt::SolidLine));
+        painter.drawPath(line);
     }
-    painter.setPen(QPen(LineColour, 2));
-    painter.drawPath(line);
     painter.setPen(Qt::black);
     const QRectF under(plot.left(), plot.bottom(), plot.width(), area.bottom() - plot.bottom());
     painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter,
