@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FileError.h"
+#include "history/AuditMark.h"
 #include "history/HistoryRecords.h"
 #include "history/HistorySource.h"
 
@@ -34,6 +35,13 @@ class HistoryStore : public HistorySource {
 
     const std::string& Path() const { return path_; }
 
+    // Archiving a report or a closing also records, in the same commit, the
+    // newest entry of the audit log beside the file (audit.log in its
+    // folder) when it is new since the last record: the history is kept
+    // apart from the log and sent to the chain's server, so a log cut short
+    // after a recorded entry is found (vemo audit verify). A log that cannot
+    // be read is not recorded and stops no closing.
+
     // A report as it was read, not zeroed: its number in the archive.
     std::variant<int64_t, FileError> ArchiveReport(const ArchivedReport& report);
     // A zeroed report: the report and a closing number for each of its
@@ -64,6 +72,9 @@ class HistoryStore : public HistorySource {
     // may too. A closing's commit never does.
     void Checkpoint();
 
+    // The audit log's newest entry that the history recorded, or nothing.
+    std::variant<std::optional<AuditMark>, FileError> NewestAuditMark();
+
     // The saved text of closing `closing` of register `ecr`, or nothing.
     std::variant<std::optional<std::string>, FileError> ClosingText(int ecr, int64_t closing);
 
@@ -90,6 +101,7 @@ class HistoryStore : public HistorySource {
     std::variant<int64_t, FileError> InsertReport(const ArchivedReport& report);
     std::variant<std::vector<ClosingNumber>, FileError> InsertClosings(int64_t report);
     std::optional<FileError> Rollback(FileError error);
+    std::optional<FileError> MarkAuditLog();
     std::optional<FileError> UpdateArticleSums();
     std::optional<FileError> UpdatePluSums();
 

@@ -1,10 +1,13 @@
 // Reports and closings into the archive: the report's row, each register's
 // figures beside it, and for a closing the registers' next numbers.
+#include "audit/AuditLog.h"
 #include "history/HistoryStore.h"
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -249,10 +252,50 @@ std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::InsertClosings
     return numbers;
 }
 
+std::optional<FileError> HistoryStore::MarkAuditLog() {
+    const AuditLog log((std::filesystem::path(path_).parent_path() / AuditLog::FileName).string());
+    auto newest = log.Newest();
+    const auto* entry = std::get_if<std::optional<AuditEntry>>(&newest);
+    if (!entry || !*entry) return std::nullopt;
+    SqliteStatement* last =
+        statements_->Get("SELECT hash FROM audit_mark ORDER BY seq DESC LIMIT 1");
+    if (!last) return Error("the audit log's newest entry could not be recorded");
+    const int step = last->Step();
+    const bool known = step == SQLITE_ROW && last->Text(0) == (*entry)->Hash;
+    last->Reset();
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        return Error("the audit log's newest entry could not be recorded");
+    if (known) return std::nullopt;
+    SqliteStatement* insert = statements_->Get(
+        "INSERT INTO audit_mark (hash, entries, entry_time, recorded) VALUES ($1, $2, $3, $4)");
+    if (!insert) return Error("the audit log's newest entry could not be recorded");
+    const std::string recorded = LocalStamp(std::time(nullptr));
+    insert->Bind(1, std::string_view((*entry)->Hash));
+    insert->Bind(2, static_cast<int64_t>((*entry)->Sequence));
+    insert->Bind(3, std::string_view((*entry)->Time));
+    insert->Bind(4, std::string_view(recorded));
+    const bool done = insert->Step() == SQLITE_DONE;
+    insert->Reset();
+    if (!done) return Error("the audit log's newest entry could not be recorded");
+    return std::nullopt;
+}
+
+std::variant<std::optional<AuditMark>, FileError> HistoryStore::NewestAuditMark() {
+    SqliteStatement statement(db_, "SELECT hash, entries, entry_time, recorded FROM audit_mark "
+                                   "ORDER BY seq DESC LIMIT 1");
+    if (!statement.Prepared()) return Error("the history could not be read");
+    const int step = statement.Step();
+    if (step == SQLITE_DONE) return std::optional<AuditMark>();
+    if (step != SQLITE_ROW) return Error("the history could not be read");
+    return std::optional(
+        AuditMark{statement.Text(0), statement.Integer(1), statement.Text(2), statement.Text(3)});
+}
+
 std::variant<int64_t, FileError> HistoryStore::ArchiveReport(const ArchivedReport& report) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
     auto seq = InsertReport(report);
     if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return seq;
 }
@@ -264,6 +307,7 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
     auto numbers = InsertClosings(std::get<int64_t>(seq));
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return numbers;
 }
@@ -272,6 +316,7 @@ std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::ArchiveClosing
     if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
     auto numbers = InsertClosings(report);
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return numbers;
 }

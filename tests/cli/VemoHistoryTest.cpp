@@ -1,9 +1,12 @@
 // `vemo history` run as a script runs it, over a history file made here.
 #include "TempFolder.h"
 #include "VemoProcess.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryStore.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -157,6 +160,50 @@ TEST_F(VemoHistory, AFileThatIsNotAHistoryIsNamed) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err,
               "vemo: " + folder.File("other.sqlite") + ": not a history file of this program\n");
+}
+
+// The audit log checked against the newest entry the sales history
+// recorded when it archived a closing: a log cut short after it, or written
+// anew without it, is found and named.
+TEST_F(VemoHistory, AuditVerifyFindsALogCutShortAfterTheEntryTheHistoryRecorded) {
+    std::string recorded;
+    {
+        AuditTrail trail(folder.Dir(), "window");
+        for (const char* details : {"closing 1", "closing 2", "closing 3"})
+            ASSERT_TRUE(trail.Record(AuditAction::Zero, "1", details));
+        recorded = std::get<std::string>(trail.Log().NewestHash());
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop-1");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        Close(*std::get<std::unique_ptr<HistoryStore>>(opened), "2026-12-13 20:00", {1}, "z\r\n");
+    }
+    const std::string whole = folder.Read("audit.log");
+    auto outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("it reaches entry 3 that the sales history recorded on 20"),
+              std::string::npos)
+        << outcome.out;
+
+    folder.Write("audit.log", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1));
+    outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("cut short: it ends before entry 3 ("), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("hash " + recorded + ") that the sales history recorded on"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("the log holds 2 entries"), std::string::npos) << outcome.err;
+
+    // A chain made anew, as long, that does not hold the recorded entry.
+    std::filesystem::remove(folder.File("audit.log"));
+    {
+        AuditTrail trail(folder.Dir(), "vemo");
+        for (const char* details : {"a", "b", "c"})
+            ASSERT_TRUE(trail.Record(AuditAction::Zero, "1", details));
+    }
+    outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("written anew: it lacks entry 3"), std::string::npos) << outcome.err;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "history/HistorySchema.h"
 
 #include <csignal>
 #include <filesystem>
@@ -190,7 +191,8 @@ void OtherProgram(HistoryFixture&, const std::string& path) {
 
 void Newer(HistoryFixture& f, const std::string& path) {
     f.OpenStore();
-    RawSql(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=2");
+    RawSql(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=" +
+                     std::to_string(HistorySchema::Version + 1));
 }
 
 void Damaged(HistoryFixture& f, const std::string& path) {

@@ -4,6 +4,7 @@
 #include "history/ServerHistory.h"
 #include "HistoryFixture.h"
 #include "VemoProcess.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySchema.h"
 
@@ -264,9 +265,36 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     EXPECT_EQ(after.Rows[1][prevNet], "30.00");
 }
 
+// The audit log's newest entry that the station recorded goes to the
+// server with the rest, so that the chain's office holds it apart from the
+// station.
+TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
+    AuditTrail trail(folder.Dir(), "window");
+    ASSERT_TRUE(trail.Record(AuditAction::Zero, "1,2", "Total Sales, closing 1"));
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-01 20:00", {1, 2}))));
+    ASSERT_TRUE(trail.Record(AuditAction::Zero, "1,2", "Total Sales, closing 2"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-02 20:00", {1, 2}))));
+    auto server = Server();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    auto rows = server->Run("SELECT hash, entries FROM audit_mark WHERE station = $1 ORDER BY "
+                            "seq DESC LIMIT 1",
+                            {"north"});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
+    ASSERT_EQ(std::get<ResultRows>(rows).size(), 1u);
+    EXPECT_EQ(std::get<ResultRows>(rows)[0][0], std::get<std::string>(trail.Log().NewestHash()));
+    EXPECT_EQ(std::get<ResultRows>(rows)[0][1], "2");
+    ExpectSame(*store, *server);
+}
+
 TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
     ASSERT_TRUE(Server());
-    for (const char* version : {"2", "0"}) {
+    // A server made by the first version, or by a later one than this.
+    for (const char* version : {"1", "3"}) {
         ASSERT_EQ(Psql(std::string("UPDATE history_meta SET value = '") + version + "'", database),
                   0);
         for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
@@ -274,8 +302,8 @@ TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
             ASSERT_TRUE(std::holds_alternative<std::string>(refused));
             EXPECT_EQ(std::get<std::string>(refused),
                       std::string("the server's history is version ") + version +
-                          ", this program's is version 1: a station and a server must run the "
-                          "same version");
+                          ", this program's is version " + std::to_string(HistorySchema::Version) +
+                          ": a station and a server must run the same version");
         }
     }
 }
@@ -344,8 +372,9 @@ TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
     const std::string before = folder.Read("history.sqlite");
     auto outcome = Vemo({"sync", "--to", url});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version 1: "
-                           "a station and a server must run the same version\n");
+    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version " +
+                               std::to_string(HistorySchema::Version) +
+                               ": a station and a server must run the same version\n");
     outcome = Vemo({"sync", "--to", "postgresql://nobody_here@/" + database});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("vemo: the server did not take the connection"), std::string::npos);
