@@ -49,12 +49,23 @@ int PreviousColumn(const HistoryTable& table, int column) {
 void DrawTrend(QPainter& painter, const QRectF& area, const HistoryTable& table, int column) {
     // One point per period, the rows of a period (registers, articles) added;
     // beside it the same of the period before, when the answer has it.
+    // A period with no figure of its own (one that only the period before
+    // has) is a gap in its line, not a zero.
+    struct Point {
+        double Now = 0, Before = 0;
+        bool HasNow = false, HasBefore = false;
+    };
     const int previous = PreviousColumn(table, column);
-    std::map<std::string, std::pair<double, double>> byPeriod;
+    std::map<std::string, Point> byPeriod;
     for (const auto& row : table.Rows) {
         auto& point = byPeriod[row[2].value_or("")];
-        point.first += Value(row[static_cast<std::size_t>(column)]);
-        if (previous >= 0) point.second += Value(row[static_cast<std::size_t>(previous)]);
+        const auto& now = row[static_cast<std::size_t>(column)];
+        point.Now += Value(now);
+        point.HasNow = point.HasNow || now.has_value();
+        if (previous < 0) continue;
+        const auto& before = row[static_cast<std::size_t>(previous)];
+        point.Before += Value(before);
+        point.HasBefore = point.HasBefore || before.has_value();
     }
     Frame(painter, area,
           QString("Trend: %1 by period%2")
@@ -65,8 +76,8 @@ void DrawTrend(QPainter& painter, const QRectF& area, const HistoryTable& table,
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     if (byPeriod.empty()) return;
     double largest = 0;
-    for (const auto& [period, values] : byPeriod)
-        largest = std::max({largest, std::abs(values.first), std::abs(values.second)});
+    for (const auto& [period, point] : byPeriod)
+        largest = std::max({largest, std::abs(point.Now), std::abs(point.Before)});
     const double step = byPeriod.size() > 1 ? plot.width() / double(byPeriod.size() - 1) : 0;
     auto pointOf = [&](int index, double value) {
         return QPointF(plot.left() + step * index + (step == 0 ? plot.width() / 2 : 0),
@@ -78,11 +89,15 @@ void DrawTrend(QPainter& painter, const QRectF& area, const HistoryTable& table,
         const QColor colour = before ? PreviousColour : LineColour;
         QPainterPath line;
         int index = 0;
-        for (const auto& [period, values] : byPeriod) {
-            const QPointF point = pointOf(index, before ? values.second : values.first);
-            index ? line.lineTo(point) : line.moveTo(point);
-            painter.fillRect(QRectF(point.x() - 2, point.y() - 2, 4, 4), colour);
-            ++index;
+        bool joined = false;
+        for (const auto& [period, point] : byPeriod) {
+            const bool has = before ? point.HasBefore : point.HasNow;
+            const QPointF at = pointOf(index++, before ? point.Before : point.Now);
+            if (has) {
+                joined ? line.lineTo(at) : line.moveTo(at);
+                painter.fillRect(QRectF(at.x() - 2, at.y() - 2, 4, 4), colour);
+            }
+            joined = has;
         }
         painter.setPen(QPen(colour, 2, before ? Qt::DashLine : Qt::SolidLine));
         painter.drawPath(line);

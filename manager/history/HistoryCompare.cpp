@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -163,16 +164,20 @@ std::pair<std::string, std::string> SpanBefore(const HistoryQuery& query) {
 }
 
 std::string PeriodAfter(HistoryGrouping by, const std::string& key) {
+    // Keys as the archive writes them; anything else is left as it is.
     switch (by) {
-    case HistoryGrouping::Day:
-        return DateOfDayNumber(*DayNumber(key) + 1);
+    case HistoryGrouping::Day: {
+        const auto day = DayNumber(key);
+        return day ? DateOfDayNumber(*day + 1) : key;
+    }
     case HistoryGrouping::Week: {
         // Week 1 is the one that holds 4 January.
-        const int64_t year = std::stoll(key.substr(0, 4));
-        const int week = std::stoi(key.substr(6));
-        const int64_t january4 = *DayNumber(Date(year, 1, 4));
-        const int64_t weekday = ((january4 + 3) % 7 + 7) % 7; // 0 Monday
-        const int64_t monday = january4 - weekday + 7 * week;
+        const auto january4 = key.size() == 8 && key[4] == '-' && key[5] == 'W'
+                                  ? DayNumber(key.substr(0, 4) + "-01-04")
+                                  : std::nullopt;
+        if (!january4) return key;
+        const int64_t weekday = ((*january4 + 3) % 7 + 7) % 7; // 0 Monday
+        const int64_t monday = *january4 - weekday + 7 * std::atoi(key.c_str() + 6);
         return PeriodKeysOf(DateOfDayNumber(monday) + "T00")->Week;
     }
     case HistoryGrouping::Month: {
