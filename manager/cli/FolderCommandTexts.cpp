@@ -29,8 +29,8 @@ const char AuditHelp[] =
     "report or closing. The chain makes tampering evident, not impossible.\n"
     "\n"
     "Exit status: 0 listed, or the chain holds; 1 the chain breaks (the first\n"
-    "entry that does not follow is named); 2 bad arguments or a log that cannot\n"
-    "be read.\n";
+    "entry that does not follow is named) or does not reach the entry recorded\n"
+    "elsewhere (named); 2 bad arguments or a log that cannot be read.\n";
 
 const char BackupUsage[] = "vemo [--data DIR] backup [--to FOLDER]\n"
                            "       vemo backup --verify ARCHIVE";
