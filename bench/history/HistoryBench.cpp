@@ -7,6 +7,7 @@
 //
 //   vemo_history_bench [--days N] [--keep FILE]
 #include "BenchClock.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryQuery.h"
 #include "history/HistoryStore.h"
 #include "history/ServerHistory.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,11 +199,17 @@ int main(int argc, char** argv) {
     std::mt19937 random(2026);
     Popularity popularity(random);
     if (!reuse) {
+        // An audit log beside the history, one zero recorded before each
+        // closing, as the station does: each closing then records the log's
+        // newest entry too. Not beside a file kept for later.
+        std::optional<AuditTrail> trail;
+        if (keep.empty()) trail.emplace(folder + "/", "vemo");
         std::vector<double> closings;
         double importing = 0;
         const double generating = Timed([&] {
             for (int day = 0; day < days; ++day) {
                 const ArchivedReport report = DayClosing(day, random);
+                if (trail) trail->Record(AuditAction::Zero, "1,2,3,4,5,6,7,8", "Total Sales");
                 closings.push_back(Timed([&] {
                     const auto numbers = store.ArchiveClosing(report);
                     if (const auto* error = std::get_if<FileError>(&numbers)) {

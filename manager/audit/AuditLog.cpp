@@ -141,18 +141,25 @@ std::variant<AuditEntry, FileError> AuditLog::Append(AuditEntry entry) const {
 }
 
 std::variant<std::string, FileError> AuditLog::NewestHash() const {
+    auto newest = Newest();
+    if (auto* error = std::get_if<FileError>(&newest)) return *error;
+    const auto& entry = std::get<std::optional<AuditEntry>>(newest);
+    return entry ? entry->Hash : AuditEntry::GenesisHash;
+}
+
+std::variant<std::optional<AuditEntry>, FileError> AuditLog::Newest() const {
     Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        if (errno == ENOENT) return AuditEntry::GenesisHash;
+        if (errno == ENOENT) return std::optional<AuditEntry>();
         return Error("cannot be read");
     }
     ::flock(file.get(), LOCK_SH);
     const auto tail = ReadTail(file.get());
     if (!tail) return Error("cannot be read");
-    if (tail->LastLine.empty()) return AuditEntry::GenesisHash;
-    const auto last = AuditEntry::Parse(tail->LastLine);
+    if (tail->LastLine.empty()) return std::optional<AuditEntry>();
+    auto last = AuditEntry::Parse(tail->LastLine);
     if (!last) return FileError{path_, 0, "its last line is no entry"};
-    return last->Hash;
+    return last;
 }
 
 std::variant<std::vector<AuditEntry>, FileError> AuditLog::Read() const {

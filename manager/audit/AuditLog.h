@@ -51,6 +51,8 @@ class AuditLog {
     std::variant<AuditEntry, FileError> Append(AuditEntry entry) const;
     // The hash of the newest entry; GenesisHash for a log not yet written.
     std::variant<std::string, FileError> NewestHash() const;
+    // The newest entry, or nothing for a log not yet written.
+    std::variant<std::optional<AuditEntry>, FileError> Newest() const;
 
     // Every line that holds an entry, oldest first.
     std::variant<std::vector<AuditEntry>, FileError> Read() const;

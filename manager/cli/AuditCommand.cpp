@@ -3,9 +3,11 @@
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
 #include "common/CsvText.h"
+#include "history/HistoryStore.h"
 
 #include <charconv>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -157,19 +159,60 @@ int List(const AuditLog& log, const AuditRequest& request, std::FILE* out, std::
     return ExitCode::Success;
 }
 
-int Verify(const AuditLog& log, const AuditRequest& request, std::FILE* out, std::FILE* err) {
+// The newest audit entry that the sales history beside the log recorded;
+// nothing when there is no history or it recorded none. A history that
+// cannot be read is said, and the chain is checked without it.
+std::optional<AuditMark> RecordedMark(const std::string& dataFolder, std::FILE* err) {
+    const std::string path = dataFolder + "history.sqlite";
+    if (!std::filesystem::exists(path)) return std::nullopt;
+    auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+    if (const auto* error = std::get_if<FileError>(&opened)) {
+        std::fprintf(err, "vemo: %s: the log is checked without it\n", error->Describe().c_str());
+        return std::nullopt;
+    }
+    auto mark = std::get<std::unique_ptr<HistoryStore>>(opened)->NewestAuditMark();
+    if (const auto* error = std::get_if<FileError>(&mark)) {
+        std::fprintf(err, "vemo: %s: the log is checked without it\n", error->Describe().c_str());
+        return std::nullopt;
+    }
+    return std::get<std::optional<AuditMark>>(mark);
+}
+
+int Verify(const AuditLog& log, const AuditRequest& request, const std::string& dataFolder,
+           std::FILE* out, std::FILE* err) {
     auto checked = log.Verify(request.newest);
     if (const auto* error = std::get_if<FileError>(&checked)) {
         std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
         return ExitCode::Usage;
     }
     const auto& verdict = std::get<AuditVerdict>(checked);
+    // The chain holds: it must also reach the newest entry the sales
+    // history recorded, which a log cut short (or written anew) does not.
+    const auto mark = verdict.Holds ? RecordedMark(dataFolder, err) : std::nullopt;
+    if (mark) {
+        auto again = log.Verify(mark->Hash);
+        const auto* reached = std::get_if<AuditVerdict>(&again);
+        if (reached && !reached->Holds) {
+            const bool shorter = reached->Entries < static_cast<std::size_t>(mark->Entries);
+            std::fprintf(err,
+                         "vemo: %s: %s entry %lld (%s, hash %s) that the sales history recorded "
+                         "on %s; the log holds %zu entries\n",
+                         log.Path().c_str(),
+                         shorter ? "cut short: it ends before" : "written anew: it lacks",
+                         static_cast<long long>(mark->Entries), mark->EntryTime.c_str(),
+                         mark->Hash.c_str(), mark->Recorded.c_str(), reached->Entries);
+            return ExitCode::Failed;
+        }
+    }
     if (!verdict.Holds) {
         std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeBreak(verdict).c_str());
         return ExitCode::Failed;
     }
     std::fprintf(out, "%s: %zu entries, the chain holds; newest %s\n", log.Path().c_str(),
                  verdict.Entries, verdict.NewestHash.c_str());
+    if (mark)
+        std::fprintf(out, "it reaches entry %lld that the sales history recorded on %s\n",
+                     static_cast<long long>(mark->Entries), mark->Recorded.c_str());
     return ExitCode::Success;
 }
 
@@ -184,5 +227,6 @@ int RunAudit(const std::vector<std::string>& words, const std::string& dataFolde
         return ExitCode::Usage;
     }
     const AuditLog log(dataFolder + AuditLog::FileName);
-    return request.verify ? Verify(log, request, out, err) : List(log, request, out, err);
+    return request.verify ? Verify(log, request, dataFolder, out, err)
+                          : List(log, request, out, err);
 }

@@ -24,11 +24,13 @@ const char AuditHelp[] =
     "hash covers the entry and the hash of the one before, so an entry changed\n"
     "or removed breaks it. With --newest HASH (a newest hash kept elsewhere,\n"
     "such as in the sales history) the log must reach that entry: a log cut\n"
-    "short is found so. The chain makes tampering evident, not impossible.\n"
+    "short is found so. It must also reach the newest entry that the sales\n"
+    "history (history.sqlite in the data folder) recorded as it archived a\n"
+    "report or closing. The chain makes tampering evident, not impossible.\n"
     "\n"
     "Exit status: 0 listed, or the chain holds; 1 the chain breaks (the first\n"
-    "entry that does not follow is named); 2 bad arguments or a log that cannot\n"
-    "be read.\n";
+    "entry that does not follow is named) or does not reach the entry recorded\n"
+    "elsewhere (named); 2 bad arguments or a log that cannot be read.\n";
 
 const char BackupUsage[] = "vemo [--data DIR] backup [--to FOLDER]\n"
                            "       vemo backup --verify ARCHIVE";

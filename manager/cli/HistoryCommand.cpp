@@ -7,6 +7,7 @@
 #include "history/ServerHistory.h"
 #include "startup/DataFolder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <map>
@@ -18,7 +19,7 @@ namespace {
 const char Usage[] =
     "usage: vemo [--data DIR] history KIND [--from DATE] [--to DATE] [--by day|week|month|year]\n"
     "            [--ecr N[,N...]] [--format text|csv|json] [--db URL] [--station NAME]\n"
-    "            [--top N | --bottom N]\n"
+    "            [--top N | --bottom N] [--compare]\n"
     "       vemo [--data DIR] history closing N --ecr E [--db URL] [--station NAME]\n"
     "       vemo [--data DIR] history import --journal FILE [--decimals D]\n"
     "       vemo [--data DIR] sync --to postgresql://...\n";
@@ -45,6 +46,11 @@ const char Help[] = "\n"
                     "  --station NAME   on a server, one station only (default: each apart)\n"
                     "  --top N          the first N rows only; articles come best sold first\n"
                     "  --bottom N       articles: the N worst sold of those sold at all\n"
+                    "  --compare        each row also with the same figures of the period\n"
+                    "                   before: with --by the day, week, month or year before\n"
+                    "                   the row's, cut alike; without it the span moved back\n"
+                    "                   by its own length. Columns prev_FIGURE for each\n"
+                    "                   figure, change_net (or change_amount) and its _pct\n"
                     "\n"
                     "history closing N --ecr E writes closing N of register E as its report\n"
                     "text, byte for byte as it was saved. history import adds the sales and\n"
@@ -60,6 +66,9 @@ struct Arguments {
     std::map<std::string, std::string> options;
     bool help = false;
 };
+
+// Options that stand alone, without a value.
+const char* const Flags[] = {"--compare"};
 
 const char* const ValueOptions[] = {"--data",     "--capture", "--from",  "--to",      "--by",
                                     "--ecr",      "--format",  "--db",    "--station", "--journal",
@@ -77,6 +86,12 @@ std::optional<Arguments> Split(const std::vector<std::string>& args, std::string
         const std::string& word = args[i];
         if (word == "--help" || word == "-h") {
             parsed.help = true;
+        } else if (std::find(std::begin(Flags), std::end(Flags), word) != std::end(Flags)) {
+            if (parsed.options.count(word)) {
+                error = word + " given twice";
+                return std::nullopt;
+            }
+            parsed.options[word] = "";
         } else if (word.rfind("--", 0) == 0) {
             if (!TakesValue(word)) {
                 error = "unknown option " + word;
@@ -198,7 +213,7 @@ class Command {
 
     int Query() {
         if (auto refused = OnlyOptions({"--from", "--to", "--by", "--ecr", "--format", "--db",
-                                        "--station", "--top", "--bottom"}))
+                                        "--station", "--top", "--bottom", "--compare"}))
             return *refused;
         HistoryQuery query;
         const auto kind = HistoryKindFromWord(args_.words[0]);
@@ -239,6 +254,11 @@ class Command {
             if (query.Kind != HistoryKind::Articles)
                 return UsageError("--bottom goes with articles");
             query.Bottom = true;
+        }
+        if (Has("--compare")) {
+            if (query.Kind == HistoryKind::Closings)
+                return UsageError("--compare does not go with closings");
+            query.Compare = true;
         }
         auto source = OpenSource(HistoryStore::Mode::Read);
         if (auto* error = std::get_if<std::string>(&source)) return Failure(*error);

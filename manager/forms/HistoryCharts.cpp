@@ -11,6 +11,7 @@ namespace {
 constexpr int MostBars = 20;
 const QColor BarColour(70, 110, 170);
 const QColor LineColour(200, 90, 40);
+const QColor PreviousColour(120, 160, 90);
 
 double Value(const std::optional<std::string>& text) {
     return text ? std::strtod(text->c_str(), nullptr) : 0.0;
@@ -37,32 +38,70 @@ void Frame(QPainter& painter, const QRectF& area, const QString& title) {
                      Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 
+// The column of the same figure of the period before, or -1.
+int PreviousColumn(const HistoryTable& table, int column) {
+    const std::string name = "prev_" + table.Columns[static_cast<std::size_t>(column)].Name;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        if (table.Columns[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
 void DrawTrend(QPainter& painter, const QRectF& area, const HistoryTable& table, int column) {
-    // One point per period, the rows of a period (registers, articles) added.
-    std::map<std::string, double> byPeriod;
-    for (const auto& row : table.Rows)
-        byPeriod[row[2].value_or("")] += Value(row[static_cast<std::size_t>(column)]);
+    // One point per period, the rows of a period (registers, articles) added;
+    // beside it the same of the period before, when the answer has it.
+    // A period with no figure of its own (one that only the period before
+    // has) is a gap in its line, not a zero.
+    struct Point {
+        double Now = 0, Before = 0;
+        bool HasNow = false, HasBefore = false;
+    };
+    const int previous = PreviousColumn(table, column);
+    std::map<std::string, Point> byPeriod;
+    for (const auto& row : table.Rows) {
+        auto& point = byPeriod[row[2].value_or("")];
+        const auto& now = row[static_cast<std::size_t>(column)];
+        point.Now += Value(now);
+        point.HasNow = point.HasNow || now.has_value();
+        if (previous < 0) continue;
+        const auto& before = row[static_cast<std::size_t>(previous)];
+        point.Before += Value(before);
+        point.HasBefore = point.HasBefore || before.has_value();
+    }
     Frame(painter, area,
-          QString("Trend: %1 by period").arg(QString::fromStdString(table.Columns[column].Name)));
+          QString("Trend: %1 by period%2")
+              .arg(QString::fromStdString(table.Columns[column].Name))
+              .arg(previous >= 0 ? " (dashed: the period before)" : ""));
     const QRectF plot = area.adjusted(area.width() * 0.02, area.height() * 0.15,
                                       -area.width() * 0.02, -area.height() * 0.12);
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     if (byPeriod.empty()) return;
     double largest = 0;
-    for (const auto& [period, value] : byPeriod)
-        largest = std::max(largest, std::abs(value));
+    for (const auto& [period, point] : byPeriod)
+        largest = std::max({largest, std::abs(point.Now), std::abs(point.Before)});
     const double step = byPeriod.size() > 1 ? plot.width() / double(byPeriod.size() - 1) : 0;
-    QPainterPath line;
-    int index = 0;
-    for (const auto& [period, value] : byPeriod) {
-        const QPointF point(plot.left() + step * index + (step == 0 ? plot.width() / 2 : 0),
-                            plot.bottom() - (largest > 0 ? plot.height() * value / largest : 0));
-        index ? line.lineTo(point) : line.moveTo(point);
-        painter.fillRect(QRectF(point.x() - 2, point.y() - 2, 4, 4), LineColour);
-        ++index;
+    auto pointOf = [&](int index, double value) {
+        return QPointF(plot.left() + step * index + (step == 0 ? plot.width() / 2 : 0),
+                       plot.bottom() - (largest > 0 ? plot.height() * value / largest : 0));
+    };
+    // The period before first, so that the period asked for is drawn over it.
+    for (const bool before : {true, false}) {
+        if (before && previous < 0) continue;
+        const QColor colour = before ? PreviousColour : LineColour;
+        QPainterPath line;
+        int index = 0;
+        bool joined = false;
+        for (const auto& [period, point] : byPeriod) {
+            const bool has = before ? point.HasBefore : point.HasNow;
+            const QPointF at = pointOf(index++, before ? point.Before : point.Now);
+            if (has) {
+                joined ? line.lineTo(at) : line.moveTo(at);
+                painter.fillRect(QRectF(at.x() - 2, at.y() - 2, 4, 4), colour);
+            }
+            joined = has;
+        }
+        painter.setPen(QPen(colour, 2, before ? Qt::DashLine : Qt::SolidLine));
+        painter.drawPath(line);
     }
-    painter.setPen(QPen(LineColour, 2));
-    painter.drawPath(line);
     painter.setPen(Qt::black);
     const QRectF under(plot.left(), plot.bottom(), plot.width(), area.bottom() - plot.bottom());
     painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter,

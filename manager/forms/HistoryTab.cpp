@@ -3,6 +3,10 @@
 #include "HistoryCharts.h"
 #include "history/HistoryOutput.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -11,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -18,6 +23,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +61,23 @@ HistoryTab::HistoryTab(Opener open, QWidget* parent) : QWidget(parent), open_(st
         edit->setCalendarPopup(true);
         edit->setDisplayFormat("yyyy-MM-dd");
     }
+    compare_ = new QCheckBox("Compare with previous period");
+    registers_ = new QToolButton;
+    registers_->setPopupMode(QToolButton::InstantPopup);
+    registerMenu_ = new QMenu(registers_);
+    registers_->setMenu(registerMenu_);
+    auto* all = registerMenu_->addAction("All registers");
+    all->setData(0);
+    all->setCheckable(true);
+    all->setChecked(true);
+    connect(all, &QAction::toggled, this, [this](bool checked) { Picked(0, checked); });
+    registers_->setText("All registers");
+    // The registers the history holds, as it holds them when the menu opens.
+    connect(registerMenu_, &QMenu::aboutToShow, this, [this] { FindRegisters(); });
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
+        compare_->setEnabled(static_cast<HistoryKind>(kind_->currentData().toInt()) !=
+                             HistoryKind::Closings);
+    });
     auto* ask = new QPushButton("Show");
     controls->addWidget(new QLabel("From"));
     controls->addWidget(from_);
@@ -63,6 +86,8 @@ HistoryTab::HistoryTab(Opener open, QWidget* parent) : QWidget(parent), open_(st
     controls->addWidget(kind_);
     controls->addWidget(new QLabel("by"));
     controls->addWidget(by_);
+    controls->addWidget(registers_);
+    controls->addWidget(compare_);
     controls->addWidget(ask);
     controls->addStretch(1);
     layout->addLayout(controls);
@@ -103,6 +128,8 @@ bool HistoryTab::Ask() {
     asked_.By = static_cast<HistoryGrouping>(by_->currentData().toInt());
     asked_.From = Iso(from_->date());
     asked_.To = Iso(to_->date());
+    asked_.Ecrs = PickedRegisters();
+    asked_.Compare = compare_->isEnabled() && compare_->isChecked();
     if (asked_.From > asked_.To) {
         message_->setText("The first day is after the last.");
         return false;
@@ -112,7 +139,9 @@ bool HistoryTab::Ask() {
         message_->setText(QString::fromStdString("No history: " + *error));
         return false;
     }
-    auto answer = RunHistoryQuery(*std::get<std::unique_ptr<HistorySource>>(opened), asked_);
+    auto& source = *std::get<std::unique_ptr<HistorySource>>(opened);
+    FindRegisters(source);
+    auto answer = RunHistoryQuery(source, asked_);
     if (auto* error = std::get_if<std::string>(&answer)) {
         message_->setText(QString::fromStdString("The history did not answer: " + *error));
         return false;
@@ -140,6 +169,63 @@ bool HistoryTab::Ask() {
     for (QPushButton* button : {saveCsv_, savePdf_, print_})
         button->setEnabled(true);
     return true;
+}
+
+void HistoryTab::FindRegisters() {
+    auto opened = open_();
+    if (auto* source = std::get_if<std::unique_ptr<HistorySource>>(&opened))
+        FindRegisters(**source);
+}
+
+void HistoryTab::FindRegisters(HistorySource& source) {
+    auto rows = source.Run("SELECT DISTINCT ecr FROM report_ecr ORDER BY ecr", {});
+    if (!std::holds_alternative<ResultRows>(rows)) return;
+    std::vector<int> held;
+    for (const auto& row : std::get<ResultRows>(rows))
+        if (row[0]) held.push_back(std::stoi(*row[0]));
+    const std::vector<int> picked = PickedRegisters();
+    for (QAction* action : registerMenu_->actions())
+        if (action->data().toInt() != 0) {
+            registerMenu_->removeAction(action);
+            action->deleteLater();
+        }
+    for (int ecr : held) {
+        auto* action = registerMenu_->addAction(QString("ECR %1").arg(ecr));
+        action->setData(ecr);
+        action->setCheckable(true);
+        action->setChecked(std::find(picked.begin(), picked.end(), ecr) != picked.end());
+        connect(action, &QAction::toggled, this,
+                [this, ecr](bool checked) { Picked(ecr, checked); });
+    }
+}
+
+std::vector<int> HistoryTab::PickedRegisters() const {
+    std::vector<int> picked;
+    for (const QAction* action : registerMenu_->actions())
+        if (action->data().toInt() != 0 && action->isChecked())
+            picked.push_back(action->data().toInt());
+    return picked;
+}
+
+void HistoryTab::Picked(int ecr, bool checked) {
+    // "All registers" and single ones exclude each other; none picked is all.
+    const QSignalBlocker blocker(registerMenu_);
+    QAction* all = nullptr;
+    for (QAction* action : registerMenu_->actions()) {
+        if (action->data().toInt() == 0) all = action;
+        const QSignalBlocker quiet(action);
+        if (ecr == 0 && checked && action->data().toInt() != 0) action->setChecked(false);
+    }
+    const std::vector<int> picked = PickedRegisters();
+    {
+        const QSignalBlocker quiet(all);
+        all->setChecked(picked.empty());
+    }
+    QStringList names;
+    for (int number : picked)
+        names << QString::number(number);
+    registers_->setText(picked.empty() ? QString("All registers")
+                                       : QString("ECR %1").arg(names.join(", ")));
 }
 
 std::optional<std::string> HistoryTab::SaveCsv(const std::string& path) const {

@@ -9,17 +9,23 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class HistoryChartWidget;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QPagedPaintDevice;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
-// "History": a period, what to ask and how to group it; the trend and bar
-// charts of the answer, its table, and Save as CSV, Save as PDF, Print.
+// "History": a period, what to ask and how to group it, the registers (all,
+// or those picked of the ones in the history) and whether to compare with
+// the period before; the trend and bar charts of the answer, its table, and
+// Save as CSV, Save as PDF, Print.
 class HistoryTab : public QWidget {
     Q_OBJECT
   public:
@@ -42,6 +48,16 @@ class HistoryTab : public QWidget {
     QComboBox* ByBox() const { return by_; }
     QDateEdit* FromEdit() const { return from_; }
     QDateEdit* ToEdit() const { return to_; }
+    QCheckBox* CompareBox() const { return compare_; }
+    // "All registers" (its data 0) and a checkable entry per register that
+    // the history holds (its data the register's number).
+    QToolButton* RegisterButton() const { return registers_; }
+    QMenu* RegisterMenu() const { return registerMenu_; }
+    // Reads which registers the history holds into the picker; those picked
+    // stay picked. Asking does it too.
+    void FindRegisters();
+    // The registers picked; none: all.
+    std::vector<int> PickedRegisters() const;
     QTableWidget* Grid() const { return grid_; }
     HistoryChartWidget* Charts() const { return charts_; }
     QLabel* Message() const { return message_; }
@@ -51,6 +67,8 @@ class HistoryTab : public QWidget {
     void ChooseCsv();
     void ChoosePdf();
     void Print();
+    void FindRegisters(HistorySource& source);
+    void Picked(int ecr, bool checked);
 
     Opener open_;
     HistoryQuery asked_;
@@ -59,6 +77,9 @@ class HistoryTab : public QWidget {
     QComboBox* by_ = nullptr;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
+    QCheckBox* compare_ = nullptr;
+    QToolButton* registers_ = nullptr;
+    QMenu* registerMenu_ = nullptr;
     QLabel* message_ = nullptr;
     HistoryChartWidget* charts_ = nullptr;
     QTableWidget* grid_ = nullptr;

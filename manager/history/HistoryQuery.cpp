@@ -1,5 +1,7 @@
 #include "history/HistoryQuery.h"
 
+#include "history/HistoryCompare.h"
+
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -201,8 +203,12 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
     auto rows = source.Run(sql, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     HistoryTable table;
-    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"closing", Type::Integer},
-                     {"time", Type::Text},    {"kind", Type::Text},   {"total", Type::Amount}};
+    table.Columns = {{"station", Type::Text, true},
+                     {"ecr", Type::Integer, true},
+                     {"closing", Type::Integer, true},
+                     {"time", Type::Text},
+                     {"kind", Type::Text},
+                     {"total", Type::Amount}};
     for (auto& row : std::get<ResultRows>(rows)) {
         int decimals = 0;
         std::from_chars(row[5]->data(), row[5]->data() + row[5]->size(), decimals);
@@ -217,9 +223,10 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
 // kind's columns) made ready to print.
 HistoryTable Answer(const KindSpec& spec, const ResultRows& rows) {
     HistoryTable table;
-    table.Columns = {{"station", Type::Text}, {"ecr", Type::Integer}, {"period", Type::Text}};
+    table.Columns = {
+        {"station", Type::Text, true}, {"ecr", Type::Integer, true}, {"period", Type::Text, true}};
     for (const Part& part : spec.Parts)
-        table.Columns.push_back({part.Name, part.Kind});
+        table.Columns.push_back({part.Name, part.Kind, part.Grouped});
     for (const auto& row : rows) {
         int decimals = 0;
         if (row[3]) std::from_chars(row[3]->data(), row[3]->data() + row[3]->size(), decimals);
@@ -254,69 +261,11 @@ bool IsLastDayOfMonth(const std::string& day) {
     return std::stoi(day.substr(8, 2)) == Lengths[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-// The shop's articles from the station's sums (see ArticleSums.cpp): months
-// wholly asked for from the month sums, the other days from the day sums,
-// and the bookings no sum holds yet, each part read by a range of an index.
-struct SumMarks {
-    std::string DayUpto = "0", DayCut, MonthUpto = "0", MonthCut;
-};
-
-// The parts of one station's answer: its sums and the bookings they do not
-// hold, each `SELECT station, period, code, name, qty, amount, decimals`.
-void StationParts(const std::string& station, bool onServer, const SumMarks& marks,
-                  const HistoryQuery& query, std::vector<std::string>& parts) {
-    const std::string from = Quoted(query.From), to = Quoted(query.To);
-    const char* periodColumn = PeriodColumn(query.By);
-    auto select = [&](const char* table) {
-        return "SELECT " + Quoted(station) + " AS station, " +
-               (periodColumn
-                    ? std::string(table) + "." + periodColumn
-                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
-               " AS period, ";
-    };
-    auto ofStation = [&](const char* table) {
-        return onServer ? std::string(" AND ") + table + ".station = " + Quoted(station)
-                        : std::string();
-    };
-    std::string firstFull = query.From.substr(0, 7), lastFull = query.To.substr(0, 7);
-    if (query.From.substr(8) != "01") firstFull = MonthAfter(firstFull, 1);
-    if (!IsLastDayOfMonth(query.To)) lastFull = MonthAfter(lastFull, -1);
-    if (!marks.MonthCut.empty() && lastFull >= marks.MonthCut)
-        lastFull = MonthAfter(marks.MonthCut, -1);
-    const bool byMonths = query.By != HistoryGrouping::Day && query.By != HistoryGrouping::Week &&
-                          !marks.MonthCut.empty() && firstFull <= lastFull;
-    const std::string sums = "code, name, qty, amount, decimals";
-    // The rows past a mark are few and found by their seq; SQLite, without
-    // statistics, would rather walk an index over the whole period, so it is
-    // told not to (a unary + hides a column from its indexes). The server
-    // weighs its own statistics.
-    const std::string byRowsOnly = onServer ? "" : "+";
-    if (byMonths) {
-        const std::string months = Quoted(firstFull) + " AND " + Quoted(lastFull);
-        parts.push_back(select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
-                        months + ofStation("m"));
-        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " + from +
-                        " AND d.day < " + Quoted(firstFull + "-01") + ofStation("d"));
-        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day >= " +
-                        Quoted(MonthAfter(lastFull, 1) + "-01") + " AND d.day <= " + to +
-                        ofStation("d"));
-        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.seq > " +
-                        marks.MonthUpto + " AND " + byRowsOnly + "d.month BETWEEN " + months +
-                        ofStation("d"));
-    } else {
-        parts.push_back(select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
-                        " AND " + to + ofStation("d"));
-    }
-    const std::string bookings =
-        "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
-        "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
-    parts.push_back(select("t") + bookings +
-                    "t.day >= " + (marks.DayCut > query.From ? Quoted(marks.DayCut) : from) +
-                    " AND t.day <= " + to + ofStation("t"));
-    const std::string day = byRowsOnly + "t.day";
-    parts.push_back(select("t") + bookings + "t.seq > " + marks.DayUpto + " AND " + day +
-                    " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
-                    Quoted(marks.DayCut) + ofStation("t"));
+// SQL of a row's period: the table's period column, or the span asked for.
+std::string PeriodSql(const HistoryQuery& query, const std::string& table) {
+    const char* column = PeriodColumn(query.By);
+    return column ? table + "." + column
+                  : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
 }
 
 // The months of the period wholly asked for and summed (before `cut`), or
@@ -333,107 +282,141 @@ std::optional<std::pair<std::string, std::string>> SummedMonths(const HistoryQue
     return std::pair{first, last};
 }
 
-// One station's part of the shop's PLUs: the month sums of the whole months
-// asked for, and the closings' rows the sums do not hold (other days, and
-// closings archived after the sums were made), each
-// `SELECT station, period, plu, code, name, qty, amount, decimals`.
-void PluParts(const std::string& station, bool onServer, const std::string& upto,
-              const std::string& cut, const HistoryQuery& query, std::vector<std::string>& parts) {
-    const char* periodColumn = PeriodColumn(query.By);
-    auto select = [&](const char* table) {
-        return "SELECT " + Quoted(station) + " AS station, " +
-               (periodColumn
-                    ? std::string(table) + "." + periodColumn
-                    : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To))) +
+// The last mark of each level of a station's sums (see ArticleSums.cpp):
+// after a mark (upto, cut) the sums hold every row with seq <= upto and a
+// period before cut.
+using SumMarks = std::map<std::string, std::pair<std::string, std::string>>;
+
+// One station's part of an answer from the sums: each part a
+// `SELECT station, period, <the kind's columns>, decimals` of the sums or of
+// the rows they do not hold yet, each read by a range of an index.
+struct StationSums {
+    const std::string& Station;
+    bool OnServer;
+    const SumMarks& Marks;
+    const HistoryQuery& Query;
+
+    std::string Select(const char* table) const {
+        return "SELECT " + Quoted(Station) + " AS station, " + PeriodSql(Query, table) +
                " AS period, ";
-    };
-    auto same = [&](const char* a, const char* b) {
-        return onServer ? std::string(" AND ") + a + ".station = " + b + ".station" : std::string();
-    };
-    const std::string ofStation = onServer ? " AND r.station = " + Quoted(station) : "";
+    }
+    std::string Of(const char* table) const {
+        return OnServer ? std::string(" AND ") + table + ".station = " + Quoted(Station)
+                        : std::string();
+    }
+    std::string Same(const char* a, const char* b) const {
+        return OnServer ? std::string(" AND ") + a + ".station = " + b + ".station" : std::string();
+    }
+    // (upto, cut) of a level; ("0", "") where there is none yet.
+    std::pair<std::string, std::string> Mark(const char* level) const {
+        const auto found = Marks.find(level);
+        return found == Marks.end() ? std::pair<std::string, std::string>{"0", ""} : found->second;
+    }
+    // The rows past a mark are few and found by their seq; SQLite, without
+    // statistics, would rather walk an index over the whole period, so it is
+    // told not to (a unary + hides a column from its indexes). The server
+    // weighs its own statistics.
+    std::string ByRowsOnly() const { return OnServer ? "" : "+"; }
+};
+
+// The shop's articles: months wholly asked for from the month sums, the
+// other days from the day sums, and the bookings no sum holds yet.
+void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
+    const HistoryQuery& query = s.Query;
+    const std::string from = Quoted(query.From), to = Quoted(query.To);
+    const auto [dayUpto, dayCut] = s.Mark("day");
+    const auto [monthUpto, monthCut] = s.Mark("month");
+    const std::string sums = "code, name, qty, amount, decimals";
+    if (const auto months = SummedMonths(query, monthCut)) {
+        const auto& [first, last] = *months;
+        const std::string between = Quoted(first) + " AND " + Quoted(last);
+        parts.push_back(s.Select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
+                        between + s.Of("m"));
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day >= " + from +
+                        " AND d.day < " + Quoted(first + "-01") + s.Of("d"));
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day >= " +
+                        Quoted(MonthAfter(last, 1) + "-01") + " AND d.day <= " + to + s.Of("d"));
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.seq > " + monthUpto +
+                        " AND " + s.ByRowsOnly() + "d.month BETWEEN " + between + s.Of("d"));
+    } else {
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
+                        " AND " + to + s.Of("d"));
+    }
+    const std::string bookings =
+        "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
+        "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
+    parts.push_back(s.Select("t") + bookings +
+                    "t.day >= " + (dayCut > query.From ? Quoted(dayCut) : from) +
+                    " AND t.day <= " + to + s.Of("t"));
+    const std::string day = s.ByRowsOnly() + "t.day";
+    parts.push_back(s.Select("t") + bookings + "t.seq > " + dayUpto + " AND " + day +
+                    " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
+                    Quoted(dayCut) + s.Of("t"));
+}
+
+// The shop's PLUs: the month sums of the whole months asked for, and the
+// closings' rows the sums do not hold (other days, and closings archived
+// after the sums were made).
+void PluParts(const StationSums& s, std::vector<std::string>& parts) {
+    const HistoryQuery& query = s.Query;
+    const auto [upto, cut] = s.Mark("plu");
     const std::string rows =
-        select("r") +
+        s.Select("r") +
         "p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r JOIN closing c ON "
         "c.report = r.seq" +
-        same("c", "r") + " JOIN plu p ON p.report = c.report AND p.ecr = c.ecr" + same("p", "c") +
-        " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + same("e", "c") + " WHERE ";
+        s.Same("c", "r") + " JOIN plu p ON p.report = c.report AND p.ecr = c.ecr" +
+        s.Same("p", "c") + " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" +
+        s.Same("e", "c") + " WHERE ";
     const std::string from = Quoted(query.From), to = Quoted(query.To);
     const auto months = SummedMonths(query, cut);
     if (!months) {
-        parts.push_back(rows + "r.day BETWEEN " + from + " AND " + to + ofStation);
+        parts.push_back(rows + "r.day BETWEEN " + from + " AND " + to + s.Of("r"));
         return;
     }
     const auto& [first, last] = *months;
-    parts.push_back(select("m") +
+    parts.push_back(s.Select("m") +
                     "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
                     "plu_month m WHERE m.month BETWEEN " +
-                    Quoted(first) + " AND " + Quoted(last) +
-                    (onServer ? " AND m.station = " + Quoted(station) : ""));
+                    Quoted(first) + " AND " + Quoted(last) + s.Of("m"));
     parts.push_back(rows + "r.day >= " + from + " AND r.day < " + Quoted(first + "-01") +
-                    ofStation);
+                    s.Of("r"));
     parts.push_back(rows + "r.day >= " + Quoted(MonthAfter(last, 1) + "-01") +
-                    " AND r.day <= " + to + ofStation);
+                    " AND r.day <= " + to + s.Of("r"));
     // Closings archived after the sums were made, found by their seq.
-    parts.push_back(rows + "c.seq > " + upto + " AND " + (onServer ? "" : "+") +
-                    "r.month BETWEEN " + Quoted(first) + " AND " + Quoted(last) + ofStation);
+    parts.push_back(rows + "c.seq > " + upto + " AND " + s.ByRowsOnly() + "r.month BETWEEN " +
+                    Quoted(first) + " AND " + Quoted(last) + s.Of("r"));
 }
 
-std::variant<HistoryTable, std::string> PluFromSums(HistorySource& source,
-                                                    const HistoryQuery& query) {
-    const bool onServer = source.HoldsStations();
-    std::map<std::string, std::pair<std::string, std::string>> stations; // upto, cut
-    if (onServer) {
-        auto known = source.Run(query.Station.empty()
-                                    ? "SELECT DISTINCT station FROM closing"
-                                    : "SELECT DISTINCT station FROM closing WHERE station = $1",
-                                query.Station.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{query.Station});
-        if (auto* error = std::get_if<std::string>(&known)) return *error;
-        for (const auto& row : std::get<ResultRows>(known))
-            stations[*row[0]] = {"0", ""};
-    } else {
-        stations[source.StationName()] = {"0", ""};
-    }
-    auto marks = source.Run(
-        onServer ? "SELECT station, upto, cut FROM sum_mark WHERE (station, seq) IN (SELECT "
-                   "station, max(seq) FROM sum_mark WHERE level = 'plu' GROUP BY station)"
-                 : "SELECT '', upto, cut FROM sum_mark WHERE seq IN (SELECT max(seq) FROM "
-                   "sum_mark WHERE level = 'plu')",
-        {});
-    if (auto* error = std::get_if<std::string>(&marks)) return *error;
-    for (const auto& row : std::get<ResultRows>(marks)) {
-        const auto found = stations.find(onServer ? *row[0] : source.StationName());
-        if (found != stations.end()) found->second = {*row[1], *row[2]};
-    }
-    std::vector<std::string> parts;
-    for (const auto& [station, mark] : stations)
-        PluParts(station, onServer, mark.first, mark.second, query, parts);
-    if (parts.empty()) return Answer(Spec(HistoryKind::Plu), {});
-    std::string sql = "SELECT station, NULL, period, max(decimals), plu, max(code), max(name), "
-                      "sum(qty), sum(amount) FROM (";
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        sql += (i ? " UNION ALL " : "") + parts[i];
-    sql += ") sums GROUP BY station, period, plu ORDER BY station, period, plu";
-    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
-    auto rows = source.Run(sql, {});
-    if (auto* error = std::get_if<std::string>(&rows)) return *error;
-    return Answer(Spec(HistoryKind::Plu), std::get<ResultRows>(rows));
-}
+// The kinds answered from the stations' sums for the whole shop.
+struct SumsSpec {
+    HistoryKind Kind;
+    const char* Stations; // the table that holds a row of each station that has any
+    const char* Columns;  // after station, register, period and decimals
+    const char* Key;      // a row per period and this
+    bool BestSoldFirst;   // rows by amount (or, with Bottom, worst first), else by key
+    void (*Parts)(const StationSums&, std::vector<std::string>&);
+};
 
-std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
-                                                         const HistoryQuery& query) {
+const SumsSpec SumsSpecs[] = {
+    {HistoryKind::Articles, "journal", "code, max(name), sum(qty), sum(amount)", "code", true,
+     ArticleParts},
+    {HistoryKind::Plu, "closing", "plu, max(code), max(name), sum(qty), sum(amount)", "plu", false,
+     PluParts},
+};
+
+std::variant<HistoryTable, std::string> FromSums(HistorySource& source, const HistoryQuery& query,
+                                                 const SumsSpec& spec) {
     const bool onServer = source.HoldsStations();
-    // Each station's last marks; a station whose bookings were never summed
-    // has none and is read from its bookings alone.
+    // Each station's last marks; a station whose rows were never summed has
+    // none and is read from its rows alone.
     std::map<std::string, SumMarks> stations;
     if (onServer) {
-        auto known = source.Run(query.Station.empty()
-                                    ? "SELECT DISTINCT station FROM journal"
-                                    : "SELECT DISTINCT station FROM journal WHERE station = $1",
-                                query.Station.empty() ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{query.Station});
-        if (auto* error = std::get_if<std::string>(&known)) return *error;
-        for (const auto& row : std::get<ResultRows>(known))
+        const std::string known = std::string("SELECT DISTINCT station FROM ") + spec.Stations;
+        auto rows = source.Run(query.Station.empty() ? known : known + " WHERE station = $1",
+                               query.Station.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{query.Station});
+        if (auto* error = std::get_if<std::string>(&rows)) return *error;
+        for (const auto& row : std::get<ResultRows>(rows))
             stations[*row[0]];
     } else {
         stations[source.StationName()];
@@ -447,24 +430,24 @@ std::variant<HistoryTable, std::string> ArticlesFromSums(HistorySource& source,
     if (auto* error = std::get_if<std::string>(&marks)) return *error;
     for (const auto& row : std::get<ResultRows>(marks)) {
         const auto found = stations.find(onServer ? *row[0] : source.StationName());
-        if (found == stations.end()) continue;
-        if (row[1] == "day") found->second.DayUpto = *row[2], found->second.DayCut = *row[3];
-        if (row[1] == "month") found->second.MonthUpto = *row[2], found->second.MonthCut = *row[3];
+        if (found != stations.end()) found->second[*row[1]] = {*row[2], *row[3]};
     }
     std::vector<std::string> parts;
     for (const auto& [station, stationMarks] : stations)
-        StationParts(station, onServer, stationMarks, query, parts);
-    if (parts.empty()) return Answer(Spec(HistoryKind::Articles), {});
-    std::string sql = "SELECT station, NULL, period, max(decimals), code, max(name), sum(qty), "
-                      "sum(amount) FROM (";
+        spec.Parts(StationSums{station, onServer, stationMarks, query}, parts);
+    if (parts.empty()) return Answer(Spec(spec.Kind), {});
+    std::string sql =
+        std::string("SELECT station, NULL, period, max(decimals), ") + spec.Columns + " FROM (";
     for (std::size_t i = 0; i < parts.size(); ++i)
         sql += (i ? " UNION ALL " : "") + parts[i];
-    sql += std::string(") sums GROUP BY station, period, code ORDER BY station, period, 8 ") +
-           (query.Bottom ? "ASC" : "DESC") + ", code";
+    sql += std::string(") sums GROUP BY station, period, ") + spec.Key +
+           " ORDER BY station, period, " +
+           (spec.BestSoldFirst ? std::string("8 ") + (query.Bottom ? "ASC" : "DESC") + ", " : "") +
+           spec.Key;
     if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(sql, {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
-    return Answer(Spec(HistoryKind::Articles), std::get<ResultRows>(rows));
+    return Answer(Spec(spec.Kind), std::get<ResultRows>(rows));
 }
 
 } // namespace
@@ -519,21 +502,20 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
 
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
+    if (query.Compare) return CompareWithPeriodBefore(source, query);
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
     // Each station sums its bookings for the shop; a register alone is read
     // from the bookings.
-    if (query.Kind == HistoryKind::Articles && query.Ecrs.empty())
-        return ArticlesFromSums(source, query);
-    if (query.Kind == HistoryKind::Plu && query.Ecrs.empty()) return PluFromSums(source, query);
+    if (query.Ecrs.empty())
+        for (const SumsSpec& sums : SumsSpecs)
+            if (sums.Kind == query.Kind) return FromSums(source, query, sums);
     const KindSpec& spec = Spec(query.Kind);
     // The bookings carry their own period columns; the figures of a closing
     // take those of their report.
     const char* dated = spec.FromBookings ? "t" : "r";
     const Frame frame = FrameOf(source, query, dated, "t.ecr", "t");
     const char* periodColumn = PeriodColumn(query.By);
-    const std::string period =
-        periodColumn ? std::string(dated) + "." + periodColumn
-                     : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
+    const std::string period = PeriodSql(query, dated);
     const std::string ecr = query.Ecrs.empty() ? "NULL" : "t.ecr";
     std::string select =
         "SELECT " + frame.Station + ", " + ecr + ", " + period + ", " + spec.Decimals;

@@ -32,12 +32,18 @@ struct HistoryQuery {
     // Articles worst sold first (with Top: the bottom sellers of the ones
     // sold at all).
     bool Bottom = false;
+    // Each row also with the same figures of the period before (see
+    // HistoryCompare.h).
+    bool Compare = false;
 };
 
 struct HistoryColumn {
-    enum class Type { Text, Integer, Amount, Quantity };
+    enum class Type { Text, Integer, Amount, Quantity, Percent };
     std::string Name;
     Type Kind = Type::Text;
+    // What tells the rows apart (station, register, period, the article, the
+    // department ...) rather than a figure of them.
+    bool Key = false;
 };
 
 // The answer: values ready to print ("12.50" for an amount of 1250 minor

@@ -103,6 +103,21 @@ const std::vector<Table> VersionOneTables = {
       {"decimals", Integer}}},
 };
 
+// Version 2: the audit log's newest entry (its hash, its number, which is
+// the count of entries, and its time) as the station found it when it
+// archived a report; `recorded` is when.
+const std::vector<Table> VersionTwoTables = {
+    {"audit_mark",
+     {{"hash", Text}, {"entries", Integer}, {"entry_time", Text}, {"recorded", Text}}},
+};
+
+// Every table of the archive proper, as the current version has them.
+const std::vector<Table> AllTables = [] {
+    std::vector<Table> tables = VersionOneTables;
+    tables.insert(tables.end(), VersionTwoTables.begin(), VersionTwoTables.end());
+    return tables;
+}();
+
 // A sum of the bookings of one article over a day (or a month), for the
 // whole shop. What the sums hold is told by the marks: after a mark (upto,
 // cut), every booking (day sum) with seq <= upto and day < cut is in them.
@@ -215,7 +230,7 @@ std::string ColumnList(const Table& table, const char* (*type)(ColumnType)) {
 } // namespace
 
 const std::vector<Table>& Tables() {
-    return VersionOneTables;
+    return AllTables;
 }
 
 const std::vector<Table>& StationSumTables() {
@@ -224,6 +239,10 @@ const std::vector<Table>& StationSumTables() {
 
 std::vector<std::string> SqliteMigration(int from) {
     std::vector<std::string> statements;
+    if (from == 1)
+        for (const Table& table : VersionTwoTables)
+            statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
+                                 ColumnList(table, SqliteType) + ")");
     if (from != 0) return statements;
     for (const auto* tables : {&VersionOneTables, &StationSums})
         for (const Table& table : *tables)
@@ -241,6 +260,11 @@ std::vector<std::string> SqliteMigration(int from) {
 
 std::vector<std::string> PostgresMigration(int from) {
     std::vector<std::string> statements;
+    if (from == 1)
+        for (const Table& table : VersionTwoTables)
+            statements.push_back("CREATE TABLE " + table.Name +
+                                 " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                                 ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
     if (from != 0) return statements;
     for (const auto* tables : {&VersionOneTables, &StationSums})
         for (const Table& table : *tables)

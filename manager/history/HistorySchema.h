@@ -11,7 +11,7 @@ namespace HistorySchema {
 
 // The version this program writes and reads; a file or server of a higher
 // version is refused, a lower one migrated up.
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 // SQLite's application_id of a history file: "VEMH".
 inline constexpr int ApplicationId = 0x56454D48;
 
@@ -28,7 +28,9 @@ struct Table {
 };
 
 // Every table of the current version that a server holds too, parents
-// before children.
+// before children. Version 2 added `audit_mark`: the audit log's newest
+// entry as the station saw it when it archived a report, so that a log cut
+// short after it is found (see HistoryStore::NewestAuditMark).
 const std::vector<Table>& Tables();
 
 // The stations' sums of their bookings by day and by month, that answer a

@@ -26,9 +26,11 @@ bool LooksLikeSqlite(const std::string& path, bool& empty) {
 
 } // namespace
 
-HistoryStore::HistoryStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+HistoryStore::HistoryStore(std::string path, sqlite3* db)
+    : path_(std::move(path)), db_(db), statements_(std::make_unique<SqliteStatementCache>(db)) {}
 
 HistoryStore::~HistoryStore() {
+    statements_.reset();
     sqlite3_close_v2(db_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FileError.h"
+#include "history/AuditMark.h"
 #include "history/HistoryRecords.h"
 #include "history/HistorySource.h"
 
@@ -11,6 +12,7 @@
 #include <variant>
 
 struct sqlite3;
+class SqliteStatementCache;
 
 // The station's sales history, "history.sqlite" in the data folder: every
 // report the station makes, every closing (a zeroed report, numbered per
@@ -32,6 +34,13 @@ class HistoryStore : public HistorySource {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     const std::string& Path() const { return path_; }
+
+    // Archiving a report or a closing also records, in the same commit, the
+    // newest entry of the audit log beside the file (audit.log in its
+    // folder) when it is new since the last record: the history is kept
+    // apart from the log and sent to the chain's server, so a log cut short
+    // after a recorded entry is found (vemo audit verify). A log that cannot
+    // be read is not recorded and stops no closing.
 
     // A report as it was read, not zeroed: its number in the archive.
     std::variant<int64_t, FileError> ArchiveReport(const ArchivedReport& report);
@@ -67,6 +76,9 @@ class HistoryStore : public HistorySource {
     // may too. A closing's commit never does.
     void Checkpoint();
 
+    // The audit log's newest entry that the history recorded, or nothing.
+    std::variant<std::optional<AuditMark>, FileError> NewestAuditMark();
+
     // The saved text of closing `closing` of register `ecr`, or nothing.
     std::variant<std::optional<std::string>, FileError> ClosingText(int ecr, int64_t closing);
 
@@ -94,11 +106,13 @@ class HistoryStore : public HistorySource {
     std::variant<std::vector<ClosingNumber>, FileError>
     InsertClosings(int64_t report, const std::vector<int>* only = nullptr);
     std::optional<FileError> Rollback(FileError error);
+    std::optional<FileError> MarkAuditLog();
     std::optional<FileError> UpdateArticleSums();
     std::optional<FileError> UpdatePluSums();
 
     std::string path_;
     sqlite3* db_;
+    std::unique_ptr<SqliteStatementCache> statements_;
     std::string station_;
     int64_t importBatch_ = 20000;
 };

@@ -15,6 +15,23 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
+struct CivilDate {
+    int64_t Year;
+    unsigned Month, Day;
+};
+
+CivilDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
 int64_t YearOfDays(int64_t z) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -85,4 +102,18 @@ std::string LocalStamp(std::time_t when) {
     std::string result(text, length);
     if (result.size() >= 5) result.insert(result.size() - 2, ":");
     return result;
+}
+
+std::optional<int64_t> DayNumber(std::string_view date) {
+    int year = 0, month = 0, day = 0;
+    if (!ReadDate(date, year, month, day)) return std::nullopt;
+    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+}
+
+std::string DateOfDayNumber(int64_t days) {
+    const CivilDate date = CivilFromDays(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.Year),
+                  date.Month, date.Day);
+    return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -26,3 +27,8 @@ std::string LocalStamp(std::time_t when);
 
 // Whether `text` is a date of the calendar written "YYYY-MM-DD".
 bool IsIsoDate(std::string_view text);
+
+// Days since 1970-01-01 of a date "YYYY-MM-DD", or nothing when it is none.
+std::optional<int64_t> DayNumber(std::string_view date);
+// The date "YYYY-MM-DD" of a day number, as DayNumber counts.
+std::string DateOfDayNumber(int64_t days);

@@ -1,11 +1,14 @@
 // Reports and closings into the archive: the report's row, each register's
 // figures beside it, and for a closing the registers' next numbers.
+#include "audit/AuditLog.h"
 #include "history/HistoryStore.h"
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -13,6 +16,84 @@ namespace {
 int64_t Whole(double value) {
     return std::llround(value);
 }
+
+// Rows of one table, written a batch at a time by one INSERT of many rows:
+// a closing's tens of thousands of PLU rows cost one statement run per batch
+// rather than per row. The statements are prepared once per store. Texts
+// are bound without a copy, so they must outlive the writer's Flush (the
+// report's own strings do; a temporary is refused at compile time).
+class RowWriter {
+  public:
+    static constexpr int Batch = 64;
+
+    RowWriter(SqliteStatementCache& statements, const char* table,
+              std::initializer_list<const char*> columns)
+        : statements_(statements), table_(table), columns_(columns) {}
+
+    template <typename... Values> bool Row(Values&&... values) {
+        static_assert(sizeof...(Values) > 0);
+        (Add(std::forward<Values>(values)), ...);
+        ++rows_;
+        return rows_ < Batch || Flush();
+    }
+
+    // Writes the rows gathered; false when SQLite refused them.
+    bool Flush() {
+        if (rows_ == 0) return true;
+        // A whole batch's statement is looked up once per writer; the last,
+        // shorter batch has one of its own.
+        if (rows_ == Batch && !full_) full_ = statements_.Get(Sql(Batch));
+        SqliteStatement* statement = rows_ == Batch ? full_ : statements_.Get(Sql(rows_));
+        bool done = statement != nullptr;
+        if (done) {
+            int index = 0;
+            for (const Value& value : values_) {
+                ++index;
+                if (value.IsText)
+                    statement->BindUncopied(index, value.Text);
+                else
+                    statement->Bind(index, value.Integer);
+            }
+            done = statement->Step() == SQLITE_DONE;
+            statement->Rewind();
+        }
+        values_.clear();
+        rows_ = 0;
+        return done;
+    }
+
+  private:
+    struct Value {
+        bool IsText = false;
+        int64_t Integer = 0;
+        std::string_view Text;
+    };
+    void Add(int64_t value) { values_.push_back({false, value, {}}); }
+    void Add(int value) { values_.push_back({false, value, {}}); }
+    void Add(const std::string& text) { values_.push_back({true, 0, text}); }
+    void Add(std::string&&) = delete;
+
+    std::string Sql(int rows) const {
+        std::string names, places;
+        int index = 0;
+        for (const char* column : columns_)
+            names += (names.empty() ? "" : ", ") + std::string(column);
+        for (int row = 0; row < rows; ++row) {
+            places += row ? ", (" : "(";
+            for (std::size_t c = 0; c < columns_.size(); ++c)
+                places += (c ? ", $" : "$") + std::to_string(++index);
+            places += ")";
+        }
+        return "INSERT INTO " + table_ + " (" + names + ") VALUES " + places;
+    }
+
+    SqliteStatementCache& statements_;
+    std::string table_;
+    std::vector<const char*> columns_;
+    std::vector<Value> values_;
+    int rows_ = 0;
+    SqliteStatement* full_ = nullptr;
+};
 
 // An insert of one row whose values are all bound in order.
 class Insert {
@@ -90,21 +171,21 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
         if (row.Step() != SQLITE_DONE) return Error("the report could not be archived");
     }
     const int64_t seq = sqlite3_last_insert_rowid(db_);
-    Insert ecrRow(db_, "report_ecr", {"report", "ecr", "name", "decimals"});
-    Insert totals(db_, "totals",
-                  {"report", "ecr", "gross", "net", "discount_count", "discounts", "markup_count",
-                   "markups", "void_count", "voids", "refund_count", "refunds", "loan", "pickup",
-                   "cash_count", "cash"});
-    Insert tender(db_, "tender",
-                  {"report", "ecr", "tender", "label", "decimals", "count", "amount"});
-    Insert hour(db_, "hour", {"report", "ecr", "hour", "receipts", "amount"});
-    Insert plu(db_, "plu", {"report", "ecr", "plu", "code", "name", "dept", "qty", "amount"});
-    Insert department(db_, "department", {"report", "ecr", "dept", "name", "count", "amount"});
-    Insert cashier(
-        db_, "cashier",
+    SqliteStatementCache& cache = *statements_;
+    RowWriter ecrRow(cache, "report_ecr", {"report", "ecr", "name", "decimals"});
+    RowWriter totals(cache, "totals",
+                     {"report", "ecr", "gross", "net", "discount_count", "discounts",
+                      "markup_count", "markups", "void_count", "voids", "refund_count", "refunds",
+                      "loan", "pickup", "cash_count", "cash"});
+    RowWriter tender(cache, "tender",
+                     {"report", "ecr", "tender", "label", "decimals", "count", "amount"});
+    RowWriter hour(cache, "hour", {"report", "ecr", "hour", "receipts", "amount"});
+    RowWriter plu(cache, "plu", {"report", "ecr", "plu", "code", "name", "dept", "qty", "amount"});
+    RowWriter department(cache, "department", {"report", "ecr", "dept", "name", "count", "amount"});
+    RowWriter cashier(
+        cache, "cashier",
         {"report", "ecr", "cashier", "name", "gross", "negative", "net", "loan", "pickup", "cash"});
-    bool written = ecrRow.Prepared() && totals.Prepared() && tender.Prepared() && hour.Prepared() &&
-                   plu.Prepared() && department.Prepared() && cashier.Prepared();
+    bool written = true;
     for (const EcrFigures& ecr : report.Registers) {
         if (!written) break;
         written = ecrRow.Row(seq, ecr.Ecr, ecr.Name, ecr.AmountDecimals);
@@ -136,6 +217,8 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
                                              Whole(c.Negative), Whole(c.Net), Whole(c.Loan),
                                              Whole(c.Pickup), Whole(c.Cash));
     }
+    for (RowWriter* writer : {&ecrRow, &totals, &tender, &hour, &plu, &department, &cashier})
+        written = written && writer->Flush();
     if (!written) return Error("the report could not be archived");
     return seq;
 }
@@ -180,10 +263,50 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
     return numbers;
 }
 
+std::optional<FileError> HistoryStore::MarkAuditLog() {
+    const AuditLog log((std::filesystem::path(path_).parent_path() / AuditLog::FileName).string());
+    auto newest = log.Newest();
+    const auto* entry = std::get_if<std::optional<AuditEntry>>(&newest);
+    if (!entry || !*entry) return std::nullopt;
+    SqliteStatement* last =
+        statements_->Get("SELECT hash FROM audit_mark ORDER BY seq DESC LIMIT 1");
+    if (!last) return Error("the audit log's newest entry could not be recorded");
+    const int step = last->Step();
+    const bool known = step == SQLITE_ROW && last->Text(0) == (*entry)->Hash;
+    last->Reset();
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        return Error("the audit log's newest entry could not be recorded");
+    if (known) return std::nullopt;
+    SqliteStatement* insert = statements_->Get(
+        "INSERT INTO audit_mark (hash, entries, entry_time, recorded) VALUES ($1, $2, $3, $4)");
+    if (!insert) return Error("the audit log's newest entry could not be recorded");
+    const std::string recorded = LocalStamp(std::time(nullptr));
+    insert->Bind(1, std::string_view((*entry)->Hash));
+    insert->Bind(2, static_cast<int64_t>((*entry)->Sequence));
+    insert->Bind(3, std::string_view((*entry)->Time));
+    insert->Bind(4, std::string_view(recorded));
+    const bool done = insert->Step() == SQLITE_DONE;
+    insert->Reset();
+    if (!done) return Error("the audit log's newest entry could not be recorded");
+    return std::nullopt;
+}
+
+std::variant<std::optional<AuditMark>, FileError> HistoryStore::NewestAuditMark() {
+    SqliteStatement statement(db_, "SELECT hash, entries, entry_time, recorded FROM audit_mark "
+                                   "ORDER BY seq DESC LIMIT 1");
+    if (!statement.Prepared()) return Error("the history could not be read");
+    const int step = statement.Step();
+    if (step == SQLITE_DONE) return std::optional<AuditMark>();
+    if (step != SQLITE_ROW) return Error("the history could not be read");
+    return std::optional(
+        AuditMark{statement.Text(0), statement.Integer(1), statement.Text(2), statement.Text(3)});
+}
+
 std::variant<int64_t, FileError> HistoryStore::ArchiveReport(const ArchivedReport& report) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
     auto seq = InsertReport(report);
     if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return seq;
 }
@@ -195,6 +318,7 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     if (auto* error = std::get_if<FileError>(&seq)) return *Rollback(*error);
     auto numbers = InsertClosings(std::get<int64_t>(seq));
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return numbers;
 }
@@ -212,6 +336,7 @@ std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::ArchiveClosing
     if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
     auto numbers = InsertClosings(report);
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
     return numbers;
 }

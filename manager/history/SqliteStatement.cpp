@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
-SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
-        SQLITE_OK)
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql, bool persistent) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                           persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement_,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement_);
         statement_ = nullptr;
+    }
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -21,6 +24,10 @@ void SqliteStatement::Bind(int index, std::string_view text) {
                       SQLITE_TRANSIENT);
 }
 
+void SqliteStatement::BindUncopied(int index, std::string_view text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
 void SqliteStatement::BindBlob(int index, std::string_view bytes) {
     sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
                       SQLITE_TRANSIENT);
@@ -33,6 +40,10 @@ int SqliteStatement::Step() {
 void SqliteStatement::Reset() {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
+}
+
+void SqliteStatement::Rewind() {
+    sqlite3_reset(statement_);
 }
 
 int64_t SqliteStatement::Integer(int column) const {
@@ -52,4 +63,19 @@ bool SqliteStatement::IsNull(int column) const {
 
 int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(statement_);
+}
+
+SqliteStatement* SqliteStatementCache::Get(const std::string& sql) {
+    auto& statement = statements_[sql];
+    if (!statement) {
+        auto made = std::make_unique<SqliteStatement>(db_, sql, true);
+        if (!made->Prepared()) {
+            statements_.erase(sql);
+            return nullptr;
+        }
+        statement = std::move(made);
+    } else {
+        statement->Reset();
+    }
+    return statement.get();
 }

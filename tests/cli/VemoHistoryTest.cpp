@@ -1,9 +1,12 @@
 // `vemo history` run as a script runs it, over a history file made here.
 #include "TempFolder.h"
 #include "VemoProcess.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryStore.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -85,6 +88,26 @@ TEST_F(VemoHistory, ClosingsAsJsonAndTheShopAsText) {
         << outcome.out;
 }
 
+TEST_F(VemoHistory, CompareAddsThePeriodBeforeInEachForm) {
+    auto outcome = Vemo({"history", "totals", "--from", "2026-12-12", "--to", "2026-12-12",
+                         "--compare", "--format", "csv"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(outcome.out.find("cash,prev_gross")),
+              "cash,prev_gross,prev_net,prev_discount_count,prev_discounts,prev_markup_count,"
+              "prev_markups,prev_void_count,prev_voids,prev_refund_count,prev_refunds,prev_loan,"
+              "prev_pickup,prev_cash_count,prev_cash,change_net,change_net_pct\r\n"
+              "shop-1,,2026-12-12,30.30,30.10,2,0.20,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00,"
+              "30.30,30.10,2,0.20,0,0.00,0,0.00,0,0.00,0.00,0.00,0,0.00,0.00,0.0\r\n")
+        << outcome.out;
+    outcome = Vemo({"history", "totals", "--from", "2026-12-12", "--to", "2026-12-12", "--by",
+                    "day", "--ecr", "1", "--compare", "--format", "json"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"net\": 10.05, "), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"prev_net\": 10.05, "), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"change_net\": 0.00, \"change_net_pct\": 0.0}"), std::string::npos)
+        << outcome.out;
+}
+
 TEST_F(VemoHistory, APeriodWithoutItsFirstDayIsItsLastDayAlone) {
     const auto outcome = Vemo({"history", "closings", "--to", "2026-12-11", "--format", "csv"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -119,6 +142,9 @@ TEST_F(VemoHistory, ABadQuestionIsAUsageError) {
         {{"history", "totals", "--bottom", "3"}, "--bottom goes with articles"},
         {{"history", "articles", "--top", "3", "--bottom", "3"}, "--top or --bottom, not both"},
         {{"sync"}, "sync needs --to postgresql://"},
+        {{"history", "closings", "--compare"}, "--compare does not go with closings"},
+        {{"history", "totals", "--compare", "--compare"}, "--compare given twice"},
+        {{"sync", "--to", "postgresql://", "--compare"}, "--compare does not go with sync"},
     };
     for (const auto& [args, message] : cases) {
         const auto outcome = Vemo(args);
@@ -134,6 +160,50 @@ TEST_F(VemoHistory, AFileThatIsNotAHistoryIsNamed) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err,
               "vemo: " + folder.File("other.sqlite") + ": not a history file of this program\n");
+}
+
+// The audit log checked against the newest entry the sales history
+// recorded when it archived a closing: a log cut short after it, or written
+// anew without it, is found and named.
+TEST_F(VemoHistory, AuditVerifyFindsALogCutShortAfterTheEntryTheHistoryRecorded) {
+    std::string recorded;
+    {
+        AuditTrail trail(folder.Dir(), "window");
+        for (const char* details : {"closing 1", "closing 2", "closing 3"})
+            ASSERT_TRUE(trail.Record(AuditAction::Zero, "1", details));
+        recorded = std::get<std::string>(trail.Log().NewestHash());
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop-1");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        Close(*std::get<std::unique_ptr<HistoryStore>>(opened), "2026-12-13 20:00", {1}, "z\r\n");
+    }
+    const std::string whole = folder.Read("audit.log");
+    auto outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("it reaches entry 3 that the sales history recorded on 20"),
+              std::string::npos)
+        << outcome.out;
+
+    folder.Write("audit.log", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1));
+    outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("cut short: it ends before entry 3 ("), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("hash " + recorded + ") that the sales history recorded on"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("the log holds 2 entries"), std::string::npos) << outcome.err;
+
+    // A chain made anew, as long, that does not hold the recorded entry.
+    std::filesystem::remove(folder.File("audit.log"));
+    {
+        AuditTrail trail(folder.Dir(), "vemo");
+        for (const char* details : {"a", "b", "c"})
+            ASSERT_TRUE(trail.Record(AuditAction::Zero, "1", details));
+    }
+    outcome = Vemo({"audit", "verify"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("written anew: it lacks entry 3"), std::string::npos) << outcome.err;
 }
 
 } // namespace

@@ -8,13 +8,17 @@
 #include "history/HistoryOutput.h"
 #include "history/HistoryStore.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +74,10 @@ class HistoryTabTest : public ::testing::Test {
     TempFolder folder;
 };
 
-// Pixels of the bars' and the trend's colours in a drawing of the charts.
-int ChartPixels(const HistoryTable& table) {
+// Pixels of the given colours in a drawing of the charts: by default the
+// bars' and the trend's.
+int ChartPixels(const HistoryTable& table,
+                std::vector<QColor> colours = {QColor(70, 110, 170), QColor(200, 90, 40)}) {
     QImage image(600, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -81,7 +87,7 @@ int ChartPixels(const HistoryTable& table) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c == QColor(70, 110, 170) || c == QColor(200, 90, 40)) ++coloured;
+            if (std::find(colours.begin(), colours.end(), c) != colours.end()) ++coloured;
         }
     return coloured;
 }
@@ -114,6 +120,90 @@ TEST_F(HistoryTabTest, SavesWhatItShowsAsCsvAndPdf) {
     const QString text = PdfPageTexts(QString::fromStdString(folder.File("month.pdf"))).join("\n");
     EXPECT_TRUE(text.contains("2026-12")) << text.toStdString();
     EXPECT_TRUE(text.contains("1080.00")) << text.toStdString(); // 3000 x (11 + 12 + 13)
+}
+
+// The column of the header named `name`, or -1.
+int ColumnNamed(QTableWidget* grid, const QString& name) {
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c)->text() == name) return c;
+    return -1;
+}
+
+TEST_F(HistoryTabTest, ComparesWithThePeriodBeforeInTheTableAndTheTrend) {
+    const QColor previous(120, 160, 90);
+    HistoryTab tab(Opener());
+    AskFor(tab, HistoryKind::Totals, HistoryGrouping::Day);
+    ASSERT_TRUE(tab.Ask());
+    EXPECT_EQ(ColumnNamed(tab.Grid(), "prev_net"), -1);
+    EXPECT_EQ(ChartPixels(tab.Answer(), {previous}), 0);
+
+    tab.CompareBox()->setChecked(true);
+    ASSERT_TRUE(tab.Ask()) << tab.Message()->text().toStdString();
+    const int prevNet = ColumnNamed(tab.Grid(), "prev_net");
+    const int change = ColumnNamed(tab.Grid(), "change_net_pct");
+    ASSERT_GE(prevNet, 0);
+    ASSERT_GE(change, 0);
+    // The 11th to the 13th, and the 14th that only the day before has.
+    ASSERT_EQ(tab.Grid()->rowCount(), 4);
+    EXPECT_EQ(tab.Grid()->item(1, 2)->text(), "2026-12-12");
+    EXPECT_EQ(tab.Grid()->item(1, 4)->text(), "360.00");
+    EXPECT_EQ(tab.Grid()->item(1, prevNet)->text(), "330.00");
+    EXPECT_EQ(tab.Grid()->item(1, change)->text(), "9.1");
+    EXPECT_EQ(tab.Grid()->item(3, 4)->text(), "");
+    EXPECT_GT(ChartPixels(tab.Answer(), {previous}), 20);
+    EXPECT_EQ(ChartedColumn(tab.Answer()), 4);
+
+    // The closings have no period before: the box does not apply to them.
+    tab.KindBox()->setCurrentIndex(
+        tab.KindBox()->findData(static_cast<int>(HistoryKind::Closings)));
+    EXPECT_FALSE(tab.CompareBox()->isEnabled());
+    ASSERT_TRUE(tab.Ask()) << tab.Message()->text().toStdString();
+    EXPECT_EQ(tab.Grid()->rowCount(), 6);
+}
+
+QAction* Entry(HistoryTab& tab, int ecr) {
+    for (QAction* action : tab.RegisterMenu()->actions())
+        if (action->data().toInt() == ecr) return action;
+    return nullptr;
+}
+
+TEST_F(HistoryTabTest, PicksOfTheRegistersTheHistoryHolds) {
+    HistoryTab tab(Opener());
+    tab.FindRegisters();
+    QStringList entries;
+    for (QAction* action : tab.RegisterMenu()->actions())
+        entries << action->text() + (action->isChecked() ? "*" : "");
+    EXPECT_EQ(entries, (QStringList{"All registers*", "ECR 1", "ECR 2"}));
+    AskFor(tab, HistoryKind::Totals, HistoryGrouping::Day);
+
+    Entry(tab, 2)->setChecked(true);
+    EXPECT_FALSE(Entry(tab, 0)->isChecked());
+    EXPECT_EQ(tab.RegisterButton()->text(), "ECR 2");
+    ASSERT_TRUE(tab.Ask());
+    ASSERT_EQ(tab.Grid()->rowCount(), 3);
+    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "2");
+    EXPECT_EQ(tab.Grid()->item(0, 4)->text(), "220.00"); // 2 x 1000 x 11
+
+    Entry(tab, 1)->setChecked(true);
+    ASSERT_TRUE(tab.Ask());
+    EXPECT_EQ(tab.Grid()->rowCount(), 6);
+    EXPECT_EQ(tab.RegisterButton()->text(), "ECR 1, 2");
+    // Asking reads the registers again and keeps the picks.
+    EXPECT_TRUE(Entry(tab, 1)->isChecked());
+    EXPECT_TRUE(Entry(tab, 2)->isChecked());
+
+    // All registers again: the shop, one row a day.
+    Entry(tab, 0)->setChecked(true);
+    EXPECT_FALSE(Entry(tab, 1)->isChecked());
+    EXPECT_FALSE(Entry(tab, 2)->isChecked());
+    ASSERT_TRUE(tab.Ask());
+    ASSERT_EQ(tab.Grid()->rowCount(), 3);
+    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "");
+    EXPECT_EQ(tab.RegisterButton()->text(), "All registers");
+    // Taking the last one off is all registers too.
+    Entry(tab, 1)->setChecked(true);
+    Entry(tab, 1)->setChecked(false);
+    EXPECT_TRUE(Entry(tab, 0)->isChecked());
 }
 
 TEST_F(HistoryTabTest, SaysWhyThereIsNoAnswer) {

@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "history/HistorySchema.h"
 
 #include <csignal>
 #include <filesystem>
@@ -130,6 +131,35 @@ TEST_F(HistoryFixture, FiguresAreKeptPerRegisterAsParsed) {
               "plu 2026-12-13 2026-W50 7");
 }
 
+// A closing's rows go in by batches: a register's rows that cross batches,
+// and a last batch that is not full, keep every value and their order.
+TEST_F(HistoryFixture, ManyRowsKeepEveryValueInTheirOrder) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport report = Totals("2026-12-13 20:00", {3, 5});
+    std::string expected;
+    for (auto& figures : report.Registers)
+        for (int p = 1; p <= 150; ++p) {
+            figures.Plus.push_back({p, std::to_string(4000000 + p), "ART" + std::to_string(p),
+                                    1 + p % 16, 0.001 * p, 1.0 * p * figures.Ecr});
+            expected += (expected.empty() ? "" : " ") + std::to_string(figures.Ecr) + ":" +
+                        std::to_string(p) + ":" + std::to_string(4000000 + p) + ":ART" +
+                        std::to_string(p) + ":" + std::to_string(p) + ":" +
+                        std::to_string(p * figures.Ecr);
+        }
+    Closed(*store, report);
+    EXPECT_EQ(One(*store,
+                  "SELECT group_concat(ecr || ':' || plu || ':' || code || ':' || name || "
+                  "':' || qty || ':' || amount, ' ') FROM (SELECT * FROM plu ORDER BY seq)"),
+              expected);
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM hour"), "48");
+    // The next closing reuses the prepared statements with its own values.
+    Closed(*store, Totals("2026-12-14 20:00", {5}));
+    EXPECT_EQ(One(*store, "SELECT group_concat(ecr || ':' || net, ' ') FROM "
+                          "(SELECT * FROM totals ORDER BY seq)"),
+              "3:3000 5:5000 5:5000");
+}
+
 struct RefusedCase {
     const char* what;
     std::function<void(HistoryFixture&, const std::string&)> make;
@@ -161,7 +191,8 @@ void OtherProgram(HistoryFixture&, const std::string& path) {
 
 void Newer(HistoryFixture& f, const std::string& path) {
     f.OpenStore();
-    RawSql(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=2");
+    RawSql(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=" +
+                     std::to_string(HistorySchema::Version + 1));
 }
 
 void Damaged(HistoryFixture& f, const std::string& path) {

@@ -4,6 +4,7 @@
 #include "history/ServerHistory.h"
 #include "HistoryFixture.h"
 #include "VemoProcess.h"
+#include "audit/AuditTrail.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySchema.h"
 
@@ -204,23 +205,26 @@ TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
         for (auto by : {HistoryGrouping::Whole, HistoryGrouping::Day, HistoryGrouping::Week,
                         HistoryGrouping::Month})
             for (const std::vector<int>& ecrs : {std::vector<int>{}, std::vector<int>{1, 3}})
-                for (const auto& [from, to] : {std::pair{"2026-12-01", "2026-12-02"},
-                                               std::pair{"2026-11-01", "2026-12-31"}}) {
-                    HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
-                    query.Ecrs = ecrs;
-                    auto local = RunHistoryQuery(*store, query);
-                    query.Station = "north";
-                    auto remote = RunHistoryQuery(*server, query);
-                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
-                        << std::get<std::string>(local);
-                    ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
-                        << std::get<std::string>(remote);
-                    EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
-                    EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
-                              std::get<HistoryTable>(local).Rows)
-                        << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by) << " ecrs "
-                        << ecrs.size();
-                }
+                for (const auto& [from, to] :
+                     {std::pair{"2026-12-01", "2026-12-02"}, std::pair{"2026-11-01", "2026-12-31"}})
+                    for (bool compare : {false, true}) {
+                        HistoryQuery query = Question(static_cast<HistoryKind>(kind), from, to, by);
+                        query.Ecrs = ecrs;
+                        // The period before, on the server as on the station.
+                        query.Compare = compare && query.Kind != HistoryKind::Closings;
+                        auto local = RunHistoryQuery(*store, query);
+                        query.Station = "north";
+                        auto remote = RunHistoryQuery(*server, query);
+                        ASSERT_TRUE(std::holds_alternative<HistoryTable>(local))
+                            << std::get<std::string>(local);
+                        ASSERT_TRUE(std::holds_alternative<HistoryTable>(remote))
+                            << std::get<std::string>(remote);
+                        EXPECT_FALSE(std::get<HistoryTable>(local).Rows.empty()) << kind;
+                        EXPECT_EQ(std::get<HistoryTable>(remote).Rows,
+                                  std::get<HistoryTable>(local).Rows)
+                            << HistoryKindWord(query.Kind) << " by " << static_cast<int>(by)
+                            << " ecrs " << ecrs.size() << " compare " << query.Compare;
+                    }
 }
 
 TEST_F(ServerFixture, TwoStationsSideBySide) {
@@ -247,11 +251,50 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     EXPECT_EQ(both.Rows[0][4], "10.00");
     EXPECT_EQ(both.Rows[1][0], "south");
     EXPECT_EQ(both.Rows[1][4], "30.00");
+    // The day after against it: each station's own day before.
+    query.From = query.To = "2026-12-02";
+    query.Compare = true;
+    const auto after = std::get<HistoryTable>(RunHistoryQuery(*server, query));
+    ASSERT_EQ(after.Rows.size(), 2u);
+    const std::size_t prevNet = 3 + 14 + 1; // after the 14 figures, their prev_gross
+    ASSERT_EQ(after.Columns[prevNet].Name, "prev_net");
+    EXPECT_EQ(after.Rows[0][0], "north");
+    EXPECT_EQ(after.Rows[0][4], std::nullopt);
+    EXPECT_EQ(after.Rows[0][prevNet], "10.00");
+    EXPECT_EQ(after.Rows[1][0], "south");
+    EXPECT_EQ(after.Rows[1][prevNet], "30.00");
+}
+
+// The audit log's newest entry that the station recorded goes to the
+// server with the rest, so that the chain's office holds it apart from the
+// station.
+TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
+    AuditTrail trail(folder.Dir(), "window");
+    ASSERT_TRUE(trail.Record(AuditAction::Zero, "1,2", "Total Sales, closing 1"));
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-01 20:00", {1, 2}))));
+    ASSERT_TRUE(trail.Record(AuditAction::Zero, "1,2", "Total Sales, closing 2"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-02 20:00", {1, 2}))));
+    auto server = Server();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    auto rows = server->Run("SELECT hash, entries FROM audit_mark WHERE station = $1 ORDER BY "
+                            "seq DESC LIMIT 1",
+                            {"north"});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
+    ASSERT_EQ(std::get<ResultRows>(rows).size(), 1u);
+    EXPECT_EQ(std::get<ResultRows>(rows)[0][0], std::get<std::string>(trail.Log().NewestHash()));
+    EXPECT_EQ(std::get<ResultRows>(rows)[0][1], "2");
+    ExpectSame(*store, *server);
 }
 
 TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
     ASSERT_TRUE(Server());
-    for (const char* version : {"2", "0"}) {
+    // A server made by the first version, or by a later one than this.
+    for (const char* version : {"1", "3"}) {
         ASSERT_EQ(Psql(std::string("UPDATE history_meta SET value = '") + version + "'", database),
                   0);
         for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
@@ -259,8 +302,8 @@ TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
             ASSERT_TRUE(std::holds_alternative<std::string>(refused));
             EXPECT_EQ(std::get<std::string>(refused),
                       std::string("the server's history is version ") + version +
-                          ", this program's is version 1: a station and a server must run the "
-                          "same version");
+                          ", this program's is version " + std::to_string(HistorySchema::Version) +
+                          ": a station and a server must run the same version");
         }
     }
 }
@@ -329,8 +372,9 @@ TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
     const std::string before = folder.Read("history.sqlite");
     auto outcome = Vemo({"sync", "--to", url});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version 1: "
-                           "a station and a server must run the same version\n");
+    EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version " +
+                               std::to_string(HistorySchema::Version) +
+                               ": a station and a server must run the same version\n");
     outcome = Vemo({"sync", "--to", "postgresql://nobody_here@/" + database});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("vemo: the server did not take the connection"), std::string::npos);
