@@ -446,26 +446,48 @@ void ReportJob::ZeroRegisters() {
 }
 
 // The closing goes into the archive before any register is sent its zero
-// message, for the registers that are sent it: those on line now.
+// message, as due for the registers that are sent it (those on line now);
+// each gets its closing and number once it has taken the whole message.
 bool ReportJob::KeepClosing() {
     ReportState& reports = state_.reports;
     reports.closings.clear();
+    closingDue_.Fill(false);
     if (!archive_ || !reports.archived || ZeroMessage(*reports.current).empty()) return true;
     std::vector<int> registers;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (reports.reportEcr[ecr] && state_.onlineEcr[ecr]) registers.push_back(ecr);
     if (registers.empty()) return true;
-    auto kept = archive_->KeepClosing(*reports.archived, registers);
-    if (auto* error = std::get_if<FileError>(&kept)) {
+    if (auto error = archive_->KeepClosingDue(*reports.archived, registers)) {
         reports.archiveProblem = error->Describe();
         ++reports.revision;
         ui_.ShowInfo("Not zeroed: the sales history did not take the closing: " +
                      reports.archiveProblem);
         return false;
     }
-    reports.closings = std::get<std::vector<ClosingNumber>>(kept);
-    ++reports.closingsKept;
+    for (int ecr : registers)
+        closingDue_[ecr] = true;
     return true;
+}
+
+// The register has taken its zero: its closing is numbered. Zeroed it is
+// whatever the archive says; a number it could not give is told, and the
+// closing due stays in the archive as the trace of it.
+void ReportJob::NumberClosing(int ecr) {
+    ReportState& reports = state_.reports;
+    if (!closingDue_[ecr] || !archive_ || !reports.archived) return;
+    closingDue_[ecr] = false;
+    auto kept = archive_->KeepZeroed(*reports.archived, ecr);
+    if (auto* error = std::get_if<FileError>(&kept)) {
+        reports.archiveProblem = error->Describe();
+        Audit::Record(AuditAction::Zero, std::to_string(ecr),
+                      "zeroed, but the sales history did not number its closing: " +
+                          reports.archiveProblem);
+        ui_.ShowInfo("Register " + std::to_string(ecr) +
+                     " is zeroed, but the sales history did not number its closing: " +
+                     reports.archiveProblem);
+        return;
+    }
+    reports.closings.push_back({ecr, std::get<int64_t>(kept)});
 }
 
 void ReportJob::Step() {
@@ -486,6 +508,7 @@ void ReportJob::Step() {
         const std::string title = reports.current ? reports.current->Title : std::string();
         if (fate == SendPath::Fate::Taken) {
             reports.zeroed[ecr] = true;
+            NumberClosing(ecr);
             Audit::Record(AuditAction::Zero, std::to_string(ecr),
                           title + ", saved to " + reports.savedPath);
         } else {
@@ -502,6 +525,8 @@ void ReportJob::Step() {
 void ReportJob::SettleZeroing() {
     ReportState& reports = state_.reports;
     reports.zeroMessage.clear();
+    closingDue_.Fill(false);
+    if (!reports.closings.empty()) ++reports.closingsKept;
     bool any = false;
     for (bool missed : reports.notZeroed)
         any = any || missed;

@@ -99,6 +99,7 @@ class ReportJob {
     void ArchiveReport(CommandCode format, const EcrFlags& read);
     bool KeepPendingReport();
     bool KeepClosing();
+    void NumberClosing(int ecr);
 
     StationState& state_;
     OperatorInterface& ui_;
@@ -108,4 +109,7 @@ class ReportJob {
     ClosingArchive* archive_ = nullptr;
     // A report the archive refused, tried again at Save.
     std::optional<ArchivedReport> pending_;
+    // The registers whose closing is due: sent the zero message, not yet
+    // known to have taken it.
+    EcrFlags closingDue_;
 };

@@ -48,8 +48,8 @@ struct ReportState {
     // why it did not, when it refused (Zeroize stays off while it does).
     std::optional<int64_t> archived;
     std::string archiveProblem;
-    // The closing numbers the last zeroing gave its registers, and how many
-    // zeroings have kept a closing in this run.
+    // The closing numbers the last zeroing gave the registers that took it,
+    // and how many zeroings have given one in this run.
     std::vector<ClosingNumber> closings;
     uint64_t closingsKept = 0;
 

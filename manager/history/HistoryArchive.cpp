@@ -22,10 +22,17 @@ std::variant<int64_t, FileError> HistoryArchive::KeepReport(const ArchivedReport
     return kept;
 }
 
-std::variant<std::vector<ClosingNumber>, FileError>
-HistoryArchive::KeepClosing(int64_t report, const std::vector<int>& registers) {
+std::optional<FileError> HistoryArchive::KeepClosingDue(int64_t report,
+                                                        const std::vector<int>& registers) {
+    if (auto error = Open()) return error;
+    auto error = store_->ArchiveClosingDue(report, registers);
+    if (error) store_.reset();
+    return error;
+}
+
+std::variant<int64_t, FileError> HistoryArchive::KeepZeroed(int64_t report, int ecr) {
     if (auto error = Open()) return *error;
-    auto kept = store_->ArchiveClosing(report, registers);
+    auto kept = store_->ArchiveZeroed(report, ecr);
     if (std::holds_alternative<FileError>(kept)) store_.reset();
     return kept;
 }

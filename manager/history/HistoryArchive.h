@@ -19,8 +19,9 @@ class HistoryArchive : public ClosingArchive {
     HistoryArchive& operator=(const HistoryArchive&) = delete;
 
     std::variant<int64_t, FileError> KeepReport(const ArchivedReport& report) override;
-    std::variant<std::vector<ClosingNumber>, FileError>
-    KeepClosing(int64_t report, const std::vector<int>& registers) override;
+    std::optional<FileError> KeepClosingDue(int64_t report,
+                                            const std::vector<int>& registers) override;
+    std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) override;
 
   private:
     std::optional<FileError> Open();

@@ -105,10 +105,13 @@ const std::vector<Table> VersionOneTables = {
 
 // Version 2: the audit log's newest entry (its hash, its number, which is
 // the count of entries, and its time) as the station found it when it
-// archived a report; `recorded` is when.
+// archived a report; `recorded` is when. And the closings due: a register
+// of a report about to be sent its zero message, kept before the message
+// goes; its closing (and number) follows once the register has taken it.
 const std::vector<Table> VersionTwoTables = {
     {"audit_mark",
      {{"hash", Text}, {"entries", Integer}, {"entry_time", Text}, {"recorded", Text}}},
+    {"closing_due", {{"report", Integer}, {"ecr", Integer}, {"stamp", Text}}},
 };
 
 // Every table of the archive proper, as the current version has them.

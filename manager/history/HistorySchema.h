@@ -30,7 +30,8 @@ struct Table {
 // Every table of the current version that a server holds too, parents
 // before children. Version 2 added `audit_mark`: the audit log's newest
 // entry as the station saw it when it archived a report, so that a log cut
-// short after it is found (see HistoryStore::NewestAuditMark).
+// short after it is found (see HistoryStore::NewestAuditMark); and
+// `closing_due`: the registers a zero message was about to go to.
 const std::vector<Table>& Tables();
 
 // The stations' sums of their bookings by day and by month, that answer a

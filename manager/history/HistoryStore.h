@@ -51,10 +51,13 @@ class HistoryStore : public HistorySource {
     ArchiveClosing(const ArchivedReport& report);
     // The closing of a report archived before by ArchiveReport.
     std::variant<std::vector<ClosingNumber>, FileError> ArchiveClosing(int64_t report);
-    // The closing of such a report for some of its registers: those that
-    // are zeroed, when others of the report are not.
-    std::variant<std::vector<ClosingNumber>, FileError>
-    ArchiveClosing(int64_t report, const std::vector<int>& registers);
+    // The station's zeroing, in two steps. Before any zero message goes out:
+    // the registers of report `report` it goes to (a closing due). Once a
+    // register has taken the whole message: its closing and number. A zero
+    // the register never took leaves only the closing due, so its figures
+    // are not counted twice when its next closing holds them again.
+    std::optional<FileError> ArchiveClosingDue(int64_t report, const std::vector<int>& registers);
+    std::variant<int64_t, FileError> ArchiveZeroed(int64_t report, int ecr);
 
     // Adds the sales and voids of the sales journal at `journalPath` that the
     // archive does not hold yet, each exactly once (a line is known by its

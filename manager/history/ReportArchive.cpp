@@ -323,13 +323,40 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     return numbers;
 }
 
-std::variant<std::vector<ClosingNumber>, FileError>
-HistoryStore::ArchiveClosing(int64_t report, const std::vector<int>& registers) {
+std::optional<FileError> HistoryStore::ArchiveClosingDue(int64_t report,
+                                                         const std::vector<int>& registers) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    {
+        SqliteStatement known(db_,
+                              "SELECT count(*) FROM report_ecr WHERE report = $1 AND ecr = $2");
+        for (int ecr : registers) {
+            known.Bind(1, report);
+            known.Bind(2, int64_t{ecr});
+            const bool found = known.Step() == SQLITE_ROW && known.Integer(0) > 0;
+            known.Reset();
+            if (!found)
+                return Rollback(FileError{path_, 0,
+                                          "register " + std::to_string(ecr) + " is not in report " +
+                                              std::to_string(report)});
+        }
+    }
+    const std::string stamp = LocalStamp(std::time(nullptr));
+    Insert due(db_, "closing_due", {"report", "ecr", "stamp"});
+    for (int ecr : registers)
+        if (!due.Row(report, ecr, stamp))
+            return Rollback(Error("the closing could not be archived"));
+    if (auto error = Exec("COMMIT")) return Rollback(*error);
+    return std::nullopt;
+}
+
+std::variant<int64_t, FileError> HistoryStore::ArchiveZeroed(int64_t report, int ecr) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+    const std::vector<int> registers{ecr};
     auto numbers = InsertClosings(report, &registers);
     if (auto* error = std::get_if<FileError>(&numbers)) return *Rollback(*error);
+    if (auto error = MarkAuditLog()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);
-    return numbers;
+    return std::get<std::vector<ClosingNumber>>(numbers).front().Closing;
 }
 
 std::variant<std::vector<ClosingNumber>, FileError> HistoryStore::ArchiveClosing(int64_t report) {

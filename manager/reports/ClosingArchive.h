@@ -4,6 +4,7 @@
 #include "reports/ReportFigures.h"
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -16,8 +17,11 @@ class ClosingArchive {
     virtual ~ClosingArchive() = default;
     // A report as it was read: its number in the archive.
     virtual std::variant<int64_t, FileError> KeepReport(const ArchivedReport& report) = 0;
-    // The closing of report `report` for `registers` (some or all of its
-    // registers), kept before they are sent the zero message.
-    virtual std::variant<std::vector<ClosingNumber>, FileError>
-    KeepClosing(int64_t report, const std::vector<int>& registers) = 0;
+    // The registers of report `report` (some or all of them) about to be
+    // sent the zero message, kept before it goes out.
+    virtual std::optional<FileError> KeepClosingDue(int64_t report,
+                                                    const std::vector<int>& registers) = 0;
+    // A register that has taken the whole zero message: its closing, and
+    // the closing's number.
+    virtual std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) = 0;
 };

@@ -578,18 +578,20 @@ class ArchiveSpy : public ClosingArchive {
         reports.push_back(report);
         return static_cast<int64_t>(reports.size());
     }
-    std::variant<std::vector<ClosingNumber>, FileError>
-    KeepClosing(int64_t report, const std::vector<int>& registers) override {
+    std::optional<FileError> KeepClosingDue(int64_t report,
+                                            const std::vector<int>& registers) override {
         if (refuseClosings) return FileError{"history.sqlite", ENOSPC, "the closing", true};
-        closings.push_back({report, registers});
-        std::vector<ClosingNumber> numbers;
-        for (int ecr : registers)
-            numbers.push_back({ecr, static_cast<int64_t>(closings.size())});
-        return numbers;
+        due.push_back({report, registers});
+        return std::nullopt;
+    }
+    std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) override {
+        zeroed.push_back({report, ecr});
+        return static_cast<int64_t>(zeroed.size());
     }
 
     std::vector<ArchivedReport> reports;
-    std::vector<std::pair<int64_t, std::vector<int>>> closings;
+    std::vector<std::pair<int64_t, std::vector<int>>> due;
+    std::vector<std::pair<int64_t, int>> zeroed;
     bool refuseReports = false;
     bool refuseClosings = false;
 };
@@ -660,8 +662,9 @@ TEST_F(ArchivedReports, ZeroizeWaitsForTheArchiveToHoldTheReport) {
     EXPECT_EQ(archive.reports[0].Registers.size(), 2U);
 }
 
-// The closing is kept before any zero message goes out, for exactly the
-// registers it goes to; a closing the archive refuses zeroes nobody.
+// The closing is kept as due before any zero message goes out, for exactly
+// the registers it goes to, and numbered for each once it has taken the
+// message; a closing the archive refuses zeroes nobody.
 TEST_F(ArchivedReports, NoRegisterIsZeroedBeforeItsClosingIsKept) {
     Run(Command::TotalSalesReport, {1, 2});
     ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
@@ -678,11 +681,35 @@ TEST_F(ArchivedReports, NoRegisterIsZeroedBeforeItsClosingIsKept) {
     archive.refuseClosings = false;
     StationInternals::Of(*station).SetOnline(2, false);
     station->ZeroRegisters();
-    ASSERT_EQ(archive.closings.size(), 1U);
-    EXPECT_EQ(archive.closings[0], (std::pair<int64_t, std::vector<int>>{1, {1}}));
-    EXPECT_EQ(reports().closings, (std::vector<ClosingNumber>{{1, 1}}));
+    ASSERT_EQ(archive.due.size(), 1U);
+    EXPECT_EQ(archive.due[0], (std::pair<int64_t, std::vector<int>>{1, {1}}));
     Ready(1);
     EXPECT_EQ(Zeroes(1).size(), 1U);
+    EXPECT_TRUE(archive.zeroed.empty()) << "sent, not yet taken";
+    Deliver(1, "E");
+    EXPECT_EQ(archive.zeroed, (std::vector<std::pair<int64_t, int>>{{1, 1}}));
+    EXPECT_EQ(reports().closings, (std::vector<ClosingNumber>{{1, 1}}));
+}
+
+// A register that never takes its zero message has no closing: its figures
+// stay for the next one, which would otherwise count them twice.
+TEST_F(ArchivedReports, AZeroNotTakenIsNoClosing) {
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    station->ZeroRegisters();
+    Ready(1);
+    Ready(2);
+    Deliver(2, "E");
+    for (int second = 0; second < 12 && reports().ZeroInFlight(); ++second) {
+        Ready(2);
+        Seconds(1);
+    }
+    ASSERT_FALSE(reports().ZeroInFlight());
+    EXPECT_TRUE(reports().notZeroed[1]);
+    ASSERT_EQ(archive.due.size(), 1U);
+    EXPECT_EQ(archive.due[0].second, (std::vector<int>{1, 2}));
+    EXPECT_EQ(archive.zeroed, (std::vector<std::pair<int64_t, int>>{{1, 2}}));
+    EXPECT_EQ(reports().closings, (std::vector<ClosingNumber>{{2, 1}}));
 }
 
 // A register goes on dumping what it was asked before an abort. Those blocks

@@ -76,6 +76,31 @@ TEST_F(HistoryFixture, ClosingsAreNumberedPerRegisterFromOneWithoutGaps) {
     EXPECT_EQ(One(*store, "SELECT count(*) FROM closing"), "6");
 }
 
+// The station's zeroing: the closing due first, for the registers sent the
+// zero message; a number only for each that took it. One that never took
+// it has no closing, and the numbers of the next go on without a gap.
+TEST_F(HistoryFixture, AClosingIsNumberedOnlyForARegisterThatTookItsZero) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    auto read = store->ArchiveReport(Totals("2026-12-13 20:00", {1, 2}));
+    ASSERT_TRUE(std::holds_alternative<int64_t>(read));
+    const int64_t report = std::get<int64_t>(read);
+    ASSERT_EQ(store->ArchiveClosingDue(report, {1, 2}), std::nullopt);
+    auto first = store->ArchiveZeroed(report, 2);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(first));
+    EXPECT_EQ(std::get<int64_t>(first), 1);
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
+    EXPECT_EQ(One(*store, "SELECT group_concat(ecr) FROM closing"), "2");
+    // Register 1 took nothing: its next closing is its first.
+    EXPECT_EQ(Closed(*store, Totals("2026-12-14 20:00", {1, 2})),
+              (std::vector<ClosingNumber>{{1, 1}, {2, 2}}));
+    // A register the report does not hold is refused, and nothing is kept.
+    auto stranger = store->ArchiveClosingDue(report, {1, 5});
+    ASSERT_TRUE(stranger.has_value());
+    EXPECT_NE(stranger->Message.find("register 5"), std::string::npos) << stranger->Message;
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
+}
+
 TEST_F(HistoryFixture, AClosingThatFailsHalfWayLeavesNothingAndTakesNoNumber) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
