@@ -12,11 +12,28 @@
 #include "image/EcrListText.h"
 #include "image/ModelDefaults.h"
 
+#include <cctype>
+
 #include "VemoInterf.h"
 
 namespace {
 constexpr int32_t OnlineSeconds = 5;
 constexpr std::size_t ShortestIdentification = 20;
+
+// A register switched off in the middle of a line and on again at once: the
+// link gives the start of the line and its identification as one line. What
+// it had typed went with its power; the identification is what it says.
+std::string IdentificationWithin(std::string bytes) {
+    if (bytes.empty() || bytes.front() == '!' || bytes.front() == '&') return bytes;
+    const std::size_t at = bytes.find('!');
+    if (at == std::string::npos || bytes.size() - at < ShortestIdentification) return bytes;
+    // Its two-digit model, a minus and the type: "05-0B".
+    bool codes = false;
+    for (std::size_t dash = at + 3; dash + 2 < bytes.size() && !codes; ++dash)
+        codes = bytes[dash] == '-' && std::isdigit(static_cast<unsigned char>(bytes[dash - 1])) &&
+                std::isdigit(static_cast<unsigned char>(bytes[dash - 2]));
+    return codes ? bytes.substr(at) : bytes;
+}
 constexpr std::size_t IdentificationNameBytes = 12;
 constexpr std::size_t LongestEcrName = 15;
 
@@ -58,8 +75,9 @@ Received Conversation::ReceiveStep() {
     }
     if (state_.handshake.active && clock_.Now() >= state_.handshake.deadline) EndHandshake();
 
-    const LinkMessage message = link_.Read(ReadFlags());
+    LinkMessage message = link_.Read(ReadFlags());
     if (message.channel < 1 || message.channel > EcrCount) return {};
+    if (message.result == ECR_RESULT_OK) message.bytes = IdentificationWithin(message.bytes);
     // A register's lone CR is its sign of life, not a conversation.
     if (message.result != ECR_RESULT_NOTHING && !message.bytes.empty())
         state_.lastMessageAt = clock_.Now();

@@ -241,6 +241,25 @@ TEST_F(Conversation, OnlyAnUnaskedSignOnForgetsTheLastItem) {
     EXPECT_TRUE(station->Context(1).sale.itemShown);
 }
 
+// Switched off in the middle of a line and on again at once: the link gives
+// the start of the line and the identification as one line. The keys are
+// gone with the register's power; sent back, they made it sell on a key it
+// found inside the name.
+TEST_F(Conversation, AnIdentificationAfterTheStartOfABrokenLineIsASignOn) {
+    BringOnline(1);
+    StationInternals::Of(*station).ecr[1].sale.itemShown = true;
+    link.written.clear();
+    Deliver(1, "2*1!TILL 1       05-0B   ");
+    EXPECT_TRUE(WrittenTo(1).empty());
+    EXPECT_EQ(station->monitor().Line(MonitorLine::Identification), "!TILL 1       05-0B   ");
+    EXPECT_FALSE(station->Context(1).sale.itemShown) << "a register switched on has no last item";
+    // A line with a '!' that is no identification stays the keys it was.
+    Deliver(1, "12!");
+    Ready(1);
+    ASSERT_FALSE(WrittenTo(1).empty());
+    EXPECT_EQ(WrittenTo(1).back(), "D113==");
+}
+
 TEST_F(Conversation, AnEndsTheHandshakeWithoutASignOnRequest) {
     Deliver(4, "12345I");
     Deliver(4, "E");

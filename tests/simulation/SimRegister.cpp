@@ -542,7 +542,7 @@ void SimRegister::SwitchOn(Micros now) {
     on_ = true;
     keys_.emplace(memory_);
     lastTraffic_ = now;
-    nextSignOn_ = now;
+    nextSignOn_ = now + timing_.boot;
     Fact(RegisterFact(RegisterFact::Kind::PoweredOn));
 }
 

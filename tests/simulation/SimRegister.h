@@ -64,6 +64,10 @@ class SimRegister {
         Micros ackTimeout = 3000 * Millis;
         Micros crAnswerTimeout = 300 * Millis;
         Micros signOnRetry = 3000 * Millis;
+        // From power to its first sign-on. A till takes seconds to start;
+        // under the link's 800 ms a line cut by the power cut would run on
+        // into the identification, which no till can do.
+        Micros boot = 1000 * Millis;
         Micros latency = 2 * Millis; // from a line heard to the answer leaving
     };
 
