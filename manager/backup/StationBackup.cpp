@@ -1,5 +1,8 @@
 #include "backup/StationBackup.h"
 
+#include "audit/AuditEntry.h"
+#include "audit/AuditTrail.h"
+
 #include "common/WholeFile.h"
 
 #include <cerrno>
@@ -57,6 +60,8 @@ BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, Tabl
     }
     outcome.ArchivePath = std::get<std::string>(written);
     outcome.Removed = RotateBackups(folder, rotation);
+    // Whoever asked for it, the program that took it says so in its log.
+    Audit::Record(AuditAction::Backup, "", outcome.ArchivePath);
     return outcome;
 }
 

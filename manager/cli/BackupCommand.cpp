@@ -86,8 +86,15 @@ int Backup(const std::vector<std::string>& words, const std::string& dataFolder,
     }
     folder = folder.empty() ? DefaultBackupFolder(dataFolder) : WithSlash(folder);
     const BackupPlan plan = PlanBackup(dataFolder);
+    // A backup vemo takes itself is in the data folder's log; one a running
+    // station takes for it is in that station's.
+    AuditTrail trail(dataFolder, "vemo");
+    Audit::Install(&trail);
     std::optional<BackupOutcome> outcome =
         TakeBackup(plan, folder, TableHold::TakeLock, std::time(nullptr));
+    Audit::Install(nullptr);
+    for (const std::string& problem : trail.TakeProblems())
+        std::fprintf(err, "vemo: %s\n", problem.c_str());
     if (outcome->TableHeldElsewhere) outcome = AskRunningStation(dataFolder, folder, err);
     if (!outcome) return ExitCode::Failed;
     if (outcome->Error) {

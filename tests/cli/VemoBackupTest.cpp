@@ -54,6 +54,10 @@ TEST_F(VemoBackup, BackupVerifyAndRestore) {
     EXPECT_NE(run.out.find(restored.File("articles/articles.dbf")), std::string::npos) << run.out;
     EXPECT_EQ(restored.Read("articles/articles.dbf"), data.Read("articles.dbf"));
     EXPECT_NE(restored.Read("audit.log").find("\"action\":\"restore\""), std::string::npos);
+    // The backup itself is in the log of the folder it was taken of.
+    const std::string log = data.Read("audit.log");
+    EXPECT_NE(log.find("\"action\":\"backup\""), std::string::npos) << log;
+    EXPECT_NE(log.find(archive), std::string::npos) << log;
 }
 
 TEST_F(VemoBackup, ADamagedArchiveIsNamedAndRestoresNothing) {
