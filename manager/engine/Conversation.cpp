@@ -12,8 +12,6 @@
 #include "image/EcrListText.h"
 #include "image/ModelDefaults.h"
 
-#include <cctype>
-
 #include "VemoInterf.h"
 
 namespace {
@@ -27,12 +25,7 @@ std::string IdentificationWithin(std::string bytes) {
     if (bytes.empty() || bytes.front() == '!' || bytes.front() == '&') return bytes;
     const std::size_t at = bytes.find('!');
     if (at == std::string::npos || bytes.size() - at < ShortestIdentification) return bytes;
-    // Its two-digit model, a minus and the type: "05-0B".
-    bool codes = false;
-    for (std::size_t dash = at + 3; dash + 2 < bytes.size() && !codes; ++dash)
-        codes = bytes[dash] == '-' && std::isdigit(static_cast<unsigned char>(bytes[dash - 1])) &&
-                std::isdigit(static_cast<unsigned char>(bytes[dash - 2]));
-    return codes ? bytes.substr(at) : bytes;
+    return HasIdentificationCodes(std::string_view(bytes).substr(at)) ? bytes.substr(at) : bytes;
 }
 constexpr std::size_t IdentificationNameBytes = 12;
 constexpr std::size_t LongestEcrName = 15;

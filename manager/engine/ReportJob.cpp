@@ -416,8 +416,9 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
 void ReportJob::ZeroRegisters() {
     ReportState& reports = state_.reports;
     if (!reports.zeroEnabled || !reports.current) return;
-    if (!KeepClosing()) return;
-    reports.zeroMessage = ZeroMessage(*reports.current);
+    const std::string message = ZeroMessage(*reports.current);
+    if (!KeepClosing(message)) return;
+    reports.zeroMessage = message;
     reports.current->ZeroCommand.clear();
     reports.zeroed.Fill(false);
     reports.notZeroed.Fill(false);
@@ -448,11 +449,11 @@ void ReportJob::ZeroRegisters() {
 // The closing goes into the archive before any register is sent its zero
 // message, as due for the registers that are sent it (those on line now);
 // each gets its closing and number once it has taken the whole message.
-bool ReportJob::KeepClosing() {
+bool ReportJob::KeepClosing(const std::string& zeroMessage) {
     ReportState& reports = state_.reports;
     reports.closings.clear();
     closingDue_.Fill(false);
-    if (!archive_ || !reports.archived || ZeroMessage(*reports.current).empty()) return true;
+    if (!archive_ || !reports.archived || zeroMessage.empty()) return true;
     std::vector<int> registers;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
         if (reports.reportEcr[ecr] && state_.onlineEcr[ecr]) registers.push_back(ecr);

@@ -98,7 +98,7 @@ class ReportJob {
     void StopGathering();
     void ArchiveReport(CommandCode format, const EcrFlags& read);
     bool KeepPendingReport();
-    bool KeepClosing();
+    bool KeepClosing(const std::string& zeroMessage);
     void NumberClosing(int ecr);
 
     StationState& state_;

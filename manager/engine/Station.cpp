@@ -123,26 +123,26 @@ void Station::PollStep() {
 void Station::Route(Received& heard) {
     const int ecr = heard.ecr;
     switch (heard.kind) {
-    case Received::Kind::Ready:
-        if (heard.onLine) {
-            const bool booking = state_.ecr[ecr].sale.salePending;
-            saleJob_->Confirmed(ecr);
-            // With a linked article to sell next, or keys held behind a chain
-            // now sold, and nothing else to say, those keys are played back
-            // to the sale as if the register had typed them.
-            std::optional<std::string> keys;
-            if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
-            if (keys)
-                conversation_->Feed(heard, std::move(*keys));
-            else
-                conversation_->Ready();
-        } else {
-            // It asks on: what it was told before it fell quiet was carried
-            // out, and a refusal of the sign-on request is not the sale's.
-            saleJob_->Confirmed(ecr);
+    case Received::Kind::Ready: {
+        // Off line too, what it was told before it fell quiet was carried
+        // out; it is asked to sign on, and a refusal of that is not the sale's.
+        const bool booking = state_.ecr[ecr].sale.salePending;
+        saleJob_->Confirmed(ecr);
+        if (!heard.onLine) {
             conversation_->AskToSignOn();
+            break;
         }
+        // With a linked article to sell next, or keys held behind a chain now
+        // sold, and nothing else to say, those keys are played back to the
+        // sale as if the register had typed them.
+        std::optional<std::string> keys;
+        if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
+        if (keys)
+            conversation_->Feed(heard, std::move(*keys));
+        else
+            conversation_->Ready();
         break;
+    }
     case Received::Kind::Keys:
         saleJob_->Confirmed(ecr);
         break;

@@ -8,14 +8,29 @@ bool IsDigit(char c) {
 }
 } // namespace
 
+namespace {
+
+// Where the minus of the last group stands, or npos.
+std::size_t LastGroup(std::string_view reply) {
+    std::size_t group = std::string_view::npos;
+    for (std::size_t at = 2; at < reply.size(); ++at)
+        if (reply[at] == '-' && IsDigit(reply[at - 2]) && IsDigit(reply[at - 1])) group = at;
+    return group;
+}
+
+} // namespace
+
 IdentificationCodes FindIdentificationCodes(std::string_view reply) {
     IdentificationCodes codes;
-    for (std::size_t at = 2; at < reply.size(); ++at) {
-        if (reply[at] != '-' || !IsDigit(reply[at - 2]) || !IsDigit(reply[at - 1])) continue;
+    if (const std::size_t at = LastGroup(reply); at != std::string_view::npos) {
         codes.ModelCode = std::string(reply.substr(at - 2, 2));
         codes.TypeCode = std::string(reply.substr(at + 1, 2));
     }
     return codes;
+}
+
+bool HasIdentificationCodes(std::string_view reply) {
+    return LastGroup(reply) != std::string_view::npos;
 }
 
 // The rows apply in order, a later one overriding an earlier one.
