@@ -240,48 +240,64 @@ const std::vector<Table>& StationSumTables() {
     return StationSums;
 }
 
-std::vector<std::string> SqliteMigration(int from) {
+namespace {
+
+// The statements of one step, in an engine's own words: how it makes a
+// table, and an index, and which indexes it keeps.
+struct Dialect {
+    std::string (*CreateTable)(const Table& table);
+    std::string (*CreateIndex)(const Index& index);
+    Index::Place Skipped;
+};
+
+std::vector<std::string> Migration(int from, const Dialect& dialect) {
     std::vector<std::string> statements;
     if (from == 1)
         for (const Table& table : VersionTwoTables)
-            statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
-                                 ColumnList(table, SqliteType) + ")");
+            statements.push_back(dialect.CreateTable(table));
     if (from != 0) return statements;
     for (const auto* tables : {&VersionOneTables, &StationSums})
         for (const Table& table : *tables)
-            statements.push_back("CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
-                                 ColumnList(table, SqliteType) + ")");
+            statements.push_back(dialect.CreateTable(table));
     for (const auto& indexes :
          {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
         for (const Index& index : indexes)
-            if (index.Where != Index::Server)
-                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                     "INDEX " + index.Name + " ON " + index.Table + " (" +
-                                     index.Columns + ")");
+            if (index.Where != dialect.Skipped) statements.push_back(dialect.CreateIndex(index));
     return statements;
 }
 
+const Dialect Sqlite{[](const Table& table) {
+                         return "CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
+                                ColumnList(table, SqliteType) + ")";
+                     },
+                     [](const Index& index) {
+                         return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                "INDEX " + index.Name + " ON " + index.Table + " (" +
+                                index.Columns + ")";
+                     },
+                     Index::Server};
+
+// The server keys every row by station as well.
+const Dialect Postgres{[](const Table& table) {
+                           return "CREATE TABLE " + table.Name +
+                                  " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                                  ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))";
+                       },
+                       [](const Index& index) {
+                           return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                  "INDEX " + index.Name + " ON " + index.Table + " (station, " +
+                                  index.Columns + ")";
+                       },
+                       Index::Station};
+
+} // namespace
+
+std::vector<std::string> SqliteMigration(int from) {
+    return Migration(from, Sqlite);
+}
+
 std::vector<std::string> PostgresMigration(int from) {
-    std::vector<std::string> statements;
-    if (from == 1)
-        for (const Table& table : VersionTwoTables)
-            statements.push_back("CREATE TABLE " + table.Name +
-                                 " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
-                                 ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
-    if (from != 0) return statements;
-    for (const auto* tables : {&VersionOneTables, &StationSums})
-        for (const Table& table : *tables)
-            statements.push_back("CREATE TABLE " + table.Name +
-                                 " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
-                                 ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))");
-    for (const auto& indexes :
-         {std::span<const Index>(VersionOneIndexes), std::span<const Index>(StationSumIndexes)})
-        for (const Index& index : indexes)
-            if (index.Where != Index::Station)
-                statements.push_back(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                     "INDEX " + index.Name + " ON " + index.Table + " (station, " +
-                                     index.Columns + ")");
-    return statements;
+    return Migration(from, Postgres);
 }
 
 } // namespace HistorySchema
