@@ -65,6 +65,11 @@ struct SaleContext {
     // again as a whole by a void, or an item booked on a table since
     // closed: its void key must not take it back alone.
     bool chainPartLast = false;
+    // The register's ready after the station's last message was answered
+    // with a lone CR: only then does it know the message is whole, and it
+    // carries it out or refuses it with "E" after that exchange. A booking
+    // stays open until the register says something after it.
+    bool messageClosed = false;
 
     // Messages of keys that start another article, typed while the chain
     // still owed its linked article: they wait, oldest first, until the

@@ -270,9 +270,11 @@ void Conversation::Ready() {
     if (context.requestsSent >= context.requestsTotal) {
         context.requestsSent = 0;
         context.requestsTotal = 0;
+        // The list is shared: a register off line may still have its
+        // requests to come when it is back, so it counts too.
         int pending = 0;
         for (int ecr = 1; ecr <= EcrCount; ++ecr)
-            if (state_.onlineEcr[ecr]) pending += state_.ecr[ecr].requestsTotal;
+            pending += state_.ecr[ecr].requestsTotal;
         if (pending == 0) state_.requestList.Clear();
     }
 }

@@ -18,9 +18,14 @@ void SaleJob::BookPending(int ecr) {
     TakeReply(context);
 }
 
-void SaleJob::Confirmed(int ecr) {
+void SaleJob::Heard(int ecr) {
     BookPending(ecr);
-    ConfirmArticleSales(state_.ecr[ecr].sale);
+    SaleContext& sale = state_.ecr[ecr].sale;
+    if (sale.messageClosed) ConfirmArticleSales(sale);
+}
+
+void SaleJob::MessageClosed(int ecr) {
+    state_.ecr[ecr].sale.messageClosed = true;
 }
 
 void SaleJob::Refused(int ecr) {

@@ -30,10 +30,14 @@ class SaleJob {
     // with it the booking; the row follows at the table's next flush. A chain replay that ends here
     // leaves "K" in the register's `outMsg`.
     void BookPending(int ecr);
-    // The register's lone CR, or its next keys: the pending sale is booked,
-    // and what the register was told is carried out, so no booking made for
-    // it is taken back any more.
-    void Confirmed(int ecr);
+    // The register's lone CR, its next keys or a receipt line: the pending
+    // sale is booked. Once the register had heard its message whole (its
+    // ready answered with a lone CR), what it says next shows it carried the
+    // message out, so no booking made for it is taken back any more.
+    void Heard(int ecr);
+    // The register's ready is about to be answered with a lone CR: from now
+    // on it knows the message is whole.
+    void MessageClosed(int ecr);
     // 'E' or 'G': the register refused what it was told. The answered sale
     // is not booked, bookings made for it are taken back, and the register's
     // last item is the one it had before.

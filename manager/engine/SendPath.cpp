@@ -18,6 +18,8 @@ void SendPath::Send(int ecr) {
     }
     context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
     context.entriesDue = LinesEndingInK(context.outMsg);
+    // Whatever goes now belongs to the message the register is hearing.
+    context.sale.messageClosed = false;
     const int32_t result = link_.Write(context.outMsg);
     if (followedGoes) {
         followed.written = true;

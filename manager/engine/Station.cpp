@@ -127,7 +127,10 @@ void Station::Route(Received& heard) {
         // Off line too, what it was told before it fell quiet was carried
         // out; it is asked to sign on, and a refusal of that is not the sale's.
         const bool booking = state_.ecr[ecr].sale.salePending;
-        saleJob_->Confirmed(ecr);
+        saleJob_->Heard(ecr);
+        // Unless something goes to the register in this turn (which resets
+        // it), the link answers this ready with a lone CR.
+        saleJob_->MessageClosed(ecr);
         if (!heard.onLine) {
             conversation_->AskToSignOn();
             break;
@@ -144,10 +147,8 @@ void Station::Route(Received& heard) {
         break;
     }
     case Received::Kind::Keys:
-        saleJob_->Confirmed(ecr);
-        break;
     case Received::Kind::ReceiptLine:
-        saleJob_->BookPending(ecr);
+        saleJob_->Heard(ecr);
         break;
     default:
         break;

@@ -105,6 +105,7 @@ std::string ToText(const Event& event) {
         break;
     case Kind::Refuse:
         out << " with=" << static_cast<char>(event.number);
+        if (event.late) out << " late";
         break;
     case Kind::FallSilent:
     case Kind::SwitchOff:
@@ -150,6 +151,8 @@ std::optional<Event> EventFromText(const std::string& line, std::string* error) 
                 event.quantity = std::stoi(value);
             } else if (key == "negate") {
                 event.negate = true;
+            } else if (key == "late") {
+                event.late = true;
             } else if (key == "number" || key == "after") {
                 event.number = std::stoi(value);
             } else if (key == "with") {

@@ -48,6 +48,7 @@ struct Event {
     std::string article;
     int quantity = 1;
     bool negate = false;
+    bool late = false; // Refuse: after the station's lone CR, not in place of the ready
     int number = 0;
     Micros wait = 0;
 

@@ -100,6 +100,7 @@ Event EventGenerator::AtRegister(const World& world) {
         break;
     case Kind::Refuse:
         event.number = random_.Chance(50) ? 'E' : 'G';
+        event.late = random_.Chance(50);
         break;
     case Kind::FallSilent:
     case Kind::SwitchOff: {

@@ -106,7 +106,7 @@ int64_t SimRegister::ItemsSold() const {
 
 bool SimRegister::Settled() const {
     return on_ && !silent_ && !budget_ && signedOn_ && waiting_ == Waiting::Nothing &&
-           chunks_.empty() && outgoing_.empty() && lineBuffer_.empty();
+           chunks_.empty() && outgoing_.empty() && lineBuffer_.empty() && refusalDue_ == 0;
 }
 
 std::vector<RegisterFact> SimRegister::TakeFacts() {
@@ -191,8 +191,11 @@ void SimRegister::HandleStationLine(const std::string& line) {
                     Shown(line).c_str());
     if (waiting_ == Waiting::Acknowledgement && CheckAcknowledgement(line)) return;
     if (waiting_ == Waiting::CrAnswer) waiting_ = Waiting::Nothing;
-    // A lone CR answers one of ours; nothing to do.
-    if (line.empty()) return;
+    // A lone CR answers one of ours: the message is whole.
+    if (line.empty()) {
+        if (refusalDue_) SayLateRefusal();
+        return;
+    }
     TakeKeys(line);
 }
 
@@ -240,6 +243,8 @@ void SimRegister::TakeKeys(const std::string& line) {
         // error; anything else it refuses.
         if (line.find_first_of("K\x05\x0A\x0C"
                                "D") == std::string::npos) {
+            // A late refusal is said here, once.
+            refusalDue_ = 0;
             SendTextLine("E", Purpose::Entered);
             return;
         }
@@ -259,6 +264,13 @@ bool SimRegister::Refuse(const std::string& line) {
     // Either way the register is in error until it is cleared: the keys
     // that follow (the rest of a reply, an echoed void) are not carried out.
     EnterError(endsInK);
+    if (refuseLate_) {
+        refusalDue_ = refusal_;
+        refusal_ = 0;
+        refuseLate_ = false;
+        SendReady();
+        return true;
+    }
     if (refusal_ == 'G') {
         // 'G' stands alone on the line, without a CR.
         Send("G");
@@ -268,6 +280,17 @@ bool SimRegister::Refuse(const std::string& line) {
     }
     refusal_ = 0;
     return true;
+}
+
+void SimRegister::SayLateRefusal() {
+    const char how = refusalDue_;
+    refusalDue_ = 0;
+    if (how == 'G') {
+        Send("G");
+        SendReady();
+    } else {
+        SendTextLine("E", Purpose::Entered);
+    }
 }
 
 // The keys go to the interpreter a command at a time (each K ends one), so
@@ -448,6 +471,8 @@ void SimRegister::OnTime(Micros now) {
     if (waiting_ != Waiting::Nothing && now >= waitDeadline_) {
         acknowledgements_.clear();
         waiting_ = Waiting::Nothing;
+        // No lone CR came: the message is taken as whole.
+        if (refusalDue_) SayLateRefusal();
     }
     if (waiting_ != Waiting::Nothing) return;
     if (!signedOn_) {
@@ -526,6 +551,8 @@ void SimRegister::PowerOff() {
     signedOn_ = false;
     budget_.reset();
     refusal_ = 0;
+    refuseLate_ = false;
+    refusalDue_ = 0;
     ignoringUntilClear_ = false;
     lineBuffer_.clear();
     chunks_.clear();

@@ -97,8 +97,14 @@ class SimRegister {
     // line of sale keys (no K at its end, no '=') is refused with E. Either
     // way the register is then in error: the lines that follow are refused
     // with E until the station clears it, asks for data or for its
-    // identification, or the operator keys on.
-    void RefuseNext(char how) { refusal_ = how; }
+    // identification, or the operator keys on. `late`: it asks for the next
+    // line as if all were well and refuses only once the station's lone CR
+    // has told it the message is whole (or its wait for one ran out), as a
+    // register that carries out a message only when it has all of it does.
+    void RefuseNext(char how, bool late = false) {
+        refusal_ = how;
+        refuseLate_ = late;
+    }
 
     // --- what the oracle reads ---
     int Number() const { return number_; }
@@ -135,6 +141,8 @@ class SimRegister {
     void FinishAcknowledgement();
     void TakeKeys(const std::string& line);
     bool Refuse(const std::string& line);
+    // The refusal held back until the message was whole.
+    void SayLateRefusal();
     // Says it refused a line and stays in error until it is cleared.
     void EnterError(bool lineEndedInK);
     vemo::sim::LineAnswer Execute(const std::string& line);
@@ -166,6 +174,8 @@ class SimRegister {
     std::optional<std::size_t> budget_; // bytes left before the budget's end
     BudgetEnd budgetEnd_ = BudgetEnd::Silent;
     char refusal_ = 0;
+    bool refuseLate_ = false;
+    char refusalDue_ = 0; // a late refusal, said at the end of the message
     bool ignoringUntilClear_ = false;
 
     std::string lineBuffer_;

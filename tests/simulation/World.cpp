@@ -140,7 +140,7 @@ bool World::ApplyAtRegister(const Event& event) {
         return true;
     case Event::Kind::Refuse:
         if (!r.On() || (event.number != 'E' && event.number != 'G')) return false;
-        r.RefuseNext(static_cast<char>(event.number));
+        r.RefuseNext(static_cast<char>(event.number), event.late);
         return true;
     case Event::Kind::FallSilent:
         if (!r.Answering()) return false;
