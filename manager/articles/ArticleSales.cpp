@@ -1,5 +1,7 @@
 #include "articles/ArticleSales.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LastChainEntry = ArticleSaleChain::Entries - 1;
@@ -109,6 +111,12 @@ void KeepItemBeforeReply(SaleContext& sale) {
 void ConfirmArticleSales(SaleContext& sale) {
     sale.unconfirmed.clear();
     sale.beforeReply.reset();
+}
+
+void ConfirmEarlierArticleSales(SaleContext& sale, std::size_t count) {
+    count = std::min(count, sale.unconfirmed.size());
+    sale.unconfirmed.erase(sale.unconfirmed.begin(),
+                           sale.unconfirmed.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) {

@@ -24,6 +24,8 @@ struct EcrContext {
     bool endsWithK = false; // the last message sent ended with 'K'
     // Lines of the last message sent that end in K, each answered by "E".
     int entriesDue = 0;
+    // Messages handed to the link for this register since the start.
+    uint64_t messagesSent = 0;
 
     // The on-line sale: the keys being taken apart, the article answered,
     // whether it is still to be booked, and the register's sale chain. Its

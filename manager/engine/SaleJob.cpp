@@ -24,6 +24,10 @@ void SaleJob::Heard(int ecr) {
     if (sale.messageClosed) ConfirmArticleSales(sale);
 }
 
+void SaleJob::Continued(int ecr, std::size_t count) {
+    ConfirmEarlierArticleSales(state_.ecr[ecr].sale, count);
+}
+
 void SaleJob::MessageClosed(int ecr) {
     state_.ecr[ecr].sale.messageClosed = true;
 }

@@ -38,6 +38,9 @@ class SaleJob {
     // The register's ready is about to be answered with a lone CR: from now
     // on it knows the message is whole.
     void MessageClosed(int ecr);
+    // The register asked for more after the message that made the oldest
+    // `count` open bookings, and the station went on: it took that message.
+    void Continued(int ecr, std::size_t count);
     // 'E' or 'G': the register refused what it was told. The answered sale
     // is not booked, bookings made for it are taken back, and the register's
     // last item is the one it had before.

@@ -20,6 +20,7 @@ void SendPath::Send(int ecr) {
     context.entriesDue = LinesEndingInK(context.outMsg);
     // Whatever goes now belongs to the message the register is hearing.
     context.sale.messageClosed = false;
+    ++context.messagesSent;
     const int32_t result = link_.Write(context.outMsg);
     if (followedGoes) {
         followed.written = true;

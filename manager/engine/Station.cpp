@@ -122,6 +122,13 @@ void Station::PollStep() {
 // and what the register refused is taken back before a job moves on.
 void Station::Route(Received& heard) {
     const int ecr = heard.ecr;
+    // Bookings open before this message, and whether the station goes on
+    // talking to the register in this turn.
+    const bool known = ecr >= 1 && ecr <= EcrCount;
+    const std::size_t openBefore = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
+    const uint64_t sentBefore = known ? state_.ecr[ecr].messagesSent : 0;
+    // (Keys fed back at a ready turn it into keys on the way.)
+    const bool ready = heard.kind == Received::Kind::Ready;
     switch (heard.kind) {
     case Received::Kind::Ready: {
         // Off line too, what it was told before it fell quiet was carried
@@ -138,6 +145,13 @@ void Station::Route(Received& heard) {
         // With a linked article to sell next, or keys held behind a chain now
         // sold, and nothing else to say, those keys are played back to the
         // sale as if the register had typed them.
+        // The ready that booked a sale is answered with the lone CR alone:
+        // the register carries its message out, or refuses it with "E", only
+        // once it knows the message is whole, and that refusal must not be
+        // taken for its answer to something that went with it (a job's
+        // record, a chain's closing "K", the next article). What waits goes
+        // at its next ready.
+        if (booking) break;
         std::optional<std::string> keys;
         if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
         if (keys)
@@ -158,6 +172,11 @@ void Station::Route(Received& heard) {
     readJob_->Step(heard);
     programming_->Step();
     reports_->Step();
+    // A register that answered with its ready and was given more lines took
+    // what came before them; what was booked at this very ready stays open
+    // until the register shows it carried out its own message.
+    if (known && ready && state_.ecr[ecr].messagesSent != sentBefore)
+        saleJob_->Continued(ecr, openBefore);
 }
 
 void Station::DispatchCommand() {

@@ -117,7 +117,7 @@ const SaleCase SaleCases[] = {
      {Milk},
      {{0, "1.000"}}},
     {"'E' for a chain replay's \"K\"",
-     {"80000I", "", "", "", "L", "E", "", "", "", ""},
+     {"80000I", "", "", "", "L", "E", "", "", "", "", ""},
      {Bottle, Deposit, "K", "K" + Q("BOTTLE") + "-100P", "K" + Q("DEPOSIT") + "-25FP", "K"},
      {{2, "0.000"}, {3, "0.000"}}},
     {"a code not in the table books nothing",
@@ -166,7 +166,7 @@ const SaleCase SaleCases[] = {
     // the linked article is answered first, the held keys once the chain
     // is booked to its end, and 'L' then voids the last article alone.
     {"the next keys before the bottle is booked",
-     {"80000I", "12345I", "", "L", "", "", "", ""},
+     {"80000I", "12345I", "", "", "L", "", "", "", ""},
      {Bottle, Deposit, Milk},
      {{0, "0.000"}, {2, "1.000"}, {3, "1.000"}}},
     {"a scan before the linked article's lone CR",

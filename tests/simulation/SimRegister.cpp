@@ -237,6 +237,12 @@ void SimRegister::FinishAcknowledgement() {
 }
 
 void SimRegister::TakeKeys(const std::string& line) {
+    // The station goes on with the message it is refusing: it cannot carry
+    // that on either, and says so at once.
+    if (refusalDue_) {
+        SayLateRefusal();
+        return;
+    }
     if (ignoringUntilClear_) {
         // Only a clear, a data request (which ends whatever was keyed) or
         // the request to identify itself takes the register out of its
@@ -264,7 +270,9 @@ bool SimRegister::Refuse(const std::string& line) {
     // Either way the register is in error until it is cleared: the keys
     // that follow (the rest of a reply, an echoed void) are not carried out.
     EnterError(endsInK);
-    if (refuseLate_) {
+    // Records (a clear, a zero command, a programming line) are answered
+    // line by line; only a sale's keys wait for the message to be whole.
+    if (refuseLate_ && saleKeys) {
         refusalDue_ = refusal_;
         refusal_ = 0;
         refuseLate_ = false;
