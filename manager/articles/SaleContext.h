@@ -70,6 +70,9 @@ struct SaleContext {
     // carries it out or refuses it with "E" after that exchange. A booking
     // stays open until the register says something after it.
     bool messageClosed = false;
+    // A reply booked as it went (a repeat, a void) is out, and the
+    // register's ready after it has not come yet.
+    bool replyOut = false;
 
     // Messages of keys that start another article, typed while the chain
     // still owed its linked article: they wait, oldest first, until the

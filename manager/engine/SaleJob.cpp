@@ -33,6 +33,7 @@ void SaleJob::MessageClosed(int ecr) {
 }
 
 void SaleJob::Refused(int ecr) {
+    state_.ecr[ecr].sale.replyOut = false;
     Keep(ecr, RefuseArticleSales(state_.articles.get(), state_.ecr[ecr].sale, ecr));
 }
 

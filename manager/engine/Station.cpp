@@ -22,6 +22,7 @@
 
 #include "image/LoadCharacterTable.h"
 #include <filesystem>
+#include <utility>
 
 namespace {
 constexpr const char* PortsFile = "Ports.txt";
@@ -133,7 +134,11 @@ void Station::Route(Received& heard) {
     case Received::Kind::Ready: {
         // Off line too, what it was told before it fell quiet was carried
         // out; it is asked to sign on, and a refusal of that is not the sale's.
-        const bool booking = state_.ecr[ecr].sale.salePending;
+        SaleContext& sale = state_.ecr[ecr].sale;
+        const bool booking = sale.salePending;
+        // The ready after a reply that booked (a sale booked now, a repeat
+        // or a void booked as they were answered).
+        const bool afterReply = booking || std::exchange(sale.replyOut, false);
         saleJob_->Heard(ecr);
         // Unless something goes to the register in this turn (which resets
         // it), the link answers this ready with a lone CR.
@@ -145,13 +150,13 @@ void Station::Route(Received& heard) {
         // With a linked article to sell next, or keys held behind a chain now
         // sold, and nothing else to say, those keys are played back to the
         // sale as if the register had typed them.
-        // The ready that booked a sale is answered with the lone CR alone:
+        // The ready after a sale's reply is answered with the lone CR alone:
         // the register carries its message out, or refuses it with "E", only
         // once it knows the message is whole, and that refusal must not be
         // taken for its answer to something that went with it (a job's
         // record, a chain's closing "K", the next article). What waits goes
         // at its next ready.
-        if (booking) break;
+        if (afterReply) break;
         std::optional<std::string> keys;
         if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
         if (keys)
@@ -168,7 +173,13 @@ void Station::Route(Received& heard) {
         break;
     }
     if (heard.refused) saleJob_->Refused(ecr);
-    if (saleJob_->Step(heard)) conversation_->SendOutMsg();
+    const std::size_t openNow = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
+    if (saleJob_->Step(heard)) {
+        conversation_->SendOutMsg();
+        // A repeat or a void is booked as it is answered.
+        SaleContext& sale = state_.ecr[ecr].sale;
+        sale.replyOut = sale.unconfirmed.size() > openNow;
+    }
     readJob_->Step(heard);
     programming_->Step();
     reports_->Step();
