@@ -24,8 +24,10 @@ struct EcrContext {
     bool endsWithK = false; // the last message sent ended with 'K'
     // Lines of the last message sent that end in K, each answered by "E".
     int entriesDue = 0;
-    // Messages handed to the link for this register since the start.
+    // Messages handed to the link for this register since the start, and
+    // the number of the last one that was the sale's reply.
     uint64_t messagesSent = 0;
+    uint64_t lastSaleMessage = 0;
 
     // The on-line sale: the keys being taken apart, the article answered,
     // whether it is still to be booked, and the register's sale chain. Its

@@ -172,13 +172,21 @@ void Station::Route(Received& heard) {
     default:
         break;
     }
-    if (heard.refused) saleJob_->Refused(ecr);
+    if (heard.refused) {
+        // A refusal answers the last message the register was sent. One of
+        // a job's (a data request, the question to sign on) came after the
+        // register had heard its sale's message whole: it took that one.
+        if (known && state_.ecr[ecr].messagesSent != state_.ecr[ecr].lastSaleMessage)
+            saleJob_->Continued(ecr, state_.ecr[ecr].sale.unconfirmed.size());
+        saleJob_->Refused(ecr);
+    }
     const std::size_t openNow = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
     if (saleJob_->Step(heard)) {
         conversation_->SendOutMsg();
         // A repeat or a void is booked as it is answered.
         SaleContext& sale = state_.ecr[ecr].sale;
         sale.replyOut = sale.unconfirmed.size() > openNow;
+        state_.ecr[ecr].lastSaleMessage = state_.ecr[ecr].messagesSent;
     }
     readJob_->Step(heard);
     programming_->Step();
@@ -446,7 +454,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::optional<FileError> Station::OpenArticles(const std::string& path,
                                                const std::string& journalPath) {
     if (state_.articles && SameFile(state_.articles->Path(), path)) CloseArticles();
-    auto opened = ArticleTable::Open(path, {journalPath, {}});
+    auto opened = ArticleTable::Open(path, {journalPath, {}, articleDisk_});
     if (auto* error = std::get_if<FileError>(&opened)) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, error->Describe());
         return *error;

@@ -18,6 +18,7 @@ struct Received;
 class EcrLink;
 class OperatorInterface;
 class StationClock;
+class DiskLayer;
 class Conversation;
 class CommandDispatcher;
 class PortLinks;
@@ -234,6 +235,9 @@ class Station {
     // table does not open, the one open stays open and the station says why.
     std::optional<FileError> OpenArticles(const std::string& path,
                                           const std::string& journalPath = {});
+    // The disk that tables opened from now on write through (null: the
+    // system's): the seam where a test fails or watches the table's writes.
+    void SetArticleDisk(DiskLayer* disk) { articleDisk_ = disk; }
     // Closes the table cleanly (noted in its journal), after booking on it
     // the sales answered from it and not yet booked; codes are then the
     // registers' own.
@@ -274,6 +278,7 @@ class Station {
     OperatorInterface& ui_;
     EcrLink& link_;
     StationClock& clock_;
+    DiskLayer* articleDisk_ = nullptr;
     std::unique_ptr<PortLinks> portLinks_;
     std::unique_ptr<ReadRequests> requests_;
     std::unique_ptr<ReadJob> readJob_;

@@ -26,9 +26,16 @@ void Invariants::Check(bool final) {
     RefreshTables();
     const bool settled = Settled();
     if (settled) {
+        // The money first: a table whose figures disagree with the
+        // registers says more than one whose journal disagrees with it.
         CheckBookings();
+        CheckOtherTable();
         CheckChains();
-    } else if (final) {
+    }
+    for (Violation& problem : fileProblems_)
+        oracle_.Report(std::move(problem));
+    fileProblems_.clear();
+    if (!settled && final) {
         oracle_.Report({"liveness", "the shop did not settle once left alone: " + Unsettled()});
     }
     CheckClaims(final);
@@ -65,12 +72,15 @@ bool Invariants::Settled() const {
 
 // What a register has taken of the article on a department: its department's
 // amount (with what zero commands took off it) over the article's price.
-int64_t Invariants::Taken(int ecr, int department, bool* whole) const {
+int64_t Invariants::TakenAmount(int ecr, int department) const {
     const SimRegister& r = oracle_.world().Register(ecr);
-    const int64_t amount =
-        r.Memory().departments[static_cast<std::size_t>(department - 1)].soldAmount +
-        r.ZeroedAmount(static_cast<std::size_t>(department - 1)) -
-        oracle_.InitialAmount(ecr, department);
+    return r.Memory().departments[static_cast<std::size_t>(department - 1)].soldAmount +
+           r.ZeroedAmount(static_cast<std::size_t>(department - 1)) -
+           oracle_.InitialAmount(ecr, department);
+}
+
+int64_t Invariants::Taken(int ecr, int department, bool* whole) const {
+    const int64_t amount = TakenAmount(ecr, department);
     const int64_t price = Shop::ByDepartment(department)->price;
     if (amount % price != 0) *whole = false;
     return amount / price;
@@ -98,14 +108,48 @@ void Invariants::CheckBookings() {
                                                 article.name + " at another price"});
             taken += perRegister[ecr];
         }
-        double booked = 0;
+        double booked = 0, bookedAmount = 0, bookedStock = 0;
         double perTable[3] = {};
+        int64_t takenAmount = 0;
+        for (int ecr = 1; ecr <= world.Registers(); ++ecr)
+            takenAmount += TakenAmount(ecr, article.department);
         for (int t = 1; t <= 2; ++t) {
             const TableOnDisk& table = tables_[static_cast<std::size_t>(t - 1)];
             const auto row = table.rows.find(article.code);
             if (row == table.rows.end()) continue;
             perTable[t] = row->second.soldQty - oracle_.InitialSold(t, article.code);
             booked += perTable[t];
+            if (const TableOnDisk::Row* initial = oracle_.InitialRow(t, article.code)) {
+                bookedAmount += row->second.soldAmt - initial->soldAmt;
+                bookedStock += row->second.stockQty - initial->stockQty;
+            }
+        }
+        // The money: what the tables booked as sold, against what the
+        // registers' departments took (each article is its department's, at
+        // the price the registers and the tables share); and the stock goes
+        // down by what is booked as sold.
+        const double amountGap = bookedAmount - static_cast<double>(takenAmount);
+        const double stockGap = bookedStock + booked;
+        double& amountOffset = amountOffset_[article.department];
+        double& stockOffset = stockOffset_[article.department];
+        if (oracle_.bookingResync) {
+            amountOffset = amountGap;
+            stockOffset = stockGap;
+        } else {
+            if (std::fabs(amountGap - amountOffset) > 0.5) {
+                oracle_.Report(
+                    {"bookings",
+                     article.name + ": the tables booked a SOLD_AMT of " + Number(bookedAmount) +
+                         ", the registers took " + std::to_string(takenAmount) + " (" +
+                         Number(static_cast<double>(takenAmount) + amountOffset) + " expected)"});
+                amountOffset = amountGap;
+            }
+            if (std::fabs(stockGap - stockOffset) > 1e-6) {
+                oracle_.Report({"bookings", article.name + ": STOCK_QTY moved by " +
+                                                Number(bookedStock) + " for " + Number(booked) +
+                                                " booked as sold"});
+                stockOffset = stockGap;
+            }
         }
         const double difference = booked - static_cast<double>(taken);
         double& offset = bookingOffset_[article.department];
@@ -128,6 +172,33 @@ void Invariants::CheckBookings() {
         }
     }
     oracle_.bookingResync = false;
+}
+
+// Bookings go to the table the operator loaded: once a change of table has
+// settled (a sale answered from the table that goes is booked on it as it
+// closes), the other one stays as it is.
+void Invariants::CheckOtherTable() {
+    World& world = oracle_.world();
+    const int other = world.OpenTable() == 1 ? 2 : 1;
+    if (world.OpenTable() == 0) return;
+    const TableOnDisk& table = tables_[static_cast<std::size_t>(other - 1)];
+    if (frozenLoads_ != world.TableLoads() || frozenTable_ != other || oracle_.bookingResync) {
+        frozenLoads_ = world.TableLoads();
+        frozenTable_ = other;
+        frozen_ = table.rows;
+        return;
+    }
+    for (const auto& [code, row] : table.rows) {
+        const auto was = frozen_.find(code);
+        if (was == frozen_.end() || was->second.soldQtyText != row.soldQtyText ||
+            was->second.soldAmtText != row.soldAmtText) {
+            oracle_.Report({"bookings", "table " + std::to_string(other) +
+                                            ", which the operator did not load, booked " + code +
+                                            ": SOLD_QTY " + row.soldQtyText});
+            frozen_ = table.rows;
+            return;
+        }
+    }
 }
 
 void Invariants::CheckChains() {
@@ -230,7 +301,9 @@ void Invariants::CheckJobMarks() {
 void Invariants::RefreshTables() {
     World& world = oracle_.world();
     for (int t = 1; t <= 2; ++t) {
-        const ArticleTable* open = world.OpenTable() == t ? world.station().Articles() : nullptr;
+        // Whichever table the station writes, both are read again: the one
+        // it should not write is checked too.
+        const ArticleTable* open = world.station().Articles();
         const std::pair<int, uint64_t> key{world.TableLoads(), open ? open->Revision() + 1 : 0};
         auto& seen = tableKey_[static_cast<std::size_t>(t - 1)];
         if (seen == key) continue;
@@ -239,14 +312,15 @@ void Invariants::RefreshTables() {
         const std::string path = world.TablePath(t);
         table = ReadTableOnDisk(path);
         if (!table.problem.empty()) {
-            oracle_.Report({"files", "the article table does not open: " + table.problem});
+            fileProblems_.push_back(
+                {"files", "the article table does not open: " + table.problem, 0});
             continue;
         }
         auto& follower = journals_[static_cast<std::size_t>(t - 1)];
         if (!follower) follower.emplace(path + ".journal");
         const std::string journal = follower->Disagreement(table);
         if (!journal.empty())
-            oracle_.Report({"files", "table " + std::to_string(t) + ": " + journal});
+            fileProblems_.push_back({"files", "table " + std::to_string(t) + ": " + journal, 0});
     }
 }
 

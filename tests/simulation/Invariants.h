@@ -4,12 +4,15 @@
 
 #include "TableOnDisk.h"
 
+#include "Violation.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vemo::simulation {
 
@@ -51,9 +54,20 @@ class Invariants {
     // Reads a table again when the station may have written it.
     void RefreshTables();
     int64_t Taken(int ecr, int department, bool* whole) const;
+    // The amount a register has taken on a department since the start.
+    int64_t TakenAmount(int ecr, int department) const;
+    // The table the operator did not load must not move.
+    void CheckOtherTable();
 
     Oracle& oracle_;
-    std::map<int, double> bookingOffset_;                // per department
+    std::map<int, double> bookingOffset_; // per department
+    std::map<int, double> amountOffset_;  // per department
+    std::map<int, double> stockOffset_;   // per department
+    // The table not open, as it was once the last change had settled.
+    int frozenLoads_ = -1;
+    int frozenTable_ = 0;
+    std::map<std::string, TableOnDisk::Row> frozen_;
+    std::vector<Violation> fileProblems_;
     std::map<std::pair<int, int>, int64_t> chainOffset_; // per register and linked department
     uint64_t lastSignature_ = 0;
     bool markReported_[9] = {}; // a register left marked is told once

@@ -45,6 +45,19 @@ std::vector<int> DumpsFor(const std::string& kind) {
     return {921};
 }
 
+// What Zeroize clears after a report of each kind: the counters the report
+// showed, whatever message the station builds for it. A cashiers report
+// zeroes the cashiers it showed, which its message names.
+std::vector<ZeroTarget> TargetsOfKind(const std::string& kind, const std::string& message) {
+    if (kind == "totals") return {{ZeroTarget::Counters::Totals}};
+    if (kind == "departments") return {{ZeroTarget::Counters::Departments}};
+    if (kind == "plu") return {{ZeroTarget::Counters::Plus}};
+    std::vector<ZeroTarget> cashiers;
+    for (const ZeroTarget& target : ZeroTargetsOf(message))
+        if (target.counters == ZeroTarget::Counters::Cashier) cashiers.push_back(target);
+    return cashiers;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -91,8 +104,10 @@ Oracle::Oracle(World& world)
                     .departments[static_cast<std::size_t>(d - 1)]
                     .soldAmount;
     for (int table = 1; table <= 2; ++table)
-        for (const auto& [code, row] : ReadTableOnDisk(world.TablePath(table)).rows)
+        for (const auto& [code, row] : ReadTableOnDisk(world.TablePath(table)).rows) {
             initialSold_[table][code] = row.soldQty;
+            initialRows_[table][code] = row;
+        }
     answeringSince_ = world.Now();
 }
 
@@ -105,6 +120,13 @@ double Oracle::InitialSold(int table, const std::string& code) const {
     if (t == initialSold_.end()) return 0;
     const auto row = t->second.find(code);
     return row == t->second.end() ? 0 : row->second;
+}
+
+const TableOnDisk::Row* Oracle::InitialRow(int table, const std::string& code) const {
+    const auto t = initialRows_.find(table);
+    if (t == initialRows_.end()) return nullptr;
+    const auto row = t->second.find(code);
+    return row == t->second.end() ? nullptr : &row->second;
 }
 
 void Oracle::Report(Violation violation) {
@@ -184,7 +206,7 @@ void Oracle::BeforeZeroize() {
     click.report = static_cast<int>(reports_.size()) - 1;
     click.at = world_.Now();
     if (reports.current) click.message = ZeroMessage(*reports.current);
-    click.targets = ZeroTargetsOf(click.message);
+    click.targets = TargetsOfKind(reports_.empty() ? "" : reports_.back().kind, click.message);
     for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
         click.addressed[ecr] = reports.reportEcr[ecr];
         if (!click.addressed[ecr]) continue;
@@ -289,10 +311,15 @@ void Oracle::TakeFacts(int ecr) {
 void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
     const std::string what =
         "register " + std::to_string(ecr) + " cleared its " + Describe(fact.target);
-    for (auto click = clicks_.rbegin(); click != clicks_.rend(); ++click) {
+    // The zero belongs to the latest Zeroize that addressed the register.
+    const Click* wider = nullptr;
+    for (auto click = clicks_.rbegin(); click != clicks_.rend() && wider == nullptr; ++click) {
         if (!click->addressed[ecr]) continue;
         const auto target = std::find(click->targets.begin(), click->targets.end(), fact.target);
-        if (target == click->targets.end()) continue;
+        if (target == click->targets.end()) {
+            wider = &*click;
+            continue;
+        }
         const std::size_t index = static_cast<std::size_t>(target - click->targets.begin());
         click->cleared[ecr].insert(index);
         const ReportRecord* report =
@@ -307,6 +334,16 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
             Report({"zero", what + " " + std::to_string((fact.at - click->at) / Millis) +
                                 " ms after Zeroize, taking figures it had taken since"});
         }
+        return;
+    }
+    if (wider != nullptr && wider->report >= 0) {
+        // Counters the register had brought back to nothing itself are
+        // cleared by any zero; only figures the report did not show count.
+        if (std::all_of(fact.before.begin(), fact.before.end(), [](int64_t v) { return v == 0; }))
+            return;
+        Report({"zero", what + ", which the " +
+                            reports_[static_cast<std::size_t>(wider->report)].kind +
+                            " report behind its Zeroize did not show"});
         return;
     }
     Report({"zero", what + " though no Zeroize addressed it"});
@@ -407,12 +444,13 @@ void Oracle::OnHandOff(int ecr, const std::string& bytes) {
         return;
     }
     if (!ZeroTargetsOf(bytes).empty()) {
-        // A Zeroize that addressed the register with this message, whose
-        // time has not run out, asked for it (even when a later report has
-        // taken the Reports tab since).
+        // A Zeroize that addressed the register, whose time has not run out,
+        // asked for a zero (even when a later report has taken the Reports
+        // tab since). What it clears is judged by the register's counters
+        // against the report's kind, not by the station's own text.
         const Micros now = world_.Now();
         const bool asked = std::any_of(clicks_.begin(), clicks_.end(), [&](const Click& click) {
-            return click.addressed[ecr] && click.message == bytes && now <= click.at + kZeroWindow;
+            return click.addressed[ecr] && now <= click.at + kZeroWindow;
         });
         if (!asked)
             Report({"stale", "a zero message went to " + who + " with no zeroing of it under way"});

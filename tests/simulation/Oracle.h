@@ -3,6 +3,7 @@
 #include "Event.h"
 #include "SimClock.h"
 #include "SimRegister.h"
+#include "TableOnDisk.h"
 #include "Violation.h"
 
 #include <array>
@@ -82,6 +83,8 @@ class Oracle {
     World& world() { return world_; }
     int64_t InitialAmount(int ecr, int department) const;
     double InitialSold(int table, const std::string& code) const;
+    // The row as the shop set it up (all figures), if the table had it.
+    const TableOnDisk::Row* InitialRow(int table, const std::string& code) const;
     std::vector<Claim>& Claims() { return claims_; }
     const std::vector<Click>& Clicks() const { return clicks_; }
     // A moment from which every register answered (on, not silent).
@@ -122,6 +125,7 @@ class Oracle {
     std::vector<Violation> violations_;
     std::vector<std::map<int, int64_t>> initialAmount_; // per register, per department
     std::map<int, std::map<std::string, double>> initialSold_;
+    std::map<int, std::map<std::string, TableOnDisk::Row>> initialRows_;
     std::vector<std::vector<Dump>> dumps_;
     std::vector<ReportRecord> reports_;
     std::vector<Click> clicks_;

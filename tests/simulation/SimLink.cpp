@@ -20,10 +20,15 @@ LinkMessage SimLink::Read(int32_t flags) {
     if (std::getenv("VEMO_SIM_TRACE_READ") && flags != ECR_RESULT_NOTHING)
         std::printf("           station reads ecr %d result %d: %.*s\n", channel, flags,
                     length > 0 ? length : 0, buffer);
-    return LinkMessageOf(flags, channel, buffer, length);
+    if (flags != ECR_RESULT_NOTHING) lastRead_ = channel;
+    LinkMessage message = LinkMessageOf(flags, channel, buffer, length);
+    if (letIn && flags != ECR_RESULT_NOTHING && !letIn(message))
+        return LinkMessageOf(ECR_RESULT_NOTHING, 0, buffer, 0);
+    return message;
 }
 
-int32_t SimLink::Write(const std::string& bytes) {
+int32_t SimLink::Write(const std::string& given) {
+    const std::string bytes = rewriteOut ? rewriteOut(lastRead_, given) : given;
     int32_t result = 0;
     int32_t channel = 0;
     link_.Write(&result, &channel, static_cast<int32_t>(bytes.size()), bytes.data());

@@ -30,9 +30,15 @@ class SimLink : public EcrLink {
     bool HasInput(int ecr) const;
 
     std::function<void(int ecr, const std::string& bytes)> onHandOff;
+    // Seams for a deliberate fault: what the station writes to a register
+    // (the link writes to the register it read last), and each message the
+    // station reads (false: the station never sees it).
+    std::function<std::string(int ecr, const std::string& bytes)> rewriteOut;
+    std::function<bool(const LinkMessage& message)> letIn;
 
   private:
     vemo::link::Link link_;
+    int32_t lastRead_ = 0;
 };
 
 } // namespace vemo::simulation

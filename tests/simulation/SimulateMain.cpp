@@ -4,6 +4,11 @@
 //   vemo_simulate --seed S [--steps K]                 one seed
 //   vemo_simulate --replay FILE... [--shrink]          event lists played back
 //                                                      (--shrink: a failing one shrunk)
+//   vemo_simulate --fresh N [--steps K]                N seeds never chosen by anyone:
+//                                                      taken from the clock and printed
+//   vemo_simulate --sabotage NAME --seeds N ...        the station with one deliberate
+//                                                      fault: exit 0 once an invariant
+//                                                      catches it (--sabotage list names them)
 //
 // A seed that breaks an invariant is printed with the shortest event list
 // that still breaks it (--no-shrink leaves it whole, --shrink-at-most M
@@ -12,6 +17,7 @@
 // failed, counting what breaks after). Exit status 0 only when no invariant broke; the
 // last line counts seeds (or lists), steps and violations.
 #include "EventList.h"
+#include "Sabotage.h"
 #include "Shrinker.h"
 #include "Simulation.h"
 
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +44,17 @@ struct Options {
     bool shrinkReplays = false;
     std::string saveDir;
     std::vector<std::string> replay;
+    std::optional<Sabotage> sabotage;
+    bool listSabotages = false;
 };
 
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
                          "[--shrink-at-most M] [--keep-going] [--save DIR]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
-                         "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n");
+                         "       vemo_simulate --fresh N [--steps K] [--no-shrink]\n"
+                         "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n"
+                         "       vemo_simulate --sabotage NAME|list [--seeds N] [--steps K]\n");
 }
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -67,6 +78,26 @@ bool Parse(int argc, char** argv, Options& options) {
             options.shrinkReplays = true;
         } else if (arg == "--shrink-at-most" && hasValue) {
             options.mostShrunk = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--fresh" && hasValue) {
+            options.seeds = std::strtoull(argv[++i], nullptr, 10);
+            // Seeds nobody has looked at: from the clock, far above the
+            // ranges the tree's own runs use.
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            options.first =
+                1000000 + static_cast<uint64_t>(
+                              std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
+                              4000000000ULL;
+            std::printf("fresh seeds %llu to %llu\n",
+                        static_cast<unsigned long long>(options.first),
+                        static_cast<unsigned long long>(options.first + options.seeds - 1));
+        } else if (arg == "--sabotage" && hasValue) {
+            const std::string name = argv[++i];
+            if (name == "list") {
+                options.listSabotages = true;
+            } else {
+                options.sabotage = SabotageNamed(name);
+                if (!options.sabotage) return false;
+            }
         } else if (arg == "--save" && hasValue) {
             options.saveDir = argv[++i];
         } else if (arg == "--replay") {
@@ -77,7 +108,7 @@ bool Parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.seeds > 0 || !options.replay.empty();
+    return options.seeds > 0 || !options.replay.empty() || options.listSabotages;
 }
 
 void PrintList(const EventList& list) {
@@ -126,6 +157,26 @@ void ReportFailure(uint64_t seed, const RunResult& result, Options& options) {
         std::printf("  play it again: save the lines above to a file and run "
                     "vemo_simulate --replay FILE\n");
     }
+}
+
+// A run with a fault put in must be caught: the first seed that breaks an
+// invariant ends it, with exit 0.
+int RunSabotaged(const Options& options) {
+    std::size_t steps = 0;
+    for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
+        const RunResult result = Simulation::RunSeed(seed, options.steps);
+        steps += result.steps;
+        if (result.violation) {
+            std::printf("sabotage %s caught at seed %llu, step %zu (%s): %s\n",
+                        NameOf(*options.sabotage), static_cast<unsigned long long>(seed),
+                        result.steps, result.violation->invariant.c_str(),
+                        result.violation->detail.c_str());
+            return 0;
+        }
+    }
+    std::printf("sabotage %s NOT CAUGHT in %llu seeds, %zu steps\n", NameOf(*options.sabotage),
+                static_cast<unsigned long long>(options.seeds), steps);
+    return 1;
 }
 
 int RunSeeds(Options options) {
@@ -200,7 +251,16 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
+    if (options.listSabotages) {
+        for (const SabotageInfo& info : Sabotages())
+            std::printf("%-16s %s\n", info.name, info.what);
+        return 0;
+    }
     try {
+        if (options.sabotage) {
+            SetSabotage(*options.sabotage);
+            if (options.replay.empty()) return RunSabotaged(options);
+        }
         return options.replay.empty() ? RunSeeds(options) : Replay(options);
     } catch (const std::exception& error) {
         std::printf("the simulation itself failed: %s\n", error.what());

@@ -66,6 +66,8 @@ TableOnDisk ReadTableOnDisk(const std::string& path) {
         row.stockQtyText = FieldText(bytes, header, record, StockQtyField);
         row.soldAmtText = FieldText(bytes, header, record, SoldAmtField);
         row.soldQty = ReadNumber(row.soldQtyText);
+        row.stockQty = ReadNumber(row.stockQtyText);
+        row.soldAmt = ReadNumber(row.soldAmtText);
         table.rows[FieldText(bytes, header, record, BarCodeField)] = row;
     }
     return table;

@@ -12,7 +12,7 @@ namespace vemo::simulation {
 // fields checked, each row's figures read by position.
 struct TableOnDisk {
     struct Row {
-        double soldQty = 0;
+        double soldQty = 0, stockQty = 0, soldAmt = 0;
         std::string soldQtyText, stockQtyText, soldAmtText;
         uint32_t record = 0;
     };

@@ -1,7 +1,12 @@
 #include "World.h"
 
 #include "IdentityTable.h"
+#include "Oracle.h"
+#include "Sabotage.h"
 
+#include "articles/ArticleFields.h"
+#include "articles/DbfHeader.h"
+#include "articles/DbfValue.h"
 #include "engine/CommandCode.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "reports/ReportFile.h"
@@ -32,6 +37,57 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A sale's reply that ends in a department key: its price, one higher.
+std::string PricePlusOne(const std::string& reply) {
+    if (reply.size() < 3 || reply.front() != 'K' || reply.back() < 'P' || reply.back() > 'W')
+        return reply;
+    std::size_t end = reply.size() - 1;
+    if (reply[end - 1] == 'F') --end;
+    std::size_t start = end;
+    while (start > 0 && reply[start - 1] >= '0' && reply[start - 1] <= '9')
+        --start;
+    if (start == end) return reply;
+    const long price = std::stol(reply.substr(start, end - start));
+    return reply.substr(0, start) + std::to_string(price + 1) + reply.substr(end);
+}
+
+// A row written to the table with the growth of its sales amount since
+// what is on disk counted twice (the table's own figures and journal stay
+// as they were computed): the fault of adding a sale's amount twice.
+class DoublingDisk : public DiskLayer {
+  public:
+    ssize_t WriteAt(int fd, std::string_view bytes, uint64_t offset) override {
+        char head[4096];
+        const ssize_t n = ::pread(fd, head, sizeof head, 0);
+        if (n < 32) return DiskLayer::WriteAt(fd, bytes, offset);
+        auto parsed = ParseDbfHeader(std::string(head, static_cast<std::size_t>(n)),
+                                     static_cast<uint64_t>(n));
+        const DbfHeader* header = std::get_if<DbfHeader>(&parsed);
+        if (header == nullptr || header->Fields.size() <= SoldAmtField ||
+            offset < header->HeaderLength || header->RecordLength == 0 ||
+            bytes.size() % header->RecordLength != 0 ||
+            (offset - header->HeaderLength) % header->RecordLength != 0)
+            return DiskLayer::WriteAt(fd, bytes, offset);
+        std::string rows(bytes);
+        const DbfField& field = header->Fields[SoldAmtField];
+        for (std::size_t at = 0; at < rows.size(); at += header->RecordLength) {
+            const std::size_t f = at + static_cast<std::size_t>(field.Offset);
+            std::string old(static_cast<std::size_t>(field.Width), ' ');
+            if (::pread(fd, old.data(), old.size(), static_cast<off_t>(offset + f)) !=
+                static_cast<ssize_t>(old.size()))
+                continue;
+            const long before = std::atol(std::string(TrimField(old)).c_str());
+            const long now = std::atol(
+                std::string(TrimField(std::string_view(rows).substr(f, field.Width))).c_str());
+            std::string text = std::to_string(now + (now - before));
+            if (text.size() > static_cast<std::size_t>(field.Width)) continue;
+            text.insert(0, static_cast<std::size_t>(field.Width) - text.size(), ' ');
+            rows.replace(f, text.size(), text);
+        }
+        return DiskLayer::WriteAt(fd, rows, offset);
+    }
+};
+
 } // namespace
 
 World::World(const ShopConfig& config) : config_(config), folder_(MakeFolder()) {
@@ -49,10 +105,57 @@ World::World(const ShopConfig& config) : config_(config), folder_(MakeFolder()) 
         if (onHandOff) onHandOff(ecr, bytes);
     };
     station_ = std::make_unique<Station>(folder_, folder_, ui_, *link_, clock_);
+    InstallSabotage();
     station_->Start();
     if (!station_->OpenArticles(TablePath(1))) openTable_ = 1;
     nextPoll_ = clock_.now;
     nextSecond_ = clock_.now + Seconds;
+}
+
+// The fault of the run, at its seam.
+void World::InstallSabotage() {
+    switch (CurrentSabotage()) {
+    case Sabotage::WrongPrice:
+        link_->rewriteOut = [](int, const std::string& bytes) { return PricePlusOne(bytes); };
+        break;
+    case Sabotage::BookedTwice:
+        disk_ = std::make_unique<DoublingDisk>();
+        station_->SetArticleDisk(disk_.get());
+        break;
+    case Sabotage::RefusalIgnored:
+        link_->letIn = [](const LinkMessage& message) {
+            return message.bytes.empty() || message.bytes.front() != 'G';
+        };
+        break;
+    case Sabotage::ZeroUnread:
+        link_->rewriteOut = [this](int ecr, const std::string& bytes) {
+            if (config_.registers < 2 || ZeroTargetsOf(bytes).empty()) return bytes;
+            const ReportState& reports = station_->reports();
+            for (int other = 1; other <= config_.registers; ++other)
+                if (other != ecr && !reports.reportEcr[other] && Register(other).On()) {
+                    const std::string line = bytes + "\r";
+                    Register(other).FromStation(reinterpret_cast<const uint8_t*>(line.data()),
+                                                static_cast<int>(line.size()), clock_.now);
+                    break;
+                }
+            return bytes;
+        };
+        break;
+    case Sabotage::ZeroWider:
+    case Sabotage::ZeroNarrower: {
+        const bool wider = CurrentSabotage() == Sabotage::ZeroWider;
+        link_->rewriteOut = [wider](int, const std::string& bytes) {
+            // "K502=<password>K", the departments report's zero message.
+            if (bytes.rfind("K502=", 0) != 0 || bytes.back() != 'K') return bytes;
+            const std::string totals = "506" + bytes.substr(4);
+            return wider ? bytes + totals : "K" + totals;
+        };
+        break;
+    }
+    case Sabotage::OtherTable:
+    case Sabotage::None:
+        break;
+    }
 }
 
 World::~World() {
@@ -212,7 +315,10 @@ bool World::ApplyAtStation(const Event& event) {
         if (event.number < 1 || event.number > 2) return false;
         if (beforeTableChange) beforeTableChange();
         ++tableLoads_;
-        if (!s.OpenArticles(TablePath(event.number))) openTable_ = event.number;
+        // The fault: the table the operator did not ask for.
+        if (!s.OpenArticles(TablePath(CurrentSabotage() == Sabotage::OtherTable ? 3 - event.number
+                                                                                : event.number)))
+            openTable_ = event.number;
         return true;
     default:
         return false;

@@ -9,6 +9,7 @@
 
 #include "ScriptedOperator.h"
 
+#include "articles/DiskLayer.h"
 #include "engine/Station.h"
 
 #include <functional>
@@ -76,6 +77,7 @@ class World {
     std::function<void()> beforeTableChange;
 
   private:
+    void InstallSabotage();
     bool ApplyAtRegister(const Event& event);
     bool ApplyAtStation(const Event& event);
     bool Confirm(int mask);
@@ -92,6 +94,7 @@ class World {
     std::unique_ptr<SimLink> link_;
     ScriptedOperator ui_;
     std::unique_ptr<Station> station_;
+    std::unique_ptr<DiskLayer> disk_;
     Micros nextPoll_ = 0;
     Micros nextSecond_ = 0;
     int quietTurns_ = 0;
