@@ -70,6 +70,8 @@ void TDeptEditForm::FormInit() {
 void TDeptEditForm::FillPage() {
     const EcrConfigImage& image = station_.image();
     const int last = LastDept(image.Model);
+    // The title with its column, which the model may switch under the open form.
+    titles_[EntryLimit]->setVisible(image.Model.EntryLimitEnabled);
     for (int row = 1; row <= Rows; ++row) {
         const bool shown = row <= last;
         labels_[row - 1]->setVisible(shown);
