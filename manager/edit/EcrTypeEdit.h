@@ -42,6 +42,9 @@ struct Outcome {
 
 // Every field is checked on each call and the valid ones are stored even when
 // another is not; the currencies, TotalKey and the cashier name width follow.
+// Only what differs from what the form shows for the model is written: a
+// parameter the operator did not change keeps the value it has, even one the
+// form cannot show.
 Outcome Commit(EcrModel& model, const Entry& entry);
 
 } // namespace EcrTypeEdit
