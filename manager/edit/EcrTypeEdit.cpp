@@ -33,7 +33,7 @@ Entry Shown(const EcrModel& model, bool totalKeyM) {
     entry.totalKeyM = totalKeyM;
     const auto* found = std::find(std::begin(LineLens), std::end(LineLens), model.LineLen);
     entry.lineLenIndex =
-        found == std::end(LineLens) ? 3 : static_cast<int>(found - std::begin(LineLens));
+        found == std::end(LineLens) ? -1 : static_cast<int>(found - std::begin(LineLens));
     return entry;
 }
 
@@ -80,8 +80,8 @@ Outcome Commit(EcrModel& model, const Entry& entry) {
     }
     if (entry.barCode != shown.barCode) model.BarCodeEnabled = entry.barCode;
     if (entry.entryLimit != shown.entryLimit) model.EntryLimitEnabled = entry.entryLimit;
-    if (entry.lineLenIndex != shown.lineLenIndex) {
-        model.LineLen = LineLens[std::clamp(entry.lineLenIndex, 0, 3)];
+    if (entry.lineLenIndex >= 0 && entry.lineLenIndex != shown.lineLenIndex) {
+        model.LineLen = LineLens[std::min(entry.lineLenIndex, 3)];
         model.CashierNameLen = CashierNameLenFor(model.LineLen);
     }
     outcome.changed = !(model == before);

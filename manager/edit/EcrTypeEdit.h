@@ -25,7 +25,7 @@ struct Entry {
     bool barCode = false;
     bool currencies = false; // "Currencies"
     bool totalKeyM = false;  // "TOT = 'm'"
-    int lineLenIndex = 3;
+    int lineLenIndex = 3;    // -1: a width the form does not offer, none chosen
 };
 
 // What the form shows for the model.

@@ -159,6 +159,18 @@ TEST_F(EcrTypeFormTest, OnlyWhatTheOperatorChangedIsWritten) {
             TearDown();
         }
     }
+
+    // The width of its own is shown as no choice; choosing 24 then is a change.
+    OpenWindows();
+    EcrModel& model = station->image().Model;
+    model.LineLen = 20;
+    model.CashierNameLen = 16;
+    form1->Action("SetType")->trigger();
+    TEcrTypeForm* form = form1->EcrTypeForm();
+    EXPECT_EQ(form->LineLenChoice()->checkedId(), -1);
+    form->LineLenChoice()->button(3)->click();
+    EXPECT_EQ(model.LineLen, 24);
+    EXPECT_EQ(model.CashierNameLen, 20);
 }
 
 } // namespace
