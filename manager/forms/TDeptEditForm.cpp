@@ -49,6 +49,8 @@ void TDeptEditForm::Build() {
             PlaceField(layout, row, column, field, kFieldNames[column - 1]);
         }
     }
+    // A smaller department count leaves the rows packed at the top.
+    layout->setRowStretch(Rows + 1, 1);
 }
 
 void TDeptEditForm::ApplyCaptions() {

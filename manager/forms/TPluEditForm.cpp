@@ -73,7 +73,10 @@ void TPluEditForm::Build() {
     scroll_->setSingleStep(1);
     scroll_->setPageStep(10);
     connect(scroll_, &QScrollBar::valueChanged, this, &TPluEditForm::UpdateForm);
-    layout->addWidget(scroll_, 1, 7, Rows, 1);
+    // Rows hidden at the end of the table leave the others packed at the top,
+    // and the scroll bar its height.
+    layout->addWidget(scroll_, 1, 7, Rows + 1, 1);
+    layout->setRowStretch(Rows + 1, 1);
 }
 
 void TPluEditForm::ApplyCaptions() {
