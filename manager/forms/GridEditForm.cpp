@@ -142,8 +142,8 @@ void GridEditForm::Refill(bool keepTyped) {
     const int record = RecordAt(row);
     const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
     const bool failed = !grid_->Valid();
-    shownImage_.Note();
     FollowImage();
+    shownImage_.Note();
     FillPage();
     // The text being typed, or the wrong field, belongs to its record, not to
     // the row it was on: the page may have moved under it.
