@@ -33,7 +33,7 @@ Entry Shown(const EcrModel& model, bool totalKeyM) {
     entry.totalKeyM = totalKeyM;
     const auto* found = std::find(std::begin(LineLens), std::end(LineLens), model.LineLen);
     entry.lineLenIndex =
-        found == std::end(LineLens) ? 3 : static_cast<int>(found - std::begin(LineLens));
+        found == std::end(LineLens) ? -1 : static_cast<int>(found - std::begin(LineLens));
     return entry;
 }
 
@@ -43,35 +43,47 @@ int CashierNameLenFor(int lineLen) {
 
 Outcome Commit(EcrModel& model, const Entry& entry) {
     const EcrModel before = model;
+    // What the form showed for this model: a choice or a count that still
+    // reads the same was not touched, and the model keeps what a type read
+    // put there even where the form cannot show it (a line width of its own,
+    // the cashier name width the dump records use, the total key).
+    const Entry shown = Shown(model, entry.totalKeyM);
     Outcome outcome;
     const std::string* texts[] = {&entry.depNo, &entry.pluNo, &entry.vatNo, &entry.currNo};
+    const std::string* shownTexts[] = {&shown.depNo, &shown.pluNo, &shown.vatNo, &shown.currNo};
     int64_t numbers[Fields] = {};
-    bool valid[Fields] = {};
+    bool stored[Fields] = {};
     for (int field = DepNo; field <= CurrNo; ++field) {
         const std::string& text = *texts[field - 1];
-        valid[field - 1] = FieldAccepts(Rule(field), text);
-        if (valid[field - 1])
-            numbers[field - 1] = *WholeNumber(text);
-        else
+        if (!FieldAccepts(Rule(field), text)) {
             outcome.invalid.push_back(static_cast<Field>(field));
+            continue;
+        }
+        numbers[field - 1] = *WholeNumber(text);
+        stored[field - 1] = text != *shownTexts[field - 1];
     }
-    if (valid[DepNo - 1]) model.DeptCount = static_cast<int32_t>(numbers[DepNo - 1]);
-    if (valid[PluNo - 1]) model.PluCount = static_cast<int32_t>(numbers[PluNo - 1]);
-    if (valid[VatNo - 1]) model.VatCount = static_cast<uint8_t>(numbers[VatNo - 1]);
-    if (valid[CurrNo - 1]) model.CurrencyCount = static_cast<int32_t>(numbers[CurrNo - 1] - 1);
-
-    if (model.CurrencyCount < 1) {
-        model.CurrencyCount = 0;
-        model.CurrenciesEnabled = false;
-        model.TotalKey = entry.totalKeyM ? 'm' : 'X';
-    } else {
-        model.CurrenciesEnabled = entry.currencies;
-        if (model.CurrencyCount >= 3) model.TotalKey = 'm';
+    if (stored[DepNo - 1]) model.DeptCount = static_cast<int32_t>(numbers[DepNo - 1]);
+    if (stored[PluNo - 1]) model.PluCount = static_cast<int32_t>(numbers[PluNo - 1]);
+    if (stored[VatNo - 1]) model.VatCount = static_cast<uint8_t>(numbers[VatNo - 1]);
+    if (stored[CurrNo - 1]) {
+        model.CurrencyCount = static_cast<int32_t>(numbers[CurrNo - 1] - 1);
+        if (model.CurrencyCount < 1) {
+            model.CurrencyCount = 0;
+            model.CurrenciesEnabled = false;
+            model.TotalKey = entry.totalKeyM ? 'm' : 'X';
+        } else {
+            model.CurrenciesEnabled = entry.currencies;
+            if (model.CurrencyCount >= 3) model.TotalKey = 'm';
+        }
+    } else if (entry.currencies != shown.currencies) {
+        model.CurrenciesEnabled = model.CurrencyCount >= 1 && entry.currencies;
     }
-    model.BarCodeEnabled = entry.barCode;
-    model.EntryLimitEnabled = entry.entryLimit;
-    model.LineLen = LineLens[std::clamp(entry.lineLenIndex, 0, 3)];
-    model.CashierNameLen = CashierNameLenFor(model.LineLen);
+    if (entry.barCode != shown.barCode) model.BarCodeEnabled = entry.barCode;
+    if (entry.entryLimit != shown.entryLimit) model.EntryLimitEnabled = entry.entryLimit;
+    if (entry.lineLenIndex >= 0 && entry.lineLenIndex != shown.lineLenIndex) {
+        model.LineLen = LineLens[std::min(entry.lineLenIndex, 3)];
+        model.CashierNameLen = CashierNameLenFor(model.LineLen);
+    }
     outcome.changed = !(model == before);
     return outcome;
 }

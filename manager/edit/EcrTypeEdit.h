@@ -25,7 +25,7 @@ struct Entry {
     bool barCode = false;
     bool currencies = false; // "Currencies"
     bool totalKeyM = false;  // "TOT = 'm'"
-    int lineLenIndex = 3;
+    int lineLenIndex = 3;    // -1: a width the form does not offer, none chosen
 };
 
 // What the form shows for the model.
@@ -42,6 +42,9 @@ struct Outcome {
 
 // Every field is checked on each call and the valid ones are stored even when
 // another is not; the currencies, TotalKey and the cashier name width follow.
+// Only what differs from what the form shows for the model is written: a
+// parameter the operator did not change keeps the value it has, even one the
+// form cannot show.
 Outcome Commit(EcrModel& model, const Entry& entry);
 
 } // namespace EcrTypeEdit

@@ -16,13 +16,15 @@ int HeaderCount(const EcrModel& model) {
     return std::clamp(model.HeaderLineCount, 0, EcrLimits::MaxHeaderLines);
 }
 
-Entry Make(const std::string& label, const std::string& text, int width) {
-    return {label.substr(0, LabelLen), text, width};
+Entry Make(Group group, int number, const std::string& label, const std::string& text, int width) {
+    return {group, number, label.substr(0, LabelLen), text, width};
 }
 
-size_t ListSize(const EcrModel& model) {
-    return static_cast<size_t>(HeaderCount(model) + 1 + EcrLimits::MaxMessages +
-                               EcrLimits::MaxCashiers);
+// The entry of `list` for the same text of the image, or null.
+const Entry* Find(const std::vector<Entry>& list, const Entry& of) {
+    for (const Entry& e : list)
+        if (e.group == of.group && e.number == of.number) return &e;
+    return nullptr;
 }
 
 } // namespace
@@ -33,28 +35,35 @@ std::vector<Entry> BuildList(const EcrConfigImage& image, const Labels& labels) 
     const int nameWidth = std::clamp(model.CashierNameLen, 0, EcrLimits::MaxCashierNameLen);
     std::vector<Entry> list;
     for (int n = 1; n <= HeaderCount(model); ++n)
-        list.push_back(
-            Make(labels.headerLine + " " + std::to_string(n), image.HeaderLines[n], lineWidth));
-    list.push_back(Make(labels.currentTrailer, image.TrailerLine, lineWidth));
+        list.push_back(Make(Group::Header, n, labels.headerLine + " " + std::to_string(n),
+                            image.HeaderLines[n], lineWidth));
+    list.push_back(Make(Group::Trailer, 1, labels.currentTrailer, image.TrailerLine, lineWidth));
     for (int n = 1; n <= EcrLimits::MaxMessages; ++n)
-        list.push_back(
-            Make(labels.altTrailer + " " + std::to_string(n), image.Messages[n], lineWidth));
+        list.push_back(Make(Group::Message, n, labels.altTrailer + " " + std::to_string(n),
+                            image.Messages[n], lineWidth));
     for (int n = 1; n <= EcrLimits::MaxCashiers; ++n)
-        list.push_back(
-            Make(labels.cashier + " " + std::to_string(n), image.CashierNames[n], nameWidth));
+        list.push_back(Make(Group::Cashier, n, labels.cashier + " " + std::to_string(n),
+                            image.CashierNames[n], nameWidth));
     return list;
 }
 
 std::vector<Entry> Rebuild(const EcrConfigImage& image, const Labels& labels,
                            const std::vector<Entry>& previous) {
     std::vector<Entry> list = BuildList(image, labels);
-    if (list.size() != previous.size()) return list;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!previous[i].edited) continue;
-        list[i].text = previous[i].text.substr(0, static_cast<size_t>(list[i].width));
-        list[i].edited = true;
+    for (Entry& e : list) {
+        const Entry* before = Find(previous, e);
+        if (!before || !before->edited) continue;
+        e.text = before->text.substr(0, static_cast<size_t>(e.width));
+        e.edited = true;
     }
     return list;
+}
+
+bool WouldDropEdits(const EcrConfigImage& image, const std::vector<Entry>& list) {
+    const std::vector<Entry> next = BuildList(image, Labels{});
+    for (const Entry& e : list)
+        if (e.edited && !Find(next, e)) return true;
+    return false;
 }
 
 bool SetText(std::vector<Entry>& list, int entry, std::string_view text) {
@@ -69,26 +78,37 @@ bool SetText(std::vector<Entry>& list, int entry, std::string_view text) {
 }
 
 bool WriteBack(EcrConfigImage& image, std::vector<Entry>& list) {
-    // A list built for another model than the image now has is not written.
-    if (list.size() != ListSize(image.Model)) return false;
     bool changed = false;
-    auto store = [&changed](std::string& target, Entry& e, int width) {
-        if (!e.edited) return;
-        const std::string before = target;
-        if (StoreText(target, e.text, width)) {
-            changed = true;
-            RecordImageEdit("Messages", e.label, before, target);
+    for (Entry& e : list) {
+        if (!e.edited) continue;
+        std::string* target = nullptr;
+        int width = EcrLimits::MaxLineLen;
+        switch (e.group) {
+        case Group::Header:
+            if (e.number >= 1 && e.number <= EcrLimits::MaxHeaderLines)
+                target = &image.HeaderLines[e.number];
+            break;
+        case Group::Trailer:
+            target = &image.TrailerLine;
+            break;
+        case Group::Message:
+            if (e.number >= 1 && e.number <= EcrLimits::MaxMessages)
+                target = &image.Messages[e.number];
+            break;
+        case Group::Cashier:
+            if (e.number >= 1 && e.number <= EcrLimits::MaxCashiers)
+                target = &image.CashierNames[e.number];
+            width = EcrLimits::MaxCashierNameLen;
+            break;
         }
         e.edited = false;
-    };
-    size_t at = 0;
-    for (int n = 1; n <= HeaderCount(image.Model); ++n)
-        store(image.HeaderLines[n], list[at++], EcrLimits::MaxLineLen);
-    store(image.TrailerLine, list[at++], EcrLimits::MaxLineLen);
-    for (int n = 1; n <= EcrLimits::MaxMessages; ++n)
-        store(image.Messages[n], list[at++], EcrLimits::MaxLineLen);
-    for (int n = 1; n <= EcrLimits::MaxCashiers; ++n)
-        store(image.CashierNames[n], list[at++], EcrLimits::MaxCashierNameLen);
+        if (!target) continue;
+        const std::string before = *target;
+        if (StoreText(*target, e.text, width)) {
+            changed = true;
+            RecordImageEdit("Messages", e.label, before, *target);
+        }
+    }
     if (changed) image.Modified = true;
     return changed;
 }

@@ -15,7 +15,13 @@ namespace MsgEdit {
 
 inline constexpr int LabelLen = 30;
 
+// Which text of the image an entry is: the place in the list moves with the
+// header line count, this does not.
+enum class Group { Header, Trailer, Message, Cashier };
+
 struct Entry {
+    Group group = Group::Header;
+    int number = 1;      // within the group, from 1
     std::string label;   // "Header Line 1", "Current Trailer", "Cashier 20"...
     std::string text;    // as the image holds it, possibly wider than `width`
     int width = 0;       // characters the register prints of it
@@ -33,7 +39,10 @@ struct Labels {
 std::vector<Entry> BuildList(const EcrConfigImage& image, const Labels& labels);
 
 // The list again from an image that changed under it, the operator's edits
-// not yet written back kept (when the list still has the same entries).
+// not yet written back kept, each with the text it was made on (a model with
+// another header line count moves the entries, not the edits). An edit whose
+// text the new list lacks (a header line beyond the new count) is dropped:
+// write the list back first to keep it.
 std::vector<Entry> Rebuild(const EcrConfigImage& image, const Labels& labels,
                            const std::vector<Entry>& previous);
 
@@ -42,10 +51,14 @@ std::vector<Entry> Rebuild(const EcrConfigImage& image, const Labels& labels,
 // the edit showed changes nothing.
 bool SetText(std::vector<Entry>& list, int entry, std::string_view text);
 
-// The edited entries back into the image, which then holds them (they are
-// no longer edited); Modified is set when a text differs from what the image
-// held. True in that case.
+// The edited entries back into the image, each into its own text whatever
+// model the list was built for (a header line beyond the image's count goes
+// into the room the image keeps for it), and then no longer edited; Modified
+// is set when a text differs from what the image held. True in that case.
 bool WriteBack(EcrConfigImage& image, std::vector<Entry>& list);
+
+// Edits in `list` that a list built from `image` would have no entry for.
+bool WouldDropEdits(const EcrConfigImage& image, const std::vector<Entry>& list);
 
 // The text without its outer blanks, centred within width by blanks in front.
 std::string Centered(std::string_view text, int width);

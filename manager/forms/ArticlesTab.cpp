@@ -523,6 +523,10 @@ void ArticlesTab::CarryToRegisters(const std::vector<CodePrice>& prices) {
     OperatorInterface& ui = station_.Operator();
     if (!ui.AskYesNo("Carry the new prices to the registers' PLUs with the same bar codes ?"))
         return;
+    // As a Configure from the menu: what is typed on the editing forms goes in
+    // first, so the carried prices come last, and a wrong field stops the run
+    // before anything is carried.
+    if (commitEdits_ && !commitEdits_()) return;
     const std::vector<int> changed = CarryPricesToPlus(station_.image(), prices);
     if (changed.empty()) {
         ui.ShowInfo("No PLU of the registers has these bar codes");

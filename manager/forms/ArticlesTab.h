@@ -85,6 +85,9 @@ class ArticlesTab : public QWidget {
     void ShowShelfLabels();
     // How the tab's dialogs are run: modally, unless a test says otherwise.
     void SetDialogRunner(std::function<int(QDialog&)> run) { runDialog_ = std::move(run); }
+    // What the window does before a transfer starts: the fields being typed
+    // in its editing forms go into the image; false when one is wrong.
+    void SetEditCommit(std::function<bool()> commit) { commitEdits_ = std::move(commit); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -147,6 +150,7 @@ class ArticlesTab : public QWidget {
     QPushButton* savePdf_ = nullptr;
     QPushButton* reprice_ = nullptr;
     std::function<int(QDialog&)> runDialog_;
+    std::function<bool()> commitEdits_;
     ArticleNavigator* navigator_ = nullptr;
     ArticleGrid* grid_ = nullptr;
     QLabel* rowCount_ = nullptr;

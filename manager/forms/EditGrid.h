@@ -39,6 +39,7 @@ class EditGrid : public QObject {
     // Enter in a field that validated.
     std::function<void(int row, int column)> enterKey;
 
+    int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     int Row() const { return row_; }
     int Column() const { return column_; }

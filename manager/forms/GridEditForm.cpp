@@ -139,11 +139,26 @@ void GridEditForm::Render() {
 
 void GridEditForm::Refill(bool keepTyped) {
     const int row = grid_->Row(), column = grid_->Column();
+    const int record = RecordAt(row);
     const std::optional<QString> typed = keepTyped ? grid_->TypedText() : std::optional<QString>();
+    const bool failed = !grid_->Valid();
+    FollowImage();
     shownImage_.Note();
     FillPage();
+    // The text being typed, or the wrong field, belongs to its record, not to
+    // the row it was on: the page may have moved under it.
+    int at = 0;
+    for (int r = 1; r <= grid_->Rows() && at == 0 && record != 0; ++r) {
+        const QWidget* field = grid_->Field(r, column);
+        if (RecordAt(r) == record && field && !field->isHidden()) at = r;
+    }
+    if (at != 0) {
+        grid_->SetCurrent(at, column);
+        if (typed) grid_->Retype(*typed);
+    } else if (failed) {
+        grid_->Reset();
+    }
     const bool moved = row != grid_->Row() || column != grid_->Column();
-    if (typed && !moved) grid_->Retype(*typed);
     // The field that had the focus is gone with its row.
     if (moved && isActiveWindow()) grid_->Focus(grid_->Row(), grid_->Column());
 }

@@ -55,9 +55,17 @@ class GridEditForm : public QWidget {
     // The page again from the image (the fields through the grid's Show).
     virtual void FillPage() = 0;
     // The image changed under the open form: the page again, the field being
-    // typed kept as it is unless a transfer started or ended (what was typed
-    // before went in as it started; nothing is typed while it runs).
-    virtual void Refill(bool keepTyped);
+    // typed kept with its record unless a transfer started or ended (what was
+    // typed before went in as it started; nothing is typed while it runs).
+    // A field that failed and whose record is gone from the page no longer
+    // holds the form.
+    void Refill(bool keepTyped);
+    // What the form keeps of the image besides its fields, made again before
+    // the page is filled from a changed image.
+    virtual void FollowImage() {}
+    // Which record of the image the row shows (a PLU, a list entry), so that
+    // a text being typed stays with it when the page moves; 0 for none.
+    virtual int RecordAt(int row) const { return row; }
     // Each time the menu item shows the form; a form whose captions are set
     // once, when it is made, leaves this empty.
     virtual void ApplyCaptions() {}

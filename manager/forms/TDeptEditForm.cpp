@@ -49,6 +49,8 @@ void TDeptEditForm::Build() {
             PlaceField(layout, row, column, field, kFieldNames[column - 1]);
         }
     }
+    // A smaller department count leaves the rows packed at the top.
+    layout->setRowStretch(Rows + 1, 1);
 }
 
 void TDeptEditForm::ApplyCaptions() {
@@ -70,6 +72,8 @@ void TDeptEditForm::FormInit() {
 void TDeptEditForm::FillPage() {
     const EcrConfigImage& image = station_.image();
     const int last = LastDept(image.Model);
+    // The title with its column, which the model may switch under the open form.
+    titles_[EntryLimit]->setVisible(image.Model.EntryLimitEnabled);
     for (int row = 1; row <= Rows; ++row) {
         const bool shown = row <= last;
         labels_[row - 1]->setVisible(shown);

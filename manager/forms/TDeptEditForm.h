@@ -13,6 +13,9 @@ class TDeptEditForm : public GridEditForm {
 
     explicit TDeptEditForm(Station& station, QWidget* parent = nullptr);
 
+    // Column titles, 0 the department number.
+    QLabel* Title(int column) const { return titles_[column]; }
+
   private:
     void Build();
     void ApplyCaptions() override;

@@ -170,7 +170,15 @@ void TEcrTypeForm::Fill(bool keepTyped) {
     grid_->Show(VatNo, 1, FromStation(shown.vatNo));
     grid_->Show(CurrNo, 1, FromStation(shown.currNo));
     if (typed) grid_->Retype(*typed);
-    prLen_->button(shown.lineLenIndex)->setChecked(true);
+    if (shown.lineLenIndex >= 0) {
+        prLen_->button(shown.lineLenIndex)->setChecked(true);
+    } else {
+        // A width of the register's own: no choice is shown as if it were made.
+        prLen_->setExclusive(false);
+        for (QAbstractButton* button : prLen_->buttons())
+            button->setChecked(false);
+        prLen_->setExclusive(true);
+    }
     limit_->button(shown.entryLimit ? 1 : 0)->setChecked(true);
     ean_->button(shown.barCode ? 1 : 0)->setChecked(true);
     valuPres_->setChecked(shown.currencies);
@@ -197,7 +205,7 @@ bool TEcrTypeForm::Validate() {
     entry.barCode = ean_->checkedId() == 1;
     entry.currencies = valuPres_->isChecked();
     entry.totalKeyM = checkBox1_->isChecked();
-    entry.lineLenIndex = std::max(0, prLen_->checkedId());
+    entry.lineLenIndex = prLen_->checkedId();
     EcrConfigImage& image = station_.image();
     const Outcome outcome = Commit(image.Model, entry);
     for (Field field : outcome.invalid) {

@@ -326,6 +326,7 @@ void TForm1::BuildTabs() {
             [this](bool printable) { menus_->SetLocalEnabled("Print1", printable); });
     connect(articles_, &ArticlesTab::WantsFront, this,
             [this] { tabs_->setCurrentWidget(articles_); });
+    articles_->SetEditCommit([this] { return CommitEdits(); });
     connect(rs232Monitor_, &Rs232MonitorTab::SaveReceiptsToggled, this,
             [this](bool on) { station_.SetSaveReceipts(on); });
 }

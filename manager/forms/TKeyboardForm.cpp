@@ -61,6 +61,8 @@ void TKeyboardForm::CopyTarget() {
     edit1_->setFocus();
     edit1_->setText(target->text());
     edit1_->setMaxLength(target->maxLength());
+    mirrored_ = target;
+    mirroredText_ = target->text();
     if (target->hasSelectedText())
         edit1_->setSelection(target->selectionStart(),
                              static_cast<int>(target->selectedText().size()));
@@ -72,6 +74,10 @@ void TKeyboardForm::Type(char key) {
     QLineEdit* target = target_.Get();
     // A read-only field is one under a running transfer: nothing is typed.
     if (!target || target->isReadOnly() || !target->isVisible()) return;
+    // The field changed while the keyboard stayed active (a read filled it,
+    // its page moved, the keyboard target moved on): the key goes into what
+    // the field holds now, where its caret is.
+    if (target != mirrored_ || target->text() != mirroredText_) CopyTarget();
     const std::optional<std::string> text = ToStationExact(edit1_->text());
     if (!text) return;
     const int caret =
@@ -86,6 +92,7 @@ void TKeyboardForm::Type(char key) {
     edit1_->setFocus();
     edit1_->setText(shown);
     edit1_->setCursorPosition(typed.caret);
+    mirroredText_ = shown;
 }
 
 void TKeyboardForm::changeEvent(QEvent* event) {

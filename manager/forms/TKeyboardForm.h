@@ -2,10 +2,11 @@
 
 #include "edit/KeyboardLayout.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 class KeyboardTarget;
-class QLineEdit;
 class QPushButton;
 class Station;
 
@@ -38,4 +39,7 @@ class TKeyboardForm : public QWidget {
     KeyboardLayout layout_{};
     QPushButton* keys_[Keys + 1] = {};
     QLineEdit* edit1_ = nullptr;
+    // The field and the text the mirror was last copied from or wrote.
+    QPointer<QLineEdit> mirrored_;
+    QString mirroredText_;
 };

@@ -101,8 +101,13 @@ void TMsgEditForm::FillPage() {
     if (rowsLeft < grid_->Row()) grid_->SetCurrent(std::max(1, rowsLeft), 1);
 }
 
-void TMsgEditForm::Refill(bool keepTyped) {
+void TMsgEditForm::FollowImage() {
     SetWidths();
+    // Edits of lines the new list has no entry for (fewer header lines) go
+    // into the image first rather than vanish; not while a transfer runs,
+    // whose start took them already.
+    if (!Busy() && !grid_->ReadOnly() && MsgEdit::WouldDropEdits(station_.image(), entries_))
+        WriteBackCopy();
     entries_ = MsgEdit::Rebuild(station_.image(), Labels(), entries_);
     const int count = static_cast<int>(entries_.size());
     firstEntry_ = std::clamp(firstEntry_, 1, std::max(1, count));
@@ -111,7 +116,13 @@ void TMsgEditForm::Refill(bool keepTyped) {
         scroll_->setRange(1, std::max(1, count));
         scroll_->setValue(firstEntry_);
     }
-    GridEditForm::Refill(keepTyped);
+}
+
+int TMsgEditForm::RecordAt(int row) const {
+    const int entry = firstEntry_ + row - 1;
+    if (entry < 1 || entry > static_cast<int>(entries_.size())) return 0;
+    const MsgEdit::Entry& e = entries_[static_cast<size_t>(entry - 1)];
+    return (static_cast<int>(e.group) + 1) * 100 + e.number;
 }
 
 // A character the registers cannot print is the one thing that keeps a line,

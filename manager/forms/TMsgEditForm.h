@@ -42,7 +42,8 @@ class TMsgEditForm : public GridEditForm {
     void ApplyCaptions() override;
     void FormInit() override;
     void FillPage() override;
-    void Refill(bool keepTyped) override;
+    void FollowImage() override;
+    int RecordAt(int row) const override;
     MsgEdit::Labels Labels() const;
     void SetWidths();
     bool StoreRow(int row);

@@ -73,21 +73,31 @@ void TPluEditForm::Build() {
     scroll_->setSingleStep(1);
     scroll_->setPageStep(10);
     connect(scroll_, &QScrollBar::valueChanged, this, &TPluEditForm::UpdateForm);
-    layout->addWidget(scroll_, 1, 7, Rows, 1);
+    // Rows hidden at the end of the table leave the others packed at the top,
+    // and the scroll bar its height.
+    layout->addWidget(scroll_, 1, 7, Rows + 1, 1);
+    layout->setRowStretch(Rows + 1, 1);
 }
 
 void TPluEditForm::ApplyCaptions() {
     namespace C = CaptionIndex;
-    const EcrModel& model = station_.image().Model;
-    const int captions[] = {C::PluNumber, C::Description,
-                            C::Price,     ThirdColumnIsVat(model) ? C::VatCode : C::MajorDept,
-                            C::BarCode,   C::OpenPrice,
-                            C::SingleItem};
+    const int captions[] = {C::PluNumber, C::Description, C::Price,     C::MajorDept,
+                            C::BarCode,   C::OpenPrice,   C::SingleItem};
     setWindowTitle(FromStation(station_.Caption(C::PluEditingTitle)));
     for (int c = 0; c < 7; ++c)
         titles_[c]->setText(FromStation(station_.Caption(captions[c])));
-    titles_[BarCode]->setVisible(model.BarCodeEnabled);
     titles_[Open]->setVisible(false);
+    ModelTitles();
+}
+
+// Set with the fields, so that they agree after the model changed under the
+// open form.
+void TPluEditForm::ModelTitles() {
+    namespace C = CaptionIndex;
+    const EcrModel& model = station_.image().Model;
+    titles_[MajorDept]->setText(
+        FromStation(station_.Caption(ThirdColumnIsVat(model) ? C::VatCode : C::MajorDept)));
+    titles_[BarCode]->setVisible(model.BarCodeEnabled);
 }
 
 void TPluEditForm::FormInit() {
@@ -109,6 +119,7 @@ void TPluEditForm::FollowCount() {
 
 void TPluEditForm::FillPage() {
     FollowCount();
+    ModelTitles();
     const EcrConfigImage& image = station_.image();
     const int last = LastPlu(image.Model);
     for (int row = 1; row <= Rows; ++row) {

@@ -18,12 +18,17 @@ class TPluEditForm : public GridEditForm {
     int FirstPlu() const { return firstPlu_; }
     QPushButton* Panel(int row) const { return panels_[row - 1]; }
     QScrollBar* ScrollBar() const { return scroll_; }
+    // Column titles, 0 the PLU number.
+    QLabel* Title(int column) const { return titles_[column]; }
 
   private:
     void Build();
     void ApplyCaptions() override;
     void FormInit() override;
     void FillPage() override;
+    int RecordAt(int row) const override { return firstPlu_ + row - 1; }
+    // The titles that depend on the model: the third column's and the bar code's.
+    void ModelTitles();
     // The scroll range from the model's PLU count, the page within it.
     void FollowCount();
     bool Validate(int row, int column);

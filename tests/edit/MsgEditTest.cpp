@@ -100,12 +100,43 @@ TEST_F(MsgEditRules, ARebuiltListKeepsTheEditsNotYetWrittenBack) {
     EXPECT_TRUE(WriteBack(image, list));
     EXPECT_EQ(image.HeaderLines[1], "NEW SHOP");
     EXPECT_EQ(image.HeaderLines[2], "SECOND");
-    // Another model: another list, nothing carried into the wrong entry.
-    ASSERT_TRUE(SetText(list, 2, "THIRD"));
+    // Another header line count moves the entries: each edit stays with its
+    // own text, and nothing is carried into the entry that now has its place.
+    ASSERT_TRUE(SetText(list, 2, "THIRD"));  // header line 2
+    ASSERT_TRUE(SetText(list, 16, "CARLA")); // cashier 1
     image.Model.HeaderLineCount = 2;
     list = Rebuild(image, kLabels, list);
-    EXPECT_EQ(list[1].text, image.HeaderLines[2]);
-    EXPECT_FALSE(list[1].edited);
+    EXPECT_EQ(list[1].text, "THIRD");
+    EXPECT_TRUE(list[1].edited);
+    ASSERT_EQ(list[13].label, "Cashier 1");
+    EXPECT_EQ(list[13].text, "CARLA");
+    EXPECT_TRUE(list[13].edited);
+    EXPECT_EQ(list[15].text, image.CashierNames[3]);
+    EXPECT_FALSE(list[15].edited);
+}
+
+// The model changed after the list was built (a register signing on sets its
+// own): the edits are written into their own texts, not refused.
+TEST_F(MsgEditRules, AListOfAnotherModelIsWrittenBackByItsTexts) {
+    std::vector<Entry> list = BuildList(image, kLabels); // four header lines
+    ASSERT_TRUE(SetText(list, 2, "HIGH STREET"));
+    ASSERT_TRUE(SetText(list, 4, "FOURTH LINE"));
+    ASSERT_TRUE(SetText(list, 18, "MARIA")); // cashier 3
+    image.Model.HeaderLineCount = 5;
+    EXPECT_FALSE(WouldDropEdits(image, list));
+    EXPECT_TRUE(WriteBack(image, list));
+    EXPECT_EQ(image.HeaderLines[2], "HIGH STREET");
+    EXPECT_EQ(image.HeaderLines[4], "FOURTH LINE");
+    EXPECT_EQ(image.HeaderLines[5], "");
+    EXPECT_EQ(image.CashierNames[3], "MARIA");
+    EXPECT_TRUE(image.Modified);
+
+    // Fewer header lines: the edit of the fourth has no entry in the new list.
+    ASSERT_TRUE(SetText(list, 4, "CHANGED AGAIN"));
+    image.Model.HeaderLineCount = 3;
+    EXPECT_TRUE(WouldDropEdits(image, list));
+    EXPECT_TRUE(WriteBack(image, list));
+    EXPECT_EQ(image.HeaderLines[4], "CHANGED AGAIN") << "kept in the image's room for it";
 }
 
 TEST(MsgEditCenter, CentresWithinTheWidth) {

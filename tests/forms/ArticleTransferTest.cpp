@@ -10,7 +10,10 @@
 #include "PdfText.h"
 #include "RepriceDialog.h"
 #include "ShelfLabelsPreview.h"
+#include "StationInternals.h"
+#include "TPluEditForm.h"
 #include "engine/Station.h"
+#include "engine/StationState.h"
 #include "engine/programming/ConfigureCommands.h"
 #include "transfer/TransferCommands.h"
 
@@ -24,6 +27,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -202,6 +207,66 @@ TEST_F(ArticleTransferFixture, APriceChangeCarriedToTheRegistersPlus) {
     EXPECT_NE(station->Changes().image, imageBefore);
     EXPECT_TRUE(station->selection().Visible());
     EXPECT_EQ(station->NextCommand(), Command::ConfigurePluPrices);
+}
+
+// A price typed on the PLU form and not yet left goes in before the carried
+// prices, as it does before a Configure chosen from the menu: the run sends
+// the carried price, and a wrong typed value stops the carry.
+TEST_F(ArticleTransferFixture, ACarryTakesTheTypedPricesFirst) {
+    struct Case {
+        const char* typed;
+        bool carried;
+    };
+    for (const Case c : {Case{"999", true}, Case{"12a", false}}) {
+        SCOPED_TRACE(c.typed);
+        OpenWindows();
+        LoadTable();
+        station->image().Model.PluCount = 100;
+        station->image().Plus[7] = {.Descr = "COFFEE", .Price = 1500, .BarCode = "00123"};
+        form1->Action("Plu1")->trigger();
+        QWidget* price = form1->PluEditForm()->Field(7, 2);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(price, &in);
+        static_cast<QLineEdit*>(price)->setText(c.typed);
+        RunDialogsFromScript();
+        dialogs.push_back([](QDialog& dialog) {
+            auto& ask = dynamic_cast<RepriceDialog&>(dialog);
+            ask.Where()->setText("PRICE>1000");
+            ask.Change()->setCurrentIndex(0);
+            ask.Amount()->setText("10");
+            ask.RoundTo()->setText("9");
+            ask.findChild<QPushButton*>("Preview")->click();
+            return ask.result();
+        });
+        dialogs.push_back([](QDialog& dialog) {
+            auto& preview = dynamic_cast<ChangePlanDialog&>(dialog);
+            preview.ApplyButton()->click();
+            return preview.result();
+        });
+        ui.answers.push_back(true); // carry the prices
+        tab()->Reprice()->click();
+        form1->Refresh();
+        const bool wrongData =
+            std::find(ui.infos.begin(), ui.infos.end(), "Wrong data") != ui.infos.end();
+        if (c.carried) {
+            EXPECT_FALSE(wrongData);
+            EXPECT_EQ(station->image().Plus[7].Price, 1649);
+            EXPECT_EQ(station->NextCommand(), Command::ConfigurePluPrices);
+            // The run starts: what it sends is the image.
+            StationInternals::Of(*station).progActive = true;
+            form1->Refresh();
+            EXPECT_EQ(station->image().Plus[7].Price, 1649) << "the typed price went in last";
+            StationInternals::Of(*station).progActive = false;
+        } else {
+            EXPECT_TRUE(wrongData);
+            EXPECT_FALSE(station->selection().Visible());
+            EXPECT_EQ(station->NextCommand(), 0);
+            EXPECT_EQ(station->image().Plus[7].Price, 1500);
+        }
+        TearDown();
+        ui.infos.clear();
+        ui.answers.clear();
+    }
 }
 
 TEST_F(ArticleTransferFixture, ShelfLabelsOfTheViewInAPreviewAndAsPdf) {

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 enum { DepNo = 1, PluNo, VatNo, CurrNo };
@@ -88,6 +90,87 @@ TEST_F(EcrTypeFormTest, TheChosenFontBecomesTheReceiptFont) {
     form->TotalKeyBox()->click();
     EXPECT_TRUE(station->TotalKeyM());
     EXPECT_EQ(station->image().Model.TotalKey, 'm');
+}
+
+// A type read sets parameters the form cannot show as they are (a line width
+// of its own, the cashier name width the dump records use, the total key);
+// the operator who then changes one count or one choice writes that one
+// parameter, and the others stay as the register gave them.
+TEST_F(EcrTypeFormTest, OnlyWhatTheOperatorChangedIsWritten) {
+    struct Setup {
+        const char* name;
+        std::function<void(EcrModel&)> read;
+    };
+    const Setup setups[] = {
+        {"a line width of its own",
+         [](EcrModel& m) {
+             m.LineLen = 20;
+             m.CashierNameLen = 16;
+         }},
+        {"a name width not from the line",
+         [](EcrModel& m) {
+             m.LineLen = 24;
+             m.CashierNameLen = 14;
+         }},
+        {"three currencies, total key X",
+         [](EcrModel& m) {
+             m.CurrencyCount = 3;
+             m.CurrenciesEnabled = true;
+             m.TotalKey = 'X';
+         }},
+        {"no currency, total key m", [](EcrModel& m) { m.TotalKey = 'm'; }},
+    };
+    struct Action {
+        const char* name;
+        std::function<void(TEcrTypeForm*)> act;
+        std::function<void(EcrModel&)> expect;
+    };
+    const Action actions[] = {
+        {"departments typed", [](TEcrTypeForm* f) { Type(f, DepNo, "10"); },
+         [](EcrModel& m) { m.DeptCount = 10; }},
+        {"bar codes chosen", [](TEcrTypeForm* f) { f->BarCodeChoice()->button(1)->click(); },
+         [](EcrModel& m) { m.BarCodeEnabled = true; }},
+        {"entry limits chosen", [](TEcrTypeForm* f) { f->EntryLimitChoice()->button(1)->click(); },
+         [](EcrModel& m) { m.EntryLimitEnabled = true; }},
+    };
+    for (const Setup& setup : setups) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(setup.name) + ", " + action.name);
+            OpenWindows();
+            EcrModel& model = station->image().Model;
+            model.DeptCount = 8;
+            model.BarCodeEnabled = false;
+            model.EntryLimitEnabled = false;
+            setup.read(model);
+            station->SetTotalKeyM(false);
+            EcrModel expected = model;
+            action.expect(expected);
+            form1->Action("SetType")->trigger();
+            action.act(form1->EcrTypeForm());
+            EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+            EXPECT_EQ(model.LineLen, expected.LineLen);
+            EXPECT_EQ(model.CashierNameLen, expected.CashierNameLen);
+            EXPECT_EQ(model.TotalKey, expected.TotalKey);
+            EXPECT_EQ(model.CurrencyCount, expected.CurrencyCount);
+            EXPECT_EQ(model.CurrenciesEnabled, expected.CurrenciesEnabled);
+            EXPECT_TRUE(model == expected);
+            EXPECT_TRUE(form1->EcrTypeForm()->close());
+            EXPECT_TRUE(model == expected) << "closing writes nothing more";
+            TearDown();
+        }
+    }
+
+    // The width of its own is shown as no choice; choosing 24 then is a change.
+    OpenWindows();
+    EcrModel& model = station->image().Model;
+    model.LineLen = 20;
+    model.CashierNameLen = 16;
+    form1->Action("SetType")->trigger();
+    TEcrTypeForm* form = form1->EcrTypeForm();
+    EXPECT_EQ(form->LineLenChoice()->checkedId(), -1);
+    form->LineLenChoice()->button(3)->click();
+    EXPECT_EQ(model.LineLen, 24);
+    EXPECT_EQ(model.CashierNameLen, 20);
 }
 
 } // namespace

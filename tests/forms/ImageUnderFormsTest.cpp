@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +77,9 @@ struct FormCase {
     std::function<void(EcrConfigImage&)> change;
     const char* shownBefore;
     const char* shownAfter;
+    // A value the operator types, and the image's value once it is left.
+    const char* typed;
+    const char* typedStored;
 };
 
 QLineEdit* LineEditOf(QWidget* field) {
@@ -86,31 +90,32 @@ const FormCase kForms[] = {
     {"Plu", "Plu1", [](TForm1& w) { return w.PluEditForm(); },
      [](TForm1& w) { return LineEditOf(w.PluEditForm()->Field(3, 2)); },
      [](const EcrConfigImage& i) { return std::to_string(i.Plus[3].Price); },
-     [](EcrConfigImage& i) { i.Plus[3].Price = 777; }, "300", "777"},
+     [](EcrConfigImage& i) { i.Plus[3].Price = 777; }, "300", "777", "999", "999"},
     {"Departments", "Departments1", [](TForm1& w) { return w.DeptEditForm(); },
      [](TForm1& w) { return LineEditOf(w.DeptEditForm()->Field(2, 2)); },
      [](const EcrConfigImage& i) { return std::to_string(i.Departments[2].Price); },
-     [](EcrConfigImage& i) { i.Departments[2].Price = 555; }, "200", "555"},
+     [](EcrConfigImage& i) { i.Departments[2].Price = 555; }, "200", "555", "444", "444"},
     {"VatRates", "VATRates1", [](TForm1& w) { return w.VatEditForm(); },
      [](TForm1& w) { return w.VatEditForm()->Field(1); },
      [](const EcrConfigImage& i) { return std::to_string(i.VatRates[1]); },
-     [](EcrConfigImage& i) { i.VatRates[1] = 400; }, "22.00", " 4.00"},
+     [](EcrConfigImage& i) { i.VatRates[1] = 400; }, "22.00", " 4.00", "10", "1000"},
     {"Tenders", "Tenders1", [](TForm1& w) { return w.TendEditForm(); },
      [](TForm1& w) { return LineEditOf(w.TendEditForm()->Field(1, 1)); },
      [](const EcrConfigImage& i) { return i.Tenders[1].Descr; },
-     [](EcrConfigImage& i) { i.Tenders[1].Descr = "DOLLARO"; }, "EURO", "DOLLARO"},
+     [](EcrConfigImage& i) { i.Tenders[1].Descr = "DOLLARO"; }, "EURO", "DOLLARO", "LIRA", "LIRA"},
     {"Messages", "Messages1", [](TForm1& w) { return w.MsgEditForm(); },
      [](TForm1& w) { return w.MsgEditForm()->Edit(1); },
      [](const EcrConfigImage& i) { return i.HeaderLines[1]; },
-     [](EcrConfigImage& i) { i.HeaderLines[1] = "NEW SHOP"; }, "OLD SHOP", "NEW SHOP"},
+     [](EcrConfigImage& i) { i.HeaderLines[1] = "NEW SHOP"; }, "OLD SHOP", "NEW SHOP", "SHOP ONE",
+     "SHOP ONE"},
     {"EcrType", "SetType", [](TForm1& w) { return w.EcrTypeForm(); },
      [](TForm1& w) { return w.EcrTypeForm()->CountEdit(1); },
      [](const EcrConfigImage& i) { return std::to_string(i.Model.DeptCount); },
-     [](EcrConfigImage& i) { i.Model.DeptCount = 12; }, "8", "12"},
+     [](EcrConfigImage& i) { i.Model.DeptCount = 12; }, "8", "12", "10", "10"},
     {"Options", "Options", [](TForm1& w) { return w.OptEditForm(); },
      [](TForm1& w) { return w.OptEditForm()->NumberEdit(3); },
      [](const EcrConfigImage& i) { return std::to_string(i.EnabledCashiers); },
-     [](EcrConfigImage& i) { i.EnabledCashiers = 9; }, "5", "9"},
+     [](EcrConfigImage& i) { i.EnabledCashiers = 9; }, "5", "9", "7", "7"},
 };
 
 // What changes the image under the open form.
@@ -200,6 +205,84 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Change::Load, Change::Read, Change::Programming),
                        ::testing::Range(0, static_cast<int>(std::size(kForms)))),
     CaseName);
+
+// While the operator types, the image may move for a reason of its own (a
+// register signing on again, a price carried from the article tab, another
+// form): the page is shown again, and the text being typed stays in its field
+// until it is left, when it goes in as any typed value does.
+class TypingUnderAnImageChange : public WindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TypingUnderAnImageChange, TheTextBeingTypedStaysAndGoesInWhenLeft) {
+    const FormCase& c = kForms[GetParam()];
+    OpenWindows();
+    PrepareImage(station->image());
+    form1->Action(c.item)->trigger();
+    QLineEdit* field = c.field(*form1);
+    Enter(field);
+    field->setText(c.typed);
+    const uint64_t shown = station->Changes().image;
+    station->image().Plus[99].Descr = "ELSEWHERE";
+    ++StationInternals::Of(*station).imageRevision;
+    form1->Refresh();
+    ASSERT_NE(station->Changes().image, shown) << "the image moved under the form";
+    EXPECT_EQ(Text(field->text()), c.typed);
+    Leave(field);
+    EXPECT_TRUE(c.form(*form1)->close());
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_EQ(c.stored(station->image()), c.typedStored);
+    EXPECT_TRUE(station->image().Modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TypingUnderAnImageChange,
+                         ::testing::Range(0, static_cast<int>(std::size(kForms))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kForms[info.param].name);
+                         });
+
+// A data file of another model may hold a value the field's rule refuses
+// today: the operator who only passes through the field is not stopped by it,
+// and nothing is written back.
+struct UntouchedCase {
+    const char* name;
+    const char* item;
+    std::function<QWidget*(TForm1&)> form;
+    std::function<QWidget*(TForm1&)> field;
+    std::function<void(EcrConfigImage&)> spoil;
+};
+
+const UntouchedCase kUntouched[] = {
+    {"PluDeptBeyondTheCount", "Plu1", [](TForm1& w) { return w.PluEditForm(); },
+     [](TForm1& w) { return w.PluEditForm()->Field(3, 3); },
+     [](EcrConfigImage& i) { i.Plus[3].MajorDept = 19; }},
+    {"DeptVatCodeBeyondTheRates", "Departments1", [](TForm1& w) { return w.DeptEditForm(); },
+     [](TForm1& w) { return w.DeptEditForm()->Field(2, 3); },
+     [](EcrConfigImage& i) { i.Departments[2].VatCode = 12; }},
+};
+
+class UntouchedFields : public WindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UntouchedFields, AreNotCheckedWhenLeft) {
+    const UntouchedCase& c = kUntouched[GetParam()];
+    OpenWindows();
+    PrepareImage(station->image());
+    c.spoil(station->image());
+    const EcrConfigImage before = station->image();
+    form1->Action(c.item)->trigger();
+    QWidget* field = c.field(*form1);
+    ASSERT_TRUE(field->isVisible());
+    Enter(field);
+    Leave(field);
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_TRUE(c.form(*form1)->close());
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_TRUE(station->image() == before) << "nothing written back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UntouchedFields,
+                         ::testing::Range(0, static_cast<int>(std::size(kUntouched))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kUntouched[info.param].name);
+                         });
 
 // "Set Ecr Type" changes what the other forms have room for: they follow at
 // once, and their rows are what the image holds.
@@ -350,5 +433,105 @@ TEST_F(PendingEdits, AWrongTypedValueStopsTheConfigure) {
     EXPECT_EQ(station->image().Plus[3].Price, 300);
     EXPECT_FALSE(station->image().Modified);
 }
+
+// Set Ecr Type does not take what is being typed elsewhere. A price typed on
+// PLU 50 and not left, then 20 PLUs: the page follows the count back to PLU
+// 20, and the text that was PLU 50's is not put into PLU 20's row.
+TEST_F(PendingEdits, ATypedValueStaysWithItsPluWhenThePageMoves) {
+    Open();
+    form1->Action("Plu1")->trigger();
+    TPluEditForm* plu = form1->PluEditForm();
+    plu->ScrollBar()->setValue(50);
+    Type(plu->Field(1, 2), "999");
+    form1->Action("SetType")->trigger();
+    TypeCount(*form1->EcrTypeForm(), 2, "20");
+    ASSERT_EQ(station->image().Model.PluCount, 20);
+    station->image().Modified = false;
+    form1->Refresh();
+    ASSERT_EQ(plu->FirstPlu(), 20);
+    EXPECT_EQ(Text(static_cast<QLineEdit*>(plu->Field(1, 2))->text()), "0") << "PLU 20's price";
+    Leave(plu->Field(1, 2));
+    EXPECT_TRUE(plu->close());
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+    EXPECT_EQ(station->image().Plus[20].Price, 0);
+    EXPECT_EQ(station->image().Plus[50].Price, 5000);
+    EXPECT_FALSE(station->image().Modified);
+}
+
+// A wrong field whose row goes away with a smaller count is no longer the
+// field that holds the form: the operator edits another row and closes, and
+// that edit is stored.
+TEST_F(PendingEdits, AWrongFieldWhoseRowIsGoneHoldsNothingUp) {
+    Open();
+    form1->Action("Departments1")->trigger();
+    TDeptEditForm* dept = form1->DeptEditForm();
+    Type(dept->Field(7, 2), "12a");
+    Leave(dept->Field(7, 2));
+    ASSERT_EQ(ui.infos, std::vector<std::string>{"Wrong data"});
+    QApplication::processEvents(); // the focus goes back to the wrong field
+    form1->Action("SetType")->trigger();
+    // The type form takes the focus from the wrong field.
+    QApplication::setActiveWindow(form1->EcrTypeForm());
+    TypeCount(*form1->EcrTypeForm(), 1, "5");
+    ASSERT_EQ(station->image().Model.DeptCount, 5);
+    form1->Refresh();
+    EXPECT_FALSE(dept->Field(7, 2)->isVisible());
+    QApplication::setActiveWindow(dept);
+
+    Type(dept->Field(2, 2), "300");
+    Leave(dept->Field(2, 2));
+    EXPECT_EQ(station->image().Departments[2].Price, 300u) << "stored as it is left";
+    EXPECT_TRUE(dept->close());
+    EXPECT_EQ(station->image().Departments[2].Price, 300u);
+    EXPECT_EQ(ui.infos.size(), 1u);
+}
+
+// The titles that depend on the model follow it while the form is open, as
+// its fields do.
+struct TitleCase {
+    const char* name;
+    const char* item;
+    std::function<void(EcrModel&)> change;
+    // The title as the fields now need it.
+    std::function<void(TForm1&)> shown;
+};
+
+const TitleCase kTitles[] = {
+    {"PluVatCode", "Plu1", [](EcrModel& m) { m.ModelCode = "15"; },
+     [](TForm1& w) { EXPECT_EQ(Text(w.PluEditForm()->Title(3)->text()), "VAT Code"); }},
+    {"PluMajorDept", "Plu1", [](EcrModel& m) { m.ModelCode = "08"; },
+     [](TForm1& w) { EXPECT_EQ(Text(w.PluEditForm()->Title(3)->text()), "Major Dept"); }},
+    {"PluBarCode", "Plu1", [](EcrModel& m) { m.BarCodeEnabled = !m.BarCodeEnabled; },
+     [](TForm1& w) {
+         TPluEditForm* form = w.PluEditForm();
+         EXPECT_EQ(form->Title(4)->isVisible(), form->Field(1, 4)->isVisible());
+     }},
+    {"DeptEntryLimit", "Departments1",
+     [](EcrModel& m) { m.EntryLimitEnabled = !m.EntryLimitEnabled; },
+     [](TForm1& w) {
+         TDeptEditForm* form = w.DeptEditForm();
+         EXPECT_EQ(form->Title(4)->isVisible(), form->Field(1, 4)->isVisible());
+     }},
+};
+
+class TitlesUnderForms : public WindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TitlesUnderForms, FollowTheModel) {
+    const TitleCase& c = kTitles[GetParam()];
+    OpenWindows();
+    PrepareImage(station->image());
+    station->image().Model.ModelCode = GetParam() == 1 ? "15" : "08";
+    form1->Action(c.item)->trigger();
+    c.change(station->image().Model);
+    ++StationInternals::Of(*station).imageRevision;
+    form1->Refresh();
+    c.shown(*form1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TitlesUnderForms,
+                         ::testing::Range(0, static_cast<int>(std::size(kTitles))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kTitles[info.param].name);
+                         });
 
 } // namespace

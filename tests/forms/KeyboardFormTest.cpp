@@ -1,13 +1,18 @@
 // The on-screen keyboard over the editing forms.
 #include "WindowFixture.h"
 
+#include "StationInternals.h"
 #include "TKeyboardForm.h"
 #include "TPluEditForm.h"
+#include "engine/StationState.h"
 
 #include <QAction>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <functional>
 
 namespace {
 
@@ -72,6 +77,56 @@ TEST_F(KeyboardFormTest, TypingIntoAFullDescription) {
     EXPECT_EQ(target->cursorPosition(), 3);
     EXPECT_EQ(keyboard->Mirror()->text(), "ABQFGHIJK");
     EXPECT_EQ(station->image().Plus[2].Descr, "ABCDEFGHIJK") << "stored when the operator moves on";
+}
+
+// The keyboard stays active while the field it types into changes under it:
+// a read brings another description, or the page moves. A key types into
+// what the field holds now, not into the text the keyboard copied when it
+// was shown.
+TEST_F(KeyboardFormTest, AKeyTypesIntoWhatTheFieldHoldsNow) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* typed;
+        int plu; // whose description the field shows now
+    };
+    const Case cases[] = {
+        {"a read ends",
+         [this] {
+             StationState& engine = StationInternals::Of(*station);
+             engine.dumpActive = true;
+             form1->Refresh();
+             station->image().Plus[2].Descr = "TEA";
+             ++engine.imageRevision;
+             engine.dumpActive = false;
+             form1->Refresh();
+         },
+         "TEAQ", 2},
+        // The moved page shows PLU 3 in the field, its text selected: the key
+        // replaces it.
+        {"the page moves", [this] { form1->PluEditForm()->ScrollBar()->setValue(2); }, "Q", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindows();
+        station->image().Model.PluCount = 100;
+        station->image().Plus[2].Descr = "BREAD";
+        station->image().Plus[3].Descr = "MILK";
+        QLineEdit* target = FocusDescription(2);
+        ASSERT_EQ(target->text(), "BREAD");
+        target->setCursorPosition(5);
+        TKeyboardForm* keyboard = OpenKeyboard();
+        ASSERT_EQ(keyboard->Mirror()->text(), "BREAD");
+        c.change();
+        keyboard->Key(12)->click(); // Q
+        EXPECT_EQ(target->text().toStdString(), c.typed);
+        EXPECT_EQ(keyboard->Mirror()->text().toStdString(), c.typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(target, &out);
+        EXPECT_EQ(station->image().Plus[c.plu].Descr, c.typed);
+        EXPECT_EQ(station->image().Plus[c.plu == 2 ? 3 : 2].Descr, c.plu == 2 ? "MILK" : "BREAD");
+        TearDown();
+    }
 }
 
 } // namespace

@@ -113,6 +113,41 @@ TEST_F(MsgEditFormTest, EditedLinesAreNotLostToATransferOrAQuit) {
     EXPECT_EQ(station->image().HeaderLines[2], "SHOP TWO");
 }
 
+// The window started before the registers, its defaults with four header
+// lines: the first register to sign on sets the model to its own (five header
+// lines, 24 columns) in the step that starts its type read. The lines edited
+// before are neither refused for the old header count nor dropped.
+TEST_F(MsgEditFormTest, EditedLinesSurviveTheModelOfTheFirstSignOn) {
+    TMsgEditForm* form = Open();
+    ASSERT_FALSE(station->image().Model.SetFromTypeRead);
+    station->image().CashierNames[3] = "MARIA";
+    Enter(form->Edit(2));
+    form->Edit(2)->setText("HIGH STREET");
+    Leave(form->Edit(2));
+    form->ScrollBar()->setValue(4); // entries 4 to 18: cashier 3 on row 15
+    ASSERT_EQ(form->Label(15)->text(), "Cashier 3");
+    Enter(form->Edit(15));
+    form->Edit(15)->setText("ANNA");
+    Leave(form->Edit(15));
+
+    Deliver(1, "!TILL         05-0B   ");
+    ASSERT_TRUE(station->DumpActive()) << "the type read started";
+    ASSERT_EQ(station->image().Model.HeaderLineCount, 5);
+    form1->Refresh();
+    EXPECT_EQ(station->image().HeaderLines[2], "HIGH STREET");
+    EXPECT_EQ(station->image().CashierNames[3], "ANNA");
+    EXPECT_TRUE(station->image().Modified);
+    EXPECT_TRUE(ui.infos.empty()) << ui.infos.front();
+
+    // The list is the new model's, and shows the lines as edited.
+    form->ScrollBar()->setValue(1);
+    EXPECT_EQ(form->Label(6)->text(), "Current Trailer");
+    EXPECT_EQ(form->Edit(2)->text(), "HIGH STREET");
+    form->ScrollBar()->setValue(5);
+    ASSERT_EQ(form->Label(15)->text(), "Cashier 3");
+    EXPECT_EQ(form->Edit(15)->text(), "ANNA");
+}
+
 // A line typed and then scrolled away from is kept, as if it had been left.
 TEST_F(MsgEditFormTest, APageStepKeepsTheLineBeingTyped) {
     TMsgEditForm* form = Open();
