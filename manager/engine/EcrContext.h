@@ -28,6 +28,12 @@ struct EcrContext {
     // the number of the last one that was the sale's reply.
     uint64_t messagesSent = 0;
     uint64_t lastSaleMessage = 0;
+    // `messagesSent` when the register's last keys came: the keys came after
+    // every message while it is unchanged.
+    uint64_t keysAfterMessage = UINT64_MAX;
+    // The sale's reply handed to `outMsg`, until it goes (a job's line may
+    // take its place first).
+    std::string saleReply;
 
     // The on-line sale: the keys being taken apart, the article answered,
     // whether it is still to be booked, and the register's sale chain. Its

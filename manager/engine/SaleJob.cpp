@@ -28,6 +28,10 @@ void SaleJob::Continued(int ecr, std::size_t count) {
     ConfirmEarlierArticleSales(state_.ecr[ecr].sale, count);
 }
 
+void SaleJob::Carried(int ecr) {
+    ConfirmArticleSales(state_.ecr[ecr].sale);
+}
+
 void SaleJob::MessageClosed(int ecr) {
     state_.ecr[ecr].sale.messageClosed = true;
 }
@@ -78,6 +82,7 @@ bool SaleJob::Step(const Received& heard) {
         // by while the chain was answered, so they go back to it now.
         if (held) {
             context.outMsg = context.outputText = typed;
+            context.saleReply = typed;
             return true;
         }
         keys = ::KeysDue(sale, true);
@@ -91,6 +96,7 @@ bool SaleJob::Step(const Received& heard) {
 void SaleJob::TakeReply(EcrContext& context) {
     if (context.sale.outMsg.empty()) return;
     context.outMsg = std::move(context.sale.outMsg);
+    context.saleReply = context.outMsg;
     context.outputText = std::move(context.sale.outputText);
     context.sale.outMsg.clear();
     context.sale.outputText.clear();

@@ -41,6 +41,9 @@ class SaleJob {
     // The register asked for more after the message that made the oldest
     // `count` open bookings, and the station went on: it took that message.
     void Continued(int ecr, std::size_t count);
+    // The register answered a message after its sale's: it carried the
+    // sale's out, and its last item is the one the station holds now.
+    void Carried(int ecr);
     // 'E' or 'G': the register refused what it was told. The answered sale
     // is not booked, bookings made for it are taken back, and the register's
     // last item is the one it had before.

@@ -21,6 +21,9 @@ void SendPath::Send(int ecr) {
     // Whatever goes now belongs to the message the register is hearing.
     context.sale.messageClosed = false;
     ++context.messagesSent;
+    if (!context.saleReply.empty() && context.saleReply == context.outMsg)
+        context.lastSaleMessage = context.messagesSent;
+    context.saleReply.clear();
     const int32_t result = link_.Write(context.outMsg);
     if (followedGoes) {
         followed.written = true;

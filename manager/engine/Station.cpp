@@ -166,6 +166,9 @@ void Station::Route(Received& heard) {
         break;
     }
     case Received::Kind::Keys:
+        state_.ecr[ecr].keysAfterMessage = state_.ecr[ecr].messagesSent;
+        saleJob_->Heard(ecr);
+        break;
     case Received::Kind::ReceiptLine:
         saleJob_->Heard(ecr);
         break;
@@ -173,11 +176,14 @@ void Station::Route(Received& heard) {
         break;
     }
     if (heard.refused) {
-        // A refusal answers the last message the register was sent. One of
-        // a job's (a data request, the question to sign on) came after the
-        // register had heard its sale's message whole: it took that one.
-        if (known && state_.ecr[ecr].messagesSent != state_.ecr[ecr].lastSaleMessage)
-            saleJob_->Continued(ecr, state_.ecr[ecr].sale.unconfirmed.size());
+        // A refusal answers the last thing the register heard: its own keys
+        // (which the station may have answered), or the last message. One
+        // of a job's (a data request, the question to sign on) came after
+        // the register had heard its sale's message whole: it took that.
+        const EcrContext& context = state_.ecr[ecr];
+        if (known && context.messagesSent != context.lastSaleMessage &&
+            context.messagesSent != context.keysAfterMessage)
+            saleJob_->Carried(ecr);
         saleJob_->Refused(ecr);
     }
     const std::size_t openNow = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
@@ -186,7 +192,6 @@ void Station::Route(Received& heard) {
         // A repeat or a void is booked as it is answered.
         SaleContext& sale = state_.ecr[ecr].sale;
         sale.replyOut = sale.unconfirmed.size() > openNow;
-        state_.ecr[ecr].lastSaleMessage = state_.ecr[ecr].messagesSent;
     }
     readJob_->Step(heard);
     programming_->Step();

@@ -12,6 +12,7 @@
 #include "reports/ReportFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,11 @@ void World::InstallSabotage() {
 
 World::~World() {
     station_.reset();
+    // VEMO_SIM_KEEP=1 leaves the shop's folder (tables, journals, reports).
+    if (std::getenv("VEMO_SIM_KEEP")) {
+        std::printf("the shop's folder is kept: %s\n", folder_.c_str());
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
