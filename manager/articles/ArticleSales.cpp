@@ -11,7 +11,7 @@ constexpr int LastChainEntry = ArticleSaleChain::Entries - 1;
 void Take(std::variant<SaleBooking, FileError> written, SaleOutcome& outcome, SaleContext& sale,
           const SaleQuantity& qty) {
     if (auto* booking = std::get_if<SaleBooking>(&written)) {
-        sale.unconfirmed.push_back({booking->Record, qty, booking->Void});
+        sale.unconfirmed.push_back({booking->Record, qty, booking->Void, sale.bookingsMade++});
         outcome.Bookings.push_back(std::move(*booking));
     } else if (!outcome.Error) {
         outcome.Error = std::get<FileError>(std::move(written));
@@ -113,10 +113,9 @@ void ConfirmArticleSales(SaleContext& sale) {
     sale.beforeReply.reset();
 }
 
-void ConfirmEarlierArticleSales(SaleContext& sale, std::size_t count) {
-    count = std::min(count, sale.unconfirmed.size());
-    sale.unconfirmed.erase(sale.unconfirmed.begin(),
-                           sale.unconfirmed.begin() + static_cast<std::ptrdiff_t>(count));
+void ConfirmEarlierArticleSales(SaleContext& sale, uint64_t before) {
+    std::erase_if(sale.unconfirmed,
+                  [before](const OpenBooking& open) { return open.number < before; });
 }
 
 SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) {

@@ -58,9 +58,10 @@ SaleItem CurrentItem(const SaleContext& sale);
 // The register is ready again or types its next keys: what it was told is
 // carried out, and no booking made for it is taken back any more.
 void ConfirmArticleSales(SaleContext& sale);
-// The oldest `count` open bookings are carried out (the register asked for
-// more after their message and was given it); the newer stay open.
-void ConfirmEarlierArticleSales(SaleContext& sale, std::size_t count);
+// The open bookings made before the one numbered `before` are carried out
+// (the register asked for more after their message and was given it); the
+// newer stay open.
+void ConfirmEarlierArticleSales(SaleContext& sale, uint64_t before);
 
 // The register refused what it was told ('E' or 'G'): the answered sale is
 // not booked, the bookings made for it since the register was last ready

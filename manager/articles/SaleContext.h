@@ -15,6 +15,7 @@ struct OpenBooking {
     uint32_t record = 0;
     SaleQuantity qty;
     bool reverse = false; // a void, not a sale
+    uint64_t number = 0;  // in the order the register's bookings were made
 };
 
 // What the dialogue knows of the register's last item. It is kept when the
@@ -84,6 +85,7 @@ struct SaleContext {
     // Bookings since the register was last ready, and its last item before
     // the keys now being answered.
     std::vector<OpenBooking> unconfirmed;
+    uint64_t bookingsMade = 0; // the number the next open booking gets
     std::optional<SaleItem> beforeReply;
     // The last item as it was when a void or a repeat began to sell a chain
     // again: a refusal during the replay returns there, not to its middle.

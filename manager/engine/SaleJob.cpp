@@ -24,8 +24,8 @@ void SaleJob::Heard(int ecr) {
     if (sale.messageClosed) ConfirmArticleSales(sale);
 }
 
-void SaleJob::Continued(int ecr, std::size_t count) {
-    ConfirmEarlierArticleSales(state_.ecr[ecr].sale, count);
+void SaleJob::Continued(int ecr, uint64_t before) {
+    ConfirmEarlierArticleSales(state_.ecr[ecr].sale, before);
 }
 
 void SaleJob::Carried(int ecr) {

@@ -38,9 +38,10 @@ class SaleJob {
     // The register's ready is about to be answered with a lone CR: from now
     // on it knows the message is whole.
     void MessageClosed(int ecr);
-    // The register asked for more after the message that made the oldest
-    // `count` open bookings, and the station went on: it took that message.
-    void Continued(int ecr, std::size_t count);
+    // The register asked for more after the message that made the open
+    // bookings numbered below `before`, and the station went on: it took
+    // that message.
+    void Continued(int ecr, uint64_t before);
     // The register answered a message after its sale's: it carried the
     // sale's out, and its last item is the one the station holds now.
     void Carried(int ecr);

@@ -126,7 +126,7 @@ void Station::Route(Received& heard) {
     // Bookings open before this message, and whether the station goes on
     // talking to the register in this turn.
     const bool known = ecr >= 1 && ecr <= EcrCount;
-    const std::size_t openBefore = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
+    const uint64_t openBefore = known ? state_.ecr[ecr].sale.bookingsMade : 0;
     const uint64_t sentBefore = known ? state_.ecr[ecr].messagesSent : 0;
     // (Keys fed back at a ready turn it into keys on the way.)
     const bool ready = heard.kind == Received::Kind::Ready;

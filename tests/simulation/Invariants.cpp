@@ -94,6 +94,7 @@ void Invariants::CheckBookings() {
     for (int ecr = 1; ecr <= world.Registers(); ++ecr)
         for (const auto& dept : world.Register(ecr).Memory().departments)
             signature = signature * 31 + static_cast<uint64_t>(dept.soldAmount);
+    if (oracle_.bookingResync) ++resyncs_;
     if (signature == lastSignature_ && !oracle_.bookingResync) return;
     lastSignature_ = signature;
 
@@ -104,8 +105,10 @@ void Invariants::CheckBookings() {
             bool whole = true;
             perRegister[ecr] = Taken(ecr, article.department, &whole);
             if (!whole)
-                oracle_.Report({"bookings", "register " + std::to_string(ecr) + " took " +
-                                                article.name + " at another price"});
+                oracle_.Report({"bookings",
+                                "register " + std::to_string(ecr) + " took " + article.name +
+                                    " at another price",
+                                0, article.name});
             taken += perRegister[ecr];
         }
         double booked = 0, bookedAmount = 0, bookedStock = 0;
@@ -141,13 +144,15 @@ void Invariants::CheckBookings() {
                     {"bookings",
                      article.name + ": the tables booked a SOLD_AMT of " + Number(bookedAmount) +
                          ", the registers took " + std::to_string(takenAmount) + " (" +
-                         Number(static_cast<double>(takenAmount) + amountOffset) + " expected)"});
+                         Number(static_cast<double>(takenAmount) + amountOffset) + " expected)",
+                     0, article.name});
                 amountOffset = amountGap;
             }
             if (std::fabs(stockGap - stockOffset) > 1e-6) {
-                oracle_.Report({"bookings", article.name + ": STOCK_QTY moved by " +
-                                                Number(bookedStock) + " for " + Number(booked) +
-                                                " booked as sold"});
+                oracle_.Report({"bookings",
+                                article.name + ": STOCK_QTY moved by " + Number(bookedStock) +
+                                    " for " + Number(booked) + " booked as sold",
+                                0, article.name});
                 stockOffset = stockGap;
             }
         }
@@ -167,7 +172,7 @@ void Invariants::CheckBookings() {
                 if (perTable[t] != 0)
                     detail += " table " + std::to_string(t) + ": " + Number(perTable[t]);
             detail += " ), " + Number(static_cast<double>(taken) + offset) + " expected";
-            oracle_.Report({"bookings", detail});
+            oracle_.Report({"bookings", detail, 0, article.name});
             offset = difference; // once is enough
         }
     }
@@ -214,12 +219,14 @@ void Invariants::CheckChains() {
             const int64_t second = Taken(ecr, linked->department, &whole);
             int64_t& offset = chainOffset_[{ecr, linked->department}];
             if (oracle_.chainResync[ecr]) {
+                ++resyncs_;
                 offset = second - first;
             } else if (second - first != offset) {
-                oracle_.Report({"chain", "register " + std::to_string(ecr) + " took " +
-                                             article.name + " " + std::to_string(first) + " and " +
-                                             linked->name + " " + std::to_string(second - offset) +
-                                             " beside it"});
+                oracle_.Report({"chain",
+                                "register " + std::to_string(ecr) + " took " + article.name + " " +
+                                    std::to_string(first) + " and " + linked->name + " " +
+                                    std::to_string(second - offset) + " beside it",
+                                0, "register " + std::to_string(ecr) + " " + article.name});
                 offset = second - first;
             }
         }

@@ -44,6 +44,10 @@ class Invariants {
     bool Settled() const;
     // What keeps the shop from settling, in words.
     std::string Unsettled() const;
+    // Times the figures were taken as they stood, since the station could not
+    // have known better (a register switched off mid-exchange, a table
+    // changed under a pending sale).
+    std::size_t Resyncs() const { return resyncs_; }
 
   private:
     void CheckBookings();
@@ -70,6 +74,7 @@ class Invariants {
     std::vector<Violation> fileProblems_;
     std::map<std::pair<int, int>, int64_t> chainOffset_; // per register and linked department
     uint64_t lastSignature_ = 0;
+    std::size_t resyncs_ = 0;
     bool markReported_[9] = {}; // a register left marked is told once
     std::array<TableOnDisk, 2> tables_;
     std::array<std::optional<JournalFollower>, 2> journals_;

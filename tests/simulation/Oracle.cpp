@@ -311,6 +311,7 @@ void Oracle::TakeFacts(int ecr) {
 void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
     const std::string what =
         "register " + std::to_string(ecr) + " cleared its " + Describe(fact.target);
+    const std::string subject = "register " + std::to_string(ecr);
     // The zero belongs to the latest Zeroize that addressed the register.
     const Click* wider = nullptr;
     for (auto click = clicks_.rbegin(); click != clicks_.rend() && wider == nullptr; ++click) {
@@ -325,14 +326,19 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
         const ReportRecord* report =
             click->report >= 0 ? &reports_[static_cast<std::size_t>(click->report)] : nullptr;
         if (report == nullptr || !report->saved) {
-            Report({"zero", what + ", but the report behind the Zeroize was never saved"});
+            Report(
+                {"zero", what + ", but the report behind the Zeroize was never saved", 0, subject});
         } else if (!report->read[ecr]) {
-            Report({"zero", what + " for the " + report->kind +
-                                " report, which never read it (its data did not come in that "
-                                "report's read)"});
+            Report({"zero",
+                    what + " for the " + report->kind +
+                        " report, which never read it (its data did not come in that "
+                        "report's read)",
+                    0, subject});
         } else if (fact.at > click->at + kZeroWindow && fact.before != click->figures[ecr][index]) {
-            Report({"zero", what + " " + std::to_string((fact.at - click->at) / Millis) +
-                                " ms after Zeroize, taking figures it had taken since"});
+            Report({"zero",
+                    what + " " + std::to_string((fact.at - click->at) / Millis) +
+                        " ms after Zeroize, taking figures it had taken since",
+                    0, subject});
         }
         return;
     }
@@ -341,12 +347,13 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
         // cleared by any zero; only figures the report did not show count.
         if (std::all_of(fact.before.begin(), fact.before.end(), [](int64_t v) { return v == 0; }))
             return;
-        Report({"zero", what + ", which the " +
-                            reports_[static_cast<std::size_t>(wider->report)].kind +
-                            " report behind its Zeroize did not show"});
+        Report({"zero",
+                what + ", which the " + reports_[static_cast<std::size_t>(wider->report)].kind +
+                    " report behind its Zeroize did not show",
+                0, subject});
         return;
     }
-    Report({"zero", what + " though no Zeroize addressed it"});
+    Report({"zero", what + " though no Zeroize addressed it", 0, subject});
 }
 
 void Oracle::NoteReport() {

@@ -20,7 +20,8 @@ bool Shrinker::StillFails(const std::vector<Event>& events) {
     --triesLeft_;
     ++tries_;
     const RunResult result = Simulation::RunEvents(config_, events);
-    return result.violation && result.violation->invariant == invariant_;
+    return result.violation && result.violation->invariant == invariant_ &&
+           (subject_.empty() || result.violation->subject == subject_);
 }
 
 std::vector<Event> Shrinker::Shrink(std::vector<Event> events) {

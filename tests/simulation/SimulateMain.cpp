@@ -133,7 +133,7 @@ void ReportFailure(uint64_t seed, const RunResult& result, Options& options) {
     list.events = result.events;
     if (options.shrink && options.mostShrunk > 0) {
         --options.mostShrunk;
-        Shrinker shrinker(list.config, v.invariant);
+        Shrinker shrinker(list.config, v.invariant, v.subject);
         list.events = shrinker.Shrink(list.events);
         const RunResult again = Simulation::RunEvents(list.config, list.events);
         std::printf("  shrunk from %zu to %zu events (%zu replays)\n", result.events.size(),
@@ -181,10 +181,11 @@ int RunSabotaged(const Options& options) {
 
 int RunSeeds(Options options) {
     const auto start = std::chrono::steady_clock::now();
-    std::size_t steps = 0, violations = 0;
+    std::size_t steps = 0, violations = 0, resyncs = 0;
     for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
         const RunResult result = Simulation::RunSeed(seed, options.steps, options.keepGoing);
         steps += result.steps;
+        resyncs += result.resyncs;
         if (!result.setUp) {
             std::printf("seed %llu: VIOLATION: the shop did not come up\n",
                         static_cast<unsigned long long>(seed));
@@ -199,8 +200,10 @@ int RunSeeds(Options options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.2f s, %.0f steps/s\n", seconds,
                 seconds > 0 ? static_cast<double>(steps) / seconds : 0.0);
-    std::printf("%llu seeds, %zu steps, %zu violations\n",
-                static_cast<unsigned long long>(options.seeds), steps, violations);
+    std::printf("%llu seeds, %zu steps, %zu violations, %.2f resyncs per thousand steps\n",
+                static_cast<unsigned long long>(options.seeds), steps, violations,
+                steps > 0 ? 1000.0 * static_cast<double>(resyncs) / static_cast<double>(steps)
+                          : 0.0);
     return violations == 0 ? 0 : 1;
 }
 
@@ -228,7 +231,8 @@ int Replay(const Options& options) {
             violations += result.violations;
             if (options.shrinkReplays) {
                 EventList shrunk = *list;
-                Shrinker shrinker(shrunk.config, result.violation->invariant);
+                Shrinker shrinker(shrunk.config, result.violation->invariant,
+                                  result.violation->subject);
                 shrunk.events = shrinker.Shrink(shrunk.events);
                 std::printf("  shrunk from %zu to %zu events (%zu replays)\n", list->events.size(),
                             shrunk.events.size(), shrinker.Tries());

@@ -62,6 +62,7 @@ class Session {
         invariants_->Check(true);
         return First();
     }
+    std::size_t Resyncs() const { return invariants_ ? invariants_->Resyncs() : 0; }
 
   private:
     bool Idle() {
@@ -109,9 +110,13 @@ RunResult Simulation::RunSeed(uint64_t seed, std::size_t steps, bool keepGoing) 
         const Event event = generator.Next(session.world());
         if (!result.violation) result.events.push_back(event);
         ++result.steps;
-        if (note(session.Step(event))) return result;
+        if (note(session.Step(event))) {
+            result.resyncs = session.Resyncs();
+            return result;
+        }
     }
     note(session.Finish());
+    result.resyncs = session.Resyncs();
     return result;
 }
 
@@ -126,9 +131,13 @@ RunResult Simulation::RunEvents(const ShopConfig& config, const std::vector<Even
     }
     for (const Event& event : events) {
         ++result.steps;
-        if (Note(result, session.Step(event), keepGoing)) return result;
+        if (Note(result, session.Step(event), keepGoing)) {
+            result.resyncs = session.Resyncs();
+            return result;
+        }
     }
     Note(result, session.Finish(), keepGoing);
+    result.resyncs = session.Resyncs();
     return result;
 }
 

@@ -17,6 +17,7 @@ struct RunResult {
     std::optional<Violation> violation;
     std::size_t steps = 0;
     std::size_t violations = 0;
+    std::size_t resyncs = 0;
     std::vector<Violation> later; // with keepGoing: the ones after the first
     std::vector<Event> events;
 };

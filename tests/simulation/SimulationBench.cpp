@@ -1,8 +1,10 @@
 // How fast the simulation plays the shop: a million steps (500 seeds of
 // 2,000), every step's invariants judged, as `vemo_simulate --keep-going`
-// plays them. The goal is a million steps in under a minute of wall time on
-// one core; the CPU time is printed beside it, since a loaded machine
-// stretches only the former.
+// plays them. The goal is a million steps in under 90 s of wall time on one
+// core with the oracle that judges the money; the CPU time is printed
+// beside it, since a loaded machine stretches only the former, and the
+// resyncs per thousand steps, which say how often the oracle had to take
+// the figures as they stood.
 #include "Simulation.h"
 
 #include <chrono>
@@ -26,11 +28,13 @@ int main() {
     const double cpuStart = CpuSeconds();
     std::size_t steps = 0;
     std::size_t violations = 0;
+    std::size_t resyncs = 0;
     for (uint64_t seed = 1; seed <= Seeds; ++seed) {
         const vemo::simulation::RunResult result =
             vemo::simulation::Simulation::RunSeed(seed, StepsPerSeed, true);
         steps += result.steps;
         violations += result.violations;
+        resyncs += result.resyncs;
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -39,7 +43,9 @@ int main() {
                 "(%.0f per CPU second); %zu violations\n",
                 steps, static_cast<unsigned long long>(Seeds), wall, cpu,
                 static_cast<double>(steps) / wall, static_cast<double>(steps) / cpu, violations);
-    std::printf("target: 1000000 steps in under 60 s of wall time: %s\n",
-                steps >= 1000000 && wall < 60.0 ? "met" : "not met");
+    std::printf("resyncs: %.2f per thousand steps\n",
+                1000.0 * static_cast<double>(resyncs) / static_cast<double>(steps));
+    std::printf("target: 1000000 steps in under 90 s of wall time: %s\n",
+                steps >= 1000000 && wall < 90.0 ? "met" : "not met");
     return 0;
 }

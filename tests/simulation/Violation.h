@@ -11,6 +11,9 @@ struct Violation {
     std::string invariant; // "bookings", "chain", "zero", "zero-claim", "stale", ...
     std::string detail;
     Micros at = 0;
+    // What it is about (an article, a register), so that a shrunk list keeps
+    // showing the same fault and does not drift to another symptom.
+    std::string subject = {};
 };
 
 } // namespace vemo::simulation
