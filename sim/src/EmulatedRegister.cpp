@@ -95,8 +95,11 @@ void EmulatedRegister::handleStationLine(const std::string& line, Clock::time_po
     }
     if (waiting == Waiting::Acknowledgement && checkAcknowledgement(line, now)) return;
     if (waiting == Waiting::CrAnswer) waiting = Waiting::Nothing;
-    // A lone CR is the station's answer to one of ours; nothing to do.
-    if (line.empty()) return;
+    // A lone CR is the station's answer to one of ours: the message is whole.
+    if (line.empty()) {
+        if (lateRefusalDue) sayLateRefusal(now);
+        return;
+    }
     takeKeys(line, now);
 }
 
@@ -142,8 +145,25 @@ void EmulatedRegister::finishAcknowledgement(Clock::time_point now) {
     sendReady(now);
 }
 
+void EmulatedRegister::sayLateRefusal(Clock::time_point now) {
+    lateRefusalDue = false;
+    ++stats.refusedSent;
+    sendTextLine("E", Purpose::Entered, now);
+}
+
 void EmulatedRegister::takeKeys(const std::string& line, Clock::time_point now) {
+    // The station goes on with a message being refused: refused at once.
+    if (lateRefusalDue) {
+        sayLateRefusal(now);
+        return;
+    }
     LineAnswer answer;
+    if (refusalPending && refusalLate) {
+        refusalPending = refusalLate = false;
+        lateRefusalDue = true;
+        sendReady(now);
+        return;
+    }
     if (refusalPending) {
         refusalPending = false;
         answer.kind = LineAnswer::Kind::Refused;

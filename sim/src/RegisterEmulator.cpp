@@ -171,8 +171,8 @@ void RegisterEmulator::breakNextFrame(int number) {
     act(number, [](EmulatedRegister& reg) { reg.breakNextFrame(); });
 }
 
-void RegisterEmulator::refuseNext(int number) {
-    act(number, [](EmulatedRegister& reg) { reg.refuseNext(); });
+void RegisterEmulator::refuseNext(int number, bool late) {
+    act(number, [late](EmulatedRegister& reg) { reg.refuseNext(late); });
 }
 
 void RegisterEmulator::throttle(int number, bool on) {

@@ -20,6 +20,8 @@ const char* CommandLoop::help() {
            "  garbage N COUNT    send COUNT random bytes\n"
            "  break N            put a pause of over 800 ms into the next dump\n"
            "  refuse N           answer the next line with G\n"
+           "  refuse-late N      take the next line as if well, refuse it with E after the\n"
+           "                     station's lone CR\n"
            "  throttle N on|off  send at the port's baud rate\n"
            "  unplug N           close the port for good\n"
            "  replug N           a new port for the register (see ports)\n"
@@ -72,6 +74,8 @@ bool CommandLoop::run(const std::string& line) {
         emulator.breakNextFrame(number);
     else if (command == "refuse")
         emulator.refuseNext(number);
+    else if (command == "refuse-late")
+        emulator.refuseNext(number, true);
     else if (command == "throttle")
         emulator.throttle(number, rest != "off");
     else if (command == "unplug")

@@ -110,6 +110,21 @@ TEST_F(SaleOverPty, TheReceiptShowsTheDescriptionTheStationSent) {
     EXPECT_EQ(lines.back().substr(0, 12), "MILK        ") << lines.back();
 }
 
+// A register that carries a message out only once the station's lone CR has
+// told it the message is whole refuses the reply after that exchange: the
+// booking made at its ready is taken back.
+TEST_F(SaleOverPty, AReplyRefusedAfterTheLoneCrIsNotBooked) {
+    ASSERT_TRUE(Sell("12345I", 1)) << Conversation();
+    emulator->refuseNext(1, true);
+    // The sale and its taking back, both in the bookings the station lists.
+    ASSERT_TRUE(Sell("12345I", 3)) << Conversation();
+    EXPECT_FALSE(booked[1].booking.Void) << Conversation();
+    EXPECT_TRUE(booked[2].booking.Void) << Conversation();
+    EXPECT_EQ(emulator->status(1).refusedSent, 1);
+    station->CloseArticles();
+    EXPECT_EQ(FieldOnDisk(folder.Read("articles.dbf"), 0, SoldQtyField), "1.000");
+}
+
 TEST_F(SaleOverPty, ACodeNotInTheTableIsTheRegistersOwnAndIsAdded) {
     emulator->typeKeys(1, "99999I");
     ASSERT_TRUE(RunUntil([&] { return Replies().find('K') != std::string::npos; }, 30s));

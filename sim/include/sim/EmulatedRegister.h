@@ -53,7 +53,14 @@ class EmulatedRegister {
     void speakAgain();
     void sendRawBytes(std::vector<uint8_t> bytes);
     void breakNextFrame() { frameBreakPending = true; }
-    void refuseNext() { refusalPending = true; }
+    // The next line is refused with G; `late`: the next line is taken with a
+    // ready as if all were well, not carried out, and refused with E once
+    // the station's lone CR says the message is whole (as a register that
+    // carries a message out only when it has all of it does).
+    void refuseNext(bool late = false) {
+        refusalPending = true;
+        refusalLate = late;
+    }
     void throttle(bool on);
     void unplug();
     // Plugging the cable in again: a new pseudo-terminal, a new slave path.
@@ -74,6 +81,7 @@ class EmulatedRegister {
     bool checkAcknowledgement(const std::string& line, Clock::time_point now);
     void finishAcknowledgement(Clock::time_point now);
     void takeKeys(const std::string& line, Clock::time_point now);
+    void sayLateRefusal(Clock::time_point now);
     void sendTextLine(const std::string& text, Purpose purpose, Clock::time_point now);
     void sendReceiptLines(const std::vector<std::string>& lines);
     void sendReady(Clock::time_point now);
@@ -107,6 +115,8 @@ class EmulatedRegister {
     std::string silenceAtLine; // the station line that switches it off
     bool frameBreakPending = false;
     bool refusalPending = false;
+    bool refusalLate = false;
+    bool lateRefusalDue = false; // said at the end of the message
 };
 
 } // namespace vemo::sim

@@ -61,7 +61,7 @@ class RegisterEmulator {
     void speakAgain(int number);
     void sendRawBytes(int number, const std::vector<uint8_t>& bytes);
     void breakNextFrame(int number);
-    void refuseNext(int number);
+    void refuseNext(int number, bool late = false);
     void throttle(int number, bool on);
     void unplug(int number);
     // A new port for the register; slavePath(number) then names it.
