@@ -369,11 +369,7 @@ bool Conversation::FailTransfer(int ecr) {
     context.requestsSent = 0;
     context.requestsTotal = 0;
     context.carry.Clear();
-    state_.failedEcr[ecr] = true;
-    state_.monitor.SetLine(
-        MonitorLine::FailOn,
-        state_.captions.Caption(CaptionIndex::FailOn) + " " +
-            EcrListText(state_.captions.Caption(CaptionIndex::EcrList), state_.failedEcr));
+    state_.MarkFailed(ecr);
     // The list is shared: it goes only when no other register still needs it.
     int pending = 0;
     for (int other = 1; other <= EcrCount; ++other)

@@ -109,4 +109,6 @@ struct StationState {
     std::string ShippedFile(const std::string& name) const;
 
     void SetOnline(int ecr, bool online);
+    // The register's part in a job failed: it is on the "Fail on" line.
+    void MarkFailed(int ecr);
 };

@@ -90,6 +90,15 @@ void KeyInterpreter::key(char c) {
         clearKey();
         return;
     }
+    // The station's question after a broken message: the register leaves a
+    // section it was cut off in (the station starts afresh with it too)
+    // rather than taking the question's digits for the section's values.
+    if (c == 'D' && section && entry.empty()) {
+        section.reset();
+        sectionEnding = false;
+        identifyKey = true;
+        return;
+    }
     if (section) return; // no other key means anything inside a section
     if (c == 'D') {
         identifyKey = true;

@@ -93,6 +93,14 @@ std::vector<Case> cases() {
          {"802=", "11111="},
          {Kind::Ready, Kind::Refused},
          [](const RegisterMemory& m) { EXPECT_EQ(m.headerLines[0], ""); }},
+        {"the question to sign on leaves a section the register was cut off in",
+         [](RegisterMemory& m) { m.departments[1].price = 77; },
+         {"602=", "250=", "D113=="},
+         {Kind::Ready, Kind::Ready, Kind::Identify},
+         [](const RegisterMemory& m) {
+             EXPECT_EQ(m.departments[0].price, 250u);
+             EXPECT_EQ(m.departments[1].price, 77u);
+         }},
         {"a register with a password refuses a section with another",
          [](RegisterMemory& m) { m.password = "1234"; },
          {"602=9999=", "602=1234=", "250=", "X"},

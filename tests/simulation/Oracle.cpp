@@ -6,6 +6,7 @@
 #include "engine/CommandCode.h"
 #include "engine/ReaderPhase.h"
 #include "engine/ReportJob.h"
+#include "engine/programming/ConfigureCommands.h"
 #include "engine/programming/ProgrammingJob.h"
 #include "files/DataFileReader.h"
 #include "image/EcrConfigImage.h"
@@ -169,6 +170,10 @@ void Oracle::BeforeEvent(const Event& event) {
         if (broken && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat))
             chainResync[event.ecr] = true;
     }
+    if (event.kind == Event::Kind::Abort && run_) run_->aborted = true;
+    if (run_ && event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers() &&
+        event.kind != Event::Kind::Scan && event.kind != Event::Kind::Keys)
+        run_->spoiled[event.ecr] = true;
     const int next = world_.station().NextCommand();
     if (event.kind == Event::Kind::Confirm && next >= Command::ReadTotalSales &&
         next <= Command::ReadCashierSales)
@@ -183,6 +188,16 @@ void Oracle::AfterEvent(const Event& event, bool applied) {
         event.kind == Event::Kind::Repeat && chainBroken[event.ecr])
         repeatOnBrokenChain_[event.ecr] = true;
     if (!applied) return;
+    // The Configure item the operator confirmed is what the next run plays.
+    if (event.kind == Event::Kind::Configure) chosenConfigure_ = event.number;
+    if (event.kind == Event::Kind::GetData || event.kind == Event::Kind::Report ||
+        event.kind == Event::Kind::Cancel)
+        chosenConfigure_ = 0;
+    if (event.kind == Event::Kind::Confirm && chosenConfigure_ != 0) {
+        lastConfigure_ = chosenConfigure_;
+        chosenConfigure_ = 0;
+        ++configuresConfirmed_;
+    }
     if (event.kind == Event::Kind::SaveReport && world_.ReportsSaved() > savedBefore_ &&
         !reports_.empty()) {
         reports_.back().saved = true;
@@ -254,6 +269,102 @@ void Oracle::AfterTurn() {
     NoteClaims();
     NoteEpisodes();
     NoteProgrammingLines();
+    NoteProgrammingRun();
+}
+
+void Oracle::NoteProgrammingRun() {
+    const Station& station = world_.station();
+    const bool active =
+        station.ProgActive() || station.programming().run().wait != ProgrammingRun::Wait::None;
+    // The lines are made from the image as the run begins to send them.
+    if (station.ProgActive() && !run_) {
+        Run run;
+        run.command = lastConfigure_;
+        // Which of several Configure items confirmed since the last run this
+        // one plays is not for the operator to see: only one is judged.
+        run.aborted = configuresConfirmed_ != 1;
+        configuresConfirmed_ = 0;
+        const EcrConfigImage& image = station.image();
+        for (int d = 1; d <= EcrLimits::MaxDepartments; ++d)
+            run.departments.push_back(image.Departments[d].Descr);
+        for (int p = 1; p <= 60; ++p)
+            run.plus.push_back(image.Plus[p].Descr);
+        run_ = std::move(run);
+    } else if (!active && run_) {
+        for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+            if (station.failedEcr()[ecr]) run_->spoiled[ecr] = true;
+        JudgeProgramming();
+        run_.reset();
+    }
+    // A read under way beside the run (a report, Get Data chosen meanwhile)
+    // may take registers out of it or change the image under it: such a run
+    // is not judged.
+    if (run_ && station.DumpActive()) run_->aborted = true;
+    if (run_)
+        for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+            // Switched off, silent, or said to have failed (the station's
+            // "Fail on" line): not expected to hold all of it.
+            if (!world_.Register(ecr).Answering() || station.failedEcr()[ecr])
+                run_->spoiled[ecr] = true;
+            if (station.programming().run().taking[ecr]) run_->taking[ecr] = true;
+        }
+}
+
+// Names only: the sales of the simulation do not depend on them, and every
+// section that carries them carries the rest of its record beside.
+void Oracle::JudgeProgramming() {
+    const Run& run = *run_;
+    if (run.aborted) return;
+    const bool departments =
+        run.command == Command::ConfigureDepartments || run.command == Command::ConfigureAllData;
+    const bool plus =
+        run.command == Command::ConfigurePlu || run.command == Command::ConfigureAllData;
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    if (std::getenv("VEMO_SIM_TRACE"))
+        for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+            std::printf("%10.3f  PROGRAMMING ended, ecr %d%s%s:", world_.Now() / 1e6, ecr,
+                        run.taking[ecr] ? "" : " (not taking part)",
+                        run.spoiled[ecr] ? " (spoiled)" : "");
+            for (const auto& dept : world_.Register(ecr).Memory().departments)
+                std::printf(" [%s %u %d%s %u]", dept.description.c_str(), dept.price, dept.vatCode,
+                            dept.singleItem ? " single" : "", dept.entryLimit);
+            std::printf("\n");
+        }
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        if (!run.taking[ecr] || run.spoiled[ecr]) continue;
+        const vemo::sim::RegisterMemory& memory = world_.Register(ecr).Memory();
+        const std::string who = "register " + std::to_string(ecr);
+        if (departments)
+            for (int d = 1; d <= memory.model.departmentCount && d <= EcrLimits::MaxDepartments;
+                 ++d) {
+                const std::string held =
+                    trimmed(memory.departments[static_cast<std::size_t>(d - 1)].description);
+                const std::string sent = trimmed(run.departments[static_cast<std::size_t>(d - 1)]);
+                if (held != sent) {
+                    Report({"programming",
+                            who + " holds \"" + held + "\" as department " + std::to_string(d) +
+                                " after Configure, the image \"" + sent + "\"",
+                            0, who});
+                    return;
+                }
+            }
+        if (plus)
+            for (std::size_t p = 0; p < run.plus.size() && p < memory.plus.size(); ++p) {
+                const std::string held = trimmed(memory.plus[p].description);
+                const std::string sent = trimmed(run.plus[p]);
+                if (held != sent) {
+                    Report({"programming",
+                            who + " holds \"" + held + "\" as PLU " + std::to_string(p + 1) +
+                                " after Configure, the image \"" + sent + "\"",
+                            0, who});
+                    return;
+                }
+            }
+    }
 }
 
 // Each change of a register's part in a job, for VEMO_SIM_TRACE.
@@ -277,6 +388,11 @@ void Oracle::TraceJobs() {
 
 void Oracle::TakeFacts(int ecr) {
     for (const RegisterFact& fact : world_.Register(ecr).TakeFacts()) {
+        // A register that refused a line, or lost its power, during a
+        // programming run is not expected to hold all of it.
+        if (run_ && fact.kind != RegisterFact::Kind::DumpDelivered &&
+            fact.kind != RegisterFact::Kind::Zeroed)
+            run_->spoiled[ecr] = true;
         switch (fact.kind) {
         case RegisterFact::Kind::DumpDelivered:
             dumps_[static_cast<std::size_t>(ecr)].push_back({fact.requestCode, fact.at});

@@ -119,6 +119,10 @@ class Oracle {
     void NoteClaims();
     void NoteEpisodes();
     void NoteProgrammingLines();
+    // After Configure, each register that took part and answered all along
+    // holds the image's names for the sections programmed.
+    void NoteProgrammingRun();
+    void JudgeProgramming();
     bool AnySalePending() const;
 
     World& world_;
@@ -140,6 +144,20 @@ class Oracle {
                                                  {"zeroing", {}, false},
                                                  {"sign-on handshake", {}, false}}};
     bool programmingSeen_ = false;
+    // The programming run under way: what it was to program, from the
+    // image as it stood when it began, and who was to take it.
+    struct Run {
+        int command = 0;
+        std::vector<std::string> departments; // [d-1]
+        std::vector<std::string> plus;        // [p-1]
+        bool taking[9] = {};
+        bool spoiled[9] = {}; // switched off, silent or refusing meanwhile
+        bool aborted = false;
+    };
+    std::optional<Run> run_;
+    int chosenConfigure_ = 0; // chosen from the menu, its dialog still open
+    int lastConfigure_ = 0;   // confirmed
+    int configuresConfirmed_ = 0;
     std::set<std::string> programmingLines_;
     std::array<std::string, 9> tracedJobs_;
 };

@@ -19,6 +19,8 @@ const std::vector<SabotageInfo>& Sabotages() {
         {Sabotage::ZeroWider, "zero-wider", "a zero message also clears the register's totals"},
         {Sabotage::ZeroNarrower, "zero-narrower",
          "a zero message clears the totals instead of what its report showed"},
+        {Sabotage::NameAltered, "name-altered",
+         "a programming line of names carries another first character"},
     };
     return all;
 }

@@ -19,6 +19,7 @@ enum class Sabotage {
     ZeroUnread,     // a zero message goes to a register its report did not read as well
     ZeroWider,      // a zero message also clears the register's totals
     ZeroNarrower,   // a zero message clears the totals instead of what its report showed
+    NameAltered,    // a programming line of names carries another first character
 };
 
 struct SabotageInfo {

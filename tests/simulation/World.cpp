@@ -9,6 +9,7 @@
 #include "articles/DbfValue.h"
 #include "engine/CommandCode.h"
 #include "engine/programming/ProgrammingJob.h"
+#include "image/EcrConfigImage.h"
 #include "reports/ReportFile.h"
 
 #include <algorithm>
@@ -153,6 +154,17 @@ void World::InstallSabotage() {
         };
         break;
     }
+    case Sabotage::NameAltered:
+        link_->rewriteOut = [this](int, const std::string& bytes) {
+            // A name goes as the hexadecimal of its register bytes, ended by
+            // '='; its first byte becomes 'Z' (5A).
+            if (!station_->ProgActive() || bytes.size() < 4 || bytes.back() != '=' ||
+                bytes.find_first_not_of("0123456789ABCDEF=") != std::string::npos ||
+                bytes.rfind("5A", 0) == 0)
+                return bytes;
+            return "5A" + bytes.substr(2);
+        };
+        break;
     case Sabotage::OtherTable:
     case Sabotage::None:
         break;
@@ -198,6 +210,15 @@ bool World::SetUp() {
         Run(100 * Millis, none);
     for (auto& r : registers_)
         r->TakeFacts();
+    // The operator has edited the names since: what Configure programs is
+    // then not what the registers hold, and the oracle can tell that it
+    // arrived (the sales do not depend on the names; each reply carries its
+    // own description and price).
+    EcrConfigImage& image = station_->image();
+    for (int d = 1; d <= EcrLimits::MaxDepartments; ++d)
+        image.Departments[d].Descr = "DEPT " + std::to_string(d);
+    for (int p = 1; p <= 60 && p <= image.Model.PluCount; ++p)
+        image.Plus[p].Descr = "PLU " + std::to_string(p);
     return allOnline() && idle() && station_->image().Model.SetFromTypeRead;
 }
 

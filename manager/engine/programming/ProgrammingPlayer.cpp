@@ -78,10 +78,16 @@ void ProgrammingPlayer::DropSilentRegisters() {
 
 // A register that failed or was aborted leaves the run; the line it still
 // held is not to reach it at its next ready (an abort's own record is).
+// One that another job took before it had all its lines (a report's read
+// chosen meanwhile) did not take the file either: the operator is told, as
+// for a failure, rather than left to think it programmed.
 void ProgrammingPlayer::ForgetDroppedRegisters() {
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         EcrContext& context = state_.ecr[ecr];
         if (!run_.taking[ecr] || context.transferState == ReaderPhase::Programming) continue;
+        const bool unfinished = run_.nextLine[ecr] < run_.lines.size() || !run_.given[ecr].empty();
+        if (unfinished && context.transferState != ReaderPhase::Idle && !state_.failedEcr[ecr])
+            state_.MarkFailed(ecr);
         run_.taking[ecr] = false;
         if (!run_.given[ecr].empty() && context.outMsg == run_.given[ecr]) context.outMsg.clear();
         run_.given[ecr].clear();
