@@ -197,6 +197,14 @@ void Oracle::AfterEvent(const Event& event, bool applied) {
         lastConfigure_ = chosenConfigure_;
         chosenConfigure_ = 0;
         ++configuresConfirmed_;
+        // What the operator confirmed is the image as it stands now.
+        const EcrConfigImage& image = world_.station().image();
+        confirmedNames_.first.clear();
+        confirmedNames_.second.clear();
+        for (int d = 1; d <= EcrLimits::MaxDepartments; ++d)
+            confirmedNames_.first.push_back(image.Departments[d].Descr);
+        for (int p = 1; p <= 60; ++p)
+            confirmedNames_.second.push_back(image.Plus[p].Descr);
     }
     if (event.kind == Event::Kind::SaveReport && world_.ReportsSaved() > savedBefore_ &&
         !reports_.empty()) {
@@ -276,7 +284,6 @@ void Oracle::NoteProgrammingRun() {
     const Station& station = world_.station();
     const bool active =
         station.ProgActive() || station.programming().run().wait != ProgrammingRun::Wait::None;
-    // The lines are made from the image as the run begins to send them.
     if (station.ProgActive() && !run_) {
         Run run;
         run.command = lastConfigure_;
@@ -284,11 +291,18 @@ void Oracle::NoteProgrammingRun() {
         // one plays is not for the operator to see: only one is judged.
         run.aborted = configuresConfirmed_ != 1;
         configuresConfirmed_ = 0;
+        // The image the operator confirmed, or the one the run begins with:
+        // a register's sign-on or the type read before the run may have set
+        // the image's model afresh in between, and the run programs what
+        // the image then holds. A register holding neither did not take it.
+        run.departments = confirmedNames_.first;
+        run.plus = confirmedNames_.second;
         const EcrConfigImage& image = station.image();
         for (int d = 1; d <= EcrLimits::MaxDepartments; ++d)
-            run.departments.push_back(image.Departments[d].Descr);
+            run.departmentsNow.push_back(image.Departments[d].Descr);
         for (int p = 1; p <= 60; ++p)
-            run.plus.push_back(image.Plus[p].Descr);
+            run.plusNow.push_back(image.Plus[p].Descr);
+        if (run.departments.empty()) run.aborted = true;
         run_ = std::move(run);
     } else if (!active && run_) {
         for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
@@ -344,7 +358,8 @@ void Oracle::JudgeProgramming() {
                 const std::string held =
                     trimmed(memory.departments[static_cast<std::size_t>(d - 1)].description);
                 const std::string sent = trimmed(run.departments[static_cast<std::size_t>(d - 1)]);
-                if (held != sent) {
+                if (held != sent &&
+                    held != trimmed(run.departmentsNow[static_cast<std::size_t>(d - 1)])) {
                     Report({"programming",
                             who + " holds \"" + held + "\" as department " + std::to_string(d) +
                                 " after Configure, the image \"" + sent + "\"",
@@ -356,7 +371,7 @@ void Oracle::JudgeProgramming() {
             for (std::size_t p = 0; p < run.plus.size() && p < memory.plus.size(); ++p) {
                 const std::string held = trimmed(memory.plus[p].description);
                 const std::string sent = trimmed(run.plus[p]);
-                if (held != sent) {
+                if (held != sent && held != trimmed(run.plusNow[p])) {
                     Report({"programming",
                             who + " holds \"" + held + "\" as PLU " + std::to_string(p + 1) +
                                 " after Configure, the image \"" + sent + "\"",

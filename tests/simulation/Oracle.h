@@ -150,6 +150,7 @@ class Oracle {
         int command = 0;
         std::vector<std::string> departments; // [d-1]
         std::vector<std::string> plus;        // [p-1]
+        std::vector<std::string> departmentsNow, plusNow; // as the run began
         bool taking[9] = {};
         bool spoiled[9] = {}; // switched off, silent or refusing meanwhile
         bool aborted = false;
@@ -158,6 +159,8 @@ class Oracle {
     int chosenConfigure_ = 0; // chosen from the menu, its dialog still open
     int lastConfigure_ = 0;   // confirmed
     int configuresConfirmed_ = 0;
+    // The names of the image when the last Configure was confirmed.
+    std::pair<std::vector<std::string>, std::vector<std::string>> confirmedNames_;
     std::set<std::string> programmingLines_;
     std::array<std::string, 9> tracedJobs_;
 };
