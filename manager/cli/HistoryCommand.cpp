@@ -293,18 +293,31 @@ class Command {
         if (history.HoldsStations() && Option("--station").empty())
             return UsageError("on a server, name the station: --station NAME");
         std::vector<std::string> params = {std::to_string(ecr), text};
-        std::string sql = "SELECT r.text FROM closing c JOIN report r ON r.seq = c.report";
+        std::string sql = "SELECT r.text, r.stamp FROM closing c JOIN report r ON r.seq = c.report";
         if (history.HoldsStations()) {
             sql += " AND r.station = c.station";
-            params.push_back(Option("--station"));
+            std::string key;
+            if (auto error = ServerStationKey(history, Option("--station"), key))
+                return Failure(*error);
+            params.push_back(key);
         }
         sql += " WHERE c.ecr = CAST($1 AS INTEGER) AND c.closing = CAST($2 AS INTEGER)";
         if (history.HoldsStations()) sql += " AND c.station = $3";
+        sql += " ORDER BY c.seq DESC";
         auto rows = history.Run(sql, params);
         if (auto* error = std::get_if<std::string>(&rows)) return Failure(*error);
         const ResultRows& found = std::get<ResultRows>(rows);
         if (found.empty() || !found[0][0])
             return Failure("register " + std::to_string(ecr) + " has no closing " + text);
+        // A station restored without the server's numbers may have given a
+        // number again in its new incarnation: the latest is printed, and
+        // the others said.
+        for (std::size_t i = 1; i < found.size(); ++i)
+            std::fprintf(err_,
+                         "vemo: register %d was given closing %s more than once (a restored "
+                         "station); printed is the one of %s, another is of %s\n",
+                         ecr, text.c_str(), found[0][1].value_or("").c_str(),
+                         found[i][1].value_or("").c_str());
         std::fwrite(found[0][0]->data(), 1, found[0][0]->size(), out_);
         return ExitCode::Success;
     }
@@ -339,9 +352,43 @@ class Command {
         auto source = OpenSource(HistoryStore::Mode::Read);
         if (auto* error = std::get_if<std::string>(&source)) return Failure(*error);
         auto& store = static_cast<HistoryStore&>(*std::get<std::unique_ptr<HistorySource>>(source));
-        auto sent = SyncToServer(store, url);
+        auto connected = ServerHistory::Connect(url, ServerHistory::Create::IfEmpty);
+        if (auto* error = std::get_if<std::string>(&connected)) return Failure(*error);
+        ServerHistory& server = *std::get<std::unique_ptr<ServerHistory>>(connected);
+        auto sent = server.Upload(store);
         if (auto* error = std::get_if<std::string>(&sent)) return Failure(*error);
         std::fprintf(out_, "%lld rows sent\n", static_cast<long long>(std::get<int64_t>(sent)));
+        return RaiseClosingNumbers(server, store);
+    }
+
+    // A station restored from a backup knows only the closing numbers the
+    // backup held; the server knows those given since. The next closings go
+    // above them, so that no number is given twice.
+    int RaiseClosingNumbers(ServerHistory& server, HistoryStore& store) {
+        auto given = server.HighestClosings(store.StationId());
+        if (auto* error = std::get_if<std::string>(&given)) return Failure(*error);
+        auto known = store.HighestClosings();
+        if (auto* error = std::get_if<FileError>(&known)) return Failure(error->Describe());
+        std::map<int, int64_t> above;
+        for (const auto& [ecr, closing] : std::get<std::map<int, int64_t>>(given)) {
+            const auto& mine = std::get<std::map<int, int64_t>>(known);
+            const auto found = mine.find(ecr);
+            if (found == mine.end() || found->second < closing) above[ecr] = closing;
+        }
+        if (above.empty()) return ExitCode::Success;
+        auto writable = HistoryStore::Open(store.Path(), HistoryStore::Mode::Write);
+        std::optional<FileError> error;
+        if (auto* opened = std::get_if<std::unique_ptr<HistoryStore>>(&writable))
+            error = (*opened)->RaiseClosingNumbers(above);
+        else
+            error = std::get<FileError>(writable);
+        if (error)
+            return Failure("the server holds closing numbers above this station's, which the "
+                           "history could not be told (" +
+                           error->Describe() + "): its next closings would repeat them");
+        for (const auto& [ecr, closing] : above)
+            std::fprintf(out_, "register %d: the next closing is number %lld, above the server's\n",
+                         ecr, static_cast<long long>(closing + 1));
         return ExitCode::Success;
     }
 

@@ -2,6 +2,7 @@
 
 #include "history/HistoryCompare.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -500,8 +501,10 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
     return (negative && !zero ? "-" : "") + digits;
 }
 
-std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
-                                                        const HistoryQuery& query) {
+namespace {
+
+std::variant<HistoryTable, std::string> RunOnKeys(HistorySource& source,
+                                                  const HistoryQuery& query) {
     if (query.Compare) return CompareWithPeriodBefore(source, query);
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
     // Each station sums its bookings for the shop; a register alone is read
@@ -541,4 +544,72 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 
     return Answer(spec, std::get<ResultRows>(rows));
+}
+
+// A server keys each station by its identity; people know it by its label.
+// The label shows the rows (with the identity too where two stations share
+// one), and names a station to --station as well as its identity does.
+struct StationLabels {
+    std::map<std::string, std::string> ById;
+    std::multimap<std::string, std::string> ByLabel;
+};
+
+std::variant<StationLabels, std::string> ReadLabels(HistorySource& source) {
+    auto rows = source.Run("SELECT station, name FROM station_label", {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    StationLabels labels;
+    for (const auto& row : std::get<ResultRows>(rows)) {
+        labels.ById[*row[0]] = *row[1];
+        labels.ByLabel.emplace(*row[1], *row[0]);
+    }
+    return labels;
+}
+
+} // namespace
+
+std::optional<std::string> ServerStationKey(HistorySource& source, const std::string& station,
+                                            std::string& key) {
+    auto read = ReadLabels(source);
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
+    const StationLabels& labels = std::get<StationLabels>(read);
+    key = station;
+    if (labels.ById.count(station) != 0) return std::nullopt;
+    const auto [first, last] = labels.ByLabel.equal_range(station);
+    if (first == last) return std::nullopt;
+    if (std::next(first) == last) {
+        key = first->second;
+        return std::nullopt;
+    }
+    std::string ids;
+    for (auto at = first; at != last; ++at)
+        ids += (ids.empty() ? "" : ", ") + at->second;
+    return "several stations are named " + station + " (" + ids +
+           "): name one by its identity, --station ID";
+}
+
+std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
+                                                        const HistoryQuery& query) {
+    if (!source.HoldsStations()) return RunOnKeys(source, query);
+    auto read = ReadLabels(source);
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
+    const StationLabels& labels = std::get<StationLabels>(read);
+    HistoryQuery keyed = query;
+    if (!query.Station.empty()) {
+        if (auto error = ServerStationKey(source, query.Station, keyed.Station)) return *error;
+    }
+    auto answer = RunOnKeys(source, keyed);
+    if (auto* table = std::get_if<HistoryTable>(&answer)) {
+        for (auto& row : table->Rows) {
+            if (row.empty() || !row[0]) continue;
+            const auto found = labels.ById.find(*row[0]);
+            if (found == labels.ById.end()) continue;
+            row[0] = labels.ByLabel.count(found->second) > 1
+                         ? found->second + " (" + found->first + ")"
+                         : found->second;
+        }
+        std::stable_sort(table->Rows.begin(), table->Rows.end(), [](const auto& a, const auto& b) {
+            return a.empty() || b.empty() ? false : a[0] < b[0];
+        });
+    }
+    return answer;
 }

@@ -5,11 +5,15 @@
 #include "history/HistoryRecords.h"
 #include "history/HistorySource.h"
 
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 class SqliteStatementCache;
@@ -23,10 +27,14 @@ class HistoryStore : public HistorySource {
   public:
     enum class Mode { Write, Read };
 
-    // Opens or, in Write mode, creates the file; `station` names a new one
-    // (a chain's server tells its stations apart by it). A file that is not a
-    // history file, one of a newer program, or a damaged one is refused with
-    // an error naming it.
+    // Opens or, in Write mode, creates the file; `station` labels a new one.
+    // A station is known by an identity generated with its first history
+    // and kept in its data folder ("station.id") and in the file; a new file
+    // in that folder takes the folder's. A file opened to write where it
+    // was not before (restored, copied, moved) starts a new incarnation, as
+    // a new file does: see StartIncarnation. A file that is not a history
+    // file, one of a newer program, or a damaged one is refused with an
+    // error naming it.
     static std::variant<std::unique_ptr<HistoryStore>, FileError>
     Open(const std::string& path, Mode mode, const std::string& station = "station");
     ~HistoryStore() override;
@@ -34,6 +42,31 @@ class HistoryStore : public HistorySource {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     const std::string& Path() const { return path_; }
+
+    // The file beside the history that keeps the station's identity.
+    static constexpr const char* StationIdFile = "station.id";
+    // The station's identity (a history of before identities: its name).
+    const std::string& StationId() const { return stationId_; }
+    // The base of each incarnation of this file, oldest first; the last is
+    // the current one. Rows from base to base + IncarnationSpan are its own.
+    const std::vector<int64_t>& IncarnationBases() const { return bases_; }
+    // Numbers the rows written from now on from a new base above every row
+    // the file holds, so that they are never taken for rows another copy of
+    // this history wrote under the same numbers.
+    std::optional<FileError> StartIncarnation(const std::string& reason);
+
+    // What a station restored with the history at `path` must know of its
+    // closing numbers, or nothing when there is no history there.
+    static std::string RestoredNote(const std::string& path);
+
+    // The largest seq of `table` in [from, to), 0 when there is none.
+    std::variant<int64_t, FileError> LargestSeq(const std::string& table, int64_t from, int64_t to);
+    // The highest closing number of each register; a closing numbered later
+    // continues above what RaiseClosingNumbers was told too.
+    std::variant<std::map<int, int64_t>, FileError> HighestClosings();
+    // Closing numbers already given elsewhere (a chain's server holds them
+    // from before a restore): the next closing of each register goes above.
+    std::optional<FileError> RaiseClosingNumbers(const std::map<int, int64_t>& given);
 
     // Archiving a report or a closing also records, in the same commit, the
     // newest entry of the audit log beside the file (audit.log in its
@@ -92,9 +125,11 @@ class HistoryStore : public HistorySource {
 
     // The table's rows from `afterSeq` on, each as text, seq first: what an
     // upload to a server sends. Calls `row` for each; stops when it says no.
+    // With `beforeSeq`, only rows below it.
     std::optional<FileError>
     EachRow(const std::string& table, int64_t afterSeq,
-            const std::function<bool(const std::vector<std::optional<std::string>>&)>& row);
+            const std::function<bool(const std::vector<std::optional<std::string>>&)>& row,
+            int64_t beforeSeq = INT64_MAX);
 
     // Rows that commit between reads of a journal at once (an import is
     // resumed where its last commit ended); tests make it small.
@@ -103,6 +138,7 @@ class HistoryStore : public HistorySource {
   private:
     HistoryStore(std::string path, sqlite3* db);
     std::optional<FileError> Prepare(Mode mode, const std::string& station);
+    std::optional<FileError> KeepIdentity();
     std::optional<FileError> Exec(const std::string& sql);
     FileError Error(const std::string& what) const;
     std::variant<int64_t, FileError> InsertReport(const ArchivedReport& report);
@@ -117,5 +153,7 @@ class HistoryStore : public HistorySource {
     sqlite3* db_;
     std::unique_ptr<SqliteStatementCache> statements_;
     std::string station_;
+    std::string stationId_;
+    std::vector<int64_t> bases_;
     int64_t importBatch_ = 20000;
 };

@@ -243,7 +243,10 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
         registers = *only;
         std::sort(registers.begin(), registers.end());
     }
-    SqliteStatement next(db_, "SELECT coalesce(max(closing), 0) + 1 FROM closing WHERE ecr = $1");
+    // Above the numbers given before a restore, when the server told them.
+    SqliteStatement next(db_, "SELECT max(coalesce((SELECT max(closing) FROM closing WHERE ecr = "
+                              "$1), 0), coalesce((SELECT closing FROM closing_floor WHERE ecr = "
+                              "$1), 0)) + 1");
     Insert closing(db_, "closing", {"report", "ecr", "closing"});
     std::vector<ClosingNumber> numbers;
     for (int ecr : registers) {

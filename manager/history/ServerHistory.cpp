@@ -179,9 +179,18 @@ std::variant<ResultRows, std::string> ServerHistory::Run(const std::string& sql,
     return rows;
 }
 
+std::optional<std::string> ServerHistory::RunText(const std::string& sql,
+                                                  const std::vector<std::string>& params,
+                                                  ResultRows& rows) {
+    auto result = Run(sql, params);
+    if (auto* error = std::get_if<std::string>(&result)) return *error;
+    rows = std::move(std::get<ResultRows>(result));
+    return std::nullopt;
+}
+
 std::variant<int64_t, std::string>
 ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
-    const std::string station = store.StationName();
+    const std::string station = store.StationId();
     if (auto error = Exec("BEGIN")) return *error;
     auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
         Exec("ROLLBACK");
@@ -195,24 +204,75 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                                  nullptr, values, nullptr, nullptr, 0));
         if (!lock.Ok()) return fail(LastError());
     }
+    {
+        ResultRows ignored;
+        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
+                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
+                                 {station, store.StationName()}, ignored))
+            return fail(*error);
+    }
+    const std::vector<int64_t>& bases = store.IncarnationBases();
     int64_t sent = 0;
     std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
     for (const auto& sums : HistorySchema::StationSumTables())
         tables.push_back(sums);
     for (const HistorySchema::Table& table : tables) {
-        int64_t last = 0;
-        {
-            const std::string sql =
-                "SELECT coalesce(max(seq), 0) FROM " + table.Name + " WHERE station = $1";
-            const char* values[] = {station.c_str()};
-            Result max(
-                PQexecParams(connection_, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0));
-            if (!max.Ok()) return fail(LastError());
-            last = std::stoll(PQgetvalue(max.value, 0, 0));
-        }
         std::string columns = "station, seq";
-        for (const auto& column : table.Columns)
+        std::string selected = "seq";
+        for (const auto& column : table.Columns) {
             columns += ", " + column.Name;
+            selected += ", " + column.Name;
+        }
+        // Each incarnation's rows apart: the server's last row of it must
+        // be the file's row of that seq, and the current one must not be
+        // ahead of the file; an earlier one may (the file was restored or
+        // copied from it and it went on elsewhere).
+        std::vector<std::pair<int64_t, int64_t>> ranges; // (after, before)
+        for (const int64_t base : bases) {
+            const int64_t end = base + HistorySchema::IncarnationSpan;
+            ResultRows max;
+            if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
+                                         " WHERE station = $1 AND seq >= $2 AND seq < $3",
+                                     {station, std::to_string(base), std::to_string(end)}, max))
+                return fail(*error);
+            const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
+            auto local = store.LargestSeq(table.Name, base, end);
+            if (auto* error = std::get_if<FileError>(&local)) return fail(error->Describe());
+            const int64_t held = std::get<int64_t>(local);
+            const bool current = base == bases.back();
+            if (last > held) {
+                if (!current) continue;
+                return fail("the server holds more of this station's history than " + store.Path() +
+                            " (" + table.Name + " up to " + std::to_string(last) +
+                            ", the file up to " + std::to_string(held) +
+                            "): the file was restored or copied over the one the server knows. "
+                            "Nothing was sent");
+            }
+            if (last > 0) {
+                ResultRows there;
+                if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
+                                             " WHERE station = $1 AND seq = $2",
+                                         {station, std::to_string(last)}, there))
+                    return fail(*error);
+                std::vector<std::optional<std::string>> here;
+                if (auto error = store.EachRow(
+                        table.Name, last - 1,
+                        [&](const std::vector<std::optional<std::string>>& row) {
+                            here = row;
+                            return false;
+                        },
+                        last + 1))
+                    return fail(error->Describe());
+                if (there.size() != 1 || there[0] != here)
+                    return fail("the server holds other rows than " + store.Path() +
+                                " under "
+                                "this station's numbers (" +
+                                table.Name + " " + std::to_string(last) +
+                                "): the file was restored or copied "
+                                "over the one the server knows. Nothing was sent");
+            }
+            ranges.emplace_back(std::max(last, base - 1), end);
+        }
         Result copy(
             PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
         if (PQresultStatus(copy.value) != PGRES_COPY_IN) return fail(LastError());
@@ -226,21 +286,27 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         };
         std::string stationField;
         AppendCopyValue(stationField, station, HistorySchema::ColumnType::Text);
-        auto readError = store.EachRow(
-            table.Name, last, [&](const std::vector<std::optional<std::string>>& row) {
-                buffer += stationField;
-                buffer += '\t';
-                buffer += *row[0];
-                for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        std::optional<FileError> readError;
+        for (const auto& [after, before] : ranges) {
+            if (readError || !copyError.empty()) break;
+            readError = store.EachRow(
+                table.Name, after,
+                [&](const std::vector<std::optional<std::string>>& row) {
+                    buffer += stationField;
                     buffer += '\t';
-                    AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
-                }
-                buffer += '\n';
-                ++sent;
-                if (progress) progress(sent);
-                if (buffer.size() > (1 << 20)) flush();
-                return copyError.empty();
-            });
+                    buffer += *row[0];
+                    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                        buffer += '\t';
+                        AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
+                    }
+                    buffer += '\n';
+                    ++sent;
+                    if (progress) progress(sent);
+                    if (buffer.size() > (1 << 20)) flush();
+                    return copyError.empty();
+                },
+                before);
+        }
         flush();
         if (PQputCopyEnd(connection_, readError ? readError->Describe().c_str() : nullptr) != 1)
             return fail(LastError());
@@ -253,6 +319,19 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     }
     if (auto error = Exec("COMMIT")) return *error;
     return sent;
+}
+
+std::variant<std::map<int, int64_t>, std::string>
+ServerHistory::HighestClosings(const std::string& station) {
+    ResultRows rows;
+    if (auto error =
+            RunText("SELECT ecr, max(closing) FROM closing WHERE station = $1 GROUP BY ecr",
+                    {station}, rows))
+        return *error;
+    std::map<int, int64_t> highest;
+    for (const auto& row : rows)
+        highest[std::stoi(*row[0])] = std::stoll(*row[1]);
+    return highest;
 }
 
 std::variant<int64_t, std::string> SyncToServer(HistoryStore& store, const std::string& url) {

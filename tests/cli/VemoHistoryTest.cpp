@@ -52,6 +52,32 @@ class VemoHistory : public ::testing::Test {
     TempFolder folder;
 };
 
+// A station restored from a backup is told, at the restore, which closing
+// numbers come next and that those given after the backup repeat unless
+// the chain's server is asked first; it keeps the station's identity, and
+// the file starts a new incarnation when the station first opens it.
+TEST_F(VemoHistory, ARestoreSaysWhichClosingNumbersComeNext) {
+    TempFolder backups, restored;
+    auto backup = Vemo({"backup", "--to", backups.Path()});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    const std::string archive = backup.out.substr(0, backup.out.find('\n'));
+    const auto run = VemoProcess::Run({"--data", restored.Path(), "restore", archive});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("vemo: the restored history numbers the next closings register 1 "
+                           "from 3, register 2 from 3. Closings made after the backup was taken "
+                           "had these numbers already"),
+              std::string::npos)
+        << run.err;
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "other");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    const auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    EXPECT_EQ(store.StationName(), "shop-1");
+    EXPECT_EQ(restored.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
+    EXPECT_EQ(folder.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
+    EXPECT_EQ(store.IncarnationBases().size(), 2u);
+}
+
 TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {
     const auto outcome = Vemo({"history", "totals", "--from", "2026-12-11", "--to", "2026-12-12",
                                "--by", "day", "--ecr", "1,2", "--format", "csv"});

@@ -9,6 +9,7 @@
 #include "history/HistorySchema.h"
 
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,7 +127,7 @@ class ServerFixture : public HistoryFixture {
             tables.push_back(sums);
         for (const auto& table : tables) {
             const Rows local = LocalRows(store, table.Name);
-            EXPECT_EQ(ServerRows(server, table, store.StationName()), local) << table.Name;
+            EXPECT_EQ(ServerRows(server, table, store.StationId()), local) << table.Name;
         }
     }
 
@@ -283,7 +284,7 @@ TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
     auto rows = server->Run("SELECT hash, entries FROM audit_mark WHERE station = $1 ORDER BY "
                             "seq DESC LIMIT 1",
-                            {"north"});
+                            {store->StationId()});
     ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
     ASSERT_EQ(std::get<ResultRows>(rows).size(), 1u);
     EXPECT_EQ(std::get<ResultRows>(rows)[0][0], std::get<std::string>(trail.Log().NewestHash()));
@@ -291,12 +292,211 @@ TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
     ExpectSame(*store, *server);
 }
 
+// A station restored from a backup goes on where the backup ended; what it
+// closes from then on reaches the server beside what the lost disk had sent,
+// each closing with its own report.
+class RestoredStation : public ServerFixture {
+  protected:
+    // Closings of registers 1 to 3, one a day from `firstDay` of December.
+    static void Close(HistoryStore& store, int firstDay, int days) {
+        for (int day = firstDay; day < firstDay + days; ++day) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2026-12-%02d 20:00", day);
+            ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+                store.ArchiveClosing(Totals(stamp, {1, 2, 3}))));
+        }
+    }
+    // The server's closings of a register: (number, whether its report
+    // holds that register) in order.
+    std::vector<std::pair<std::string, bool>> ServerClosings(ServerHistory& server,
+                                                             const std::string& station, int ecr) {
+        auto rows = server.Run(
+            "SELECT c.closing, EXISTS (SELECT 1 FROM report_ecr e WHERE e.station = c.station AND "
+            "e.report = c.report AND e.ecr = c.ecr) FROM closing c WHERE c.station = $1 AND "
+            "c.ecr = $2 ORDER BY c.seq",
+            {station, std::to_string(ecr)});
+        std::vector<std::pair<std::string, bool>> closings;
+        if (auto* error = std::get_if<std::string>(&rows)) {
+            ADD_FAILURE() << *error;
+            return closings;
+        }
+        for (const auto& row : std::get<ResultRows>(rows))
+            closings.emplace_back(*row[0], row[1] == "t");
+        return closings;
+    }
+    TempFolder restored;
+};
+
+TEST_F(RestoredStation, ItsNewClosingsReachTheServerBesideTheLostOnes) {
+    std::string station;
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        station = store->StationId();
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    }
+    // The disk is lost; the backup goes into a new data folder.
+    restored.Write("history.sqlite", backup);
+    restored.Write(HistoryStore::StationIdFile, folder.Read(HistoryStore::StationIdFile));
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "other");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    HistoryStore& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    EXPECT_EQ(store.StationId(), station);
+    ASSERT_EQ(store.IncarnationBases().size(), 2u);
+    Close(store, 10, 6);
+    auto server = Server();
+    ASSERT_TRUE(server);
+    auto sent = server->Upload(store);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    // Six closings of three registers (report, 3 report_ecr, 3 closings, 3
+    // totals, 3 tenders, 72 hours), the new incarnation and the sums' mark
+    // made when the file was opened.
+    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1 + 1);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
+    for (int ecr = 1; ecr <= 3; ++ecr) {
+        const auto closings = ServerClosings(*server, station, ecr);
+        ASSERT_EQ(closings.size(), 3u + 6u + 6u) << ecr;
+        for (const auto& [number, holdsIt] : closings)
+            EXPECT_TRUE(holdsIt) << "closing " << number << " of register " << ecr;
+    }
+    // The restored station's rows, as it holds them, are the server's too.
+    for (const auto& table : HistorySchema::Tables()) {
+        Rows local;
+        store.EachRow(table.Name, store.IncarnationBases().back(), [&](const auto& row) {
+            local.push_back(row);
+            return true;
+        });
+        Rows remote;
+        for (auto& row : ServerRows(*server, table, station))
+            if (std::stoll(*row[0]) > store.IncarnationBases().back()) remote.push_back(row);
+        EXPECT_EQ(remote, local) << table.Name;
+    }
+}
+
+// Synced before its first closing, the restored station goes on above the
+// numbers the server holds, so that none is given twice.
+TEST_F(RestoredStation, ClosesAboveTheNumbersTheServerHolds) {
+    {
+        auto store = OpenStore("north");
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    }
+    restored.Write("history.sqlite", backup);
+    restored.Write(HistoryStore::StationIdFile, folder.Read(HistoryStore::StationIdFile));
+    {
+        auto opened =
+            HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    }
+    auto outcome = VemoProcess::Run({"--data", restored.Path(), "sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("register 2: the next closing is number 10"), std::string::npos)
+        << outcome.out;
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+    auto numbers = std::get<std::unique_ptr<HistoryStore>>(opened)->ArchiveClosing(
+        Totals("2026-12-20 20:00", {1, 2}));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(numbers));
+    for (const ClosingNumber& number : std::get<std::vector<ClosingNumber>>(numbers))
+        EXPECT_EQ(number.Closing, 10) << number.Ecr;
+}
+
+// A backup copied over the station's own file (the same file, so nothing
+// tells the station) is found by the sync, which sends nothing and says so
+// rather than "0 rows sent".
+TEST_F(RestoredStation, CopiedOverTheStationsOwnFileTheSyncStops) {
+    {
+        auto store = OpenStore("north");
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+    }
+    auto outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    {
+        std::ofstream over(Path(), std::ios::binary | std::ios::in | std::ios::out);
+        over.write(backup.data(), static_cast<std::streamsize>(backup.size()));
+    }
+    ::truncate(Path().c_str(), static_cast<off_t>(backup.size()));
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->IncarnationBases().size(), 1u);
+        Close(*store, 10, 2);
+    }
+    outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(
+        outcome.err.find("restored or copied over the one the server knows. Nothing was sent"),
+        std::string::npos)
+        << outcome.err;
+}
+
+// Two data folders of one host (or two hosts of Debian's default name) are
+// two stations, each with its own identity.
+TEST_F(ServerFixture, TwoStationsOfOneNameAreTwoStations) {
+    TempFolder second;
+    std::vector<std::unique_ptr<HistoryStore>> stores;
+    for (const TempFolder* place : {&folder, &second}) {
+        auto opened =
+            HistoryStore::Open(place->File("history.sqlite"), HistoryStore::Mode::Write, "debian");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        stores.push_back(std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
+        ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+            stores.back()->ArchiveClosing(Totals("2026-12-01 20:00", {1}))));
+        EXPECT_EQ(place->Read(HistoryStore::StationIdFile), stores.back()->StationId() + "\n");
+    }
+    EXPECT_NE(stores[0]->StationId(), stores[1]->StationId());
+    auto server = Server();
+    ASSERT_TRUE(server);
+    for (auto& store : stores) {
+        auto sent = server->Upload(*store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        EXPECT_GT(std::get<int64_t>(sent), 0);
+    }
+    for (auto& store : stores)
+        ExpectSame(*store, *server);
+    const auto both = std::get<HistoryTable>(
+        RunHistoryQuery(*server, Question(HistoryKind::Totals, "2026-12-01", "2026-12-01")));
+    ASSERT_EQ(both.Rows.size(), 2u);
+    for (const auto& row : both.Rows)
+        EXPECT_EQ(row[0]->rfind("debian (", 0), 0u) << *row[0];
+    HistoryQuery one = Question(HistoryKind::Totals, "2026-12-01", "2026-12-01");
+    one.Station = "debian";
+    auto refused = RunHistoryQuery(*server, one);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("several stations are named debian"),
+              std::string::npos);
+    one.Station = stores[1]->StationId();
+    EXPECT_EQ(std::get<HistoryTable>(RunHistoryQuery(*server, one)).Rows.size(), 1u);
+}
+
 TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
     ASSERT_TRUE(Server());
     // A server made by the first version, or by a later one than this.
-    for (const char* version : {"1", "3"}) {
-        ASSERT_EQ(Psql(std::string("UPDATE history_meta SET value = '") + version + "'", database),
-                  0);
+    for (const std::string& version :
+         {std::string("1"), std::to_string(HistorySchema::Version + 1)}) {
+        ASSERT_EQ(Psql("UPDATE history_meta SET value = '" + version + "'", database), 0);
         for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
             auto refused = ServerHistory::Connect(url, create);
             ASSERT_TRUE(std::holds_alternative<std::string>(refused));
