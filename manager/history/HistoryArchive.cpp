@@ -2,14 +2,16 @@
 
 #include "history/HistoryStore.h"
 
-HistoryArchive::HistoryArchive(std::string path, std::string station)
-    : path_(std::move(path)), station_(std::move(station)) {}
+HistoryArchive::HistoryArchive(std::string path, std::string station, Tell tell)
+    : path_(std::move(path)), station_(std::move(station)), tell_(std::move(tell)) {}
 
 HistoryArchive::~HistoryArchive() = default;
 
 std::optional<FileError> HistoryArchive::Open() {
     if (store_) return std::nullopt;
-    auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, station_);
+    std::string notice;
+    auto opened = HistoryStore::OpenForStation(path_, station_, notice);
+    if (!notice.empty() && tell_) tell_(notice);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
     return std::nullopt;
@@ -18,7 +20,13 @@ std::optional<FileError> HistoryArchive::Open() {
 std::variant<int64_t, FileError> HistoryArchive::KeepReport(const ArchivedReport& report) {
     if (auto error = Open()) return *error;
     auto kept = store_->ArchiveReport(report);
-    if (std::holds_alternative<FileError>(kept)) store_.reset();
+    if (auto* error = std::get_if<FileError>(&kept)) {
+        store_.reset();
+        // Found damaged only now: moved aside, and the report kept in the
+        // new history.
+        if (HistoryStore::IsDamage(*error) && !Open()) kept = store_->ArchiveReport(report);
+        if (std::holds_alternative<FileError>(kept)) store_.reset();
+    }
     return kept;
 }
 

@@ -13,7 +13,9 @@ HistoryFeed::~HistoryFeed() = default;
 void HistoryFeed::Take(const ArticleTable& table, int decimals) {
     if (given_up_) return;
     if (!store_) {
-        auto opened = HistoryStore::Open(path_, HistoryStore::Mode::Write, AuditTrail::HostName());
+        std::string notice;
+        auto opened = HistoryStore::OpenForStation(path_, AuditTrail::HostName(), notice);
+        if (!notice.empty()) tell_(notice);
         if (auto* error = std::get_if<FileError>(&opened)) {
             tell_(error->Describe() + ": selling goes on without the sales history");
             given_up_ = true;
@@ -26,6 +28,15 @@ void HistoryFeed::Take(const ArticleTable& table, int decimals) {
         return record ? std::string(table.Text(*record, NameField)) : std::string();
     };
     auto imported = store_->ImportJournal(table.Journal().Path(), nameOf, decimals);
+    if (auto* error = std::get_if<FileError>(&imported);
+        error && HistoryStore::IsDamage(*error) && !movedAside_) {
+        movedAside_ = true;
+        // Found damaged only now: moved aside at the next opening, and the
+        // journal taken into the new history whole.
+        store_.reset();
+        Take(table, decimals);
+        return;
+    }
     if (auto* error = std::get_if<FileError>(&imported)) {
         tell_(error->Describe() + ": selling goes on without the sales history");
         given_up_ = true;

@@ -137,11 +137,42 @@ HistoryStore::Open(const std::string& path, Mode mode, const std::string& statio
     if (auto error = store->Prepare(mode, station)) return *error;
     if (mode == Mode::Write) {
         // The sums are the archive's own index: one that cannot be brought
-        // up to date now is next time, and the questions read around it.
-        store->UpdateSums();
+        // up to date now (the file locked) is next time, and the questions
+        // read around it. One that finds the file damaged refuses it.
+        if (auto error = store->UpdateSums(); error && IsDamage(*error)) return *error;
         store->Checkpoint();
     }
     return store;
+}
+
+bool HistoryStore::IsDamage(const FileError& error) {
+    return error.Message.rfind("damaged (", 0) == 0;
+}
+
+std::variant<std::unique_ptr<HistoryStore>, FileError>
+HistoryStore::OpenForStation(const std::string& path, const std::string& station,
+                             std::string& notice) {
+    notice.clear();
+    auto opened = Open(path, Mode::Write, station);
+    const auto* error = std::get_if<FileError>(&opened);
+    if (!error || !IsDamage(*error)) return opened;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string aside = path + ".damaged-" + stamp;
+    std::error_code failed;
+    std::filesystem::rename(path, aside, failed);
+    if (failed) return opened;
+    // Its write-ahead log goes with it: it belongs to that file only.
+    for (const char* part : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + part, ignored))
+            std::filesystem::rename(path + part, aside + part, ignored);
+    }
+    notice = error->Describe() + ": moved aside to " + aside + "; a new history is begun";
+    return Open(path, Mode::Write, station);
 }
 
 std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& station) {

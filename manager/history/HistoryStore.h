@@ -37,6 +37,14 @@ class HistoryStore : public HistorySource {
     // error naming it.
     static std::variant<std::unique_ptr<HistoryStore>, FileError>
     Open(const std::string& path, Mode mode, const std::string& station = "station");
+    // The station's own opening: a file found damaged is moved aside (with
+    // its write-ahead log) beside itself, as "history.sqlite.damaged-
+    // YYYYMMDD-HHMMSS", and a new one begun in its place, which keeps the
+    // station's identity; `notice` then says so. Any other refusal stands.
+    static std::variant<std::unique_ptr<HistoryStore>, FileError>
+    OpenForStation(const std::string& path, const std::string& station, std::string& notice);
+    // A refusal for a damaged file (rather than a locked, foreign or newer one).
+    static bool IsDamage(const FileError& error);
     ~HistoryStore() override;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;

@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "history/HistoryArchive.h"
 #include "history/HistorySchema.h"
 
 #include <csignal>
@@ -245,6 +246,81 @@ std::string RefusedName(const ::testing::TestParamInfo<RefusedCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(History, RefusedFile, ::testing::ValuesIn(RefusedCases), RefusedName);
+
+// A page of a table torn (the file's header and schema sound): the file is
+// refused with its reason rather than crashing whoever opens it, and the
+// station's own opening moves it aside and begins a new history, which
+// keeps the station's identity and takes the report.
+void TearTablePage(const std::string& path, const std::string& table) {
+    RawSql(path, "PRAGMA journal_mode=DELETE");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 ("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                  "sqlite_master WHERE name = '" +
+                                  table + "'")
+                                     .c_str(),
+                                 -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    const int64_t page = sqlite3_column_int64(read, 0), size = sqlite3_column_int64(read, 1);
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * size);
+    const std::string junk(static_cast<std::size_t>(size), '\x5A');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(HistoryFixture, ADamagedTableIsRefusedOrMovedAsideNeverACrash) {
+    std::string identity;
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        identity = store->StationId();
+        Closed(*store, Totals("2026-12-12 20:00", {1}));
+        std::string journal;
+        for (int i = 0; i < 3000; ++i)
+            journal += "2026-12-1" + std::to_string(i % 3) +
+                       "T10:00:00+01:00 sale register=1 "
+                       "qty=1 price=100 amount=100 record=1 code=" +
+                       std::to_string(i % 40) + " sold_qty=0 stock_qty=0 sold_amt=0\n";
+        folder.Write("articles.journal", journal);
+        ASSERT_TRUE(std::holds_alternative<JournalImport>(
+            store->ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    }
+    // Bookings of a day the sums do not hold yet (the station stopped before
+    // it summed them), then the bookings' table torn under its sound index.
+    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, "
+                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals) SELECT "
+                   "journal, journal_pos + 1000000, stamp, '2026-12-20', week, month, year, "
+                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals FROM "
+                   "booking LIMIT 5");
+    TearTablePage(Path(), "booking");
+    auto refused = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+    ASSERT_TRUE(std::holds_alternative<FileError>(refused));
+    EXPECT_TRUE(HistoryStore::IsDamage(std::get<FileError>(refused)))
+        << std::get<FileError>(refused).Describe();
+    const std::string damaged = folder.Read("history.sqlite");
+
+    std::vector<std::string> told;
+    HistoryArchive archive(Path(), "shop-1",
+                           [&](const std::string& text) { told.push_back(text); });
+    auto kept = archive.KeepReport(Totals("2026-12-13 20:00", {1}));
+    ASSERT_TRUE(std::holds_alternative<int64_t>(kept)) << std::get<FileError>(kept).Describe();
+    ASSERT_EQ(told.size(), 1u);
+    const std::size_t at = told[0].find("moved aside to ");
+    ASSERT_NE(at, std::string::npos) << told[0];
+    const std::string aside = told[0].substr(at + 15, told[0].find(';', at) - at - 15);
+    EXPECT_EQ(aside.rfind(Path() + ".damaged-", 0), 0u) << aside;
+    std::ifstream moved(aside, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(moved), {}) == damaged);
+    auto fresh = OpenStore("another");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->StationId(), identity);
+    EXPECT_EQ(One(*fresh, "SELECT count(*) FROM report"), "1");
+}
 
 TEST_F(HistoryFixture, ReadingNeverCreatesAFile) {
     auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
