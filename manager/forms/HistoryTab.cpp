@@ -31,7 +31,7 @@ namespace {
 QString Text(const std::optional<std::string>& value, HistoryColumn::Type type) {
     if (!value) return {};
     // Names are the station's 8-bit text; the rest is plain ASCII.
-    return type == HistoryColumn::Type::Text ? QString::fromLatin1(value->c_str())
+    return type == HistoryColumn::Type::Text ? QString::fromUtf8(value->c_str())
                                              : QString::fromStdString(*value);
 }
 

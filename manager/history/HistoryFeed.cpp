@@ -4,6 +4,7 @@
 #include "articles/ArticleTable.h"
 #include "audit/AuditTrail.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryText.h"
 
 HistoryFeed::HistoryFeed(std::string historyPath, Tell tell)
     : path_(std::move(historyPath)), tell_(std::move(tell)) {}
@@ -25,7 +26,9 @@ void HistoryFeed::Take(const ArticleTable& table, int decimals) {
     }
     const auto nameOf = [&table](std::string_view code) {
         const auto record = table.FindCode(code);
-        return record ? std::string(table.Text(*record, NameField)) : std::string();
+        // The history's text is UTF-8; the table's is in its own code page.
+        return record ? Utf8FromCodePage(table.Text(*record, NameField), table.CodePage())
+                      : std::string();
     };
     auto imported = store_->ImportJournal(table.Journal().Path(), nameOf, decimals);
     if (auto* error = std::get_if<FileError>(&imported);

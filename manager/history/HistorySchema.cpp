@@ -289,7 +289,8 @@ std::string SqliteIndex(const Index& index) {
 
 // A table's next seq is one above the largest it ever held, or above the base
 // set in sqlite_sequence, whichever is higher: AUTOINCREMENT. The tables of
-// the earlier versions are made anew with it, rows and indexes as they were.
+// the earlier versions are made anew with it, rows and indexes as they were,
+// their text made UTF-8.
 void SqliteVersionThree(std::vector<std::string>& statements) {
     for (const auto* tables :
          {&VersionOneTables, &VersionTwoTables, &VersionThreeTables, &StationSums})
@@ -297,8 +298,15 @@ void SqliteVersionThree(std::vector<std::string>& statements) {
             statements.push_back("CREATE TABLE " + table.Name +
                                  "_renumbered (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
                                  ColumnList(table, SqliteType) + ")");
-            statements.push_back("INSERT INTO " + table.Name + "_renumbered SELECT * FROM " +
-                                 table.Name + " ORDER BY seq");
+            // Text was the station's 8-bit text; it becomes UTF-8 (see
+            // HistoryStore, which gives the function).
+            std::string values = "seq";
+            for (const Column& column : table.Columns)
+                values += ", " + (column.Type == Text
+                                      ? "history_utf8('" + table.Name + "', " + column.Name + ")"
+                                      : column.Name);
+            statements.push_back("INSERT INTO " + table.Name + "_renumbered SELECT " + values +
+                                 " FROM " + table.Name + " ORDER BY seq");
             statements.push_back("DROP TABLE " + table.Name);
             statements.push_back("ALTER TABLE " + table.Name + "_renumbered RENAME TO " +
                                  table.Name);

@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "history/HistorySchema.h"
+#include "history/HistoryText.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
@@ -76,6 +77,24 @@ void WriteStationId(const std::filesystem::path& file, const std::string& id) {
     std::error_code ignored;
     std::filesystem::rename(temporary, file, ignored);
     if (ignored) std::filesystem::remove(temporary, ignored);
+}
+
+// history_utf8(table, text): the migration's conversion of a file's 8-bit
+// text. The bookings' names (and their sums') are in the code page of the
+// article table of the file's newest journal, the rest in the station's.
+void HistoryUtf8(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[1]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, values[1]);
+        return;
+    }
+    const std::string table(reinterpret_cast<const char*>(sqlite3_value_text(values[0])));
+    const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(values[1])),
+                                static_cast<std::size_t>(sqlite3_value_bytes(values[1])));
+    const auto* tableCodePage = static_cast<const std::string*>(sqlite3_user_data(context));
+    const bool fromTable = table == "booking" || table == "article_day" || table == "article_month";
+    const std::string utf8 =
+        fromTable ? Utf8FromCodePage(text, *tableCodePage) : Utf8FromStation(text);
+    sqlite3_result_text(context, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 std::string NowStamp() {
@@ -210,6 +229,20 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
         // whichever commit fills it: archiving a closing does not wait for it.
         if (auto error = Exec("PRAGMA wal_autocheckpoint=0")) return error;
         if (version < HistorySchema::Version) {
+            // The code page of the newest journal's article table, for the
+            // text migrated from before UTF-8.
+            tableCodePage_ = "windows-1252";
+            if (version >= 1) {
+                SqliteStatement journal(db_, "SELECT path FROM journal ORDER BY seq DESC LIMIT 1");
+                if (journal.Prepared() && journal.Step() == SQLITE_ROW) {
+                    std::string table = journal.Text(0);
+                    if (table.size() > 8 && table.compare(table.size() - 8, 8, ".journal") == 0)
+                        table.resize(table.size() - 8);
+                    tableCodePage_ = CodePageOfTable(table);
+                }
+            }
+            sqlite3_create_function(db_, "history_utf8", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    &tableCodePage_, HistoryUtf8, nullptr, nullptr);
             if (auto error = Exec("BEGIN IMMEDIATE")) return error;
             for (int from = static_cast<int>(version); from < HistorySchema::Version; ++from)
                 for (const std::string& statement : HistorySchema::SqliteMigration(from))

@@ -103,8 +103,8 @@ class HistoryStore : public HistorySource {
     // Adds the sales and voids of the sales journal at `journalPath` that the
     // archive does not hold yet, each exactly once (a line is known by its
     // journal and its byte position in it), also when an earlier import was
-    // cut short. `nameOf` gives an article's name by its code; `decimals` are
-    // the decimals of the journal's amounts.
+    // cut short. `nameOf` gives an article's name by its code, as UTF-8 (see
+    // Utf8FromCodePage); `decimals` are the decimals of the journal's amounts.
     using NameLookup = std::function<std::string(std::string_view code)>;
     std::variant<JournalImport, FileError> ImportJournal(const std::string& journalPath,
                                                          const NameLookup& nameOf, int decimals);
@@ -163,5 +163,7 @@ class HistoryStore : public HistorySource {
     std::string station_;
     std::string stationId_;
     std::vector<int64_t> bases_;
+    // The code page of the text a migration to UTF-8 finds in the bookings.
+    std::string tableCodePage_;
     int64_t importBatch_ = 20000;
 };

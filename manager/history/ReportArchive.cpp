@@ -2,12 +2,14 @@
 // figures beside it, and for a closing the registers' next numbers.
 #include "audit/AuditLog.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryText.h"
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -20,8 +22,9 @@ int64_t Whole(double value) {
 // Rows of one table, written a batch at a time by one INSERT of many rows:
 // a closing's tens of thousands of PLU rows cost one statement run per batch
 // rather than per row. The statements are prepared once per store. Texts
-// are bound without a copy, so they must outlive the writer's Flush (the
-// report's own strings do; a temporary is refused at compile time).
+// are bound without a copy, so they must outlive the writer's Flush: the
+// report's own strings do, and a text made for the row (converted to UTF-8)
+// is kept by the writer until then.
 class RowWriter {
   public:
     static constexpr int Batch = 64;
@@ -58,6 +61,7 @@ class RowWriter {
             statement->Rewind();
         }
         values_.clear();
+        owned_.clear();
         rows_ = 0;
         return done;
     }
@@ -71,7 +75,10 @@ class RowWriter {
     void Add(int64_t value) { values_.push_back({false, value, {}}); }
     void Add(int value) { values_.push_back({false, value, {}}); }
     void Add(const std::string& text) { values_.push_back({true, 0, text}); }
-    void Add(std::string&&) = delete;
+    void Add(std::string&& text) {
+        owned_.push_back(std::move(text));
+        values_.push_back({true, 0, owned_.back()});
+    }
 
     std::string Sql(int rows) const {
         std::string names, places;
@@ -91,6 +98,7 @@ class RowWriter {
     std::string table_;
     std::vector<const char*> columns_;
     std::vector<Value> values_;
+    std::deque<std::string> owned_;
     int rows_ = 0;
     SqliteStatement* full_ = nullptr;
 };
@@ -188,7 +196,9 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     bool written = true;
     for (const EcrFigures& ecr : report.Registers) {
         if (!written) break;
-        written = ecrRow.Row(seq, ecr.Ecr, ecr.Name, ecr.AmountDecimals);
+        // The registers' names are the station's 8-bit text; the history's
+        // is UTF-8.
+        written = ecrRow.Row(seq, ecr.Ecr, Utf8FromStation(ecr.Name), ecr.AmountDecimals);
         if (const auto& t = ecr.Totals) {
             // The report prints gross as the sum it shows; the archive keeps
             // the same figure so that both agree.
@@ -204,18 +214,19 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
                     hour.Row(seq, ecr.Ecr, h, Whole(t->HourReceipts[h]), Whole(t->HourAmount[h]));
         }
         for (const TenderFigures& t : ecr.Tenders)
-            written = written && tender.Row(seq, ecr.Ecr, t.Tender, t.Label, t.Decimals,
-                                            int64_t{t.Count}, Whole(t.Amount));
+            written = written && tender.Row(seq, ecr.Ecr, t.Tender, Utf8FromStation(t.Label),
+                                            t.Decimals, int64_t{t.Count}, Whole(t.Amount));
         for (const PluFigures& p : ecr.Plus)
-            written = written && plu.Row(seq, ecr.Ecr, p.Plu, p.Code, p.Name, p.Dept,
-                                         Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
+            written = written &&
+                      plu.Row(seq, ecr.Ecr, p.Plu, Utf8FromStation(p.Code), Utf8FromStation(p.Name),
+                              p.Dept, Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
         for (const DepartmentFigures& d : ecr.Departments)
-            written = written && department.Row(seq, ecr.Ecr, d.Dept, d.Name, int64_t{d.SoldCount},
-                                                Whole(d.SoldAmount));
+            written = written && department.Row(seq, ecr.Ecr, d.Dept, Utf8FromStation(d.Name),
+                                                int64_t{d.SoldCount}, Whole(d.SoldAmount));
         for (const CashierFigures& c : ecr.Cashiers)
-            written = written && cashier.Row(seq, ecr.Ecr, c.Cashier, c.Name, Whole(c.Gross),
-                                             Whole(c.Negative), Whole(c.Net), Whole(c.Loan),
-                                             Whole(c.Pickup), Whole(c.Cash));
+            written = written && cashier.Row(seq, ecr.Ecr, c.Cashier, Utf8FromStation(c.Name),
+                                             Whole(c.Gross), Whole(c.Negative), Whole(c.Net),
+                                             Whole(c.Loan), Whole(c.Pickup), Whole(c.Cash));
     }
     for (RowWriter* writer : {&ecrRow, &totals, &tender, &hour, &plu, &department, &cashier})
         written = written && writer->Flush();

@@ -103,10 +103,10 @@ ServerHistory::Connect(const std::string& url, Create create) {
     std::unique_ptr<ServerHistory> server(new ServerHistory(PQconnectdb(url.c_str())));
     if (PQstatus(server->connection_) != CONNECTION_OK)
         return "the server did not take the connection: " + server->LastError();
-    // The station's texts are 8-bit Windows-1252; the server converts them to
-    // its own encoding and back.
-    if (PQsetClientEncoding(server->connection_, "WIN1252") != 0)
-        return "the server does not take Windows-1252 text: " + server->LastError();
+    // The history's text is UTF-8; the server converts it to its own
+    // encoding and back.
+    if (PQsetClientEncoding(server->connection_, "UTF8") != 0)
+        return "the server does not take UTF-8 text: " + server->LastError();
     if (auto error = server->Check(create)) return *error;
     return server;
 }

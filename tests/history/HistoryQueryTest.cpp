@@ -158,7 +158,7 @@ TEST(HistoryOutput, CsvAndJsonOfOneTable) {
                         {"period", Type::Text},
                         {"name", Type::Text},
                         {"amount", Type::Amount}},
-                       {{"shop-1", std::nullopt, "2026-12", "CAF\xC8, \"bio\"", "-0.50"},
+                       {{"shop-1", std::nullopt, "2026-12", "CAF\xC3\x88, \"bio\"", "-0.50"},
                         {"shop-1", "2", "2026-12", "MILK", "12.00"}}};
     EXPECT_EQ(HistoryCsv(table), "station,ecr,period,name,amount\r\n"
                                  "shop-1,,2026-12,\"CAF\xC3\x88, \"\"bio\"\"\",-0.50\r\n"

@@ -322,6 +322,58 @@ TEST_F(HistoryFixture, ADamagedTableIsRefusedOrMovedAsideNeverACrash) {
     EXPECT_EQ(One(*fresh, "SELECT count(*) FROM report"), "1");
 }
 
+// A file of the version before UTF-8: its text as the station had it, the
+// registers' names in Windows-1252, the bookings' in the code page of the
+// article table (here a DOS one, 437, whose 0x81 is u with diaeresis).
+TEST_F(HistoryFixture, AnOlderFilesTextBecomesUtf8AndItKeepsItsName) {
+    std::string dbf(32, '\0');
+    dbf[29] = '\x01'; // the header's language driver: code page 437
+    folder.Write("articles.dbf", dbf);
+    std::string sql = "PRAGMA journal_mode=WAL; BEGIN;";
+    for (int from = 0; from < 2; ++from)
+        for (const std::string& statement : HistorySchema::SqliteMigration(from))
+            sql += statement + ";";
+    sql += "CREATE TABLE station (name TEXT NOT NULL);"
+           "INSERT INTO station (name) VALUES ('old-shop');"
+           "INSERT INTO report (kind, stamp, day, week, month, year, weekday, text) VALUES "
+           "('plu', '2026-12-11T20:00:00+01:00', '2026-12-11', '2026-W50', '2026-12', '2026', 5, "
+           "'CAF\xC8');"
+           "INSERT INTO report_ecr (report, ecr, name, decimals) VALUES (1, 1, 'ECR1', 2);"
+           "INSERT INTO closing (report, ecr, closing) VALUES (1, 1, 1);"
+           "INSERT INTO plu (report, ecr, plu, code, name, dept, qty, amount) VALUES "
+           "(1, 1, 7, '7', 'CAF\xC8', 1, 1000, 150);"
+           "INSERT INTO journal (first_line, path) VALUES ('x', '" +
+           folder.File("articles.dbf.journal") +
+           "');"
+           "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, weekday, "
+           "hour, ecr, kind, code, name, qty, price, amount, decimals) VALUES (1, 0, "
+           "'2026-12-11T10:00:00+01:00', '2026-12-11', '2026-W50', '2026-12', '2026', 5, 10, 1, "
+           "'sale', '42', 'M\x81SLI', 1000, 250, 250, 2);"
+           "PRAGMA application_id=" +
+           std::to_string(HistorySchema::ApplicationId) + "; PRAGMA user_version=2; COMMIT;";
+    RawSql(Path(), sql);
+    auto store = OpenStore("new-name");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->StationName(), "old-shop");
+    EXPECT_EQ(store->StationId(), "old-shop");
+    EXPECT_EQ(store->IncarnationBases(), std::vector<int64_t>{0});
+    const auto answer = [&](HistoryKind kind, int column) {
+        auto table = RunHistoryQuery(*store, Question(kind, "2026-12-11", "2026-12-11"));
+        if (auto* error = std::get_if<std::string>(&table)) return "error: " + *error;
+        const auto& rows = std::get<HistoryTable>(table).Rows;
+        return rows.size() == 1 ? rows[0][column].value_or("NULL") : std::string("rows");
+    };
+    EXPECT_EQ(answer(HistoryKind::Articles, 4), "M\xC3\xBCSLI");
+    EXPECT_EQ(answer(HistoryKind::Plu, 5), "CAF\xC3\x88");
+    // The saved report is reprinted byte for byte, not converted.
+    EXPECT_EQ(std::get<std::optional<std::string>>(store->ClosingText(1, 1)), "CAF\xC8");
+    // What the station keeps from now on is UTF-8 too.
+    ArchivedReport report = Totals("2026-12-12 20:00", {2});
+    report.Registers[0].Name = "K\xC4SSE";
+    Closed(*store, report);
+    EXPECT_EQ(One(*store, "SELECT name FROM report_ecr WHERE ecr = 2"), "K\xC3\x84SSE");
+}
+
 TEST_F(HistoryFixture, ReadingNeverCreatesAFile) {
     auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
     ASSERT_TRUE(std::holds_alternative<FileError>(opened));

@@ -7,6 +7,7 @@
 #include "audit/AuditTrail.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryText.h"
 
 #include <csignal>
 #include <fstream>
@@ -93,7 +94,12 @@ class ServerFixture : public HistoryFixture {
         folder.Write("articles.journal", journal);
         ASSERT_TRUE(std::holds_alternative<JournalImport>(store.ImportJournal(
             folder.File("articles.journal"),
-            [](std::string_view code) { return "A" + std::string(code); }, 2)));
+            // Names from a DOS table of code page 866: text Windows-1252
+            // has no place for reaches the server and comes back alike.
+            [](std::string_view code) {
+                return "A" + std::string(code) + Utf8FromCodePage(" \x86\x80", "IBM866");
+            },
+            2)));
     }
 
     static Rows LocalRows(HistoryStore& store, const std::string& table) {
