@@ -14,7 +14,23 @@ std::optional<FileError> HistoryArchive::Open() {
     if (!notice.empty() && tell_) tell_(notice);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+    TellLateClosings();
     return std::nullopt;
+}
+
+void HistoryArchive::TellLateClosings() {
+    for (const auto& late : store_->TakeLateClosings())
+        if (tell_)
+            tell_("register " + std::to_string(late.Ecr) + " was zeroed without its closing " +
+                  "being numbered (the history could not be had then): it is closing " +
+                  std::to_string(late.Closing) + " now");
+}
+
+std::optional<FileError> HistoryArchive::KeepWithdrawn(int64_t report, int ecr) {
+    if (auto error = Open()) return error;
+    auto error = store_->ArchiveWithdrawn(report, ecr);
+    if (error) store_.reset();
+    return error;
 }
 
 std::variant<int64_t, FileError> HistoryArchive::KeepReport(const ArchivedReport& report) {
@@ -34,7 +50,10 @@ std::optional<FileError> HistoryArchive::KeepClosingDue(int64_t report,
                                                         const std::vector<int>& registers) {
     if (auto error = Open()) return error;
     auto error = store_->ArchiveClosingDue(report, registers);
-    if (error) store_.reset();
+    if (error)
+        store_.reset();
+    else
+        TellLateClosings();
     return error;
 }
 

@@ -25,9 +25,11 @@ class HistoryArchive : public ClosingArchive {
     std::optional<FileError> KeepClosingDue(int64_t report,
                                             const std::vector<int>& registers) override;
     std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) override;
+    std::optional<FileError> KeepWithdrawn(int64_t report, int ecr) override;
 
   private:
     std::optional<FileError> Open();
+    void TellLateClosings();
 
     std::string path_;
     std::string station_;

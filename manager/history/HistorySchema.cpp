@@ -117,8 +117,12 @@ const std::vector<Table> VersionTwoTables = {
 // Version 3: the incarnations of the station's history. `base` is the seq
 // below which every row of the file is inherited; `name` the station's label
 // then; `reason` why the numbering started anew.
+// And the zero messages withdrawn (the register stopped asking before it
+// had taken the whole message): a closing due that has neither its closing
+// nor a withdrawal is numbered later, as the register took its zero.
 const std::vector<Table> VersionThreeTables = {
     {"incarnation", {{"name", Text}, {"started", Text}, {"reason", Text}, {"base", Integer}}},
+    {"closing_withdrawn", {{"report", Integer}, {"ecr", Integer}, {"stamp", Text}}},
 };
 
 // Every table of the archive proper, as the current version has them.

@@ -322,6 +322,16 @@ std::optional<FileError> HistoryStore::KeepIdentity() {
     } else if (place != here) {
         if (auto error = StartIncarnation("copied, restored or moved")) return error;
     }
+    // Closings due that the station left without number or withdrawal.
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    if (auto error = NumberLeftOver(nullptr)) {
+        lateClosings_.clear();
+        return Rollback(*error);
+    }
+    if (auto error = Exec("COMMIT")) {
+        lateClosings_.clear();
+        return Rollback(*error);
+    }
     // The data folder keeps the identity for a history made anew in it.
     const auto idFile = std::filesystem::path(path_).parent_path() / StationIdFile;
     if (ReadStationId(idFile) != stationId_) WriteStationId(idFile, stationId_);

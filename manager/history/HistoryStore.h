@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -97,8 +98,15 @@ class HistoryStore : public HistorySource {
     // register has taken the whole message: its closing and number. A zero
     // the register never took leaves only the closing due, so its figures
     // are not counted twice when its next closing holds them again.
+    // A closing due that was neither numbered nor withdrawn (the history
+    // could not be had when the register took its zero, or the station
+    // stopped in between) is numbered as taken: before the same register's
+    // next closing due, and when the station opens the file and the zero is
+    // long over. TakeLateClosings gives the numbers so given.
     std::optional<FileError> ArchiveClosingDue(int64_t report, const std::vector<int>& registers);
     std::variant<int64_t, FileError> ArchiveZeroed(int64_t report, int ecr);
+    std::optional<FileError> ArchiveWithdrawn(int64_t report, int ecr);
+    std::vector<ClosingNumber> TakeLateClosings() { return std::exchange(lateClosings_, {}); }
 
     // Adds the sales and voids of the sales journal at `journalPath` that the
     // archive does not hold yet, each exactly once (a line is known by its
@@ -147,6 +155,9 @@ class HistoryStore : public HistorySource {
     HistoryStore(std::string path, sqlite3* db);
     std::optional<FileError> Prepare(Mode mode, const std::string& station);
     std::optional<FileError> KeepIdentity();
+    // Numbers the closings due left over (of `registers` only, any age;
+    // otherwise those older than a zero ever takes); within a transaction.
+    std::optional<FileError> NumberLeftOver(const std::vector<int>* registers);
     std::optional<FileError> Exec(const std::string& sql);
     FileError Error(const std::string& what) const;
     std::variant<int64_t, FileError> InsertReport(const ArchivedReport& report);
@@ -165,5 +176,6 @@ class HistoryStore : public HistorySource {
     std::vector<int64_t> bases_;
     // The code page of the text a migration to UTF-8 finds in the bookings.
     std::string tableCodePage_;
+    std::vector<ClosingNumber> lateClosings_;
     int64_t importBatch_ = 20000;
 };

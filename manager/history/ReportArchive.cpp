@@ -337,9 +337,61 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     return numbers;
 }
 
+std::optional<FileError> HistoryStore::NumberLeftOver(const std::vector<int>* registers) {
+    // A zero is taken or withdrawn within seconds; a closing due two
+    // minutes old without either will not be.
+    std::string sql = "SELECT d.report, d.ecr FROM closing_due d WHERE NOT EXISTS (SELECT 1 FROM "
+                      "closing c WHERE c.report = d.report AND c.ecr = d.ecr) AND NOT EXISTS "
+                      "(SELECT 1 FROM closing_withdrawn w WHERE w.report = d.report AND w.ecr = "
+                      "d.ecr)";
+    if (registers) {
+        std::string list;
+        for (int ecr : *registers)
+            list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+        sql += " AND d.ecr IN (" + list + ")";
+    } else {
+        sql += " AND julianday('now') - julianday(d.stamp) > 2.0 / 1440";
+    }
+    sql += " GROUP BY d.report, d.ecr ORDER BY min(d.seq)";
+    std::vector<std::pair<int64_t, int>> left;
+    {
+        SqliteStatement read(db_, sql);
+        if (!read.Prepared()) return Error("the closings due could not be read");
+        int step = 0;
+        while ((step = read.Step()) == SQLITE_ROW)
+            left.emplace_back(read.Integer(0), static_cast<int>(read.Integer(1)));
+        if (step != SQLITE_DONE) return Error("the closings due could not be read");
+    }
+    for (const auto& [report, ecr] : left) {
+        const std::vector<int> only{ecr};
+        auto numbers = InsertClosings(report, &only);
+        if (auto* error = std::get_if<FileError>(&numbers)) return *error;
+        for (const ClosingNumber& number : std::get<std::vector<ClosingNumber>>(numbers))
+            lateClosings_.push_back(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> HistoryStore::ArchiveWithdrawn(int64_t report, int ecr) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    Insert withdrawn(db_, "closing_withdrawn", {"report", "ecr", "stamp"});
+    if (!withdrawn.Row(report, ecr, LocalStamp(std::time(nullptr))))
+        return Rollback(Error("the withdrawn zero could not be archived"));
+    if (auto error = Exec("COMMIT")) return Rollback(*error);
+    return std::nullopt;
+}
+
 std::optional<FileError> HistoryStore::ArchiveClosingDue(int64_t report,
                                                          const std::vector<int>& registers) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    // The register's last zero is over: one it took without its number
+    // gets it now, before this one.
+    const std::size_t late = lateClosings_.size();
+    const auto failed = [&](FileError error) {
+        lateClosings_.resize(late);
+        return Rollback(std::move(error));
+    };
+    if (auto error = NumberLeftOver(&registers)) return failed(*error);
     {
         SqliteStatement known(db_,
                               "SELECT count(*) FROM report_ecr WHERE report = $1 AND ecr = $2");
@@ -349,17 +401,16 @@ std::optional<FileError> HistoryStore::ArchiveClosingDue(int64_t report,
             const bool found = known.Step() == SQLITE_ROW && known.Integer(0) > 0;
             known.Reset();
             if (!found)
-                return Rollback(FileError{path_, 0,
-                                          "register " + std::to_string(ecr) + " is not in report " +
-                                              std::to_string(report)});
+                return failed(FileError{path_, 0,
+                                        "register " + std::to_string(ecr) + " is not in report " +
+                                            std::to_string(report)});
         }
     }
     const std::string stamp = LocalStamp(std::time(nullptr));
     Insert due(db_, "closing_due", {"report", "ecr", "stamp"});
     for (int ecr : registers)
-        if (!due.Row(report, ecr, stamp))
-            return Rollback(Error("the closing could not be archived"));
-    if (auto error = Exec("COMMIT")) return Rollback(*error);
+        if (!due.Row(report, ecr, stamp)) return failed(Error("the closing could not be archived"));
+    if (auto error = Exec("COMMIT")) return failed(*error);
     return std::nullopt;
 }
 

@@ -90,6 +90,7 @@ TEST_F(HistoryFixture, AClosingIsNumberedOnlyForARegisterThatTookItsZero) {
     auto first = store->ArchiveZeroed(report, 2);
     ASSERT_TRUE(std::holds_alternative<int64_t>(first));
     EXPECT_EQ(std::get<int64_t>(first), 1);
+    ASSERT_EQ(store->ArchiveWithdrawn(report, 1), std::nullopt);
     EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
     EXPECT_EQ(One(*store, "SELECT group_concat(ecr) FROM closing"), "2");
     // Register 1 took nothing: its next closing is its first.
@@ -100,6 +101,49 @@ TEST_F(HistoryFixture, AClosingIsNumberedOnlyForARegisterThatTookItsZero) {
     ASSERT_TRUE(stranger.has_value());
     EXPECT_NE(stranger->Message.find("register 5"), std::string::npos) << stranger->Message;
     EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
+}
+
+// A register that took its zero while the history could not number its
+// closing (locked, or the station stopped in between) gets its closing all
+// the same: when the station opens the file once that zero is long over, or
+// before the register's next closing due; a withdrawn zero never does.
+TEST_F(HistoryFixture, AZeroTakenWithoutItsNumberIsNumberedLater) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    const int64_t report =
+        std::get<int64_t>(store->ArchiveReport(Totals("2026-12-13 20:00", {1, 2, 3})));
+    ASSERT_EQ(store->ArchiveClosingDue(report, {1, 2, 3}), std::nullopt);
+    EXPECT_EQ(std::get<int64_t>(store->ArchiveZeroed(report, 2)), 1);
+    ASSERT_EQ(store->ArchiveWithdrawn(report, 3), std::nullopt);
+    // Register 1 took its zero; its number was never written.
+    store.reset();
+    store = OpenStore();
+    EXPECT_TRUE(store->TakeLateClosings().empty()) << "its zero may still be on its way";
+    store.reset();
+    RawSql(Path(), "UPDATE closing_due SET stamp = '2026-01-02T20:05:00+01:00'");
+    store = OpenStore();
+    EXPECT_EQ(store->TakeLateClosings(), (std::vector<ClosingNumber>{{1, 1}}));
+    EXPECT_EQ(One(*store, "SELECT group_concat(ecr || ':' || closing) FROM (SELECT * FROM closing "
+                          "ORDER BY seq)"),
+              "2:1,1:1");
+
+    // The same while the station runs: the register's next zero numbers
+    // the last one first, and the station is told.
+    store.reset();
+    std::vector<std::string> told;
+    HistoryArchive archive(Path(), "shop-1",
+                           [&](const std::string& text) { told.push_back(text); });
+    const int64_t next = std::get<int64_t>(archive.KeepReport(Totals("2026-12-14 20:00", {2})));
+    ASSERT_EQ(archive.KeepClosingDue(next, {2}), std::nullopt);
+    // Register 2 takes it, but its number is not written.
+    const int64_t third = std::get<int64_t>(archive.KeepReport(Totals("2026-12-15 20:00", {2})));
+    ASSERT_EQ(archive.KeepClosingDue(third, {2}), std::nullopt);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "register 2 was zeroed without its closing being numbered (the history "
+                        "could not be had then): it is closing 2 now"}));
+    auto numbered = archive.KeepZeroed(third, 2);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(numbered));
+    EXPECT_EQ(std::get<int64_t>(numbered), 3);
 }
 
 TEST_F(HistoryFixture, AClosingThatFailsHalfWayLeavesNothingAndTakesNoNumber) {
