@@ -1,6 +1,7 @@
 // Reports and closings into the archive: the report's row, each register's
 // figures beside it, and for a closing the registers' next numbers.
 #include "audit/AuditLog.h"
+#include "common/Rounding.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryText.h"
 #include "history/PeriodKeys.h"
@@ -15,8 +16,10 @@
 
 namespace {
 
+// An accumulator's figure to whole minor units by the rule the printed report
+// rounds by (half to even), so that the history and the closing agree.
 int64_t Whole(double value) {
-    return std::llround(value);
+    return static_cast<int64_t>(RoundedWhole(value));
 }
 
 // Rows of one table, written a batch at a time by one INSERT of many rows:

@@ -1,7 +1,9 @@
 #include "HistoryFixture.h"
 #include "history/HistoryArchive.h"
 #include "history/HistorySchema.h"
+#include "reports/ReportText.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,33 @@ TEST_F(HistoryFixture, FiguresAreKeptPerRegisterAsParsed) {
 
 // A closing's rows go in by batches: a register's rows that cross batches,
 // and a last batch that is not full, keep every value and their order.
+// Weighed PLUs sell fractions of a minor unit; the history keeps each
+// amount as the printed closing shows it (1.5 kg at 1.99: 2.98).
+TEST_F(HistoryFixture, AnAmountIsRoundedAsThePrintedReportRoundsIt) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    const double amounts[] = {298.5, 301.5, 1393.5, 12.5, -2.5, 0.4999, 7.5};
+    ArchivedReport plu;
+    plu.Kind = ReportKind::Plu;
+    plu.Time = LocalTime("2026-12-13 20:00");
+    EcrFigures figures;
+    figures.Ecr = 1;
+    figures.AmountDecimals = 2;
+    int number = 0;
+    for (const double amount : amounts)
+        figures.Plus.push_back({++number, "", "W", 1, 1.5, amount});
+    plu.Registers.push_back(figures);
+    Closed(*store, plu);
+    for (int p = 1; p <= number; ++p) {
+        const double amount = amounts[p - 1];
+        std::string printed = FormatAmount(1, amount, 2);
+        const std::string kept =
+            One(*store, "SELECT amount FROM plu WHERE plu = " + std::to_string(p));
+        printed.erase(std::remove(printed.begin(), printed.end(), '.'), printed.end());
+        EXPECT_EQ(std::stoll(kept), std::stoll(printed)) << amount;
+    }
+}
+
 TEST_F(HistoryFixture, ManyRowsKeepEveryValueInTheirOrder) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
