@@ -441,6 +441,21 @@ std::optional<FileError> HistoryStore::RaiseClosingNumbers(const std::map<int, i
     return std::nullopt;
 }
 
+std::optional<FileError> HistoryStore::BeginReading() {
+    if (auto error = Exec("BEGIN")) return error;
+    // The snapshot is taken at the first read, not at BEGIN.
+    SqliteStatement first(db_, "SELECT count(*) FROM station");
+    if (!first.Prepared() || first.Step() != SQLITE_ROW) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Error("the history could not be read");
+    }
+    return std::nullopt;
+}
+
+void HistoryStore::EndReading() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void HistoryStore::Checkpoint() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

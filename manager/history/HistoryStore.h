@@ -147,6 +147,11 @@ class HistoryStore : public HistorySource {
             const std::function<bool(const std::vector<std::optional<std::string>>&)>& row,
             int64_t beforeSeq = INT64_MAX);
 
+    // Reads from here to EndReading see the file as it was at this call,
+    // whatever is written meanwhile: an upload sends one state of it.
+    std::optional<FileError> BeginReading();
+    void EndReading();
+
     // Rows that commit between reads of a journal at once (an import is
     // resumed where its last commit ended); tests make it small.
     void SetImportBatch(int64_t lines) { importBatch_ = lines; }

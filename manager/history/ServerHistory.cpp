@@ -191,6 +191,14 @@ std::optional<std::string> ServerHistory::RunText(const std::string& sql,
 std::variant<int64_t, std::string>
 ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
     const std::string station = store.StationId();
+    // One state of the station's file, however it is written meanwhile: the
+    // sums' marks never reach the server without the sums and rows they
+    // stand for.
+    if (auto error = store.BeginReading()) return error->Describe();
+    struct Reading {
+        HistoryStore& Store;
+        ~Reading() { Store.EndReading(); }
+    } reading{store};
     if (auto error = Exec("BEGIN")) return *error;
     auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
         Exec("ROLLBACK");

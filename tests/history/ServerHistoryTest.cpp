@@ -201,6 +201,50 @@ TEST_F(ServerFixture, ASyncKilledAnywhereIsCompletedByTheNext) {
     EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
 }
 
+// The station goes on booking and summing while a sync reads its file: the
+// server gets one state of it, never a sums' mark without the bookings and
+// sums it stands for.
+TEST_F(ServerFixture, ASyncSendsOneStateOfTheFileWrittenMeanwhile) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store);
+    int64_t rows = 0, marks = 0;
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& table : *tables)
+            rows += static_cast<int64_t>(LocalRows(*store, table.Name).size());
+    marks = static_cast<int64_t>(LocalRows(*store, "sum_mark").size());
+    auto server = Server();
+    ASSERT_TRUE(server);
+    bool written = false;
+    // Once every row before the marks is read, the station books a later
+    // day and sums the days before it.
+    auto sent = server->Upload(*store, [&](int64_t count) {
+        if (written || count != rows - marks) return;
+        written = true;
+        auto other = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(other));
+        std::string later = folder.Read("articles.journal");
+        for (int i = 0; i < 20; ++i)
+            later += "2026-12-05T10:00:00+01:00 sale register=1 qty=1 price=100 amount=100 "
+                     "record=1 code=7 sold_qty=0 stock_qty=0 sold_amt=0\n";
+        folder.Write("articles.journal", later);
+        auto& writer = *std::get<std::unique_ptr<HistoryStore>>(other);
+        ASSERT_TRUE(std::holds_alternative<JournalImport>(
+            writer.ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    });
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::get<int64_t>(sent), rows);
+    auto check = server->Run("SELECT count(*) FROM sum_mark m WHERE m.level = 'day' AND m.upto > "
+                             "(SELECT max(seq) FROM booking b WHERE b.station = m.station)",
+                             {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(check)) << std::get<std::string>(check);
+    EXPECT_EQ(std::get<ResultRows>(check)[0][0], "0");
+    // The next sync sends what was written meanwhile, and the two agree.
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    ExpectSame(*store, *server);
+}
+
 TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
     auto store = OpenStore("north");
     ASSERT_TRUE(store);
