@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -182,9 +183,22 @@ class Command {
         return std::nullopt;
     }
 
-    std::string LocalFile() const {
+    // The station's file in its data folder. A reader needs the folder only
+    // to read (a sync may run as another user); a folder that cannot be had
+    // is an error, never the current directory's file instead.
+    struct LocalPath {
+        std::string path;
+        std::string error;
+    };
+    LocalPath LocalFile(HistoryStore::Mode mode) const {
         const DataFolders folders = ResolveDataFolders(programDir_, Option("--data"));
-        return folders.data + "history.sqlite";
+        if (folders.error.empty()) return {folders.data + "history.sqlite", {}};
+        const std::string requested = Option("--data");
+        struct stat info {};
+        if (mode == HistoryStore::Mode::Read && !requested.empty() &&
+            ::stat(requested.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return {requested + (requested.back() == '/' ? "" : "/") + "history.sqlite", {}};
+        return {{}, folders.error};
     }
 
     // The history asked for: the station's file, another file, or a server.
@@ -196,9 +210,12 @@ class Command {
             return std::unique_ptr<HistorySource>(
                 std::move(std::get<std::unique_ptr<ServerHistory>>(server)));
         }
-        const std::string path = url.empty()                  ? LocalFile()
-                                 : url.rfind("file:", 0) == 0 ? url.substr(5)
-                                                              : url;
+        std::string path = url.rfind("file:", 0) == 0 ? url.substr(5) : url;
+        if (url.empty()) {
+            const LocalPath local = LocalFile(mode);
+            if (!local.error.empty()) return local.error;
+            path = local.path;
+        }
         auto store = HistoryStore::Open(path, mode, StationNameForNewFile());
         if (auto* error = std::get_if<FileError>(&store)) return error->Describe();
         return std::unique_ptr<HistorySource>(

@@ -228,6 +228,11 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
         // The write-ahead log is folded into the file by the imports, not by
         // whichever commit fills it: archiving a closing does not wait for it.
         if (auto error = Exec("PRAGMA wal_autocheckpoint=0")) return error;
+        // The write-ahead log and its index stay when the station closes the
+        // file: a reader that may not write the folder (a sync run as
+        // another user) can open a WAL file only where they are.
+        int persist = 1;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
         if (version < HistorySchema::Version) {
             // The code page of the newest journal's article table, for the
             // text migrated from before UTF-8.

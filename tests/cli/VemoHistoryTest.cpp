@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,28 @@ TEST_F(VemoHistory, ARestoreSaysWhichClosingNumbersComeNext) {
     EXPECT_EQ(restored.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
     EXPECT_EQ(folder.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
     EXPECT_EQ(store.IncarnationBases().size(), 2u);
+}
+
+// A sync or a question may run as another user, who may read the station's
+// folder but not write it: the station's file is read there (never the
+// current directory's), also once the station has closed it.
+TEST_F(VemoHistory, AnotherUserReadsAFolderItMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run vemo as another user";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ::chmod(folder.Path().c_str(), 0755);
+    TempFolder answers;
+    ::chmod(answers.Path().c_str(), 0777);
+    const std::string command = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                std::string(VEMO_BINARY) + " --data " + folder.Path() +
+                                " history closings --from 2026-12-01 --to 2026-12-31 --format "
+                                "csv >" +
+                                answers.File("out") + " 2>" + answers.File("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << answers.Read("err");
+    const std::string out = answers.Read("out");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << out;
+    EXPECT_NE(out.find("shop-1,1,1,"), std::string::npos) << out;
 }
 
 TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {
