@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -199,8 +200,7 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
         " ELSE " + sum("sum(net)", "cashier") + " END" +
         " FROM closing c JOIN report r ON r.seq = c.report" + Same(source, "r", "c") +
         " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + Same(source, "e", "c") +
-        frame.Where + " ORDER BY 1, c.ecr, c.closing" +
-        (query.Top > 0 ? " LIMIT " + std::to_string(query.Top) : std::string());
+        frame.Where + " ORDER BY 1, c.ecr, c.closing";
     auto rows = source.Run(sql, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     HistoryTable table;
@@ -445,7 +445,6 @@ std::variant<HistoryTable, std::string> FromSums(HistorySource& source, const Hi
            " ORDER BY station, period, " +
            (spec.BestSoldFirst ? std::string("8 ") + (query.Bottom ? "ASC" : "DESC") + ", " : "") +
            spec.Key;
-    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(sql, {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     return Answer(Spec(spec.Kind), std::get<ResultRows>(rows));
@@ -503,8 +502,58 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
 
 namespace {
 
+// --top N: the N rows of largest amount (--bottom: smallest) of each station,
+// register and period apart, largest first; a row's amount is its main
+// figure (net, else amount, else total).
+void KeepTop(HistoryTable& table, int top, bool bottom) {
+    std::vector<std::size_t> group;
+    int figure = -1;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const std::string& name = table.Columns[i].Name;
+        if (name == "station" || name == "ecr" || name == "period") group.push_back(i);
+    }
+    for (const char* name : {"net", "amount", "total"})
+        for (std::size_t i = 0; i < table.Columns.size() && figure < 0; ++i)
+            if (table.Columns[i].Name == name) figure = static_cast<int>(i);
+    if (figure < 0) return;
+    const auto amount = [&](const std::vector<std::optional<std::string>>& row) {
+        const auto& value = row[static_cast<std::size_t>(figure)];
+        return value ? std::strtold(value->c_str(), nullptr) : 0.0L;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::vector<std::optional<std::string>>>> groups;
+    for (auto& row : table.Rows) {
+        std::string key;
+        for (std::size_t i : group)
+            key += row[i].value_or("") + '\x1F';
+        auto [at, fresh] = groups.try_emplace(key);
+        if (fresh) order.push_back(key);
+        at->second.push_back(std::move(row));
+    }
+    table.Rows.clear();
+    for (const std::string& key : order) {
+        auto& rows = groups[key];
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return bottom ? amount(a) < amount(b) : amount(a) > amount(b);
+        });
+        if (rows.size() > static_cast<std::size_t>(top)) rows.resize(static_cast<std::size_t>(top));
+        for (auto& row : rows)
+            table.Rows.push_back(std::move(row));
+    }
+}
+
+std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const HistoryQuery& query);
+
 std::variant<HistoryTable, std::string> RunOnKeys(HistorySource& source,
                                                   const HistoryQuery& query) {
+    if (query.Compare) return CompareWithPeriodBefore(source, query);
+    auto answer = RunRows(source, query);
+    if (auto* table = std::get_if<HistoryTable>(&answer); table && query.Top > 0)
+        KeepTop(*table, query.Top, query.Bottom);
+    return answer;
+}
+
+std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const HistoryQuery& query) {
     if (query.Compare) return CompareWithPeriodBefore(source, query);
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
     // Each station sums its bookings for the shop; a register alone is read
@@ -539,7 +588,6 @@ std::variant<HistoryTable, std::string> RunOnKeys(HistorySource& source,
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
-    if (query.Top > 0) order += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 

@@ -302,6 +302,12 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     EXPECT_EQ(both.Rows[0][4], "10.00");
     EXPECT_EQ(both.Rows[1][0], "south");
     EXPECT_EQ(both.Rows[1][4], "30.00");
+    // The top row of each station, not of the first alone.
+    query.Top = 1;
+    const auto tops = std::get<HistoryTable>(RunHistoryQuery(*server, query));
+    ASSERT_EQ(tops.Rows.size(), 2u);
+    EXPECT_EQ(tops.Rows[1][0], "south");
+    query.Top = 0;
     // The day after against it: each station's own day before.
     query.From = query.To = "2026-12-02";
     query.Compare = true;
