@@ -57,7 +57,9 @@ const char Help[] = "\n"
                     "                   figure, change_net (or change_amount) and its _pct\n"
                     "\n"
                     "history closing N --ecr E writes closing N of register E as its report\n"
-                    "text, byte for byte as it was saved. history import adds the sales and\n"
+                    "text, byte for byte as the report read it (its text form, also where it\n"
+                    "was saved as CSV); a register the report shows but that zero did not\n"
+                    "close is named on standard error. history import adds the sales and\n"
                     "voids of a sales journal that the history does not hold yet.\n"
                     "sync --to URL sends the server what it does not hold yet of this station.\n"
                     "\n"
@@ -313,7 +315,17 @@ class Command {
         if (history.HoldsStations() && Option("--station").empty())
             return UsageError("on a server, name the station: --station NAME");
         std::vector<std::string> params = {std::to_string(ecr), text};
-        std::string sql = "SELECT r.text, r.stamp FROM closing c JOIN report r ON r.seq = c.report";
+        std::string sql =
+            "SELECT r.text, r.stamp, (SELECT " +
+            std::string(history.HoldsStations() ? "string_agg(CAST(e.ecr AS TEXT), ', ')"
+                                                : "group_concat(e.ecr, ', ')") +
+            " FROM (SELECT x.ecr FROM "
+            "report_ecr x WHERE x.report = c.report" +
+            std::string(history.HoldsStations() ? " AND x.station = c.station" : "") +
+            " AND NOT EXISTS (SELECT 1 FROM closing y WHERE y.report = x.report AND y.ecr = "
+            "x.ecr" +
+            (history.HoldsStations() ? " AND y.station = x.station" : "") +
+            ") ORDER BY x.ecr) e) FROM closing c JOIN report r ON r.seq = c.report";
         if (history.HoldsStations()) {
             sql += " AND r.station = c.station";
             std::string key;
@@ -338,6 +350,14 @@ class Command {
                          "station); printed is the one of %s, another is of %s\n",
                          ecr, text.c_str(), found[0][1].value_or("").c_str(),
                          found[i][1].value_or("").c_str());
+        // The saved report shows every register it was read from; one that
+        // this zero did not close (withdrawn, or not on line) is in a later
+        // closing of its own, and must not be counted twice.
+        if (found[0][2] && !found[0][2]->empty())
+            std::fprintf(err_,
+                         "vemo: the saved report also shows register %s, which this zero did "
+                         "not close: those figures belong to a later closing of that register\n",
+                         found[0][2]->c_str());
         std::fwrite(found[0][0]->data(), 1, found[0][0]->size(), out_);
         return ExitCode::Success;
     }

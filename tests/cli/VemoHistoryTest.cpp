@@ -105,6 +105,38 @@ TEST_F(VemoHistory, AnotherUserReadsAFolderItMayNotWrite) {
     EXPECT_NE(out.find("shop-1,1,1,"), std::string::npos) << out;
 }
 
+// A closing of register 1 whose report also shows register 2, withdrawn from
+// that zero: the reprint is the saved text, and says that register 2's
+// figures there belong to a later closing of register 2.
+TEST_F(VemoHistory, AReprintSaysWhichRegistersItsZeroDidNotClose) {
+    {
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop-1");
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        ArchivedReport report;
+        report.Time = std::time(nullptr);
+        for (int ecr : {1, 2, 3}) {
+            EcrFigures figures;
+            figures.Ecr = ecr;
+            figures.Totals = SalesTotals{};
+            report.Registers.push_back(figures);
+        }
+        report.Text = "both\r\n";
+        const int64_t seq = std::get<int64_t>(store.ArchiveReport(report));
+        ASSERT_EQ(store.ArchiveClosingDue(seq, {1, 2, 3}), std::nullopt);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(store.ArchiveZeroed(seq, 1)));
+        ASSERT_EQ(store.ArchiveWithdrawn(seq, 2), std::nullopt);
+        ASSERT_EQ(store.ArchiveWithdrawn(seq, 3), std::nullopt);
+    }
+    const auto outcome = Vemo({"history", "closing", "3", "--ecr", "1"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "both\r\n");
+    EXPECT_EQ(outcome.err, "vemo: the saved report also shows register 2, 3, which this zero did "
+                           "not close: those figures belong to a later closing of that register\n");
+    // Where every register was closed, nothing is said.
+    EXPECT_EQ(Vemo({"history", "closing", "1", "--ecr", "1"}).err, "");
+}
+
 TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {
     const auto outcome = Vemo({"history", "totals", "--from", "2026-12-11", "--to", "2026-12-12",
                                "--by", "day", "--ecr", "1,2", "--format", "csv"});
