@@ -100,7 +100,24 @@ std::variant<std::unique_ptr<ServerHistory>, std::string>
 ServerHistory::Connect(const std::string& url, Create create) {
     // The password never appears in a message: libpq's own texts name the
     // host and the user only.
-    std::unique_ptr<ServerHistory> server(new ServerHistory(PQconnectdb(url.c_str())));
+    // A server that takes the connection and never answers, or stops in
+    // the middle, must not hold a sync (run from cron) for ever: time-outs
+    // for the connection, each statement (a year's upload takes a minute
+    // or two) and unacknowledged data, and keepalives. The URL's own
+    // settings, after these, override them.
+    const char* const keys[] = {"connect_timeout",
+                                "keepalives",
+                                "keepalives_idle",
+                                "keepalives_interval",
+                                "keepalives_count",
+                                "tcp_user_timeout",
+                                "options",
+                                "dbname",
+                                nullptr};
+    const char* const values[] = {
+        "15", "1", "30", "10", "3", "120000", "-c statement_timeout=900000", url.c_str(), nullptr};
+    std::unique_ptr<ServerHistory> server(
+        new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
         return "the server did not take the connection: " + server->LastError();
     // The history's text is UTF-8; the server converts it to its own

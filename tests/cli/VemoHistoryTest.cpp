@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +139,36 @@ TEST_F(VemoHistory, AReprintSaysWhichRegistersItsZeroDidNotClose) {
                            "not close: those figures belong to a later closing of that register\n");
     // Where every register was closed, nothing is said.
     EXPECT_EQ(Vemo({"history", "closing", "1", "--ecr", "1"}).err, "");
+}
+
+// A server that takes the connection and never answers: the sync gives up
+// after its connection time-out (by default, or as the URL sets it) with
+// exit 1, rather than waiting for ever.
+TEST_F(VemoHistory, ASilentServerIsGivenUpOn) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string server =
+        "postgresql://vemo@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/shop";
+    for (const auto& [url, within] :
+         {std::pair{server + "?connect_timeout=2", std::chrono::seconds(8)},
+          std::pair{server, std::chrono::seconds(30)}}) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url},
+                                              std::chrono::seconds(60));
+        EXPECT_FALSE(outcome.timedOut) << url;
+        EXPECT_EQ(outcome.exitCode, 1) << url;
+        EXPECT_NE(outcome.err.find("the server did not take the connection"), std::string::npos)
+            << outcome.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, within) << url;
+    }
+    ::close(listening);
 }
 
 TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {

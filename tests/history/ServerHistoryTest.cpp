@@ -9,6 +9,7 @@
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -615,6 +616,30 @@ TEST_F(VemoServer, SyncThenTheSameAnswerFromTheServer) {
         Vemo({"history", "closing", "2", "--ecr", "1", "--db", url, "--station", "north"});
     ASSERT_EQ(reprint.exitCode, 0) << reprint.err;
     EXPECT_EQ(reprint.out, Vemo({"history", "closing", "2", "--ecr", "1"}).out);
+}
+
+// A server that stalls in the middle of a sync (here: a table it keeps
+// locked) ends the sync at the statement time-out the URL sets, with exit 1.
+TEST_F(VemoServer, AStalledServerEndsTheSyncAtItsTimeOut) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store, 10);
+    }
+    ASSERT_TRUE(Server());
+    ASSERT_EQ(std::system(("psql -q -d " + database +
+                           " -c \"BEGIN; LOCK TABLE booking; SELECT pg_sleep(30); COMMIT;\" "
+                           ">/dev/null 2>&1 &")
+                              .c_str()),
+              0);
+    ::sleep(1);
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = Vemo({"sync", "--to", url + "?options=-c%20statement_timeout%3D2000"});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out;
+    EXPECT_NE(outcome.err.find("statement timeout"), std::string::npos) << outcome.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    Psql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+         "' AND pid <> pg_backend_pid()");
 }
 
 TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
