@@ -163,11 +163,49 @@ std::optional<std::string> ServerHistory::Check(Create create) {
     const std::string found =
         PQntuples(version.value) == 1 ? PQgetvalue(version.value, 0, 0) : std::string("?");
     Exec("COMMIT");
+    int older = 0;
+    for (int earlier = 1; earlier < HistorySchema::Version; ++earlier)
+        if (found == std::to_string(earlier)) older = earlier;
+    // A server of an earlier version is brought up to date by the first
+    // station that syncs to it, as the station's own file is; the readers
+    // wait for that.
+    if (older != 0 && create == Create::IfEmpty) return MigrateFrom(older);
+    if (older != 0)
+        return "the server's history is version " + found + ", this program's is version " +
+               std::to_string(HistorySchema::Version) +
+               ": a sync from a station of this version brings the server up to date";
     if (found != std::to_string(HistorySchema::Version))
         return "the server's history is version " + found + ", this program's is version " +
                std::to_string(HistorySchema::Version) +
                ": a station and a server must run the same version";
     return std::nullopt;
+}
+
+std::optional<std::string> ServerHistory::MigrateFrom(int version) {
+    if (auto error = Exec("BEGIN")) return error;
+    if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
+    // Another station may have done it while this one waited for the lock.
+    Result again(PQexec(connection_, "SELECT value FROM history_meta WHERE name = 'version'"));
+    if (!again.Ok() || PQntuples(again.value) != 1) {
+        const std::string error = LastError();
+        Exec("ROLLBACK");
+        return "the server's history could not be read: " + error;
+    }
+    if (std::string(PQgetvalue(again.value, 0, 0)) == std::to_string(version)) {
+        std::vector<std::string> statements;
+        for (int from = version; from < HistorySchema::Version; ++from)
+            for (auto& statement : HistorySchema::PostgresMigration(from))
+                statements.push_back(statement);
+        statements.push_back("UPDATE history_meta SET value = '" +
+                             std::to_string(HistorySchema::Version) + "' WHERE name = 'version'");
+        for (const auto& statement : statements)
+            if (auto error = Exec(statement)) {
+                Exec("ROLLBACK");
+                return "the server's history could not be brought up to date: " + *error;
+            }
+    }
+    if (auto error = Exec("COMMIT")) return error;
+    return Check(Create::No);
 }
 
 std::variant<ResultRows, std::string> ServerHistory::Run(const std::string& sql,

@@ -13,8 +13,9 @@ struct pg_conn;
 class HistoryStore;
 
 // A chain's central history on PostgreSQL: the stations' rows side by side,
-// keyed by station and the station's own sequence. A server whose history is
-// of another version than this program's is refused, both ways.
+// keyed by station and the station's own sequence. A server of an earlier
+// history version is brought up to date by the first sync to it (the readers
+// refuse it until then); one of a later version is refused.
 class ServerHistory : public HistorySource {
   public:
     enum class Create { No, IfEmpty };
@@ -46,6 +47,7 @@ class ServerHistory : public HistorySource {
   private:
     explicit ServerHistory(pg_conn* connection) : connection_(connection) {}
     std::optional<std::string> Check(Create create);
+    std::optional<std::string> MigrateFrom(int version);
     std::optional<std::string> Exec(const std::string& sql);
     std::string LastError() const;
     std::optional<std::string> RunText(const std::string& sql,

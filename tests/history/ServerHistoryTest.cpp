@@ -548,20 +548,64 @@ TEST_F(ServerFixture, TwoStationsOfOneNameAreTwoStations) {
     EXPECT_EQ(std::get<HistoryTable>(RunHistoryQuery(*server, one)).Rows.size(), 1u);
 }
 
-TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
+TEST_F(ServerFixture, AServerOfALaterVersionIsRefusedBothWays) {
     ASSERT_TRUE(Server());
-    // A server made by the first version, or by a later one than this.
-    for (const std::string& version :
-         {std::string("1"), std::to_string(HistorySchema::Version + 1)}) {
-        ASSERT_EQ(Psql("UPDATE history_meta SET value = '" + version + "'", database), 0);
-        for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
-            auto refused = ServerHistory::Connect(url, create);
-            ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-            EXPECT_EQ(std::get<std::string>(refused),
-                      std::string("the server's history is version ") + version +
-                          ", this program's is version " + std::to_string(HistorySchema::Version) +
-                          ": a station and a server must run the same version");
-        }
+    const std::string version = std::to_string(HistorySchema::Version + 1);
+    ASSERT_EQ(Psql("UPDATE history_meta SET value = '" + version + "'", database), 0);
+    for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
+        auto refused = ServerHistory::Connect(url, create);
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+        EXPECT_EQ(std::get<std::string>(refused),
+                  "the server's history is version " + version + ", this program's is version " +
+                      std::to_string(HistorySchema::Version) +
+                      ": a station and a server must run the same version");
+    }
+}
+
+// A server made by each earlier version, holding a station's closing: the
+// readers wait for a sync, which brings it up to date, and then the old
+// station's rows and the new one's answer side by side.
+TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
+    for (int version = 1; version < HistorySchema::Version; ++version) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(Psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public", database), 0);
+        std::string sql = "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT "
+                          "NULL); INSERT INTO history_meta VALUES ('version', '" +
+                          std::to_string(version) + "');";
+        for (int from = 0; from < version; ++from)
+            for (const std::string& statement : HistorySchema::PostgresMigration(from))
+                sql += statement + ";";
+        sql += "INSERT INTO report VALUES ('old', 1, 'totals', '2026-12-01T20:00:00+01:00', "
+               "'2026-12-01', '2026-W49', '2026-12', '2026', 2, 'x');"
+               "INSERT INTO report_ecr VALUES ('old', 1, 1, 1, 'ECR1', 2);"
+               "INSERT INTO closing VALUES ('old', 1, 1, 1, 1);"
+               "INSERT INTO totals VALUES ('old', 1, 1, 1, 700, 700, 0, 0, 0, 0, 0, 0, 0, 0, "
+               "0, 0, 0, 0);";
+        ASSERT_EQ(Psql(sql, database), 0);
+        auto reader = ServerHistory::Connect(url, ServerHistory::Create::No);
+        ASSERT_TRUE(std::holds_alternative<std::string>(reader));
+        EXPECT_NE(std::get<std::string>(reader).find("a sync from a station of this version"),
+                  std::string::npos)
+            << std::get<std::string>(reader);
+        TempFolder place;
+        auto opened =
+            HistoryStore::Open(place.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+            store.ArchiveClosing(Totals("2026-12-01 21:00", {1}))));
+        auto server = Server();
+        ASSERT_TRUE(server);
+        auto sent = server->Upload(store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        ExpectSame(store, *server);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ServerHistory>>(
+            ServerHistory::Connect(url, ServerHistory::Create::No)));
+        const auto both = std::get<HistoryTable>(
+            RunHistoryQuery(*server, Question(HistoryKind::Totals, "2026-12-01", "2026-12-01")));
+        ASSERT_EQ(both.Rows.size(), 2u);
+        EXPECT_EQ(both.Rows[0][0], "north");
+        EXPECT_EQ(both.Rows[1][0], "old");
+        EXPECT_EQ(both.Rows[1][4], "7.00");
     }
 }
 
