@@ -219,10 +219,13 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
         for (const TenderFigures& t : ecr.Tenders)
             written = written && tender.Row(seq, ecr.Ecr, t.Tender, Utf8FromStation(t.Label),
                                             t.Decimals, int64_t{t.Count}, Whole(t.Amount));
+        // Only the PLUs the closing sold, as the printed report lists them:
+        // a register's table of thousands of PLUs sells some hundreds a day.
         for (const PluFigures& p : ecr.Plus)
-            written = written &&
-                      plu.Row(seq, ecr.Ecr, p.Plu, Utf8FromStation(p.Code), Utf8FromStation(p.Name),
-                              p.Dept, Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
+            if (p.SoldAmount != 0 || p.SoldQty != 0)
+                written = written && plu.Row(seq, ecr.Ecr, p.Plu, Utf8FromStation(p.Code),
+                                             Utf8FromStation(p.Name), p.Dept,
+                                             Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
         for (const DepartmentFigures& d : ecr.Departments)
             written = written && department.Row(seq, ecr.Ecr, d.Dept, Utf8FromStation(d.Name),
                                                 int64_t{d.SoldCount}, Whole(d.SoldAmount));

@@ -232,6 +232,25 @@ TEST_F(HistoryFixture, AnAmountIsRoundedAsThePrintedReportRoundsIt) {
     }
 }
 
+// A register's PLU table holds thousands of PLUs, a day sells some of them:
+// the history keeps the ones the closing sold, as the printed report lists.
+TEST_F(HistoryFixture, OnlyThePlusAClosingSoldAreKept) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport plu;
+    plu.Kind = ReportKind::Plu;
+    plu.Time = LocalTime("2026-12-13 20:00");
+    EcrFigures figures;
+    figures.Ecr = 1;
+    for (int p = 1; p <= 3500; ++p)
+        figures.Plus.push_back(
+            {p, "", "PLU", 1, p == 7 ? 2.0 : 0.0, p == 7 ? 300.0 : (p == 9 ? -50.0 : 0.0)});
+    plu.Registers.push_back(figures);
+    Closed(*store, plu);
+    EXPECT_EQ(One(*store, "SELECT group_concat(plu) FROM (SELECT plu FROM plu ORDER BY plu)"),
+              "7,9");
+}
+
 TEST_F(HistoryFixture, ManyRowsKeepEveryValueInTheirOrder) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
