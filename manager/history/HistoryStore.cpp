@@ -325,7 +325,7 @@ std::optional<FileError> HistoryStore::KeepIdentity() {
         note.Bind(1, here);
         if (note.Step() != SQLITE_DONE) return Error("the history could not be written");
     } else if (place != here) {
-        if (auto error = StartIncarnation("copied, restored or moved")) return error;
+        if (auto error = StartIncarnation("copied, restored or moved", true)) return error;
     }
     // Closings due that the station left without number or withdrawal.
     if (auto error = Exec("BEGIN IMMEDIATE")) return error;
@@ -343,8 +343,24 @@ std::optional<FileError> HistoryStore::KeepIdentity() {
     return std::nullopt;
 }
 
-std::optional<FileError> HistoryStore::StartIncarnation(const std::string& reason) {
+std::optional<FileError> HistoryStore::StartIncarnation(const std::string& reason,
+                                                        bool unlessPlaced) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    // Two programs that open a copied file at once start one incarnation:
+    // the second finds the file placed by the first.
+    if (unlessPlaced) {
+        SqliteStatement read(db_, "SELECT coalesce(place, '') FROM station");
+        const bool placed =
+            read.Prepared() && read.Step() == SQLITE_ROW && read.Text(0) == PlaceOf(path_);
+        if (placed) {
+            bases_.clear();
+            SqliteStatement bases(db_, "SELECT base FROM incarnation ORDER BY seq");
+            while (bases.Step() == SQLITE_ROW)
+                bases_.push_back(bases.Integer(0));
+            if (auto error = Exec("COMMIT")) return Rollback(*error);
+            return std::nullopt;
+        }
+    }
     std::vector<std::string> tables;
     for (const auto* known : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
         for (const auto& table : *known)

@@ -62,7 +62,8 @@ class HistoryStore : public HistorySource {
     // Numbers the rows written from now on from a new base above every row
     // the file holds, so that they are never taken for rows another copy of
     // this history wrote under the same numbers.
-    std::optional<FileError> StartIncarnation(const std::string& reason);
+    // `unlessPlaced`: not when the file already records where it is now.
+    std::optional<FileError> StartIncarnation(const std::string& reason, bool unlessPlaced = false);
 
     // What a station restored with the history at `path` must know of its
     // closing numbers, or nothing when there is no history there.
