@@ -1,6 +1,8 @@
-// A year of a busy shop in the sales history: 8 registers closing every day
-// with 3,500 PLU rows, 16 departments, 20 cashiers and 24 hours each, and
-// 2,000 on-line bookings per register per day. Prints how long one closing
+// A year of a busy shop in the sales history: 8 registers closing every day,
+// each with a table of 3,500 PLUs of which it sells what 2,000 sales a day
+// of a shop's popularity (the best sellers most) pick, some 500 PLUs, and
+// 16 departments, 20 cashiers and 24 hours; and 2,000 on-line bookings per
+// register per day. Prints how long one closing
 // takes to archive, how long the year's questions take, the file's size and,
 // when a PostgreSQL server is at hand (PGHOST, as pg_virtualenv sets), how
 // long the sync of the year and the same questions there take.
@@ -58,7 +60,10 @@ class Popularity {
     std::discrete_distribution<int> pick_;
 };
 
-ArchivedReport DayClosing(int day, std::mt19937& random) {
+constexpr int PluSalesPerRegister = 2000;
+
+ArchivedReport DayClosing(int day, std::mt19937& random, Popularity& popularity,
+                          int64_t& soldPlus) {
     ArchivedReport report;
     report.Kind = ReportKind::Totals;
     report.Time = Noon(day);
@@ -77,10 +82,17 @@ ArchivedReport DayClosing(int day, std::mt19937& random) {
         }
         figures.Totals = totals;
         figures.Tenders = {{1, "Check", 2, 10, 12000}, {2, "Other Tenders", 2, 5, 8000}};
-        for (int p = 1; p <= Plus; ++p)
+        // The register reads its whole table; what it did not sell is zero.
+        std::vector<int> sold(Plus + 1, 0);
+        for (int sale = 0; sale < PluSalesPerRegister; ++sale)
+            ++sold[static_cast<std::size_t>(popularity.Next() + 1)];
+        for (int p = 1; p <= Plus; ++p) {
+            const int count = sold[static_cast<std::size_t>(p)];
+            soldPlus += count != 0;
             figures.Plus.push_back({p, std::to_string(8000000000000LL + p),
-                                    "ART" + std::to_string(p), 1 + p % Departments, 1.0 + p % 7,
-                                    100.0 * (1 + p % 50)});
+                                    "ART" + std::to_string(p), 1 + p % Departments, 1.0 * count,
+                                    100.0 * (1 + p % 50) * count});
+        }
         for (int d = 1; d <= Departments; ++d)
             figures.Departments.push_back(
                 {d, "DEPT" + std::to_string(d), 100u + static_cast<uint32_t>(d), 50000.0 * d});
@@ -206,9 +218,10 @@ int main(int argc, char** argv) {
         if (keep.empty()) trail.emplace(folder + "/", "vemo");
         std::vector<double> closings;
         double importing = 0;
+        int64_t soldPlus = 0;
         const double generating = Timed([&] {
             for (int day = 0; day < days; ++day) {
-                const ArchivedReport report = DayClosing(day, random);
+                const ArchivedReport report = DayClosing(day, random, popularity, soldPlus);
                 if (trail) trail->Record(AuditAction::Zero, "1,2,3,4,5,6,7,8", "Total Sales");
                 closings.push_back(Timed([&] {
                     const auto numbers = store.ArchiveClosing(report);
@@ -224,10 +237,13 @@ int main(int argc, char** argv) {
             }
         });
         std::sort(closings.begin(), closings.end());
-        std::printf("generated %d days in %.1f s: %d PLU rows and %d bookings\n", days, generating,
-                    days * Registers * Plus, days * Registers * BookingsPerRegister);
+        std::printf("generated %d days in %.1f s: %lld PLU rows sold (of %d read, %.0f a "
+                    "register a day) and %d bookings\n",
+                    days, generating, static_cast<long long>(soldPlus), days * Registers * Plus,
+                    static_cast<double>(soldPlus) / days / Registers,
+                    days * Registers * BookingsPerRegister);
         std::printf(
-            "archive one closing of 8 registers (%d PLU rows): median %.1f ms, worst %.1f ms\n",
+            "archive one closing of 8 registers (%d PLUs read): median %.1f ms, worst %.1f ms\n",
             Registers * Plus, 1000 * closings[closings.size() / 2], 1000 * closings.back());
         std::printf("journal import: %.0f bookings/s\n",
                     days * Registers * BookingsPerRegister / importing);

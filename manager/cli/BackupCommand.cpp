@@ -3,6 +3,7 @@
 #include "backup/StationBackup.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
+#include "history/HistoryStore.h"
 
 #include <chrono>
 #include <filesystem>
@@ -131,5 +132,8 @@ int RunRestore(const std::vector<std::string>& words, const std::string& dataFol
         std::fprintf(err, "vemo: %s\n", problem.c_str());
     for (const std::string& file : result.Files)
         std::fprintf(out, "%s\n", file.c_str());
+    if (const std::string note = HistoryStore::RestoredNote(dataFolder + "history.sqlite");
+        !note.empty())
+        std::fprintf(err, "vemo: %s\n", note.c_str());
     return ExitCode::Success;
 }

@@ -100,8 +100,9 @@ std::optional<int> CliSession::Start() {
     station_ = std::make_unique<Station>(folders.data, folders.shipped, ui_, link_, clock_);
     // Every report made goes into the sales history, and no register is
     // zeroed before its closing is in it.
-    archive_ =
-        std::make_unique<HistoryArchive>(folders.data + "history.sqlite", AuditTrail::HostName());
+    archive_ = std::make_unique<HistoryArchive>(
+        folders.data + "history.sqlite", AuditTrail::HostName(),
+        [this](const std::string& text) { Message("vemo: " + text); });
     station_->SetArchive(archive_.get());
     station_->Start();
     // Without the character table every text read would be blanks and every

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,9 +44,12 @@ const char Help[] = "\n"
                     "  --db URL         another history: a file, or postgresql://... for a\n"
                     "                   chain's server (default: history.sqlite in the data\n"
                     "                   folder)\n"
-                    "  --station NAME   on a server, one station only (default: each apart)\n"
-                    "  --top N          the first N rows only; articles come best sold first\n"
-                    "  --bottom N       articles: the N worst sold of those sold at all\n"
+                    "  --station NAME   on a server, one station only, by its label or identity\n"
+                    "                   (default: each apart)\n"
+                    "  --top N          the N rows of largest amount (net, or total) of\n"
+                    "                   each period, station and register, largest first\n"
+                    "  --bottom N       articles: the N worst sold of those sold at all, of\n"
+                    "                   each period, station and register\n"
                     "  --compare        each row also with the same figures of the period\n"
                     "                   before: with --by the day, week, month or year before\n"
                     "                   the row's, cut alike; without it the span moved back\n"
@@ -53,7 +57,9 @@ const char Help[] = "\n"
                     "                   figure, change_net (or change_amount) and its _pct\n"
                     "\n"
                     "history closing N --ecr E writes closing N of register E as its report\n"
-                    "text, byte for byte as it was saved. history import adds the sales and\n"
+                    "text, byte for byte as the report read it (its text form, also where it\n"
+                    "was saved as CSV); a register the report shows but that zero did not\n"
+                    "close is named on standard error. history import adds the sales and\n"
                     "voids of a sales journal that the history does not hold yet.\n"
                     "sync --to URL sends the server what it does not hold yet of this station.\n"
                     "\n"
@@ -182,9 +188,22 @@ class Command {
         return std::nullopt;
     }
 
-    std::string LocalFile() const {
+    // The station's file in its data folder. A reader needs the folder only
+    // to read (a sync may run as another user); a folder that cannot be had
+    // is an error, never the current directory's file instead.
+    struct LocalPath {
+        std::string path;
+        std::string error;
+    };
+    LocalPath LocalFile(HistoryStore::Mode mode) const {
         const DataFolders folders = ResolveDataFolders(programDir_, Option("--data"));
-        return folders.data + "history.sqlite";
+        if (folders.error.empty()) return {folders.data + "history.sqlite", {}};
+        const std::string requested = Option("--data");
+        struct stat info {};
+        if (mode == HistoryStore::Mode::Read && !requested.empty() &&
+            ::stat(requested.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return {requested + (requested.back() == '/' ? "" : "/") + "history.sqlite", {}};
+        return {{}, folders.error};
     }
 
     // The history asked for: the station's file, another file, or a server.
@@ -196,9 +215,12 @@ class Command {
             return std::unique_ptr<HistorySource>(
                 std::move(std::get<std::unique_ptr<ServerHistory>>(server)));
         }
-        const std::string path = url.empty()                  ? LocalFile()
-                                 : url.rfind("file:", 0) == 0 ? url.substr(5)
-                                                              : url;
+        std::string path = url.rfind("file:", 0) == 0 ? url.substr(5) : url;
+        if (url.empty()) {
+            const LocalPath local = LocalFile(mode);
+            if (!local.error.empty()) return local.error;
+            path = local.path;
+        }
         auto store = HistoryStore::Open(path, mode, StationNameForNewFile());
         if (auto* error = std::get_if<FileError>(&store)) return error->Describe();
         return std::unique_ptr<HistorySource>(
@@ -293,18 +315,49 @@ class Command {
         if (history.HoldsStations() && Option("--station").empty())
             return UsageError("on a server, name the station: --station NAME");
         std::vector<std::string> params = {std::to_string(ecr), text};
-        std::string sql = "SELECT r.text FROM closing c JOIN report r ON r.seq = c.report";
+        std::string sql =
+            "SELECT r.text, r.stamp, (SELECT " +
+            std::string(history.HoldsStations() ? "string_agg(CAST(e.ecr AS TEXT), ', ')"
+                                                : "group_concat(e.ecr, ', ')") +
+            " FROM (SELECT x.ecr FROM "
+            "report_ecr x WHERE x.report = c.report" +
+            std::string(history.HoldsStations() ? " AND x.station = c.station" : "") +
+            " AND NOT EXISTS (SELECT 1 FROM closing y WHERE y.report = x.report AND y.ecr = "
+            "x.ecr" +
+            (history.HoldsStations() ? " AND y.station = x.station" : "") +
+            ") ORDER BY x.ecr) e) FROM closing c JOIN report r ON r.seq = c.report";
         if (history.HoldsStations()) {
             sql += " AND r.station = c.station";
-            params.push_back(Option("--station"));
+            std::string key;
+            if (auto error = ServerStationKey(history, Option("--station"), key))
+                return Failure(*error);
+            params.push_back(key);
         }
         sql += " WHERE c.ecr = CAST($1 AS INTEGER) AND c.closing = CAST($2 AS INTEGER)";
         if (history.HoldsStations()) sql += " AND c.station = $3";
+        sql += " ORDER BY c.seq DESC";
         auto rows = history.Run(sql, params);
         if (auto* error = std::get_if<std::string>(&rows)) return Failure(*error);
         const ResultRows& found = std::get<ResultRows>(rows);
         if (found.empty() || !found[0][0])
             return Failure("register " + std::to_string(ecr) + " has no closing " + text);
+        // A station restored without the server's numbers may have given a
+        // number again in its new incarnation: the latest is printed, and
+        // the others said.
+        for (std::size_t i = 1; i < found.size(); ++i)
+            std::fprintf(err_,
+                         "vemo: register %d was given closing %s more than once (a restored "
+                         "station); printed is the one of %s, another is of %s\n",
+                         ecr, text.c_str(), found[0][1].value_or("").c_str(),
+                         found[i][1].value_or("").c_str());
+        // The saved report shows every register it was read from; one that
+        // this zero did not close (withdrawn, or not on line) is in a later
+        // closing of its own, and must not be counted twice.
+        if (found[0][2] && !found[0][2]->empty())
+            std::fprintf(err_,
+                         "vemo: the saved report also shows register %s, which this zero did "
+                         "not close: those figures belong to a later closing of that register\n",
+                         found[0][2]->c_str());
         std::fwrite(found[0][0]->data(), 1, found[0][0]->size(), out_);
         return ExitCode::Success;
     }
@@ -339,9 +392,43 @@ class Command {
         auto source = OpenSource(HistoryStore::Mode::Read);
         if (auto* error = std::get_if<std::string>(&source)) return Failure(*error);
         auto& store = static_cast<HistoryStore&>(*std::get<std::unique_ptr<HistorySource>>(source));
-        auto sent = SyncToServer(store, url);
+        auto connected = ServerHistory::Connect(url, ServerHistory::Create::IfEmpty);
+        if (auto* error = std::get_if<std::string>(&connected)) return Failure(*error);
+        ServerHistory& server = *std::get<std::unique_ptr<ServerHistory>>(connected);
+        auto sent = server.Upload(store);
         if (auto* error = std::get_if<std::string>(&sent)) return Failure(*error);
         std::fprintf(out_, "%lld rows sent\n", static_cast<long long>(std::get<int64_t>(sent)));
+        return RaiseClosingNumbers(server, store);
+    }
+
+    // A station restored from a backup knows only the closing numbers the
+    // backup held; the server knows those given since. The next closings go
+    // above them, so that no number is given twice.
+    int RaiseClosingNumbers(ServerHistory& server, HistoryStore& store) {
+        auto given = server.HighestClosings(store.StationId());
+        if (auto* error = std::get_if<std::string>(&given)) return Failure(*error);
+        auto known = store.HighestClosings();
+        if (auto* error = std::get_if<FileError>(&known)) return Failure(error->Describe());
+        std::map<int, int64_t> above;
+        for (const auto& [ecr, closing] : std::get<std::map<int, int64_t>>(given)) {
+            const auto& mine = std::get<std::map<int, int64_t>>(known);
+            const auto found = mine.find(ecr);
+            if (found == mine.end() || found->second < closing) above[ecr] = closing;
+        }
+        if (above.empty()) return ExitCode::Success;
+        auto writable = HistoryStore::Open(store.Path(), HistoryStore::Mode::Write);
+        std::optional<FileError> error;
+        if (auto* opened = std::get_if<std::unique_ptr<HistoryStore>>(&writable))
+            error = (*opened)->RaiseClosingNumbers(above);
+        else
+            error = std::get<FileError>(writable);
+        if (error)
+            return Failure("the server holds closing numbers above this station's, which the "
+                           "history could not be told (" +
+                           error->Describe() + "): its next closings would repeat them");
+        for (const auto& [ecr, closing] : above)
+            std::fprintf(out_, "register %d: the next closing is number %lld, above the server's\n",
+                         ecr, static_cast<long long>(closing + 1));
         return ExitCode::Success;
     }
 

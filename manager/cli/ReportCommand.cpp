@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
 #include "common/CaptionIndex.h"
 #include "engine/Station.h"
 #include "reports/ReportCsv.h"
@@ -44,10 +45,18 @@ int Zero(CliSession& session) {
     station.ZeroRegisters();
     // The archive refused the closing: nothing was sent (the station said why).
     if (station.reports().zeroEnabled) return ExitCode::Failed;
+    // The station settles every zero within its window, withdrawing what is
+    // not taken; the wait allows for a history that keeps each register's
+    // closing waiting on a lock, so that no register taken is left without
+    // its closing and audit entry by an early exit.
     const auto deadline =
-        StationLoop::Clock::now() + ReportJob::ZeroWithdrawAfter + std::chrono::seconds(2);
-    if (!session.loop().RunUntil([&] { return !station.reports().ZeroInFlight(); }, deadline))
-        return ExitCode::Interrupted;
+        StationLoop::Clock::now() + ReportJob::ZeroWithdrawAfter + std::chrono::seconds(60);
+    if (!session.loop().RunUntil([&] { return !station.reports().ZeroInFlight(); }, deadline)) {
+        if (Interrupted()) return ExitCode::Interrupted;
+        session.Message("vemo: the zero messages were not settled in time: " +
+                        session.EcrList(toZero));
+        return ExitCode::Failed;
+    }
     if (Any(station.reports().zeroed))
         session.Result("Zeroed " + session.EcrList(station.reports().zeroed));
     for (const ClosingNumber& closing : station.reports().closings)

@@ -514,6 +514,10 @@ void ReportJob::Step() {
                           title + ", saved to " + reports.savedPath);
         } else {
             reports.notZeroed[ecr] = true;
+            if (closingDue_[ecr] && archive_ && reports.archived) {
+                closingDue_[ecr] = false;
+                archive_->KeepWithdrawn(*reports.archived, ecr);
+            }
             Audit::Record(AuditAction::Zero, std::to_string(ecr),
                           title + ", saved to " + reports.savedPath + "; not zeroed");
         }

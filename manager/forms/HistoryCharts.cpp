@@ -25,10 +25,10 @@ QString RowLabel(const HistoryTable& table, const std::vector<std::optional<std:
         const auto kind = table.Columns[i].Kind;
         if (kind == HistoryColumn::Type::Amount || kind == HistoryColumn::Type::Quantity) break;
         if (table.Columns[i].Name.find("count") != std::string::npos) break;
-        if (row[i] && !row[i]->empty()) words << QString::fromLatin1(row[i]->c_str());
+        if (row[i] && !row[i]->empty()) words << QString::fromUtf8(row[i]->c_str());
     }
     if (words.isEmpty() && row[1]) words << QString("ECR %1").arg(row[1]->c_str());
-    if (words.isEmpty() && row[2]) words << QString::fromLatin1(row[2]->c_str());
+    if (words.isEmpty() && row[2]) words << QString::fromUtf8(row[2]->c_str());
     return words.join(' ');
 }
 

@@ -30,8 +30,8 @@ namespace {
 
 QString Text(const std::optional<std::string>& value, HistoryColumn::Type type) {
     if (!value) return {};
-    // Names are the station's 8-bit text; the rest is plain ASCII.
-    return type == HistoryColumn::Type::Text ? QString::fromLatin1(value->c_str())
+    // Names are UTF-8, as the history keeps them; the rest is plain ASCII.
+    return type == HistoryColumn::Type::Text ? QString::fromUtf8(value->c_str())
                                              : QString::fromStdString(*value);
 }
 
@@ -160,15 +160,28 @@ bool HistoryTab::Ask() {
     grid_->setRowCount(static_cast<int>(answer_.Rows.size()));
     for (std::size_t r = 0; r < answer_.Rows.size(); ++r)
         for (std::size_t c = 0; c < answer_.Columns.size(); ++c) {
-            auto* item = new QTableWidgetItem(Text(answer_.Rows[r][c], answer_.Columns[c].Kind));
+            // A row of all registers has no register: said so, not left blank.
+            const bool allRegisters =
+                answer_.Columns[c].Name == "ecr" && !answer_.Rows[r][c] && asked_.Ecrs.empty();
+            auto* item = new QTableWidgetItem(
+                allRegisters ? QString("all") : Text(answer_.Rows[r][c], answer_.Columns[c].Kind));
             if (answer_.Columns[c].Kind != HistoryColumn::Type::Text)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
+    // Each column as wide as its widest value: a 13-digit code is read whole.
+    grid_->resizeColumnsToContents();
     charts_->SetTable(&answer_);
     for (QPushButton* button : {saveCsv_, savePdf_, print_})
         button->setEnabled(true);
     return true;
+}
+
+void HistoryTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    Ask();
 }
 
 void HistoryTab::FindRegisters() {

@@ -62,6 +62,11 @@ class HistoryTab : public QWidget {
     HistoryChartWidget* Charts() const { return charts_; }
     QLabel* Message() const { return message_; }
 
+  protected:
+    // The first time the tab is shown it answers at once with what the
+    // controls start with: the last month's totals by day.
+    void showEvent(QShowEvent* event) override;
+
   private:
     void Paint(QPagedPaintDevice& device) const;
     void ChooseCsv();
@@ -86,4 +91,5 @@ class HistoryTab : public QWidget {
     QPushButton* saveCsv_ = nullptr;
     QPushButton* savePdf_ = nullptr;
     QPushButton* print_ = nullptr;
+    bool shown_ = false;
 };

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     Station station(folders.data, folders.shipped, ui, link, clock);
     // Every report made goes into the sales history, and no register is
     // zeroed before its closing is in it.
-    HistoryArchive archive(folders.data + "history.sqlite", AuditTrail::HostName());
+    HistoryArchive archive(folders.data + "history.sqlite", AuditTrail::HostName(),
+                           [&ui](const std::string& text) { ui.ShowInfo(text); });
     station.SetArchive(&archive);
 
     // The main window first: its creation starts the station.

@@ -17,29 +17,47 @@ struct Mark {
     std::string Cut;
 };
 
-Mark LastMark(sqlite3* db, const char* level) {
+// A read that fails (a damaged page) is told as such, never taken for "no
+// rows": the caller gives up the sums rather than building them on it.
+bool LastMark(sqlite3* db, const char* level, Mark& mark) {
     SqliteStatement read(db, "SELECT upto, cut FROM sum_mark WHERE level = $1 ORDER BY seq DESC "
                              "LIMIT 1");
     read.Bind(1, std::string_view(level));
-    Mark mark;
-    if (read.Step() == SQLITE_ROW) mark = {read.Integer(0), read.Text(1)};
-    return mark;
+    mark = {};
+    const int step = read.Step();
+    if (step == SQLITE_ROW) mark = {read.Integer(0), read.Text(1)};
+    return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
-std::optional<std::string> OneText(sqlite3* db, const char* sql) {
+// The one value of `sql`: nothing when it is NULL; false when the read failed.
+bool OneText(sqlite3* db, const char* sql, std::optional<std::string>& value) {
     SqliteStatement read(db, sql);
-    if (read.Step() == SQLITE_ROW && !read.IsNull(0)) return read.Text(0);
-    return std::nullopt;
+    value.reset();
+    const int step = read.Step();
+    if (step == SQLITE_ROW && !read.IsNull(0)) value = read.Text(0);
+    return step == SQLITE_ROW || step == SQLITE_DONE;
+}
+
+bool OneInteger(sqlite3* db, const char* sql, int64_t& value) {
+    SqliteStatement read(db, sql);
+    value = 0;
+    const int step = read.Step();
+    if (step == SQLITE_ROW) value = read.Integer(0);
+    return step == SQLITE_ROW || step == SQLITE_DONE;
 }
 
 } // namespace
 
 std::optional<FileError> HistoryStore::UpdateArticleSums() {
+    const auto unread = [&] { return Error("the sums of the bookings could not be kept"); };
     // Days before the last booked one are over.
-    const Mark days = LastMark(db_, "day");
-    const auto lastDay = OneText(db_, "SELECT max(day) FROM booking");
+    Mark days;
+    std::optional<std::string> lastDay;
+    if (!LastMark(db_, "day", days) || !OneText(db_, "SELECT max(day) FROM booking", lastDay))
+        return unread();
     if (lastDay && *lastDay > days.Cut) {
-        const int64_t upto = std::stoll(*OneText(db_, "SELECT max(seq) FROM booking"));
+        int64_t upto = 0;
+        if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM booking", upto)) return unread();
         const char* signedQty = "CASE WHEN kind = 'void' THEN -qty ELSE qty END";
         const char* signedAmount = "CASE WHEN kind = 'void' THEN -amount ELSE amount END";
         const std::string columns = std::string("day, week, month, year, code, name, ") +
@@ -63,13 +81,14 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
         if (mark.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
     }
     // Months before the one of the day sums' cut are summed whole.
-    const std::string dayCut = LastMark(db_, "day").Cut;
-    const Mark months = LastMark(db_, "month");
-    const std::string monthCut = dayCut.substr(0, 7);
+    Mark dayMark, months;
+    if (!LastMark(db_, "day", dayMark) || !LastMark(db_, "month", months)) return unread();
+    const std::string monthCut = dayMark.Cut.substr(0, 7);
     if (monthCut.size() == 7 && monthCut > months.Cut) {
-        const auto last = OneText(db_, "SELECT max(seq) FROM article_day");
-        if (!last) return std::nullopt;
-        const int64_t upto = std::stoll(*last);
+        int64_t upto = 0;
+        if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM article_day", upto))
+            return unread();
+        if (upto == 0) return std::nullopt;
         const std::string columns = "month, year, code, name, qty, amount, decimals";
         SqliteStatement sum(
             db_, "INSERT INTO article_month (month, year, code, name, qty, amount, decimals) "
@@ -98,11 +117,16 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
 std::optional<FileError> HistoryStore::UpdatePluSums() {
     // The closings' PLU rows of the months before the last closing's month,
     // summed for the shop: a year's PLUs in some tens of thousands of rows.
-    const Mark mark = LastMark(db_, "plu");
-    const auto lastMonth =
-        OneText(db_, "SELECT max(r.month) FROM closing c JOIN report r ON r.seq = c.report");
+    const auto unread = [&] { return Error("the sums of the PLUs could not be kept"); };
+    Mark mark;
+    std::optional<std::string> lastMonth;
+    if (!LastMark(db_, "plu", mark) ||
+        !OneText(db_, "SELECT max(r.month) FROM closing c JOIN report r ON r.seq = c.report",
+                 lastMonth))
+        return unread();
     if (!lastMonth || *lastMonth <= mark.Cut) return std::nullopt;
-    const int64_t upto = std::stoll(*OneText(db_, "SELECT max(seq) FROM closing"));
+    int64_t upto = 0;
+    if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM closing", upto)) return unread();
     const std::string rows =
         "SELECT r.month, r.year, p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r "
         "JOIN closing c ON c.report = r.seq JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "

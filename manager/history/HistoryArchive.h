@@ -2,6 +2,7 @@
 
 #include "reports/ClosingArchive.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,9 @@ class HistoryStore;
 // once it is sound, without a restart.
 class HistoryArchive : public ClosingArchive {
   public:
-    HistoryArchive(std::string path, std::string station);
+    // `tell` hears of a damaged history moved aside for a new one.
+    using Tell = std::function<void(const std::string&)>;
+    HistoryArchive(std::string path, std::string station, Tell tell = nullptr);
     ~HistoryArchive() override;
     HistoryArchive(const HistoryArchive&) = delete;
     HistoryArchive& operator=(const HistoryArchive&) = delete;
@@ -22,11 +25,14 @@ class HistoryArchive : public ClosingArchive {
     std::optional<FileError> KeepClosingDue(int64_t report,
                                             const std::vector<int>& registers) override;
     std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) override;
+    std::optional<FileError> KeepWithdrawn(int64_t report, int ecr) override;
 
   private:
     std::optional<FileError> Open();
+    void TellLateClosings();
 
     std::string path_;
     std::string station_;
+    Tell tell_;
     std::unique_ptr<HistoryStore> store_;
 };

@@ -26,4 +26,5 @@ class HistoryFeed {
     Tell tell_;
     std::unique_ptr<HistoryStore> store_;
     bool given_up_ = false;
+    bool movedAside_ = false;
 };

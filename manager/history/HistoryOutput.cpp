@@ -10,9 +10,9 @@ namespace {
 
 using Type = HistoryColumn::Type;
 
-std::string Shown(const HistoryColumn& column, const std::optional<std::string>& value) {
+std::string Shown(const HistoryColumn&, const std::optional<std::string>& value) {
     if (!value) return "";
-    return column.Kind == Type::Text ? Windows1252ToUtf8(*value) : *value;
+    return *value;
 }
 
 std::string JsonString(const std::string& text) {
@@ -98,7 +98,7 @@ std::string HistoryJson(const HistoryTable& table) {
             if (!row[i])
                 json += "null";
             else if (table.Columns[i].Kind == Type::Text)
-                json += JsonString(Windows1252ToUtf8(*row[i]));
+                json += JsonString(*row[i]);
             else
                 json += *row[i];
         }

@@ -5,7 +5,7 @@
 #include <string>
 
 // An answer of the history in the forms the command line writes. Names are
-// the station's 8-bit text; all three forms give them as UTF-8.
+// UTF-8, as the history keeps them.
 enum class HistoryFormat { Text, Csv, Json };
 
 // Columns under a header line, numbers right-aligned.

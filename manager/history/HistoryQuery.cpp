@@ -2,8 +2,10 @@
 
 #include "history/HistoryCompare.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -198,8 +200,7 @@ std::variant<HistoryTable, std::string> Closings(HistorySource& source, const Hi
         " ELSE " + sum("sum(net)", "cashier") + " END" +
         " FROM closing c JOIN report r ON r.seq = c.report" + Same(source, "r", "c") +
         " JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr" + Same(source, "e", "c") +
-        frame.Where + " ORDER BY 1, c.ecr, c.closing" +
-        (query.Top > 0 ? " LIMIT " + std::to_string(query.Top) : std::string());
+        frame.Where + " ORDER BY 1, c.ecr, c.closing";
     auto rows = source.Run(sql, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     HistoryTable table;
@@ -444,7 +445,6 @@ std::variant<HistoryTable, std::string> FromSums(HistorySource& source, const Hi
            " ORDER BY station, period, " +
            (spec.BestSoldFirst ? std::string("8 ") + (query.Bottom ? "ASC" : "DESC") + ", " : "") +
            spec.Key;
-    if (query.Top > 0) sql += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(sql, {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     return Answer(Spec(spec.Kind), std::get<ResultRows>(rows));
@@ -500,8 +500,60 @@ std::string MinorUnitsText(const std::string& integer, int decimals) {
     return (negative && !zero ? "-" : "") + digits;
 }
 
-std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
-                                                        const HistoryQuery& query) {
+namespace {
+
+// --top N: the N rows of largest amount (--bottom: smallest) of each station,
+// register and period apart, largest first; a row's amount is its main
+// figure (net, else amount, else total).
+void KeepTop(HistoryTable& table, int top, bool bottom) {
+    std::vector<std::size_t> group;
+    int figure = -1;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const std::string& name = table.Columns[i].Name;
+        if (name == "station" || name == "ecr" || name == "period") group.push_back(i);
+    }
+    for (const char* name : {"net", "amount", "total"})
+        for (std::size_t i = 0; i < table.Columns.size() && figure < 0; ++i)
+            if (table.Columns[i].Name == name) figure = static_cast<int>(i);
+    if (figure < 0) return;
+    const auto amount = [&](const std::vector<std::optional<std::string>>& row) {
+        const auto& value = row[static_cast<std::size_t>(figure)];
+        return value ? std::strtold(value->c_str(), nullptr) : 0.0L;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::vector<std::optional<std::string>>>> groups;
+    for (auto& row : table.Rows) {
+        std::string key;
+        for (std::size_t i : group)
+            key += row[i].value_or("") + '\x1F';
+        auto [at, fresh] = groups.try_emplace(key);
+        if (fresh) order.push_back(key);
+        at->second.push_back(std::move(row));
+    }
+    table.Rows.clear();
+    for (const std::string& key : order) {
+        auto& rows = groups[key];
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return bottom ? amount(a) < amount(b) : amount(a) > amount(b);
+        });
+        if (rows.size() > static_cast<std::size_t>(top)) rows.resize(static_cast<std::size_t>(top));
+        for (auto& row : rows)
+            table.Rows.push_back(std::move(row));
+    }
+}
+
+std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const HistoryQuery& query);
+
+std::variant<HistoryTable, std::string> RunOnKeys(HistorySource& source,
+                                                  const HistoryQuery& query) {
+    if (query.Compare) return CompareWithPeriodBefore(source, query);
+    auto answer = RunRows(source, query);
+    if (auto* table = std::get_if<HistoryTable>(&answer); table && query.Top > 0)
+        KeepTop(*table, query.Top, query.Bottom);
+    return answer;
+}
+
+std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const HistoryQuery& query) {
     if (query.Compare) return CompareWithPeriodBefore(source, query);
     if (query.Kind == HistoryKind::Closings) return Closings(source, query);
     // Each station sums its bookings for the shop; a register alone is read
@@ -536,9 +588,76 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
-    if (query.Top > 0) order += " LIMIT " + std::to_string(query.Top);
     auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 
     return Answer(spec, std::get<ResultRows>(rows));
+}
+
+// A server keys each station by its identity; people know it by its label.
+// The label shows the rows (with the identity too where two stations share
+// one), and names a station to --station as well as its identity does.
+struct StationLabels {
+    std::map<std::string, std::string> ById;
+    std::multimap<std::string, std::string> ByLabel;
+};
+
+std::variant<StationLabels, std::string> ReadLabels(HistorySource& source) {
+    auto rows = source.Run("SELECT station, name FROM station_label", {});
+    if (auto* error = std::get_if<std::string>(&rows)) return *error;
+    StationLabels labels;
+    for (const auto& row : std::get<ResultRows>(rows)) {
+        labels.ById[*row[0]] = *row[1];
+        labels.ByLabel.emplace(*row[1], *row[0]);
+    }
+    return labels;
+}
+
+} // namespace
+
+std::optional<std::string> ServerStationKey(HistorySource& source, const std::string& station,
+                                            std::string& key) {
+    auto read = ReadLabels(source);
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
+    const StationLabels& labels = std::get<StationLabels>(read);
+    key = station;
+    if (labels.ById.count(station) != 0) return std::nullopt;
+    const auto [first, last] = labels.ByLabel.equal_range(station);
+    if (first == last) return std::nullopt;
+    if (std::next(first) == last) {
+        key = first->second;
+        return std::nullopt;
+    }
+    std::string ids;
+    for (auto at = first; at != last; ++at)
+        ids += (ids.empty() ? "" : ", ") + at->second;
+    return "several stations are named " + station + " (" + ids +
+           "): name one by its identity, --station ID";
+}
+
+std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
+                                                        const HistoryQuery& query) {
+    if (!source.HoldsStations()) return RunOnKeys(source, query);
+    auto read = ReadLabels(source);
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
+    const StationLabels& labels = std::get<StationLabels>(read);
+    HistoryQuery keyed = query;
+    if (!query.Station.empty()) {
+        if (auto error = ServerStationKey(source, query.Station, keyed.Station)) return *error;
+    }
+    auto answer = RunOnKeys(source, keyed);
+    if (auto* table = std::get_if<HistoryTable>(&answer)) {
+        for (auto& row : table->Rows) {
+            if (row.empty() || !row[0]) continue;
+            const auto found = labels.ById.find(*row[0]);
+            if (found == labels.ById.end()) continue;
+            row[0] = labels.ByLabel.count(found->second) > 1
+                         ? found->second + " (" + found->first + ")"
+                         : found->second;
+        }
+        std::stable_sort(table->Rows.begin(), table->Rows.end(), [](const auto& a, const auto& b) {
+            return a.empty() || b.empty() ? false : a[0] < b[0];
+        });
+    }
+    return answer;
 }

@@ -54,8 +54,15 @@ struct HistoryTable {
     std::vector<std::vector<std::optional<std::string>>> Rows;
 };
 
+// On a server, `Station` names a station by its label or its identity, and
+// the rows show each station's label.
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query);
+
+// A server's key of the station named `station` (its label or identity)
+// into `key`; an error when several stations share that label.
+std::optional<std::string> ServerStationKey(HistorySource& source, const std::string& station,
+                                            std::string& key);
 
 // 1250 with 2 decimals: "12.50"; -5 with 2: "-0.05"; 7 with 0: "7".
 std::string MinorUnitsText(const std::string& integer, int decimals);

@@ -114,10 +114,22 @@ const std::vector<Table> VersionTwoTables = {
     {"closing_due", {{"report", Integer}, {"ecr", Integer}, {"stamp", Text}}},
 };
 
+// Version 3: the incarnations of the station's history. `base` is the seq
+// below which every row of the file is inherited; `name` the station's label
+// then; `reason` why the numbering started anew.
+// And the zero messages withdrawn (the register stopped asking before it
+// had taken the whole message): a closing due that has neither its closing
+// nor a withdrawal is numbered later, as the register took its zero.
+const std::vector<Table> VersionThreeTables = {
+    {"incarnation", {{"name", Text}, {"started", Text}, {"reason", Text}, {"base", Integer}}},
+    {"closing_withdrawn", {{"report", Integer}, {"ecr", Integer}, {"stamp", Text}}},
+};
+
 // Every table of the archive proper, as the current version has them.
 const std::vector<Table> AllTables = [] {
     std::vector<Table> tables = VersionOneTables;
     tables.insert(tables.end(), VersionTwoTables.begin(), VersionTwoTables.end());
+    tables.insert(tables.end(), VersionThreeTables.begin(), VersionThreeTables.end());
     return tables;
 }();
 
@@ -248,10 +260,18 @@ struct Dialect {
     std::string (*CreateTable)(const Table& table);
     std::string (*CreateIndex)(const Index& index);
     Index::Place Skipped;
+    // Version 3's own steps: how the engine lets an incarnation number
+    // its rows from a base of its own.
+    void (*VersionThree)(std::vector<std::string>& statements);
 };
 
 std::vector<std::string> Migration(int from, const Dialect& dialect) {
     std::vector<std::string> statements;
+    if (from == 2) {
+        for (const Table& table : VersionThreeTables)
+            statements.push_back(dialect.CreateTable(table));
+        dialect.VersionThree(statements);
+    }
     if (from == 1)
         for (const Table& table : VersionTwoTables)
             statements.push_back(dialect.CreateTable(table));
@@ -266,16 +286,59 @@ std::vector<std::string> Migration(int from, const Dialect& dialect) {
     return statements;
 }
 
+std::string SqliteIndex(const Index& index) {
+    return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + index.Name +
+           " ON " + index.Table + " (" + index.Columns + ")";
+}
+
+// A table's next seq is one above the largest it ever held, or above the base
+// set in sqlite_sequence, whichever is higher: AUTOINCREMENT. The tables of
+// the earlier versions are made anew with it, rows and indexes as they were,
+// their text made UTF-8.
+void SqliteVersionThree(std::vector<std::string>& statements) {
+    for (const auto* tables :
+         {&VersionOneTables, &VersionTwoTables, &VersionThreeTables, &StationSums})
+        for (const Table& table : *tables) {
+            statements.push_back("CREATE TABLE " + table.Name +
+                                 "_renumbered (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
+                                 ColumnList(table, SqliteType) + ")");
+            // Text was the station's 8-bit text; it becomes UTF-8 (see
+            // HistoryStore, which gives the function).
+            std::string values = "seq";
+            for (const Column& column : table.Columns)
+                values += ", " + (column.Type == Text
+                                      ? "history_utf8('" + table.Name + "', " + column.Name + ")"
+                                      : column.Name);
+            statements.push_back("INSERT INTO " + table.Name + "_renumbered SELECT " + values +
+                                 " FROM " + table.Name + " ORDER BY seq");
+            statements.push_back("DROP TABLE " + table.Name);
+            statements.push_back("ALTER TABLE " + table.Name + "_renumbered RENAME TO " +
+                                 table.Name);
+            for (const auto& indexes : {std::span<const Index>(VersionOneIndexes),
+                                        std::span<const Index>(StationSumIndexes)})
+                for (const Index& index : indexes)
+                    if (index.Where != Index::Server && table.Name == index.Table)
+                        statements.push_back(SqliteIndex(index));
+        }
+}
+
 const Dialect Sqlite{[](const Table& table) {
                          return "CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
                                 ColumnList(table, SqliteType) + ")";
                      },
-                     [](const Index& index) {
-                         return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                "INDEX " + index.Name + " ON " + index.Table + " (" +
-                                index.Columns + ")";
-                     },
-                     Index::Server};
+                     SqliteIndex, Index::Server, SqliteVersionThree};
+
+// The server keys a station by its identity, and its label apart; a
+// register's closing number is unique within an incarnation, as a restored
+// station without a server may give a number again in its new incarnation.
+void PostgresVersionThree(std::vector<std::string>& statements) {
+    statements.push_back(
+        "CREATE TABLE station_label (station TEXT PRIMARY KEY, name TEXT NOT NULL)");
+    statements.push_back("DROP INDEX closing_by_number");
+    statements.push_back("CREATE UNIQUE INDEX closing_by_number ON closing (station, ecr, "
+                         "closing, (seq >> " +
+                         std::to_string(IncarnationBits) + "))");
+}
 
 // The server keys every row by station as well.
 const Dialect Postgres{[](const Table& table) {
@@ -288,7 +351,7 @@ const Dialect Postgres{[](const Table& table) {
                                   "INDEX " + index.Name + " ON " + index.Table + " (station, " +
                                   index.Columns + ")";
                        },
-                       Index::Station};
+                       Index::Station, PostgresVersionThree};
 
 } // namespace
 

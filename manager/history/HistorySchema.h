@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,13 @@ namespace HistorySchema {
 
 // The version this program writes and reads; a file or server of a higher
 // version is refused, a lower one migrated up.
-inline constexpr int Version = 2;
+inline constexpr int Version = 3;
+// Each incarnation of a station's history (a new file, or one restored or
+// copied) numbers its rows from a base of its own, a multiple of this, above
+// every row it inherited: rows of two incarnations never share a seq, and a
+// row's incarnation is its seq shifted right by IncarnationBits.
+inline constexpr int IncarnationBits = 36;
+inline constexpr int64_t IncarnationSpan = int64_t{1} << IncarnationBits;
 // SQLite's application_id of a history file: "VEMH".
 inline constexpr int ApplicationId = 0x56454D48;
 
@@ -31,7 +38,9 @@ struct Table {
 // before children. Version 2 added `audit_mark`: the audit log's newest
 // entry as the station saw it when it archived a report, so that a log cut
 // short after it is found (see HistoryStore::NewestAuditMark); and
-// `closing_due`: the registers a zero message was about to go to.
+// `closing_due`: the registers a zero message was about to go to. Version 3
+// added `incarnation`: each start of the file's numbering anew, so that the
+// server never takes a restored or copied file's new rows for the old ones.
 const std::vector<Table>& Tables();
 
 // The stations' sums of their bookings by day and by month, that answer a

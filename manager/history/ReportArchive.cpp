@@ -1,27 +1,33 @@
 // Reports and closings into the archive: the report's row, each register's
 // figures beside it, and for a closing the registers' next numbers.
 #include "audit/AuditLog.h"
+#include "common/Rounding.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryText.h"
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <sqlite3.h>
 
 namespace {
 
+// An accumulator's figure to whole minor units by the rule the printed report
+// rounds by (half to even), so that the history and the closing agree.
 int64_t Whole(double value) {
-    return std::llround(value);
+    return static_cast<int64_t>(RoundedWhole(value));
 }
 
 // Rows of one table, written a batch at a time by one INSERT of many rows:
 // a closing's tens of thousands of PLU rows cost one statement run per batch
 // rather than per row. The statements are prepared once per store. Texts
-// are bound without a copy, so they must outlive the writer's Flush (the
-// report's own strings do; a temporary is refused at compile time).
+// are bound without a copy, so they must outlive the writer's Flush: the
+// report's own strings do, and a text made for the row (converted to UTF-8)
+// is kept by the writer until then.
 class RowWriter {
   public:
     static constexpr int Batch = 64;
@@ -58,6 +64,7 @@ class RowWriter {
             statement->Rewind();
         }
         values_.clear();
+        owned_.clear();
         rows_ = 0;
         return done;
     }
@@ -71,7 +78,10 @@ class RowWriter {
     void Add(int64_t value) { values_.push_back({false, value, {}}); }
     void Add(int value) { values_.push_back({false, value, {}}); }
     void Add(const std::string& text) { values_.push_back({true, 0, text}); }
-    void Add(std::string&&) = delete;
+    void Add(std::string&& text) {
+        owned_.push_back(std::move(text));
+        values_.push_back({true, 0, owned_.back()});
+    }
 
     std::string Sql(int rows) const {
         std::string names, places;
@@ -91,6 +101,7 @@ class RowWriter {
     std::string table_;
     std::vector<const char*> columns_;
     std::vector<Value> values_;
+    std::deque<std::string> owned_;
     int rows_ = 0;
     SqliteStatement* full_ = nullptr;
 };
@@ -188,7 +199,9 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     bool written = true;
     for (const EcrFigures& ecr : report.Registers) {
         if (!written) break;
-        written = ecrRow.Row(seq, ecr.Ecr, ecr.Name, ecr.AmountDecimals);
+        // The registers' names are the station's 8-bit text; the history's
+        // is UTF-8.
+        written = ecrRow.Row(seq, ecr.Ecr, Utf8FromStation(ecr.Name), ecr.AmountDecimals);
         if (const auto& t = ecr.Totals) {
             // The report prints gross as the sum it shows; the archive keeps
             // the same figure so that both agree.
@@ -204,18 +217,22 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
                     hour.Row(seq, ecr.Ecr, h, Whole(t->HourReceipts[h]), Whole(t->HourAmount[h]));
         }
         for (const TenderFigures& t : ecr.Tenders)
-            written = written && tender.Row(seq, ecr.Ecr, t.Tender, t.Label, t.Decimals,
-                                            int64_t{t.Count}, Whole(t.Amount));
+            written = written && tender.Row(seq, ecr.Ecr, t.Tender, Utf8FromStation(t.Label),
+                                            t.Decimals, int64_t{t.Count}, Whole(t.Amount));
+        // Only the PLUs the closing sold, as the printed report lists them:
+        // a register's table of thousands of PLUs sells some hundreds a day.
         for (const PluFigures& p : ecr.Plus)
-            written = written && plu.Row(seq, ecr.Ecr, p.Plu, p.Code, p.Name, p.Dept,
-                                         Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
+            if (p.SoldAmount != 0 || p.SoldQty != 0)
+                written = written && plu.Row(seq, ecr.Ecr, p.Plu, Utf8FromStation(p.Code),
+                                             Utf8FromStation(p.Name), p.Dept,
+                                             Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
         for (const DepartmentFigures& d : ecr.Departments)
-            written = written && department.Row(seq, ecr.Ecr, d.Dept, d.Name, int64_t{d.SoldCount},
-                                                Whole(d.SoldAmount));
+            written = written && department.Row(seq, ecr.Ecr, d.Dept, Utf8FromStation(d.Name),
+                                                int64_t{d.SoldCount}, Whole(d.SoldAmount));
         for (const CashierFigures& c : ecr.Cashiers)
-            written = written && cashier.Row(seq, ecr.Ecr, c.Cashier, c.Name, Whole(c.Gross),
-                                             Whole(c.Negative), Whole(c.Net), Whole(c.Loan),
-                                             Whole(c.Pickup), Whole(c.Cash));
+            written = written && cashier.Row(seq, ecr.Ecr, c.Cashier, Utf8FromStation(c.Name),
+                                             Whole(c.Gross), Whole(c.Negative), Whole(c.Net),
+                                             Whole(c.Loan), Whole(c.Pickup), Whole(c.Cash));
     }
     for (RowWriter* writer : {&ecrRow, &totals, &tender, &hour, &plu, &department, &cashier})
         written = written && writer->Flush();
@@ -243,7 +260,10 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
         registers = *only;
         std::sort(registers.begin(), registers.end());
     }
-    SqliteStatement next(db_, "SELECT coalesce(max(closing), 0) + 1 FROM closing WHERE ecr = $1");
+    // Above the numbers given before a restore, when the server told them.
+    SqliteStatement next(db_, "SELECT max(coalesce((SELECT max(closing) FROM closing WHERE ecr = "
+                              "$1), 0), coalesce((SELECT closing FROM closing_floor WHERE ecr = "
+                              "$1), 0)) + 1");
     Insert closing(db_, "closing", {"report", "ecr", "closing"});
     std::vector<ClosingNumber> numbers;
     for (int ecr : registers) {
@@ -323,9 +343,61 @@ HistoryStore::ArchiveClosing(const ArchivedReport& report) {
     return numbers;
 }
 
+std::optional<FileError> HistoryStore::NumberLeftOver(const std::vector<int>* registers) {
+    // A zero is taken or withdrawn within seconds; a closing due two
+    // minutes old without either will not be.
+    std::string sql = "SELECT d.report, d.ecr FROM closing_due d WHERE NOT EXISTS (SELECT 1 FROM "
+                      "closing c WHERE c.report = d.report AND c.ecr = d.ecr) AND NOT EXISTS "
+                      "(SELECT 1 FROM closing_withdrawn w WHERE w.report = d.report AND w.ecr = "
+                      "d.ecr)";
+    if (registers) {
+        std::string list;
+        for (int ecr : *registers)
+            list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+        sql += " AND d.ecr IN (" + list + ")";
+    } else {
+        sql += " AND julianday('now') - julianday(d.stamp) > 2.0 / 1440";
+    }
+    sql += " GROUP BY d.report, d.ecr ORDER BY min(d.seq)";
+    std::vector<std::pair<int64_t, int>> left;
+    {
+        SqliteStatement read(db_, sql);
+        if (!read.Prepared()) return Error("the closings due could not be read");
+        int step = 0;
+        while ((step = read.Step()) == SQLITE_ROW)
+            left.emplace_back(read.Integer(0), static_cast<int>(read.Integer(1)));
+        if (step != SQLITE_DONE) return Error("the closings due could not be read");
+    }
+    for (const auto& [report, ecr] : left) {
+        const std::vector<int> only{ecr};
+        auto numbers = InsertClosings(report, &only);
+        if (auto* error = std::get_if<FileError>(&numbers)) return *error;
+        for (const ClosingNumber& number : std::get<std::vector<ClosingNumber>>(numbers))
+            lateClosings_.push_back(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> HistoryStore::ArchiveWithdrawn(int64_t report, int ecr) {
+    if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    Insert withdrawn(db_, "closing_withdrawn", {"report", "ecr", "stamp"});
+    if (!withdrawn.Row(report, ecr, LocalStamp(std::time(nullptr))))
+        return Rollback(Error("the withdrawn zero could not be archived"));
+    if (auto error = Exec("COMMIT")) return Rollback(*error);
+    return std::nullopt;
+}
+
 std::optional<FileError> HistoryStore::ArchiveClosingDue(int64_t report,
                                                          const std::vector<int>& registers) {
     if (auto error = Exec("BEGIN IMMEDIATE")) return error;
+    // The register's last zero is over: one it took without its number
+    // gets it now, before this one.
+    const std::size_t late = lateClosings_.size();
+    const auto failed = [&](FileError error) {
+        lateClosings_.resize(late);
+        return Rollback(std::move(error));
+    };
+    if (auto error = NumberLeftOver(&registers)) return failed(*error);
     {
         SqliteStatement known(db_,
                               "SELECT count(*) FROM report_ecr WHERE report = $1 AND ecr = $2");
@@ -335,17 +407,16 @@ std::optional<FileError> HistoryStore::ArchiveClosingDue(int64_t report,
             const bool found = known.Step() == SQLITE_ROW && known.Integer(0) > 0;
             known.Reset();
             if (!found)
-                return Rollback(FileError{path_, 0,
-                                          "register " + std::to_string(ecr) + " is not in report " +
-                                              std::to_string(report)});
+                return failed(FileError{path_, 0,
+                                        "register " + std::to_string(ecr) + " is not in report " +
+                                            std::to_string(report)});
         }
     }
     const std::string stamp = LocalStamp(std::time(nullptr));
     Insert due(db_, "closing_due", {"report", "ecr", "stamp"});
     for (int ecr : registers)
-        if (!due.Row(report, ecr, stamp))
-            return Rollback(Error("the closing could not be archived"));
-    if (auto error = Exec("COMMIT")) return Rollback(*error);
+        if (!due.Row(report, ecr, stamp)) return failed(Error("the closing could not be archived"));
+    if (auto error = Exec("COMMIT")) return failed(*error);
     return std::nullopt;
 }
 

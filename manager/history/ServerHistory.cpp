@@ -100,13 +100,30 @@ std::variant<std::unique_ptr<ServerHistory>, std::string>
 ServerHistory::Connect(const std::string& url, Create create) {
     // The password never appears in a message: libpq's own texts name the
     // host and the user only.
-    std::unique_ptr<ServerHistory> server(new ServerHistory(PQconnectdb(url.c_str())));
+    // A server that takes the connection and never answers, or stops in
+    // the middle, must not hold a sync (run from cron) for ever: time-outs
+    // for the connection, each statement (a year's upload takes a minute
+    // or two) and unacknowledged data, and keepalives. The URL's own
+    // settings, after these, override them.
+    const char* const keys[] = {"connect_timeout",
+                                "keepalives",
+                                "keepalives_idle",
+                                "keepalives_interval",
+                                "keepalives_count",
+                                "tcp_user_timeout",
+                                "options",
+                                "dbname",
+                                nullptr};
+    const char* const values[] = {
+        "15", "1", "30", "10", "3", "120000", "-c statement_timeout=900000", url.c_str(), nullptr};
+    std::unique_ptr<ServerHistory> server(
+        new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
         return "the server did not take the connection: " + server->LastError();
-    // The station's texts are 8-bit Windows-1252; the server converts them to
-    // its own encoding and back.
-    if (PQsetClientEncoding(server->connection_, "WIN1252") != 0)
-        return "the server does not take Windows-1252 text: " + server->LastError();
+    // The history's text is UTF-8; the server converts it to its own
+    // encoding and back.
+    if (PQsetClientEncoding(server->connection_, "UTF8") != 0)
+        return "the server does not take UTF-8 text: " + server->LastError();
     if (auto error = server->Check(create)) return *error;
     return server;
 }
@@ -146,11 +163,49 @@ std::optional<std::string> ServerHistory::Check(Create create) {
     const std::string found =
         PQntuples(version.value) == 1 ? PQgetvalue(version.value, 0, 0) : std::string("?");
     Exec("COMMIT");
+    int older = 0;
+    for (int earlier = 1; earlier < HistorySchema::Version; ++earlier)
+        if (found == std::to_string(earlier)) older = earlier;
+    // A server of an earlier version is brought up to date by the first
+    // station that syncs to it, as the station's own file is; the readers
+    // wait for that.
+    if (older != 0 && create == Create::IfEmpty) return MigrateFrom(older);
+    if (older != 0)
+        return "the server's history is version " + found + ", this program's is version " +
+               std::to_string(HistorySchema::Version) +
+               ": a sync from a station of this version brings the server up to date";
     if (found != std::to_string(HistorySchema::Version))
         return "the server's history is version " + found + ", this program's is version " +
                std::to_string(HistorySchema::Version) +
                ": a station and a server must run the same version";
     return std::nullopt;
+}
+
+std::optional<std::string> ServerHistory::MigrateFrom(int version) {
+    if (auto error = Exec("BEGIN")) return error;
+    if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
+    // Another station may have done it while this one waited for the lock.
+    Result again(PQexec(connection_, "SELECT value FROM history_meta WHERE name = 'version'"));
+    if (!again.Ok() || PQntuples(again.value) != 1) {
+        const std::string error = LastError();
+        Exec("ROLLBACK");
+        return "the server's history could not be read: " + error;
+    }
+    if (std::string(PQgetvalue(again.value, 0, 0)) == std::to_string(version)) {
+        std::vector<std::string> statements;
+        for (int from = version; from < HistorySchema::Version; ++from)
+            for (auto& statement : HistorySchema::PostgresMigration(from))
+                statements.push_back(statement);
+        statements.push_back("UPDATE history_meta SET value = '" +
+                             std::to_string(HistorySchema::Version) + "' WHERE name = 'version'");
+        for (const auto& statement : statements)
+            if (auto error = Exec(statement)) {
+                Exec("ROLLBACK");
+                return "the server's history could not be brought up to date: " + *error;
+            }
+    }
+    if (auto error = Exec("COMMIT")) return error;
+    return Check(Create::No);
 }
 
 std::variant<ResultRows, std::string> ServerHistory::Run(const std::string& sql,
@@ -179,9 +234,26 @@ std::variant<ResultRows, std::string> ServerHistory::Run(const std::string& sql,
     return rows;
 }
 
+std::optional<std::string> ServerHistory::RunText(const std::string& sql,
+                                                  const std::vector<std::string>& params,
+                                                  ResultRows& rows) {
+    auto result = Run(sql, params);
+    if (auto* error = std::get_if<std::string>(&result)) return *error;
+    rows = std::move(std::get<ResultRows>(result));
+    return std::nullopt;
+}
+
 std::variant<int64_t, std::string>
 ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
-    const std::string station = store.StationName();
+    const std::string station = store.StationId();
+    // One state of the station's file, however it is written meanwhile: the
+    // sums' marks never reach the server without the sums and rows they
+    // stand for.
+    if (auto error = store.BeginReading()) return error->Describe();
+    struct Reading {
+        HistoryStore& Store;
+        ~Reading() { Store.EndReading(); }
+    } reading{store};
     if (auto error = Exec("BEGIN")) return *error;
     auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
         Exec("ROLLBACK");
@@ -195,24 +267,75 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                                  nullptr, values, nullptr, nullptr, 0));
         if (!lock.Ok()) return fail(LastError());
     }
+    {
+        ResultRows ignored;
+        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
+                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
+                                 {station, store.StationName()}, ignored))
+            return fail(*error);
+    }
+    const std::vector<int64_t>& bases = store.IncarnationBases();
     int64_t sent = 0;
     std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
     for (const auto& sums : HistorySchema::StationSumTables())
         tables.push_back(sums);
     for (const HistorySchema::Table& table : tables) {
-        int64_t last = 0;
-        {
-            const std::string sql =
-                "SELECT coalesce(max(seq), 0) FROM " + table.Name + " WHERE station = $1";
-            const char* values[] = {station.c_str()};
-            Result max(
-                PQexecParams(connection_, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0));
-            if (!max.Ok()) return fail(LastError());
-            last = std::stoll(PQgetvalue(max.value, 0, 0));
-        }
         std::string columns = "station, seq";
-        for (const auto& column : table.Columns)
+        std::string selected = "seq";
+        for (const auto& column : table.Columns) {
             columns += ", " + column.Name;
+            selected += ", " + column.Name;
+        }
+        // Each incarnation's rows apart: the server's last row of it must
+        // be the file's row of that seq, and the current one must not be
+        // ahead of the file; an earlier one may (the file was restored or
+        // copied from it and it went on elsewhere).
+        std::vector<std::pair<int64_t, int64_t>> ranges; // (after, before)
+        for (const int64_t base : bases) {
+            const int64_t end = base + HistorySchema::IncarnationSpan;
+            ResultRows max;
+            if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
+                                         " WHERE station = $1 AND seq >= $2 AND seq < $3",
+                                     {station, std::to_string(base), std::to_string(end)}, max))
+                return fail(*error);
+            const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
+            auto local = store.LargestSeq(table.Name, base, end);
+            if (auto* error = std::get_if<FileError>(&local)) return fail(error->Describe());
+            const int64_t held = std::get<int64_t>(local);
+            const bool current = base == bases.back();
+            if (last > held) {
+                if (!current) continue;
+                return fail("the server holds more of this station's history than " + store.Path() +
+                            " (" + table.Name + " up to " + std::to_string(last) +
+                            ", the file up to " + std::to_string(held) +
+                            "): the file was restored or copied over the one the server knows. "
+                            "Nothing was sent");
+            }
+            if (last > 0) {
+                ResultRows there;
+                if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
+                                             " WHERE station = $1 AND seq = $2",
+                                         {station, std::to_string(last)}, there))
+                    return fail(*error);
+                std::vector<std::optional<std::string>> here;
+                if (auto error = store.EachRow(
+                        table.Name, last - 1,
+                        [&](const std::vector<std::optional<std::string>>& row) {
+                            here = row;
+                            return false;
+                        },
+                        last + 1))
+                    return fail(error->Describe());
+                if (there.size() != 1 || there[0] != here)
+                    return fail("the server holds other rows than " + store.Path() +
+                                " under "
+                                "this station's numbers (" +
+                                table.Name + " " + std::to_string(last) +
+                                "): the file was restored or copied "
+                                "over the one the server knows. Nothing was sent");
+            }
+            ranges.emplace_back(std::max(last, base - 1), end);
+        }
         Result copy(
             PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
         if (PQresultStatus(copy.value) != PGRES_COPY_IN) return fail(LastError());
@@ -226,21 +349,27 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         };
         std::string stationField;
         AppendCopyValue(stationField, station, HistorySchema::ColumnType::Text);
-        auto readError = store.EachRow(
-            table.Name, last, [&](const std::vector<std::optional<std::string>>& row) {
-                buffer += stationField;
-                buffer += '\t';
-                buffer += *row[0];
-                for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        std::optional<FileError> readError;
+        for (const auto& [after, before] : ranges) {
+            if (readError || !copyError.empty()) break;
+            readError = store.EachRow(
+                table.Name, after,
+                [&](const std::vector<std::optional<std::string>>& row) {
+                    buffer += stationField;
                     buffer += '\t';
-                    AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
-                }
-                buffer += '\n';
-                ++sent;
-                if (progress) progress(sent);
-                if (buffer.size() > (1 << 20)) flush();
-                return copyError.empty();
-            });
+                    buffer += *row[0];
+                    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                        buffer += '\t';
+                        AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
+                    }
+                    buffer += '\n';
+                    ++sent;
+                    if (progress) progress(sent);
+                    if (buffer.size() > (1 << 20)) flush();
+                    return copyError.empty();
+                },
+                before);
+        }
         flush();
         if (PQputCopyEnd(connection_, readError ? readError->Describe().c_str() : nullptr) != 1)
             return fail(LastError());
@@ -253,6 +382,19 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     }
     if (auto error = Exec("COMMIT")) return *error;
     return sent;
+}
+
+std::variant<std::map<int, int64_t>, std::string>
+ServerHistory::HighestClosings(const std::string& station) {
+    ResultRows rows;
+    if (auto error =
+            RunText("SELECT ecr, max(closing) FROM closing WHERE station = $1 GROUP BY ecr",
+                    {station}, rows))
+        return *error;
+    std::map<int, int64_t> highest;
+    for (const auto& row : rows)
+        highest[std::stoi(*row[0])] = std::stoll(*row[1]);
+    return highest;
 }
 
 std::variant<int64_t, std::string> SyncToServer(HistoryStore& store, const std::string& url) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -12,8 +13,9 @@ struct pg_conn;
 class HistoryStore;
 
 // A chain's central history on PostgreSQL: the stations' rows side by side,
-// keyed by station and the station's own sequence. A server whose history is
-// of another version than this program's is refused, both ways.
+// keyed by station and the station's own sequence. A server of an earlier
+// history version is brought up to date by the first sync to it (the readers
+// refuse it until then); one of a later version is refused.
 class ServerHistory : public HistorySource {
   public:
     enum class Create { No, IfEmpty };
@@ -33,14 +35,23 @@ class ServerHistory : public HistorySource {
     // transaction: an upload cut short anywhere leaves the server as it was,
     // and the next sends them again. The number of rows sent. `progress`,
     // when given, is told every row sent (tests cut the upload there).
+    // Rows are keyed by the station's identity; each incarnation of its file
+    // is sent apart, and one that finds the server ahead of the file's own
+    // incarnation, or other rows under its numbers, sends nothing and says so.
     std::variant<int64_t, std::string>
     Upload(HistoryStore& store, const std::function<void(int64_t)>& progress = nullptr);
+
+    // The highest closing number of each register of station `station`.
+    std::variant<std::map<int, int64_t>, std::string> HighestClosings(const std::string& station);
 
   private:
     explicit ServerHistory(pg_conn* connection) : connection_(connection) {}
     std::optional<std::string> Check(Create create);
+    std::optional<std::string> MigrateFrom(int version);
     std::optional<std::string> Exec(const std::string& sql);
     std::string LastError() const;
+    std::optional<std::string> RunText(const std::string& sql,
+                                       const std::vector<std::string>& params, ResultRows& rows);
 
     pg_conn* connection_;
 };

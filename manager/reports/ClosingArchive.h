@@ -24,4 +24,8 @@ class ClosingArchive {
     // A register that has taken the whole zero message: its closing, and
     // the closing's number.
     virtual std::variant<int64_t, FileError> KeepZeroed(int64_t report, int ecr) = 0;
+    // A register whose zero message was withdrawn before it took it whole:
+    // it was not zeroed, and its closing due gets no number. An archive that
+    // is not told numbers the closing due as taken.
+    virtual std::optional<FileError> KeepWithdrawn(int64_t, int) { return std::nullopt; }
 };

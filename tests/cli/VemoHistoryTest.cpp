@@ -6,7 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +60,116 @@ class VemoHistory : public ::testing::Test {
 
     TempFolder folder;
 };
+
+// A station restored from a backup is told, at the restore, which closing
+// numbers come next and that those given after the backup repeat unless
+// the chain's server is asked first; it keeps the station's identity, and
+// the file starts a new incarnation when the station first opens it.
+TEST_F(VemoHistory, ARestoreSaysWhichClosingNumbersComeNext) {
+    TempFolder backups, restored;
+    auto backup = Vemo({"backup", "--to", backups.Path()});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    const std::string archive = backup.out.substr(0, backup.out.find('\n'));
+    const auto run = VemoProcess::Run({"--data", restored.Path(), "restore", archive});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("vemo: the restored history numbers the next closings register 1 "
+                           "from 3, register 2 from 3. Closings made after the backup was taken "
+                           "had these numbers already"),
+              std::string::npos)
+        << run.err;
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "other");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    const auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    EXPECT_EQ(store.StationName(), "shop-1");
+    EXPECT_EQ(restored.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
+    EXPECT_EQ(folder.Read(HistoryStore::StationIdFile), store.StationId() + "\n");
+    EXPECT_EQ(store.IncarnationBases().size(), 2u);
+}
+
+// A sync or a question may run as another user, who may read the station's
+// folder but not write it: the station's file is read there (never the
+// current directory's), also once the station has closed it.
+TEST_F(VemoHistory, AnotherUserReadsAFolderItMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run vemo as another user";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ::chmod(folder.Path().c_str(), 0755);
+    TempFolder answers;
+    ::chmod(answers.Path().c_str(), 0777);
+    const std::string command = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                std::string(VEMO_BINARY) + " --data " + folder.Path() +
+                                " history closings --from 2026-12-01 --to 2026-12-31 --format "
+                                "csv >" +
+                                answers.File("out") + " 2>" + answers.File("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << answers.Read("err");
+    const std::string out = answers.Read("out");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << out;
+    EXPECT_NE(out.find("shop-1,1,1,"), std::string::npos) << out;
+}
+
+// A closing of register 1 whose report also shows register 2, withdrawn from
+// that zero: the reprint is the saved text, and says that register 2's
+// figures there belong to a later closing of register 2.
+TEST_F(VemoHistory, AReprintSaysWhichRegistersItsZeroDidNotClose) {
+    {
+        auto opened =
+            HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Write, "shop-1");
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        ArchivedReport report;
+        report.Time = std::time(nullptr);
+        for (int ecr : {1, 2, 3}) {
+            EcrFigures figures;
+            figures.Ecr = ecr;
+            figures.Totals = SalesTotals{};
+            report.Registers.push_back(figures);
+        }
+        report.Text = "both\r\n";
+        const int64_t seq = std::get<int64_t>(store.ArchiveReport(report));
+        ASSERT_EQ(store.ArchiveClosingDue(seq, {1, 2, 3}), std::nullopt);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(store.ArchiveZeroed(seq, 1)));
+        ASSERT_EQ(store.ArchiveWithdrawn(seq, 2), std::nullopt);
+        ASSERT_EQ(store.ArchiveWithdrawn(seq, 3), std::nullopt);
+    }
+    const auto outcome = Vemo({"history", "closing", "3", "--ecr", "1"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "both\r\n");
+    EXPECT_EQ(outcome.err, "vemo: the saved report also shows register 2, 3, which this zero did "
+                           "not close: those figures belong to a later closing of that register\n");
+    // Where every register was closed, nothing is said.
+    EXPECT_EQ(Vemo({"history", "closing", "1", "--ecr", "1"}).err, "");
+}
+
+// A server that takes the connection and never answers: the sync gives up
+// after its connection time-out (by default, or as the URL sets it) with
+// exit 1, rather than waiting for ever.
+TEST_F(VemoHistory, ASilentServerIsGivenUpOn) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string server =
+        "postgresql://vemo@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/shop";
+    for (const auto& [url, within] :
+         {std::pair{server + "?connect_timeout=2", std::chrono::seconds(8)},
+          std::pair{server, std::chrono::seconds(30)}}) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url},
+                                              std::chrono::seconds(60));
+        EXPECT_FALSE(outcome.timedOut) << url;
+        EXPECT_EQ(outcome.exitCode, 1) << url;
+        EXPECT_NE(outcome.err.find("the server did not take the connection"), std::string::npos)
+            << outcome.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, within) << url;
+    }
+    ::close(listening);
+}
 
 TEST_F(VemoHistory, TotalsAsCsvOneRowPerRegisterAndDay) {
     const auto outcome = Vemo({"history", "totals", "--from", "2026-12-11", "--to", "2026-12-12",

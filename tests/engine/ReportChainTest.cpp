@@ -588,10 +588,15 @@ class ArchiveSpy : public ClosingArchive {
         zeroed.push_back({report, ecr});
         return static_cast<int64_t>(zeroed.size());
     }
+    std::optional<FileError> KeepWithdrawn(int64_t report, int ecr) override {
+        withdrawn.push_back({report, ecr});
+        return std::nullopt;
+    }
 
     std::vector<ArchivedReport> reports;
     std::vector<std::pair<int64_t, std::vector<int>>> due;
     std::vector<std::pair<int64_t, int>> zeroed;
+    std::vector<std::pair<int64_t, int>> withdrawn;
     bool refuseReports = false;
     bool refuseClosings = false;
 };
@@ -710,6 +715,8 @@ TEST_F(ArchivedReports, AZeroNotTakenIsNoClosing) {
     EXPECT_EQ(archive.due[0].second, (std::vector<int>{1, 2}));
     EXPECT_EQ(archive.zeroed, (std::vector<std::pair<int64_t, int>>{{1, 2}}));
     EXPECT_EQ(reports().closings, (std::vector<ClosingNumber>{{2, 1}}));
+    // Told, so that the archive never numbers it as a zero taken.
+    EXPECT_EQ(archive.withdrawn, (std::vector<std::pair<int64_t, int>>{{1, 1}}));
 }
 
 // A register goes on dumping what it was asked before an abort. Those blocks

@@ -107,6 +107,48 @@ TEST_F(HistoryTabTest, ShowsTheAnswerInItsTableAndCharts) {
     EXPECT_FALSE(shown.isNull());
 }
 
+// As a new user finds it: an answer as soon as the tab is first shown, a
+// register column that says "all" where all registers are summed, and codes
+// in columns wide enough to read them whole.
+TEST_F(HistoryTabTest, AnswersAtOnceSaysAllAndShowsCodesWhole) {
+    {
+        auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        ArchivedReport report;
+        report.Kind = ReportKind::Plu;
+        std::tm local{};
+        local.tm_year = 126;
+        local.tm_mon = 11;
+        local.tm_mday = 12;
+        local.tm_hour = 21;
+        local.tm_isdst = -1;
+        report.Time = std::mktime(&local);
+        EcrFigures figures;
+        figures.Ecr = 1;
+        figures.Plus = {{1, "8001234567890", "MUESLI", 1, 2, 500}};
+        report.Registers.push_back(figures);
+        ASSERT_TRUE(
+            std::holds_alternative<std::vector<ClosingNumber>>(store.ArchiveClosing(report)));
+    }
+    HistoryTab tab(Opener());
+    EXPECT_EQ(tab.Grid()->columnCount(), 0);
+    tab.show();
+    EXPECT_TRUE(tab.Message()->text().startsWith("totals from "))
+        << tab.Message()->text().toStdString();
+    EXPECT_GT(tab.Grid()->columnCount(), 0);
+
+    AskFor(tab, HistoryKind::Plu, HistoryGrouping::Whole);
+    ASSERT_TRUE(tab.Ask()) << tab.Message()->text().toStdString();
+    ASSERT_EQ(tab.Grid()->rowCount(), 1);
+    EXPECT_EQ(tab.Grid()->horizontalHeaderItem(1)->text(), "ecr");
+    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "all");
+    ASSERT_EQ(tab.Grid()->horizontalHeaderItem(4)->text(), "code");
+    const QTableWidgetItem* code = tab.Grid()->item(0, 4);
+    EXPECT_EQ(code->text(), "8001234567890");
+    EXPECT_GE(tab.Grid()->columnWidth(4),
+              tab.Grid()->fontMetrics().horizontalAdvance(code->text()));
+}
+
 TEST_F(HistoryTabTest, SavesWhatItShowsAsCsvAndPdf) {
     HistoryTab tab(Opener());
     AskFor(tab, HistoryKind::Totals, HistoryGrouping::Month);
@@ -198,7 +240,7 @@ TEST_F(HistoryTabTest, PicksOfTheRegistersTheHistoryHolds) {
     EXPECT_FALSE(Entry(tab, 2)->isChecked());
     ASSERT_TRUE(tab.Ask());
     ASSERT_EQ(tab.Grid()->rowCount(), 3);
-    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "");
+    EXPECT_EQ(tab.Grid()->item(0, 1)->text(), "all");
     EXPECT_EQ(tab.RegisterButton()->text(), "All registers");
     // Taking the last one off is all registers too.
     Entry(tab, 1)->setChecked(true);

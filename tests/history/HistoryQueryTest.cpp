@@ -119,9 +119,34 @@ TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
     // register by register.
     query.Bottom = true;
     EXPECT_EQ(Columns(Ask(query), {"code", "amount"}), (Lines{"1001 1.50"}));
+    // Each register's own worst two.
     query.Ecrs = {1, 2};
     query.Top = 2;
-    EXPECT_EQ(Columns(Ask(query), {"ecr", "code", "amount"}), (Lines{"1 700 3.33", "2 1001 1.50"}));
+    EXPECT_EQ(Columns(Ask(query), {"ecr", "code", "amount"}),
+              (Lines{"1 700 3.33", "2 1001 1.50", "2 700 3.33"}));
+}
+
+// --top N is the N largest of each period (and station, and register), by
+// amount: every month has its own, and a PLU's number does not rank it.
+TEST_F(ShopHistory, TopIsPerPeriodByAmount) {
+    HistoryQuery query =
+        Question(HistoryKind::Articles, "2026-12-12", "2026-12-13", HistoryGrouping::Day);
+    query.Top = 1;
+    EXPECT_EQ(Columns(Ask(query), {"period", "code", "amount"}),
+              (Lines{"2026-12-12 700 3.33", "2026-12-13 700 3.33"}));
+    // The PLU that sold most, not the first by number.
+    ArchivedReport plus;
+    plus.Kind = ReportKind::Plu;
+    plus.Time = LocalTime("2026-12-12 20:30");
+    EcrFigures figures;
+    figures.Ecr = 1;
+    figures.AmountDecimals = 2;
+    figures.Plus = {{1, "", "A", 1, 1, 100}, {2, "", "B", 1, 3, 900}, {3, "", "C", 1, 1, 50}};
+    plus.Registers.push_back(figures);
+    Close(plus);
+    HistoryQuery plu = Question(HistoryKind::Plu, "2026-12-12", "2026-12-12");
+    plu.Top = 2;
+    EXPECT_EQ(Columns(Ask(plu), {"plu", "amount"}), (Lines{"2 9.00", "1 1.00"}));
 }
 
 TEST_F(ShopHistory, HoursByWeekdayAndTenders) {
@@ -158,7 +183,7 @@ TEST(HistoryOutput, CsvAndJsonOfOneTable) {
                         {"period", Type::Text},
                         {"name", Type::Text},
                         {"amount", Type::Amount}},
-                       {{"shop-1", std::nullopt, "2026-12", "CAF\xC8, \"bio\"", "-0.50"},
+                       {{"shop-1", std::nullopt, "2026-12", "CAF\xC3\x88, \"bio\"", "-0.50"},
                         {"shop-1", "2", "2026-12", "MILK", "12.00"}}};
     EXPECT_EQ(HistoryCsv(table), "station,ecr,period,name,amount\r\n"
                                  "shop-1,,2026-12,\"CAF\xC3\x88, \"\"bio\"\"\",-0.50\r\n"

@@ -1,6 +1,9 @@
 #include "HistoryFixture.h"
+#include "history/HistoryArchive.h"
 #include "history/HistorySchema.h"
+#include "reports/ReportText.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +92,7 @@ TEST_F(HistoryFixture, AClosingIsNumberedOnlyForARegisterThatTookItsZero) {
     auto first = store->ArchiveZeroed(report, 2);
     ASSERT_TRUE(std::holds_alternative<int64_t>(first));
     EXPECT_EQ(std::get<int64_t>(first), 1);
+    ASSERT_EQ(store->ArchiveWithdrawn(report, 1), std::nullopt);
     EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
     EXPECT_EQ(One(*store, "SELECT group_concat(ecr) FROM closing"), "2");
     // Register 1 took nothing: its next closing is its first.
@@ -99,6 +103,49 @@ TEST_F(HistoryFixture, AClosingIsNumberedOnlyForARegisterThatTookItsZero) {
     ASSERT_TRUE(stranger.has_value());
     EXPECT_NE(stranger->Message.find("register 5"), std::string::npos) << stranger->Message;
     EXPECT_EQ(One(*store, "SELECT count(*) FROM closing_due"), "2");
+}
+
+// A register that took its zero while the history could not number its
+// closing (locked, or the station stopped in between) gets its closing all
+// the same: when the station opens the file once that zero is long over, or
+// before the register's next closing due; a withdrawn zero never does.
+TEST_F(HistoryFixture, AZeroTakenWithoutItsNumberIsNumberedLater) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    const int64_t report =
+        std::get<int64_t>(store->ArchiveReport(Totals("2026-12-13 20:00", {1, 2, 3})));
+    ASSERT_EQ(store->ArchiveClosingDue(report, {1, 2, 3}), std::nullopt);
+    EXPECT_EQ(std::get<int64_t>(store->ArchiveZeroed(report, 2)), 1);
+    ASSERT_EQ(store->ArchiveWithdrawn(report, 3), std::nullopt);
+    // Register 1 took its zero; its number was never written.
+    store.reset();
+    store = OpenStore();
+    EXPECT_TRUE(store->TakeLateClosings().empty()) << "its zero may still be on its way";
+    store.reset();
+    RawSql(Path(), "UPDATE closing_due SET stamp = '2026-01-02T20:05:00+01:00'");
+    store = OpenStore();
+    EXPECT_EQ(store->TakeLateClosings(), (std::vector<ClosingNumber>{{1, 1}}));
+    EXPECT_EQ(One(*store, "SELECT group_concat(ecr || ':' || closing) FROM (SELECT * FROM closing "
+                          "ORDER BY seq)"),
+              "2:1,1:1");
+
+    // The same while the station runs: the register's next zero numbers
+    // the last one first, and the station is told.
+    store.reset();
+    std::vector<std::string> told;
+    HistoryArchive archive(Path(), "shop-1",
+                           [&](const std::string& text) { told.push_back(text); });
+    const int64_t next = std::get<int64_t>(archive.KeepReport(Totals("2026-12-14 20:00", {2})));
+    ASSERT_EQ(archive.KeepClosingDue(next, {2}), std::nullopt);
+    // Register 2 takes it, but its number is not written.
+    const int64_t third = std::get<int64_t>(archive.KeepReport(Totals("2026-12-15 20:00", {2})));
+    ASSERT_EQ(archive.KeepClosingDue(third, {2}), std::nullopt);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "register 2 was zeroed without its closing being numbered (the history "
+                        "could not be had then): it is closing 2 now"}));
+    auto numbered = archive.KeepZeroed(third, 2);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(numbered));
+    EXPECT_EQ(std::get<int64_t>(numbered), 3);
 }
 
 TEST_F(HistoryFixture, AClosingThatFailsHalfWayLeavesNothingAndTakesNoNumber) {
@@ -158,6 +205,52 @@ TEST_F(HistoryFixture, FiguresAreKeptPerRegisterAsParsed) {
 
 // A closing's rows go in by batches: a register's rows that cross batches,
 // and a last batch that is not full, keep every value and their order.
+// Weighed PLUs sell fractions of a minor unit; the history keeps each
+// amount as the printed closing shows it (1.5 kg at 1.99: 2.98).
+TEST_F(HistoryFixture, AnAmountIsRoundedAsThePrintedReportRoundsIt) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    const double amounts[] = {298.5, 301.5, 1393.5, 12.5, -2.5, 0.4999, 7.5};
+    ArchivedReport plu;
+    plu.Kind = ReportKind::Plu;
+    plu.Time = LocalTime("2026-12-13 20:00");
+    EcrFigures figures;
+    figures.Ecr = 1;
+    figures.AmountDecimals = 2;
+    int number = 0;
+    for (const double amount : amounts)
+        figures.Plus.push_back({++number, "", "W", 1, 1.5, amount});
+    plu.Registers.push_back(figures);
+    Closed(*store, plu);
+    for (int p = 1; p <= number; ++p) {
+        const double amount = amounts[p - 1];
+        std::string printed = FormatAmount(1, amount, 2);
+        const std::string kept =
+            One(*store, "SELECT amount FROM plu WHERE plu = " + std::to_string(p));
+        printed.erase(std::remove(printed.begin(), printed.end(), '.'), printed.end());
+        EXPECT_EQ(std::stoll(kept), std::stoll(printed)) << amount;
+    }
+}
+
+// A register's PLU table holds thousands of PLUs, a day sells some of them:
+// the history keeps the ones the closing sold, as the printed report lists.
+TEST_F(HistoryFixture, OnlyThePlusAClosingSoldAreKept) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport plu;
+    plu.Kind = ReportKind::Plu;
+    plu.Time = LocalTime("2026-12-13 20:00");
+    EcrFigures figures;
+    figures.Ecr = 1;
+    for (int p = 1; p <= 3500; ++p)
+        figures.Plus.push_back(
+            {p, "", "PLU", 1, p == 7 ? 2.0 : 0.0, p == 7 ? 300.0 : (p == 9 ? -50.0 : 0.0)});
+    plu.Registers.push_back(figures);
+    Closed(*store, plu);
+    EXPECT_EQ(One(*store, "SELECT group_concat(plu) FROM (SELECT plu FROM plu ORDER BY plu)"),
+              "7,9");
+}
+
 TEST_F(HistoryFixture, ManyRowsKeepEveryValueInTheirOrder) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
@@ -245,6 +338,133 @@ std::string RefusedName(const ::testing::TestParamInfo<RefusedCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(History, RefusedFile, ::testing::ValuesIn(RefusedCases), RefusedName);
+
+// A page of a table torn (the file's header and schema sound): the file is
+// refused with its reason rather than crashing whoever opens it, and the
+// station's own opening moves it aside and begins a new history, which
+// keeps the station's identity and takes the report.
+void TearTablePage(const std::string& path, const std::string& table) {
+    RawSql(path, "PRAGMA journal_mode=DELETE");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 ("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                  "sqlite_master WHERE name = '" +
+                                  table + "'")
+                                     .c_str(),
+                                 -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    const int64_t page = sqlite3_column_int64(read, 0), size = sqlite3_column_int64(read, 1);
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * size);
+    const std::string junk(static_cast<std::size_t>(size), '\x5A');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(HistoryFixture, ADamagedTableIsRefusedOrMovedAsideNeverACrash) {
+    std::string identity;
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        identity = store->StationId();
+        Closed(*store, Totals("2026-12-12 20:00", {1}));
+        std::string journal;
+        for (int i = 0; i < 3000; ++i)
+            journal += "2026-12-1" + std::to_string(i % 3) +
+                       "T10:00:00+01:00 sale register=1 "
+                       "qty=1 price=100 amount=100 record=1 code=" +
+                       std::to_string(i % 40) + " sold_qty=0 stock_qty=0 sold_amt=0\n";
+        folder.Write("articles.journal", journal);
+        ASSERT_TRUE(std::holds_alternative<JournalImport>(
+            store->ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    }
+    // Bookings of a day the sums do not hold yet (the station stopped before
+    // it summed them), then the bookings' table torn under its sound index.
+    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, "
+                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals) SELECT "
+                   "journal, journal_pos + 1000000, stamp, '2026-12-20', week, month, year, "
+                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals FROM "
+                   "booking LIMIT 5");
+    TearTablePage(Path(), "booking");
+    auto refused = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+    ASSERT_TRUE(std::holds_alternative<FileError>(refused));
+    EXPECT_TRUE(HistoryStore::IsDamage(std::get<FileError>(refused)))
+        << std::get<FileError>(refused).Describe();
+    const std::string damaged = folder.Read("history.sqlite");
+
+    std::vector<std::string> told;
+    HistoryArchive archive(Path(), "shop-1",
+                           [&](const std::string& text) { told.push_back(text); });
+    auto kept = archive.KeepReport(Totals("2026-12-13 20:00", {1}));
+    ASSERT_TRUE(std::holds_alternative<int64_t>(kept)) << std::get<FileError>(kept).Describe();
+    ASSERT_EQ(told.size(), 1u);
+    const std::size_t at = told[0].find("moved aside to ");
+    ASSERT_NE(at, std::string::npos) << told[0];
+    const std::string aside = told[0].substr(at + 15, told[0].find(';', at) - at - 15);
+    EXPECT_EQ(aside.rfind(Path() + ".damaged-", 0), 0u) << aside;
+    std::ifstream moved(aside, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(moved), {}) == damaged);
+    auto fresh = OpenStore("another");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->StationId(), identity);
+    EXPECT_EQ(One(*fresh, "SELECT count(*) FROM report"), "1");
+}
+
+// A file of the version before UTF-8: its text as the station had it, the
+// registers' names in Windows-1252, the bookings' in the code page of the
+// article table (here a DOS one, 437, whose 0x81 is u with diaeresis).
+TEST_F(HistoryFixture, AnOlderFilesTextBecomesUtf8AndItKeepsItsName) {
+    std::string dbf(32, '\0');
+    dbf[29] = '\x01'; // the header's language driver: code page 437
+    folder.Write("articles.dbf", dbf);
+    std::string sql = "PRAGMA journal_mode=WAL; BEGIN;";
+    for (int from = 0; from < 2; ++from)
+        for (const std::string& statement : HistorySchema::SqliteMigration(from))
+            sql += statement + ";";
+    sql += "CREATE TABLE station (name TEXT NOT NULL);"
+           "INSERT INTO station (name) VALUES ('old-shop');"
+           "INSERT INTO report (kind, stamp, day, week, month, year, weekday, text) VALUES "
+           "('plu', '2026-12-11T20:00:00+01:00', '2026-12-11', '2026-W50', '2026-12', '2026', 5, "
+           "'CAF\xC8');"
+           "INSERT INTO report_ecr (report, ecr, name, decimals) VALUES (1, 1, 'ECR1', 2);"
+           "INSERT INTO closing (report, ecr, closing) VALUES (1, 1, 1);"
+           "INSERT INTO plu (report, ecr, plu, code, name, dept, qty, amount) VALUES "
+           "(1, 1, 7, '7', 'CAF\xC8', 1, 1000, 150);"
+           "INSERT INTO journal (first_line, path) VALUES ('x', '" +
+           folder.File("articles.dbf.journal") +
+           "');"
+           "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, weekday, "
+           "hour, ecr, kind, code, name, qty, price, amount, decimals) VALUES (1, 0, "
+           "'2026-12-11T10:00:00+01:00', '2026-12-11', '2026-W50', '2026-12', '2026', 5, 10, 1, "
+           "'sale', '42', 'M\x81SLI', 1000, 250, 250, 2);"
+           "PRAGMA application_id=" +
+           std::to_string(HistorySchema::ApplicationId) + "; PRAGMA user_version=2; COMMIT;";
+    RawSql(Path(), sql);
+    auto store = OpenStore("new-name");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->StationName(), "old-shop");
+    EXPECT_EQ(store->StationId(), "old-shop");
+    EXPECT_EQ(store->IncarnationBases(), std::vector<int64_t>{0});
+    const auto answer = [&](HistoryKind kind, int column) {
+        auto table = RunHistoryQuery(*store, Question(kind, "2026-12-11", "2026-12-11"));
+        if (auto* error = std::get_if<std::string>(&table)) return "error: " + *error;
+        const auto& rows = std::get<HistoryTable>(table).Rows;
+        return rows.size() == 1 ? rows[0][column].value_or("NULL") : std::string("rows");
+    };
+    EXPECT_EQ(answer(HistoryKind::Articles, 4), "M\xC3\xBCSLI");
+    EXPECT_EQ(answer(HistoryKind::Plu, 5), "CAF\xC3\x88");
+    // The saved report is reprinted byte for byte, not converted.
+    EXPECT_EQ(std::get<std::optional<std::string>>(store->ClosingText(1, 1)), "CAF\xC8");
+    // What the station keeps from now on is UTF-8 too.
+    ArchivedReport report = Totals("2026-12-12 20:00", {2});
+    report.Registers[0].Name = "K\xC4SSE";
+    Closed(*store, report);
+    EXPECT_EQ(One(*store, "SELECT name FROM report_ecr WHERE ecr = 2"), "K\xC3\x84SSE");
+}
 
 TEST_F(HistoryFixture, ReadingNeverCreatesAFile) {
     auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);

@@ -7,8 +7,11 @@
 #include "audit/AuditTrail.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryText.h"
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +95,12 @@ class ServerFixture : public HistoryFixture {
         folder.Write("articles.journal", journal);
         ASSERT_TRUE(std::holds_alternative<JournalImport>(store.ImportJournal(
             folder.File("articles.journal"),
-            [](std::string_view code) { return "A" + std::string(code); }, 2)));
+            // Names from a DOS table of code page 866: text Windows-1252
+            // has no place for reaches the server and comes back alike.
+            [](std::string_view code) {
+                return "A" + std::string(code) + Utf8FromCodePage(" \x86\x80", "IBM866");
+            },
+            2)));
     }
 
     static Rows LocalRows(HistoryStore& store, const std::string& table) {
@@ -126,7 +134,7 @@ class ServerFixture : public HistoryFixture {
             tables.push_back(sums);
         for (const auto& table : tables) {
             const Rows local = LocalRows(store, table.Name);
-            EXPECT_EQ(ServerRows(server, table, store.StationName()), local) << table.Name;
+            EXPECT_EQ(ServerRows(server, table, store.StationId()), local) << table.Name;
         }
     }
 
@@ -194,6 +202,50 @@ TEST_F(ServerFixture, ASyncKilledAnywhereIsCompletedByTheNext) {
     EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
 }
 
+// The station goes on booking and summing while a sync reads its file: the
+// server gets one state of it, never a sums' mark without the bookings and
+// sums it stands for.
+TEST_F(ServerFixture, ASyncSendsOneStateOfTheFileWrittenMeanwhile) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store);
+    int64_t rows = 0, marks = 0;
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& table : *tables)
+            rows += static_cast<int64_t>(LocalRows(*store, table.Name).size());
+    marks = static_cast<int64_t>(LocalRows(*store, "sum_mark").size());
+    auto server = Server();
+    ASSERT_TRUE(server);
+    bool written = false;
+    // Once every row before the marks is read, the station books a later
+    // day and sums the days before it.
+    auto sent = server->Upload(*store, [&](int64_t count) {
+        if (written || count != rows - marks) return;
+        written = true;
+        auto other = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(other));
+        std::string later = folder.Read("articles.journal");
+        for (int i = 0; i < 20; ++i)
+            later += "2026-12-05T10:00:00+01:00 sale register=1 qty=1 price=100 amount=100 "
+                     "record=1 code=7 sold_qty=0 stock_qty=0 sold_amt=0\n";
+        folder.Write("articles.journal", later);
+        auto& writer = *std::get<std::unique_ptr<HistoryStore>>(other);
+        ASSERT_TRUE(std::holds_alternative<JournalImport>(
+            writer.ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    });
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::get<int64_t>(sent), rows);
+    auto check = server->Run("SELECT count(*) FROM sum_mark m WHERE m.level = 'day' AND m.upto > "
+                             "(SELECT max(seq) FROM booking b WHERE b.station = m.station)",
+                             {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(check)) << std::get<std::string>(check);
+    EXPECT_EQ(std::get<ResultRows>(check)[0][0], "0");
+    // The next sync sends what was written meanwhile, and the two agree.
+    ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    ExpectSame(*store, *server);
+}
+
 TEST_F(ServerFixture, EveryQueryAnswersAsOnTheStation) {
     auto store = OpenStore("north");
     ASSERT_TRUE(store);
@@ -251,6 +303,12 @@ TEST_F(ServerFixture, TwoStationsSideBySide) {
     EXPECT_EQ(both.Rows[0][4], "10.00");
     EXPECT_EQ(both.Rows[1][0], "south");
     EXPECT_EQ(both.Rows[1][4], "30.00");
+    // The top row of each station, not of the first alone.
+    query.Top = 1;
+    const auto tops = std::get<HistoryTable>(RunHistoryQuery(*server, query));
+    ASSERT_EQ(tops.Rows.size(), 2u);
+    EXPECT_EQ(tops.Rows[1][0], "south");
+    query.Top = 0;
     // The day after against it: each station's own day before.
     query.From = query.To = "2026-12-02";
     query.Compare = true;
@@ -283,7 +341,7 @@ TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
     auto rows = server->Run("SELECT hash, entries FROM audit_mark WHERE station = $1 ORDER BY "
                             "seq DESC LIMIT 1",
-                            {"north"});
+                            {store->StationId()});
     ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
     ASSERT_EQ(std::get<ResultRows>(rows).size(), 1u);
     EXPECT_EQ(std::get<ResultRows>(rows)[0][0], std::get<std::string>(trail.Log().NewestHash()));
@@ -291,20 +349,263 @@ TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
     ExpectSame(*store, *server);
 }
 
-TEST_F(ServerFixture, AServerOfAnotherVersionIsRefusedBothWays) {
-    ASSERT_TRUE(Server());
-    // A server made by the first version, or by a later one than this.
-    for (const char* version : {"1", "3"}) {
-        ASSERT_EQ(Psql(std::string("UPDATE history_meta SET value = '") + version + "'", database),
-                  0);
-        for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
-            auto refused = ServerHistory::Connect(url, create);
-            ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-            EXPECT_EQ(std::get<std::string>(refused),
-                      std::string("the server's history is version ") + version +
-                          ", this program's is version " + std::to_string(HistorySchema::Version) +
-                          ": a station and a server must run the same version");
+// A station restored from a backup goes on where the backup ended; what it
+// closes from then on reaches the server beside what the lost disk had sent,
+// each closing with its own report.
+class RestoredStation : public ServerFixture {
+  protected:
+    // Closings of registers 1 to 3, one a day from `firstDay` of December.
+    static void Close(HistoryStore& store, int firstDay, int days) {
+        for (int day = firstDay; day < firstDay + days; ++day) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2026-12-%02d 20:00", day);
+            ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+                store.ArchiveClosing(Totals(stamp, {1, 2, 3}))));
         }
+    }
+    // The server's closings of a register: (number, whether its report
+    // holds that register) in order.
+    std::vector<std::pair<std::string, bool>> ServerClosings(ServerHistory& server,
+                                                             const std::string& station, int ecr) {
+        auto rows = server.Run(
+            "SELECT c.closing, EXISTS (SELECT 1 FROM report_ecr e WHERE e.station = c.station AND "
+            "e.report = c.report AND e.ecr = c.ecr) FROM closing c WHERE c.station = $1 AND "
+            "c.ecr = $2 ORDER BY c.seq",
+            {station, std::to_string(ecr)});
+        std::vector<std::pair<std::string, bool>> closings;
+        if (auto* error = std::get_if<std::string>(&rows)) {
+            ADD_FAILURE() << *error;
+            return closings;
+        }
+        for (const auto& row : std::get<ResultRows>(rows))
+            closings.emplace_back(*row[0], row[1] == "t");
+        return closings;
+    }
+    TempFolder restored;
+};
+
+TEST_F(RestoredStation, ItsNewClosingsReachTheServerBesideTheLostOnes) {
+    std::string station;
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        station = store->StationId();
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    }
+    // The disk is lost; the backup goes into a new data folder.
+    restored.Write("history.sqlite", backup);
+    restored.Write(HistoryStore::StationIdFile, folder.Read(HistoryStore::StationIdFile));
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "other");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    HistoryStore& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    EXPECT_EQ(store.StationId(), station);
+    ASSERT_EQ(store.IncarnationBases().size(), 2u);
+    Close(store, 10, 6);
+    auto server = Server();
+    ASSERT_TRUE(server);
+    auto sent = server->Upload(store);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    // Six closings of three registers (report, 3 report_ecr, 3 closings, 3
+    // totals, 3 tenders, 72 hours), the new incarnation and the sums' mark
+    // made when the file was opened.
+    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1 + 1);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
+    for (int ecr = 1; ecr <= 3; ++ecr) {
+        const auto closings = ServerClosings(*server, station, ecr);
+        ASSERT_EQ(closings.size(), 3u + 6u + 6u) << ecr;
+        for (const auto& [number, holdsIt] : closings)
+            EXPECT_TRUE(holdsIt) << "closing " << number << " of register " << ecr;
+    }
+    // The restored station's rows, as it holds them, are the server's too.
+    for (const auto& table : HistorySchema::Tables()) {
+        Rows local;
+        store.EachRow(table.Name, store.IncarnationBases().back(), [&](const auto& row) {
+            local.push_back(row);
+            return true;
+        });
+        Rows remote;
+        for (auto& row : ServerRows(*server, table, station))
+            if (std::stoll(*row[0]) > store.IncarnationBases().back()) remote.push_back(row);
+        EXPECT_EQ(remote, local) << table.Name;
+    }
+}
+
+// Synced before its first closing, the restored station goes on above the
+// numbers the server holds, so that none is given twice.
+TEST_F(RestoredStation, ClosesAboveTheNumbersTheServerHolds) {
+    {
+        auto store = OpenStore("north");
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
+    }
+    restored.Write("history.sqlite", backup);
+    restored.Write(HistoryStore::StationIdFile, folder.Read(HistoryStore::StationIdFile));
+    {
+        auto opened =
+            HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    }
+    auto outcome = VemoProcess::Run({"--data", restored.Path(), "sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("register 2: the next closing is number 10"), std::string::npos)
+        << outcome.out;
+    auto opened =
+        HistoryStore::Open(restored.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+    auto numbers = std::get<std::unique_ptr<HistoryStore>>(opened)->ArchiveClosing(
+        Totals("2026-12-20 20:00", {1, 2}));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(numbers));
+    for (const ClosingNumber& number : std::get<std::vector<ClosingNumber>>(numbers))
+        EXPECT_EQ(number.Closing, 10) << number.Ecr;
+}
+
+// A backup copied over the station's own file (the same file, so nothing
+// tells the station) is found by the sync, which sends nothing and says so
+// rather than "0 rows sent".
+TEST_F(RestoredStation, CopiedOverTheStationsOwnFileTheSyncStops) {
+    {
+        auto store = OpenStore("north");
+        Close(*store, 1, 3);
+    }
+    const std::string backup = folder.Read("history.sqlite");
+    {
+        auto store = OpenStore("north");
+        Close(*store, 4, 6);
+    }
+    auto outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    {
+        std::ofstream over(Path(), std::ios::binary | std::ios::in | std::ios::out);
+        over.write(backup.data(), static_cast<std::streamsize>(backup.size()));
+    }
+    ::truncate(Path().c_str(), static_cast<off_t>(backup.size()));
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->IncarnationBases().size(), 1u);
+        Close(*store, 10, 2);
+    }
+    outcome = VemoProcess::Run({"--data", folder.Path(), "sync", "--to", url});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(
+        outcome.err.find("restored or copied over the one the server knows. Nothing was sent"),
+        std::string::npos)
+        << outcome.err;
+}
+
+// Two data folders of one host (or two hosts of Debian's default name) are
+// two stations, each with its own identity.
+TEST_F(ServerFixture, TwoStationsOfOneNameAreTwoStations) {
+    TempFolder second;
+    std::vector<std::unique_ptr<HistoryStore>> stores;
+    for (const TempFolder* place : {&folder, &second}) {
+        auto opened =
+            HistoryStore::Open(place->File("history.sqlite"), HistoryStore::Mode::Write, "debian");
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        stores.push_back(std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
+        ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+            stores.back()->ArchiveClosing(Totals("2026-12-01 20:00", {1}))));
+        EXPECT_EQ(place->Read(HistoryStore::StationIdFile), stores.back()->StationId() + "\n");
+    }
+    EXPECT_NE(stores[0]->StationId(), stores[1]->StationId());
+    auto server = Server();
+    ASSERT_TRUE(server);
+    for (auto& store : stores) {
+        auto sent = server->Upload(*store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        EXPECT_GT(std::get<int64_t>(sent), 0);
+    }
+    for (auto& store : stores)
+        ExpectSame(*store, *server);
+    const auto both = std::get<HistoryTable>(
+        RunHistoryQuery(*server, Question(HistoryKind::Totals, "2026-12-01", "2026-12-01")));
+    ASSERT_EQ(both.Rows.size(), 2u);
+    for (const auto& row : both.Rows)
+        EXPECT_EQ(row[0]->rfind("debian (", 0), 0u) << *row[0];
+    HistoryQuery one = Question(HistoryKind::Totals, "2026-12-01", "2026-12-01");
+    one.Station = "debian";
+    auto refused = RunHistoryQuery(*server, one);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("several stations are named debian"),
+              std::string::npos);
+    one.Station = stores[1]->StationId();
+    EXPECT_EQ(std::get<HistoryTable>(RunHistoryQuery(*server, one)).Rows.size(), 1u);
+}
+
+TEST_F(ServerFixture, AServerOfALaterVersionIsRefusedBothWays) {
+    ASSERT_TRUE(Server());
+    const std::string version = std::to_string(HistorySchema::Version + 1);
+    ASSERT_EQ(Psql("UPDATE history_meta SET value = '" + version + "'", database), 0);
+    for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
+        auto refused = ServerHistory::Connect(url, create);
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+        EXPECT_EQ(std::get<std::string>(refused),
+                  "the server's history is version " + version + ", this program's is version " +
+                      std::to_string(HistorySchema::Version) +
+                      ": a station and a server must run the same version");
+    }
+}
+
+// A server made by each earlier version, holding a station's closing: the
+// readers wait for a sync, which brings it up to date, and then the old
+// station's rows and the new one's answer side by side.
+TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
+    for (int version = 1; version < HistorySchema::Version; ++version) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(Psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public", database), 0);
+        std::string sql = "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT "
+                          "NULL); INSERT INTO history_meta VALUES ('version', '" +
+                          std::to_string(version) + "');";
+        for (int from = 0; from < version; ++from)
+            for (const std::string& statement : HistorySchema::PostgresMigration(from))
+                sql += statement + ";";
+        sql += "INSERT INTO report VALUES ('old', 1, 'totals', '2026-12-01T20:00:00+01:00', "
+               "'2026-12-01', '2026-W49', '2026-12', '2026', 2, 'x');"
+               "INSERT INTO report_ecr VALUES ('old', 1, 1, 1, 'ECR1', 2);"
+               "INSERT INTO closing VALUES ('old', 1, 1, 1, 1);"
+               "INSERT INTO totals VALUES ('old', 1, 1, 1, 700, 700, 0, 0, 0, 0, 0, 0, 0, 0, "
+               "0, 0, 0, 0);";
+        ASSERT_EQ(Psql(sql, database), 0);
+        auto reader = ServerHistory::Connect(url, ServerHistory::Create::No);
+        ASSERT_TRUE(std::holds_alternative<std::string>(reader));
+        EXPECT_NE(std::get<std::string>(reader).find("a sync from a station of this version"),
+                  std::string::npos)
+            << std::get<std::string>(reader);
+        TempFolder place;
+        auto opened =
+            HistoryStore::Open(place.File("history.sqlite"), HistoryStore::Mode::Write, "north");
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+            store.ArchiveClosing(Totals("2026-12-01 21:00", {1}))));
+        auto server = Server();
+        ASSERT_TRUE(server);
+        auto sent = server->Upload(store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        ExpectSame(store, *server);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ServerHistory>>(
+            ServerHistory::Connect(url, ServerHistory::Create::No)));
+        const auto both = std::get<HistoryTable>(
+            RunHistoryQuery(*server, Question(HistoryKind::Totals, "2026-12-01", "2026-12-01")));
+        ASSERT_EQ(both.Rows.size(), 2u);
+        EXPECT_EQ(both.Rows[0][0], "north");
+        EXPECT_EQ(both.Rows[1][0], "old");
+        EXPECT_EQ(both.Rows[1][4], "7.00");
     }
 }
 
@@ -359,6 +660,30 @@ TEST_F(VemoServer, SyncThenTheSameAnswerFromTheServer) {
         Vemo({"history", "closing", "2", "--ecr", "1", "--db", url, "--station", "north"});
     ASSERT_EQ(reprint.exitCode, 0) << reprint.err;
     EXPECT_EQ(reprint.out, Vemo({"history", "closing", "2", "--ecr", "1"}).out);
+}
+
+// A server that stalls in the middle of a sync (here: a table it keeps
+// locked) ends the sync at the statement time-out the URL sets, with exit 1.
+TEST_F(VemoServer, AStalledServerEndsTheSyncAtItsTimeOut) {
+    {
+        auto store = OpenStore("north");
+        ASSERT_TRUE(store);
+        Fill(*store, 10);
+    }
+    ASSERT_TRUE(Server());
+    ASSERT_EQ(std::system(("psql -q -d " + database +
+                           " -c \"BEGIN; LOCK TABLE booking; SELECT pg_sleep(30); COMMIT;\" "
+                           ">/dev/null 2>&1 &")
+                              .c_str()),
+              0);
+    ::sleep(1);
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = Vemo({"sync", "--to", url + "?options=-c%20statement_timeout%3D2000"});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out;
+    EXPECT_NE(outcome.err.find("statement timeout"), std::string::npos) << outcome.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    Psql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+         "' AND pid <> pg_backend_pid()");
 }
 
 TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
