@@ -35,12 +35,14 @@ std::string FileHash(const std::string& path) {
     auto& table = *std::get<std::unique_ptr<ArticleTable>>(opened);
     std::ofstream states(station.data.File("states"));
     states << FileHash(station.TablePath()) << "\n";
-    station.data.Write("started", "");
     const BackupPlan plan = PlanBackup(station.data.Dir());
     int servedAfter = -1;
     for (int booking = 1; booking <= Bookings; ++booking) {
         if (std::holds_alternative<FileError>(table.BookSale(booking % 7, 1.5, 1))) ::_exit(4);
         states << FileHash(station.TablePath()) << "\n";
+        // Said once bookings are under way, so that the backup asked for
+        // falls among them however slowly a loaded machine starts this.
+        if (booking == 2) station.data.Write("started", "");
         BackupHandover::Serve(station.data.Dir(), [&](const std::string& folder) {
             servedAfter = booking;
             return TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
