@@ -454,6 +454,10 @@ void Station::CloseArticles() {
         context.sale.chainPartLast = itemOfThisTable;
     }
     if (!state_.articles) return;
+    // Sales the disk has not taken yet are kept for the next opening, and
+    // the operator hears of each before the table goes.
+    state_.articles->KeepPendingSales();
+    saleJob_->CollectNotices();
     if (articlesClosing_) articlesClosing_();
     ++state_.articlesRevision;
     state_.articles.reset();
