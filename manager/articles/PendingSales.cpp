@@ -28,6 +28,10 @@ std::string CountText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " sale" : " sales");
 }
 
+std::string Are(std::size_t count) {
+    return count == 1 ? " is" : " are";
+}
+
 // One line a sale: "sale register=1 record=4 code=1002 qty=3/2 amount=500
 // at=1765630000".
 std::string PendingLine(const PendingSale& sale) {
@@ -175,8 +179,8 @@ void ArticleTable::BookPendingSales() {
         pending_.pop_front();
     }
     if (waiting > 0 && pending_.empty())
-        Note("The disk takes bookings again: the " + CountText(waiting) +
-             " kept meanwhile are booked");
+        Note("The disk takes bookings again: " + CountText(waiting) + " kept meanwhile" +
+             Are(waiting) + " booked");
 }
 
 std::optional<FileError> ArticleTable::PendingFirst() {
@@ -212,8 +216,8 @@ void ArticleTable::KeepPendingSales() {
     for (const PendingSale& sale : pending_)
         Note("Not booked at close: " + SaleText(sale));
     if (why.empty())
-        Note(CountText(pending_.size()) + " made by the registers are not booked yet: kept in " +
-             where + " and booked at the next opening");
+        Note(CountText(pending_.size()) + " made by the registers" + Are(pending_.size()) +
+             " not booked yet: kept in " + where + " and booked at the next opening");
     else
         Note(CountText(pending_.size()) + " made by the registers could not be booked nor kept (" +
              why + "): book them by hand");

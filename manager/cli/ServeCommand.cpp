@@ -174,6 +174,9 @@ std::string ReadyStatus(CliSession& session) {
     std::string status = table ? "selling from " + table->Path() : "no article table";
     if (!open.empty()) status += "; ports " + open + " open";
     if (!closed.empty()) status += "; ports " + closed + " not open (tried again)";
+    if (table && !table->PendingSales().empty())
+        status += "; " + std::to_string(table->PendingSales().size()) +
+                  " sales not booked yet: the disk refuses them";
     return status;
 }
 
@@ -194,7 +197,8 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // while the station runs, so it does not hold the service back) and the
     // table is open.
     ServiceNotify service;
-    service.Ready(ReadyStatus(session));
+    std::string status = ReadyStatus(session);
+    service.Ready(status);
     ServeBackups backups(session);
     OnlineWatch online;
     PortReleases releases(
@@ -211,6 +215,12 @@ int RunServe(CliSession& session, const CliRequest& request) {
             if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
                 nextSecond = now + std::chrono::seconds(1);
                 releases.Turn(now);
+                // The status line follows the station: a port that opened
+                // since, sales waiting for the disk.
+                if (std::string current = ReadyStatus(session); current != status) {
+                    status = std::move(current);
+                    service.Status(status);
+                }
             }
             service.FeedWatchdog();
             return false;

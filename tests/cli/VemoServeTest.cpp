@@ -9,6 +9,10 @@
 #include "history/HistoryStore.h"
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/mount.h>
 #include <thread>
 
 namespace {
@@ -163,6 +167,120 @@ TEST_F(VemoServe, TheTableOfTheDefaultsAndItsOwnJournal) {
     ASSERT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n");
     EXPECT_FALSE(folder.Exists("articles.dbf.journal"));
+}
+
+// A small filesystem of its own for the table, filled up as a shop PC's
+// disk fills: the registers go on selling and nothing they sold is lost.
+class VemoServeFullDisk : public VemoServe {
+  protected:
+    void SetUp() override {
+        VemoServe::SetUp();
+        std::filesystem::create_directory(Small());
+        if (::mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        mounted_ = true;
+        std::ofstream(SmallTable(), std::ios::binary) << BuildArticleDbf(Shop());
+        // A journal ending on a page boundary: its next line needs a page
+        // of its own.
+        std::string note = "2026-01-01T00:00:00+00:00 note ";
+        note += std::string(4095 - note.size(), 'x') + "\n";
+        std::ofstream(SmallTable() + ".journal", std::ios::binary) << note;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(Small().c_str(), MNT_DETACH);
+        VemoServe::TearDown();
+    }
+    std::string Small() const { return folder.File("small"); }
+    std::string SmallTable() const { return Small() + "/articles.dbf"; }
+    std::string SmallJournal() const { return folder.Read("small/articles.dbf.journal"); }
+    void Fill() {
+        std::ofstream filler(Small() + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+    void MakeRoom() { std::filesystem::remove(Small() + "/filler"); }
+    std::size_t SmallCount(const std::string& kind) const {
+        const std::string journal = SmallJournal();
+        std::size_t count = 0;
+        for (auto at = journal.find(kind); at != std::string::npos; at = journal.find(kind, at + 1))
+            ++count;
+        return count;
+    }
+    // Keys typed, and the register's answer waited for.
+    void Scan(const std::string& keys, std::size_t answered) {
+        emulator->typeKeys(1, keys);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::size_t count = 0;
+            const std::string replies = Replies();
+            for (auto at = replies.find("150Q"); at != std::string::npos;
+                 at = replies.find("150Q", at + 1))
+                ++count;
+            if (count >= answered) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        // The register's next message books it.
+        std::this_thread::sleep_for(300ms);
+    }
+    bool mounted_ = false;
+};
+
+TEST_F(VemoServeFullDisk, SalesMadeWhileTheDiskIsFullAreSaidAndBookedOnceThereIsRoom) {
+    Fill();
+    VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+    ASSERT_TRUE(WaitSignedOn());
+    Scan("12345I", 1);
+    Scan("12345I", 2);
+    Scan("3*12345I", 3);
+    EXPECT_EQ(SmallCount(" sale register=1"), 0u) << SmallJournal();
+    MakeRoom();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (SmallCount(" sale register=1") < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n"
+                       "sale\t1\t12345\t1\t150\n"
+                       "sale\t1\t12345\t3\t450\n");
+    EXPECT_TRUE(Contains(run.err, "sale on register 1, code 12345, qty 1, amount 150")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "sale on register 1, code 12345, qty 3, amount 450")) << run.err;
+    std::ifstream table(SmallTable(), std::ios::binary);
+    const std::string disk{std::istreambuf_iterator<char>(table), {}};
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "5.000");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "750");
+}
+
+TEST_F(VemoServeFullDisk, AStationStoppedBeforeThereIsRoomBooksThemAtItsNextStart) {
+    Fill();
+    {
+        VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+        ASSERT_TRUE(WaitSignedOn());
+        Scan("2*12345I", 1);
+        vemo.Signal(SIGTERM);
+        const auto run = vemo.Wait(30s);
+        ASSERT_EQ(run.exitCode, 0) << Printed(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "Not booked at close: sale on register 1, code 12345, "
+                                      "qty 2, amount 300"))
+            << run.err;
+        EXPECT_TRUE(Contains(run.err, "1 sale made by the registers is not booked yet: kept in"))
+            << run.err;
+    }
+    MakeRoom();
+    VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+    // Booked as the table opens.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (SmallCount(" sale register=1") < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t2\t300\n");
+    EXPECT_EQ(SmallCount(" sale register=1"), 1u) << SmallJournal();
 }
 
 } // namespace
