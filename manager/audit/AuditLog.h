@@ -16,7 +16,15 @@ struct AuditVerdict {
     uint64_t FirstBadSequence = 0; // as the bad line says, 0 when it says none
     std::string Reason;            // why that line does not follow
     std::string NewestHash;        // the last entry that follows
+    // Lines torn by a write that was cut short (a crash, a full disk): the
+    // start of an entry and no more. They hold nothing to check and the
+    // chain goes on over them; they are named, not counted as a break.
+    std::vector<std::size_t> TornLines;
 };
+
+// "line 6 is torn (a write cut short), the chain goes on after it"; empty
+// when none is.
+std::string DescribeTorn(const AuditVerdict& verdict);
 
 // The entries and the chain's verdict from one reading of the file, for a
 // view that shows both: every line that holds an entry, those past a break

@@ -196,20 +196,24 @@ int Verify(const AuditLog& log, const AuditRequest& request, const std::string& 
             const bool shorter = reached->Entries < static_cast<std::size_t>(mark->Entries);
             std::fprintf(err,
                          "vemo: %s: %s entry %lld (%s, hash %s) that the sales history recorded "
-                         "on %s; the log holds %zu entries\n",
+                         "on %s; the log holds %zu %s\n",
                          log.Path().c_str(),
                          shorter ? "cut short: it ends before" : "written anew: it lacks",
                          static_cast<long long>(mark->Entries), mark->EntryTime.c_str(),
-                         mark->Hash.c_str(), mark->Recorded.c_str(), reached->Entries);
+                         mark->Hash.c_str(), mark->Recorded.c_str(), reached->Entries,
+                         reached->Entries == 1 ? "entry" : "entries");
             return ExitCode::Failed;
         }
     }
+    if (!verdict.TornLines.empty())
+        std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeTorn(verdict).c_str());
     if (!verdict.Holds) {
         std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeBreak(verdict).c_str());
         return ExitCode::Failed;
     }
-    std::fprintf(out, "%s: %zu entries, the chain holds; newest %s\n", log.Path().c_str(),
-                 verdict.Entries, verdict.NewestHash.c_str());
+    std::fprintf(out, "%s: %zu %s, the chain holds; newest %s\n", log.Path().c_str(),
+                 verdict.Entries, verdict.Entries == 1 ? "entry" : "entries",
+                 verdict.NewestHash.c_str());
     if (mark)
         std::fprintf(out, "it reaches entry %lld that the sales history recorded on %s\n",
                      static_cast<long long>(mark->Entries), mark->Recorded.c_str());

@@ -5,6 +5,7 @@
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "common/StationClock.h"
+#include "common/StationPresence.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"
@@ -35,6 +36,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     : ui_(ui), link_(link), clock_(clock) {
     state_.dataDir = std::move(dataDir);
     state_.programDir = std::move(programDir);
+    presence_ = std::make_unique<StationPresence>(state_.dataDir);
     state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
     portLinks_ = std::make_unique<PortLinks>(state_, link_, clock_);
     requests_ = std::make_unique<ReadRequests>(state_);

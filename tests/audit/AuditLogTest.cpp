@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -159,9 +161,57 @@ TEST_F(AuditLogTest, ALineCutByACrashStaysAndTheChainGoesOnAfterIt) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->Sequence, 6u);
     EXPECT_EQ(after->Previous, AuditEntry::Parse(lines[4])->Hash);
+    // The torn line is named, and the chain is checked on after it.
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << DescribeBreak(verdict);
+    EXPECT_EQ(verdict.TornLines, std::vector<std::size_t>{6});
+    EXPECT_EQ(verdict.Entries, 6u);
+    EXPECT_EQ(DescribeTorn(verdict), "line 6 is torn (a write cut short: a crash or a full "
+                                     "disk); the chain goes on after it");
+}
+
+// A torn line hides nothing: a change after it is found, and so is garbage
+// that does not look like the start of an entry.
+TEST_F(AuditLogTest, VerifyGoesOnAfterATornLineAndFindsAChangeBeyondIt) {
+    RecordFive();
+    folder_.Write(AuditLog::FileName,
+                  folder_.Read(AuditLog::FileName) + "{\"seq\":6,\"time\":\"20");
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "after.dat"));
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "later.dat"));
+    auto lines = Lines(folder_.Read(AuditLog::FileName));
+    ASSERT_EQ(lines.size(), 8u);
+    lines[7].replace(lines[7].find("later.dat"), 9, "other.dat");
+    folder_.Write(AuditLog::FileName, Joined(lines));
     const auto verdict = Verify();
     EXPECT_FALSE(verdict.Holds);
-    EXPECT_EQ(verdict.FirstBadLine, 6u);
+    EXPECT_EQ(verdict.FirstBadLine, 8u);
+    EXPECT_EQ(verdict.TornLines, std::vector<std::size_t>{6});
+    EXPECT_EQ(verdict.Entries, 6u);
+}
+
+// A disk that takes only part of a line (full, or a file size limit): the
+// part is taken out again, so the log verifies as before and the next entry
+// follows on.
+TEST_F(AuditLogTest, ALineTheDiskTakesOnlyInPartIsTakenOutAgain) {
+    RecordFive();
+    const std::string before = folder_.Read(AuditLog::FileName);
+    // Writes past the limit fail with EFBIG instead of a signal.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool recorded = trail_.Record(AuditAction::SaveConfFile, "", "full.dat");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(recorded);
+    EXPECT_EQ(folder_.Read(AuditLog::FileName), before);
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "room.dat"));
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << DescribeBreak(verdict);
+    EXPECT_TRUE(verdict.TornLines.empty());
+    EXPECT_EQ(verdict.Entries, 6u);
 }
 
 TEST_F(AuditLogTest, TwoProcessesAppendingKeepOneChain) {
