@@ -59,7 +59,7 @@ BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, Tabl
         return outcome;
     }
     outcome.ArchivePath = std::get<std::string>(written);
-    outcome.Removed = RotateBackups(folder, rotation);
+    outcome.Removed = RotateBackups(folder, rotation, outcome.ArchivePath);
     // Whoever asked for it, the program that took it says so in its log.
     Audit::Record(AuditAction::Backup, "", outcome.ArchivePath);
     return outcome;
