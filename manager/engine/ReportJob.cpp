@@ -509,9 +509,12 @@ void ReportJob::Step() {
         const std::string title = reports.current ? reports.current->Title : std::string();
         if (fate == SendPath::Fate::Taken) {
             reports.zeroed[ecr] = true;
-            NumberClosing(ecr);
+            // The zero's entry first: numbering the closing marks the log's
+            // newest entry in the history, and that must be this one, so
+            // that a log cut back to before it does not verify.
             Audit::Record(AuditAction::Zero, std::to_string(ecr),
                           title + ", saved to " + reports.savedPath);
+            NumberClosing(ecr);
         } else {
             reports.notZeroed[ecr] = true;
             Audit::Record(AuditAction::Zero, std::to_string(ecr),

@@ -207,3 +207,20 @@ TEST_F(VemoReport, AHistoryThatCannotTakeTheClosingZeroesNothing) {
     EXPECT_FALSE(folder.Read("day.txt").empty()) << "the report is saved all the same";
     EXPECT_EQ(emulator->memory(1).totals.cashAmount, 1111);
 }
+
+// The history marks the log's newest entry when it numbers a closing: the
+// zero's own entry, so that cutting the log back to before the zero is
+// found.
+TEST_F(VemoReport, ALogCutBackToBeforeAZeroDoesNotVerify) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1)});
+    const auto run = Vemo(
+        {"report", "totals", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    const std::string log = folder.Read("audit.log");
+    const auto zero = log.find("\"action\":\"zero\"");
+    ASSERT_NE(zero, std::string::npos) << log;
+    folder.Write("audit.log", log.substr(0, log.rfind('\n', zero) + 1));
+    const auto verify = Vemo({"audit", "verify"});
+    EXPECT_EQ(verify.exitCode, 1) << Printed(verify);
+    EXPECT_TRUE(Contains(verify.err, "cut short")) << verify.err;
+}
