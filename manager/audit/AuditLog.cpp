@@ -108,14 +108,25 @@ FileError AuditLog::Error(const std::string& what) const {
 }
 
 std::variant<AuditEntry, FileError> AuditLog::Append(AuditEntry entry) const {
+    return *Write(std::move(entry), true);
+}
+
+std::optional<std::variant<AuditEntry, FileError>> AuditLog::TryAppend(AuditEntry entry) const {
+    return Write(std::move(entry), false);
+}
+
+std::optional<std::variant<AuditEntry, FileError>> AuditLog::Write(AuditEntry entry,
+                                                                   bool wait) const {
     const bool existed = ::access(path_.c_str(), F_OK) == 0;
     Descriptor file(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0640));
     if (file.get() < 0) return Error("cannot be written");
-    // Blocking: another writer holds it for one line's write and sync.
+    // Waiting, another writer holds it for one line's write and sync; a
+    // reader may hold it for as long as it likes.
     int locked = 0;
     do {
-        locked = ::flock(file.get(), LOCK_EX);
+        locked = ::flock(file.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && !wait && errno == EWOULDBLOCK) return std::nullopt;
     if (locked != 0) return Error("cannot be locked");
     const auto tail = ReadTail(file.get());
     if (!tail) return Error("cannot be read");

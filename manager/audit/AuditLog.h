@@ -57,6 +57,9 @@ class AuditLog {
     // Fills in sequence, previous hash and hash; returns the entry as
     // written.
     std::variant<AuditEntry, FileError> Append(AuditEntry entry) const;
+    // The same without waiting for the lock: nothing when another program
+    // (a writer, or a reader holding a shared lock) has the file locked.
+    std::optional<std::variant<AuditEntry, FileError>> TryAppend(AuditEntry entry) const;
     // The hash of the newest entry; GenesisHash for a log not yet written.
     std::variant<std::string, FileError> NewestHash() const;
     // The newest entry, or nothing for a log not yet written.
@@ -73,6 +76,7 @@ class AuditLog {
     std::variant<AuditReading, FileError> ReadVerified() const;
 
   private:
+    std::optional<std::variant<AuditEntry, FileError>> Write(AuditEntry entry, bool wait) const;
     FileError Error(const std::string& what) const;
     // The whole file, under a shared lock; empty for a log not yet written.
     std::optional<FileError> ReadBytes(std::string& bytes) const;

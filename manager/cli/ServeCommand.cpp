@@ -1,4 +1,5 @@
 #include "articles/ArticleTable.h"
+#include "audit/AuditTrail.h"
 #include "backup/DailyBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -189,6 +190,9 @@ int RunServe(CliSession& session, const CliRequest& request) {
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
+    // A reader holding the audit log locked (a shared lock may stay for as
+    // long as it likes) must not stop the sales: entries wait in order.
+    if (AuditTrail* trail = Audit::Current()) trail->WaitForLock(false);
     HistoryFeed history(station.DataDir() + "history.sqlite",
                         [&session](const std::string& text) { session.Message("vemo: " + text); });
     PrintBookings(session);

@@ -2,6 +2,7 @@
 
 #include "files/ChooseFile.h"
 
+#include "audit/AuditTrail.h"
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "common/StationClock.h"
@@ -113,6 +114,9 @@ bool Station::ConfirmQuit() {
 }
 
 void Station::PollStep() {
+    // Entries a reader of the log kept waiting, in order, never holding
+    // up the loop.
+    Audit::WriteQueued();
     Received heard = conversation_->ReceiveStep();
     Route(heard);
     // Rows booked without waiting for the disk are synced in the pauses.

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +215,44 @@ TEST_F(AuditLogTest, ALineTheDiskTakesOnlyInPartIsTakenOutAgain) {
     EXPECT_TRUE(verdict.Holds) << DescribeBreak(verdict);
     EXPECT_TRUE(verdict.TornLines.empty());
     EXPECT_EQ(verdict.Entries, 6u);
+}
+
+// A reader holding a shared lock on the log for as long as it likes: a
+// trail that must not wait (the station selling) queues its entries and
+// writes them in order once the lock is free.
+TEST_F(AuditLogTest, ATrailThatMustNotWaitQueuesBehindAReaderInOrder) {
+    RecordFive();
+    const std::string before = folder_.Read(AuditLog::FileName);
+    AuditTrail selling(folder_.Dir(), "vemo", [this] { return now_++; });
+    selling.WaitForLock(false);
+    const int reader = ::open(folder_.File(AuditLog::FileName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    // Run apart, so that a trail that waits fails the test instead of
+    // hanging it.
+    auto recorded = std::async(std::launch::async, [&] {
+        return selling.Record(AuditAction::Release, "1", "first") &&
+               selling.Record(AuditAction::Release, "2", "second");
+    });
+    const bool returned = recorded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the trail waited for the reader's lock";
+    if (returned) {
+        EXPECT_TRUE(recorded.get());
+        EXPECT_EQ(selling.Queued(), 2u);
+        EXPECT_EQ(folder_.Read(AuditLog::FileName), before);
+        selling.WriteQueued();
+        EXPECT_EQ(selling.Queued(), 2u) << "still locked";
+    }
+    ::close(reader);
+    if (!returned) recorded.wait();
+    selling.WriteQueued();
+    EXPECT_EQ(selling.Queued(), 0u);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail_.Log().Read());
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[5].Details, "first");
+    EXPECT_EQ(entries[6].Details, "second");
+    EXPECT_LT(entries[5].Time, entries[6].Time);
+    EXPECT_TRUE(Verify().Holds);
 }
 
 TEST_F(AuditLogTest, TwoProcessesAppendingKeepOneChain) {
