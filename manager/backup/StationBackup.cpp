@@ -6,6 +6,7 @@
 #include "common/WholeFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -70,7 +71,8 @@ namespace BackupHandover {
 std::optional<FileError> Ask(const std::string& dataFolder, const std::string& backupFolder) {
     std::error_code ignored;
     fs::remove(dataFolder + AnswerName, ignored);
-    return WriteWhole(dataFolder + RequestName, backupFolder + "\n");
+    return WriteWhole(dataFolder + RequestName,
+                      backupFolder + "\nat=" + std::to_string(std::time(nullptr)) + "\n");
 }
 
 std::optional<BackupOutcome> TakeAnswer(const std::string& dataFolder) {
@@ -106,8 +108,23 @@ bool Serve(const std::string& dataFolder,
     std::error_code ignored;
     fs::remove(claimed, ignored);
     std::string folder;
-    if (auto* text = std::get_if<std::string>(&content)) folder = text->substr(0, text->find('\n'));
+    std::optional<long long> asked;
+    if (auto* text = std::get_if<std::string>(&content)) {
+        folder = text->substr(0, text->find('\n'));
+        if (const auto at = text->find("\nat="); at != std::string::npos)
+            if (long long value = 0;
+                std::from_chars(text->data() + at + 4, text->data() + text->size(), value).ec ==
+                std::errc())
+                asked = value;
+    }
     if (folder.empty()) folder = DefaultBackupFolder(dataFolder);
+    // A request its asker no longer waits for (interrupted, or left from
+    // before a restart) is answered, not carried out.
+    const long long wall = std::time(nullptr);
+    if (!asked || wall - *asked > StaleAfter || *asked - wall > StaleAfter) {
+        WriteWhole(dataFolder + AnswerName, "error\na request left behind is not carried out\n");
+        return true;
+    }
     const BackupOutcome outcome = take(folder);
     const std::string answer = outcome.Error ? "error\n" + outcome.Error->Describe() + "\n"
                                              : "ok\n" + outcome.ArchivePath + "\n";

@@ -3,6 +3,7 @@
 #include "backup/StationBackup.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
+#include "cli/Interrupt.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,6 +32,8 @@ int Usage(std::FILE* err, const std::string& problem, const std::string& command
 // its bookings.
 std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
                                                const std::string& folder, std::FILE* err) {
+    // Withdrawn if the command is interrupted or hung up on while it waits.
+    InstallInterruptHandler();
     if (auto error = BackupHandover::Ask(dataFolder, folder)) {
         std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
         return std::nullopt;
@@ -39,6 +42,11 @@ std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
                       "the backup\n");
     const auto deadline = std::chrono::steady_clock::now() + HandoverWait;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (Interrupted()) {
+            std::filesystem::remove(dataFolder + BackupHandover::RequestName);
+            std::fprintf(err, "vemo: interrupted: the request is withdrawn\n");
+            return std::nullopt;
+        }
         if (auto answer = BackupHandover::TakeAnswer(dataFolder)) return answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

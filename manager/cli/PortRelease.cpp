@@ -2,6 +2,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
+#include "cli/Interrupt.h"
 #include "common/WholeFile.h"
 #include "image/EcrFlags.h"
 
@@ -25,6 +26,10 @@ constexpr int MostMinutes = ReleasedPorts::MostMinutes;
 // How long `vemo release` waits for the station's answer: it looks for
 // requests about once a second.
 constexpr std::chrono::seconds AnswerWait{10};
+// A request older than its asker waits (or from a clock far ahead) was left
+// by a command that is gone: carrying it out later would let go of a port
+// nobody asked for any more.
+constexpr std::time_t StaleAfter = 20;
 
 bool WriteWhole(const std::string& path, const std::string& text) {
     const std::string beside = path + ".part";
@@ -50,8 +55,20 @@ PortReleases::PortReleases(std::string dataFolder, ReleasableLink& link, const S
 
 ReleasedPorts::Outcome PortReleases::Carry(const std::string& request, Clock::time_point now) {
     std::istringstream words(request);
-    std::string number, what;
-    words >> number >> what;
+    std::string number, what, asked;
+    words >> number >> what >> asked;
+    std::optional<std::time_t> at;
+    if (asked.starts_with("at=")) {
+        long long value = 0;
+        const auto [end, error] =
+            std::from_chars(asked.data() + 3, asked.data() + asked.size(), value);
+        if (error == std::errc() && end == asked.data() + asked.size() && asked.size() > 3)
+            at = static_cast<std::time_t>(value);
+    }
+    const std::time_t wall = std::time(nullptr);
+    if (!at || wall - *at > StaleAfter || *at - wall > StaleAfter)
+        return {false, "a request left behind (" + (asked.empty() ? "no time" : asked) +
+                           ") is not carried out"};
     const auto ecr = Number(number);
     if (!ecr || *ecr < 1 || *ecr > EcrCount) return {false, "no register \"" + number + "\""};
     if (what == "back") return ports_.TakeBack(*ecr);
@@ -113,13 +130,22 @@ int RunRelease(const std::vector<std::string>& words, const std::string& dataFol
     const std::string answer = dataFolder + PortReleaseFiles::AnswerName;
     std::error_code ignored;
     fs::remove(answer, ignored);
-    if (!WriteWhole(dataFolder + PortReleaseFiles::RequestName, words[0] + " " + what + "\n")) {
+    // Withdrawn if the command is interrupted or hung up on while it waits.
+    InstallInterruptHandler();
+    const std::string request = dataFolder + PortReleaseFiles::RequestName;
+    if (!WriteWhole(request,
+                    words[0] + " " + what + " at=" + std::to_string(std::time(nullptr)) + "\n")) {
         std::fprintf(err, "vemo: %s%s: cannot be written (%s)\n", dataFolder.c_str(),
                      PortReleaseFiles::RequestName, std::strerror(errno));
         return ExitCode::Failed;
     }
     const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (Interrupted()) {
+            fs::remove(request, ignored);
+            std::fprintf(err, "vemo: interrupted: the request is withdrawn\n");
+            return ExitCode::Failed;
+        }
         auto content = ReadWholeFile(answer);
         if (auto* text = std::get_if<std::string>(&content)) {
             fs::remove(answer, ignored);

@@ -219,6 +219,8 @@ int RunServe(CliSession& session, const CliRequest& request) {
             if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
                 nextSecond = now + std::chrono::seconds(1);
                 releases.Turn(now);
+                // A history that failed is tried again, catching up.
+                if (history.Behind()) FeedHistory(session, history);
                 // The status line follows the station: a port that opened
                 // since, sales waiting for the disk.
                 if (std::string current = ReadyStatus(session); current != status) {

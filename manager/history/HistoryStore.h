@@ -29,6 +29,10 @@ class HistoryStore : public HistorySource {
     // an error naming it.
     static std::variant<std::unique_ptr<HistoryStore>, FileError>
     Open(const std::string& path, Mode mode, const std::string& station = "station");
+    // How long a statement waits for another program's lock on the file
+    // (5 s unless told): a loop that must go on waits briefly and tries
+    // again later instead.
+    void SetLockWait(int milliseconds);
     ~HistoryStore() override;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;

@@ -6,6 +6,7 @@
 #include "VemoFixture.h"
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -97,6 +98,35 @@ TEST_F(VemoRelease, WithNoStationRunningNobodyTakesTheRequest) {
     EXPECT_FALSE(folder.Exists("release.request")) << "withdrawn";
     EXPECT_EQ(Vemo({"release", "9"}).exitCode, 2);
     EXPECT_EQ(Vemo({"release", "1", "--for", "0"}).exitCode, 2);
+}
+
+// A request its asker no longer waits for (Ctrl-C, a hang-up, a request
+// left from before a restart) is never carried out: withdrawn at once, and
+// one found stale is ignored.
+TEST_F(VemoRelease, AnInterruptedOrStaleRequestIsNotCarriedOut) {
+    for (int signal : {SIGINT, SIGHUP}) {
+        VemoProcess waiting(Args({"release", "1", "--for", "30"}));
+        const auto written = std::chrono::steady_clock::now() + 5s;
+        while (!folder.Exists("release.request") && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(folder.Exists("release.request"));
+        waiting.Signal(signal);
+        const auto run = waiting.Wait(30s);
+        EXPECT_EQ(run.exitCode, 1) << Printed(run);
+        EXPECT_FALSE(folder.Exists("release.request")) << "signal " << signal;
+    }
+    // Left behind an hour ago, and with no time at all.
+    for (const std::string& left :
+         {"1 30 at=" + std::to_string(std::time(nullptr) - 3600) + "\n", std::string("1 30\n")}) {
+        folder.Write("release.request", left);
+        VemoProcess serve(Args({"serve"}));
+        ASSERT_TRUE(SignedOn());
+        std::this_thread::sleep_for(1500ms); // a turn that looks for requests
+        EXPECT_FALSE(folder.Exists("release.request")) << "taken, and answered";
+        EXPECT_EQ(TakePort(emulator->slavePath(1)), -1) << "the station still holds its port";
+        serve.Signal(SIGTERM);
+        ASSERT_EQ(serve.Wait(30s).exitCode, 0);
+    }
 }
 
 } // namespace

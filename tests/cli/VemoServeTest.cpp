@@ -6,7 +6,10 @@
 
 #include "articles/ArticleFields.h"
 #include "articles/ArticleTable.h"
+#include "history/HistoryFeed.h"
 #include "history/HistoryStore.h"
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstring>
@@ -328,3 +331,38 @@ TEST_F(VemoServe, AHistoryThatIsNotOursIsToldAndSellingGoesOn) {
     EXPECT_EQ(run.err.find(told), run.err.rfind(told));
     EXPECT_EQ(folder.Read("history.sqlite"), "these are not the station's figures\n");
 }
+
+namespace {
+
+// Another program holds the history locked for a while (a long report, a
+// copy): the station sells on, and once the lock is gone the history
+// catches up from the journal, with no new sale needed to start it.
+TEST_F(VemoServe, AHistoryLockedForAWhileCatchesUpAfterwards) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    std::this_thread::sleep_for(500ms); // in the history
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("history.sqlite").c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    emulator->typeKeys(1, "3*12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 2)) << Journal();
+    std::this_thread::sleep_for(1500ms); // tried, and failed
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    // Tried again within a few seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(HistoryFeed::RetryAfter) + 2s);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "the sales history takes bookings again")) << run.err;
+    auto opened = HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Read);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    auto rows = std::get<std::unique_ptr<HistoryStore>>(opened)->Run(
+        "SELECT qty FROM booking ORDER BY seq", {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows));
+    EXPECT_EQ(std::get<ResultRows>(rows), (ResultRows{{"1000"}, {"3000"}}));
+}
+
+} // namespace
