@@ -281,7 +281,9 @@ AuditVerdict FollowChain(const std::string& bytes, const std::string& newestKnow
     }
     if (verdict.Holds && !knownSeen) {
         ++lineNumber;
-        fail("the log ends before the newest entry recorded elsewhere (cut short)", sequence + 1);
+        fail("the log does not reach the newest entry recorded elsewhere (cut short, or "
+             "written anew)",
+             sequence + 1);
     }
     return verdict;
 }

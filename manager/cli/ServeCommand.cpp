@@ -160,21 +160,56 @@ class OnlineWatch {
     std::array<bool, EcrCount + 1> online_{};
 };
 
+// Why a register's port did not open, told in the service's log when it
+// fails and again when the reason changes, and its opening once it opens.
+class PortWatch {
+  public:
+    void Turn(CliSession& session) {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            const auto at = static_cast<std::size_t>(ecr);
+            const std::string& name = session.station().ports().portNames[at];
+            if (PortsConfig::PortToOpen(name).empty()) continue;
+            if (!session.link().OpenFailed(ecr)) {
+                if (!said_[at].empty())
+                    Tell(session, JournalPriority::Info,
+                         "register " + std::to_string(ecr) + ": port " + name + " open");
+                said_[at].clear();
+                continue;
+            }
+            const std::string why = Why(session, name);
+            if (why == said_[at]) continue;
+            said_[at] = why;
+            Tell(session, JournalPriority::Warning,
+                 "register " + std::to_string(ecr) + ": port did not open: " + why +
+                     " (tried again)");
+        }
+    }
+    static std::string Why(CliSession& session, const std::string& name) {
+        std::string why = session.link().OpenProblem(name);
+        why.erase(0, why.find_first_not_of(' '));
+        return why.empty() ? name + ": in use, or the register's line is not ready" : why;
+    }
+
+  private:
+    std::array<std::string, EcrCount + 1> said_{};
+};
+
 // "selling from shop.dbf; ports 1, 2 open, 3 not (tried again every 2 s)"
 std::string ReadyStatus(CliSession& session) {
-    std::string open, closed;
+    std::string open, closed, why;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        if (PortsConfig::PortToOpen(
-                session.station().ports().portNames[static_cast<std::size_t>(ecr)])
-                .empty())
-            continue;
-        std::string& list = session.link().OpenFailed(ecr) ? closed : open;
+        const std::string& name =
+            session.station().ports().portNames[static_cast<std::size_t>(ecr)];
+        if (PortsConfig::PortToOpen(name).empty()) continue;
+        const bool failed = session.link().OpenFailed(ecr);
+        std::string& list = failed ? closed : open;
         list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+        if (failed) why += "; " + PortWatch::Why(session, name);
     }
     const ArticleTable* table = session.station().Articles();
     std::string status = table ? "selling from " + table->Path() : "no article table";
     if (!open.empty()) status += "; ports " + open + " open";
-    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)";
+    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)" + why;
     if (table && !table->PendingSales().empty())
         status += "; " + std::to_string(table->PendingSales().size()) +
                   " sales not booked yet: the disk refuses them";
@@ -205,6 +240,8 @@ int RunServe(CliSession& session, const CliRequest& request) {
     service.Ready(status);
     ServeBackups backups(session);
     OnlineWatch online;
+    PortWatch portWatch;
+    portWatch.Turn(session);
     PortReleases releases(
         session.DataFolder(), session.link(), station, [&](bool warning, const std::string& text) {
             Tell(session, warning ? JournalPriority::Warning : JournalPriority::Info, text);
@@ -219,6 +256,7 @@ int RunServe(CliSession& session, const CliRequest& request) {
             if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
                 nextSecond = now + std::chrono::seconds(1);
                 releases.Turn(now);
+                portWatch.Turn(session);
                 // A history that failed is tried again, catching up.
                 if (history.Behind()) FeedHistory(session, history);
                 // The status line follows the station: a port that opened

@@ -181,6 +181,22 @@ TEST_F(BackupArchive, AnArchiveWhoseLogDoesNotVerifyIsRestoredAndTheLogFlagged) 
     EXPECT_EQ(restored.Read("audit.log"), log);
 }
 
+// An archive without data files restored into an empty folder: the folder
+// is a station of its own, not one that saves into the old station's
+// folder.
+TEST_F(BackupArchive, ARestoredFolderNamesNoFolderOfTheOldStation) {
+    const auto written = WriteBackup(backups.Path(),
+                                     {{"Default.txt", station.data.Read("Default.txt"), Noon},
+                                      {"Ports.txt", station.data.Read("Ports.txt"), Noon}},
+                                     Noon);
+    TempFolder restored;
+    auto result = RestoreBackup(std::get<std::string>(written), restored.Path());
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    const BackupPlan plan = PlanBackup(restored.Dir());
+    EXPECT_EQ(plan.ConfigFolder, restored.Dir());
+}
+
 class RestoreOver : public BackupArchive {
   protected:
     // A folder restored once, as a shop's station runs on it.

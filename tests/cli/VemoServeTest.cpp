@@ -366,3 +366,23 @@ TEST_F(VemoServe, AHistoryLockedForAWhileCatchesUpAfterwards) {
 }
 
 } // namespace
+
+namespace {
+
+// A port that does not open is said in the service's log with why, and the
+// station goes on with the others.
+TEST_F(VemoServe, APortThatDoesNotOpenIsToldWithWhy) {
+    folder.Write("Ports.txt", folder.Read("Ports.txt") + "9600 /dev/ttyNOSUCHPORT7\r\n");
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "register 2: port did not open: /dev/ttyNOSUCHPORT7: no such "
+                                  "port (tried again)"))
+        << run.err;
+}
+
+} // namespace
