@@ -295,6 +295,11 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const S
     tableUnsynced_ = true;
     ++unflushed_;
     ++bookings_;
+    // A void takes money out of the day: whoever did it is on record.
+    if (reverse)
+        Audit::Record(AuditAction::Void, std::to_string(ecr),
+                      AuditRow(record, booking.Code) + ", qty " + NumberText(qty.Value()) +
+                          ", amount " + std::to_string(booking.Amount));
     if (auto error = file_->PutRecord(record, bytes, Today()))
         Note(RowName(record) + " (code " + booking.Code +
              ") is booked in the sales journal but could not be written to the table yet: " +

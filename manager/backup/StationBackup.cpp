@@ -34,8 +34,10 @@ std::string DefaultBackupFolder(const std::string& dataFolder) {
     return dataFolder + "backups/";
 }
 
-BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, TableHold hold,
-                         std::time_t now, const BackupRotation& rotation) {
+namespace {
+
+BackupOutcome Take(const BackupPlan& plan, const std::string& folder, TableHold hold,
+                   std::time_t now, const BackupRotation& rotation) {
     BackupOutcome outcome;
     TableCopy table = CopyTableFiles(plan, hold);
     if (table.HeldElsewhere) {
@@ -63,6 +65,18 @@ BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, Tabl
     outcome.Removed = RotateBackups(folder, rotation, outcome.ArchivePath);
     // Whoever asked for it, the program that took it says so in its log.
     Audit::Record(AuditAction::Backup, "", outcome.ArchivePath);
+    return outcome;
+}
+
+} // namespace
+
+BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, TableHold hold,
+                         std::time_t now, const BackupRotation& rotation) {
+    BackupOutcome outcome = Take(plan, folder, hold, now, rotation);
+    // One that failed is on record too: a gap in the backups has a reason.
+    if (outcome.Error)
+        Audit::Record(AuditAction::Backup, "",
+                      "not taken into " + folder + ": " + outcome.Error->Describe());
     return outcome;
 }
 

@@ -228,6 +228,12 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // A reader holding the audit log locked (a shared lock may stay for as
     // long as it likes) must not stop the sales: entries wait in order.
     if (AuditTrail* trail = Audit::Current()) trail->WaitForLock(false);
+    // Who ran the station when, and on which files when told otherwise
+    // than "Default.txt" says.
+    std::string started = "started";
+    if (!request.articlesFile.empty()) started += "; --articles " + request.articlesFile;
+    if (!request.journalFile.empty()) started += "; --journal " + request.journalFile;
+    Audit::Record(AuditAction::Serve, "", started);
     HistoryFeed history(station.DataDir() + "history.sqlite",
                         [&session](const std::string& text) { session.Message("vemo: " + text); });
     PrintBookings(session);
@@ -276,5 +282,6 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // check.
     station.CloseArticles();
     PrintBookings(session);
+    Audit::Record(AuditAction::Serve, "", "stopped");
     return ExitCode::Success;
 }

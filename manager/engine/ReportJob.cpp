@@ -461,6 +461,11 @@ bool ReportJob::KeepClosing(const std::string& zeroMessage) {
     if (auto error = archive_->KeepClosingDue(*reports.archived, registers)) {
         reports.archiveProblem = error->Describe();
         ++reports.revision;
+        Audit::Record(AuditAction::Zero, Audit::EcrList(reports.reportEcr),
+                      (reports.current ? reports.current->Title + ", saved to " : std::string()) +
+                          reports.savedPath +
+                          "; not zeroed: the sales history did not take the closing: " +
+                          reports.archiveProblem);
         ui_.ShowInfo("Not zeroed: the sales history did not take the closing: " +
                      reports.archiveProblem);
         return false;

@@ -283,3 +283,26 @@ TEST_F(RestoreOver, OlderDataIsReplacedAndKeptAside) {
 }
 
 } // namespace
+
+namespace {
+
+// A backup that fails is on record too, by the program that tried.
+TEST(BackupAudited, ABackupThatFailsIsRecorded) {
+    StationFolders station;
+    station.Fill();
+    TempFolder log;
+    AuditTrail trail(log.Dir(), "vemo");
+    Audit::Install(&trail);
+    log.Write("blocked", "a file where the folder should be");
+    const auto outcome = TakeBackup(PlanBackup(station.data.Dir()), log.File("blocked/sub"),
+                                    TableHold::TakeLock, Noon);
+    Audit::Install(nullptr);
+    ASSERT_TRUE(outcome.Error);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail.Log().Read());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, "backup");
+    EXPECT_EQ(entries[0].Details.rfind("not taken into " + log.File("blocked/sub"), 0), 0u)
+        << entries[0].Details;
+}
+
+} // namespace

@@ -386,3 +386,21 @@ TEST_F(VemoServe, APortThatDoesNotOpenIsToldWithWhy) {
 }
 
 } // namespace
+
+namespace {
+
+// The service's start and stop are on record, with the files it was told to
+// use instead of those "Default.txt" names.
+TEST_F(VemoServe, StartAndStopAreInTheAuditLogWithTheFilesGiven) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    vemo.Signal(SIGTERM);
+    ASSERT_EQ(vemo.Wait(30s).exitCode, 0);
+    const std::string log = folder.Read("audit.log");
+    const auto started = log.find("\"action\":\"serve\"");
+    ASSERT_NE(started, std::string::npos) << log;
+    EXPECT_NE(log.find("started; --articles " + Table()), std::string::npos) << log;
+    EXPECT_NE(log.find("\"details\":\"stopped\"", started), std::string::npos) << log;
+}
+
+} // namespace
