@@ -141,8 +141,7 @@ TEST_F(VemoServeBackup, ARestoreNeitherRunsUnderAStationNorLosesNewerSales) {
 
     const auto newer = Vemo({"restore", archive}, 30s);
     EXPECT_EQ(newer.exitCode, 1) << Printed(newer);
-    EXPECT_NE(newer.err.find(": holds data newer than the archive's"),
-              std::string::npos)
+    EXPECT_NE(newer.err.find(": holds data newer than the archive's"), std::string::npos)
         << newer.err;
     EXPECT_EQ(folder.Read("history.sqlite"), history);
 
