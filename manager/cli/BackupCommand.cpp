@@ -98,7 +98,11 @@ int Backup(const std::vector<std::string>& words, const std::string& dataFolder,
                      flags.empty() ? "" : "; the audit log is flagged");
         return ExitCode::Success;
     }
-    folder = folder.empty() ? DefaultBackupFolder(dataFolder) : WithSlash(folder);
+    // A folder named relative to where the command was typed, resolved here:
+    // a running station asked for the backup works from another folder.
+    folder = folder.empty()
+                 ? DefaultBackupFolder(dataFolder)
+                 : WithSlash(std::filesystem::absolute(folder).lexically_normal().string());
     const BackupPlan plan = PlanBackup(dataFolder);
     // A backup vemo takes itself is in the data folder's log; one a running
     // station takes for it is in that station's.
