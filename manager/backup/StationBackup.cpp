@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,8 +21,11 @@ namespace {
 // Written beside and renamed, so that the other side never reads half of it.
 std::optional<FileError> WriteWhole(const std::string& path, const std::string& text) {
     const std::string beside = path + ".part";
-    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    // Readable by all: a request written by root (sudo) is read by the
+    // service's own user, and names only a folder.
+    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0 &&
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(beside.c_str(), path.c_str()) != 0)
         return FileError{path, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")"};
@@ -123,6 +127,13 @@ bool Serve(const std::string& dataFolder,
     fs::remove(claimed, ignored);
     std::string folder;
     std::optional<long long> asked;
+    // A request that cannot be read is not taken as one for the default
+    // folder: the asker named another.
+    if (auto* error = std::get_if<FileError>(&content)) {
+        WriteWhole(dataFolder + AnswerName,
+                   "error\nthe request cannot be read: " + error->Message + "\n");
+        return true;
+    }
     if (auto* text = std::get_if<std::string>(&content)) {
         folder = text->substr(0, text->find('\n'));
         if (const auto at = text->find("\nat="); at != std::string::npos)
