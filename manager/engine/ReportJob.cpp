@@ -415,7 +415,16 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
 
 void ReportJob::ZeroRegisters() {
     ReportState& reports = state_.reports;
-    if (!reports.zeroEnabled || !reports.current) return;
+    if (!reports.current) return;
+    if (!reports.zeroEnabled) {
+        // Refused because the history did not take the report: on record.
+        if (!reports.archiveProblem.empty())
+            Audit::Record(AuditAction::Zero, Audit::EcrList(reports.reportEcr),
+                          reports.current->Title + ", saved to " + reports.savedPath +
+                              "; not zeroed: the sales history did not take the report: " +
+                              reports.archiveProblem);
+        return;
+    }
     const std::string message = ZeroMessage(*reports.current);
     if (!KeepClosing(message)) return;
     reports.zeroMessage = message;

@@ -210,8 +210,8 @@ TEST_F(VemoReport, AHistoryThatCannotTakeTheClosingZeroesNothing) {
     EXPECT_FALSE(folder.Read("day.txt").empty()) << "the report is saved all the same";
     EXPECT_EQ(emulator->memory(1).totals.cashAmount, 1111);
     // And the log says why the register was not zeroed.
-    EXPECT_TRUE(Contains(folder.Read("audit.log"),
-                         "not zeroed: the sales history did not take the closing"))
+    EXPECT_TRUE(
+        Contains(folder.Read("audit.log"), "not zeroed: the sales history did not take the report"))
         << folder.Read("audit.log");
 }
 
