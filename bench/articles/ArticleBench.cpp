@@ -13,11 +13,14 @@
 #include "../support/ShopTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -192,10 +195,24 @@ void BookingFigures(ArticleTable& table, uint32_t rows, const std::string& dir) 
 // An argument names the directory to work in: the booking waits for that
 // disk. The default is the system's temporary directory.
 int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && std::string_view(argv[1]).starts_with("-"))) {
+        std::printf("usage: vemo_articles_bench [DIR]\n"
+                    "Times opening, look-ups and bookings on tables of 100,000 and 1,000,000\n"
+                    "articles written in DIR (the system's temporary folder by default), so\n"
+                    "that a booking waits for that disk.\n");
+        return argc == 2 &&
+                       (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")
+                   ? 0
+                   : 2;
+    }
     const std::filesystem::path base =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     std::string pattern = (base / "vemoarticlesXXXXXX").string();
-    const std::string dir = std::string(mkdtemp(pattern.data())) + "/";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "vemo_articles_bench: %s: %s\n", base.c_str(), std::strerror(errno));
+        return 2;
+    }
+    const std::string dir = pattern + "/";
     const std::string small = dir + "articles100k.dbf";
     const std::string large = dir + "articles1m.dbf";
     bench::WriteShopTable(small, 100000);

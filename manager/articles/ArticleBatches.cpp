@@ -62,6 +62,8 @@ std::string ArticleTable::NewBatchId() const {
 }
 
 std::variant<BatchOutcome, FileError> ArticleTable::ApplyBatch(const ArticleBatch& planned) {
+    // Sales the registers made while the disk was full come first.
+    if (auto error = PendingFirst()) return *error;
     const std::size_t length = file_->Header().RecordLength;
     BatchRecord batch;
     batch.What = planned.What;
@@ -138,6 +140,7 @@ std::variant<BatchOutcome, FileError> ArticleTable::ApplyBatch(const ArticleBatc
 }
 
 std::variant<BatchOutcome, FileError> ArticleTable::UndoLastBatch() {
+    if (auto error = PendingFirst()) return *error;
     const std::string path = BatchPath();
     if (!FileExists(path)) return Error("there is no import or price change to undo");
     auto read = ReadBatchRecord(path);

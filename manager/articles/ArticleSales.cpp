@@ -70,7 +70,7 @@ SaleOutcome RecordArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
     ArticleSaleChain& chain = sale.chain;
     if (table && chain.counter >= 0 && chain.counter <= LastChainEntry) {
         if (const auto& record = chain.bookmarks[static_cast<std::size_t>(chain.counter)])
-            Take(table->BookSale(*record, qty, ecr), outcome, sale, qty);
+            Take(table->BookAnswered(*record, qty, ecr, false), outcome, sale, qty);
     }
     sale.salePending = false;
     if (sale.linkCode.size() < 2 || chain.counter >= LastChainEntry) {
@@ -91,7 +91,7 @@ SaleOutcome ReverseArticleSale(ArticleTable* table, SaleContext& sale, int ecr,
     chain.counter = -chain.counter;
     for (int entry = 0; table && entry <= chain.counter && entry <= LastChainEntry; ++entry)
         if (const auto& record = chain.bookmarks[static_cast<std::size_t>(entry)])
-            Take(table->ReverseSale(*record, qty, ecr), outcome, sale, qty);
+            Take(table->BookAnswered(*record, qty, ecr, true), outcome, sale, qty);
     chain.counter = 0;
     return outcome;
 }
@@ -124,8 +124,7 @@ SaleOutcome RefuseArticleSales(ArticleTable* table, SaleContext& sale, int ecr) 
     taken.swap(sale.unconfirmed);
     // Latest first, each by the table's own path the other way round.
     for (auto open = taken.rbegin(); table && open != taken.rend(); ++open) {
-        auto written = open->reverse ? table->BookSale(open->record, open->qty, ecr)
-                                     : table->ReverseSale(open->record, open->qty, ecr);
+        auto written = table->BookAnswered(open->record, open->qty, ecr, !open->reverse);
         if (auto* booking = std::get_if<SaleBooking>(&written))
             outcome.Bookings.push_back(std::move(*booking));
         else if (!outcome.Error)

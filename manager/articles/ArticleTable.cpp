@@ -47,13 +47,16 @@ ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
     std::unique_ptr<ArticleTable> table(new ArticleTable(
         std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
         std::move(options.Now)));
+    table->pendingFallbackDir_ = std::move(options.PendingFallbackDir);
     table->barCodes_.Build();
     table->LoadIndexes();
     table->RepairFromJournal();
+    table->LoadPendingSales();
     return table;
 }
 
 ArticleTable::~ArticleTable() {
+    KeepPendingSales();
     if (!unfinishedBatch_.empty()) return;
     // A table the disk did not take is left without its close: the next
     // opening replays the journal.
@@ -84,6 +87,14 @@ std::optional<FileError> ArticleTable::Flush() {
 }
 
 void ArticleTable::FlushIfQuiet(TimePoint now) {
+    // Sales kept from a full disk are tried again every second.
+    if (!pending_.empty() && (!pendingFailedAt_ || now - *pendingFailedAt_ >= QuietInterval)) {
+        BookPendingSales();
+        if (pending_.empty())
+            pendingFailedAt_.reset();
+        else
+            pendingFailedAt_ = now;
+    }
     if (bookings_ != bookingsSeen_) {
         bookingsSeen_ = bookings_;
         lastBookingSeen_ = now;

@@ -12,11 +12,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,6 +51,26 @@ struct SaleBooking {
     int64_t Amount = 0;
     bool Void = false; // taken back, not sold
     RowFigures After;
+    // Answered to the register but refused by the disk: kept in memory, in
+    // order, and written once the disk takes it (After is then empty).
+    bool Pending = false;
+};
+
+// A sale the register made that the disk has not taken yet.
+struct PendingSale {
+    uint32_t Record = 0;
+    std::string Code;
+    SaleQuantity Quantity;
+    int Ecr = 0;
+    bool Void = false;
+    int64_t Amount = 0;
+    std::time_t At = 0;
+};
+
+// A pending sale that reached the table at last, with its register.
+struct LateBooking {
+    int Ecr = 0;
+    SaleBooking Booking;
 };
 
 using ArticleObserver = std::function<void(const ArticleChange&)>;
@@ -93,6 +116,10 @@ struct ArticleTableOptions {
     WallClock Now;
     // Null: the system's writes.
     DiskLayer* Disk = nullptr;
+    // Where sales the disk refused are kept when the table closes and the
+    // file beside the table cannot be written either (the same full disk).
+    // Empty: the system's folder for temporary files.
+    std::string PendingFallbackDir = {};
 };
 
 // The article table: the dBASE file, its bar-code key and the other indexes
@@ -171,6 +198,27 @@ class ArticleTable {
     std::variant<SaleBooking, FileError> BookSale(uint32_t record, double qty, int ecr);
     std::variant<SaleBooking, FileError> ReverseSale(uint32_t record, double qty, int ecr);
 
+    // A sale (or with `reverse` a void) the register has already been
+    // answered for, so it happened whatever the disk says. It is booked as
+    // BookSale books it; one the disk refuses (full, failing) is kept in
+    // memory instead, in order, returned with Pending set and booked as soon
+    // as the disk takes it, before any other write. What cannot be booked at
+    // all (a quantity too large) is refused as by BookSale.
+    std::variant<SaleBooking, FileError> BookAnswered(uint32_t record, const SaleQuantity& qty,
+                                                      int ecr, bool reverse);
+    // Tries the disk again with the sales kept; those it takes are handed
+    // out by TakeLateBookings. Nothing when none wait.
+    void BookPendingSales();
+    const std::deque<PendingSale>& PendingSales() const { return pending_; }
+    std::vector<LateBooking> TakeLateBookings() { return std::exchange(late_, {}); }
+    // For the table's close: the sales still kept go to a small file beside
+    // the table or, when that cannot be written, in PendingFallbackDir; the
+    // next opening books them. Each is said in the notices either way.
+    void KeepPendingSales();
+    // Where the sales kept at a close are looked for at an opening.
+    std::string PendingPath() const { return Path() + ".pending"; }
+    std::string PendingFallbackPath() const;
+
     // A batch of rows (an import, a price change) as one change: its record
     // beside the table and a journal line first, then all its rows with one
     // wait for the disk. A crash in between is completed at the next
@@ -220,8 +268,18 @@ class ArticleTable {
     FieldMask ChangedFields(uint32_t record, std::string_view bytes) const;
     std::optional<FileError> DetachIndexIfTouched(FieldMask fields);
     std::optional<FileError> PutRecord(uint32_t record, const std::string& bytes);
+    // Check: everything but the writes (the booking as it would be).
+    // `diskRefused` is set when the booking was sound and a write failed.
+    enum class BookMode { Write, Check };
     std::variant<SaleBooking, FileError> Book(uint32_t record, const SaleQuantity& qty, int ecr,
-                                              bool reverse);
+                                              bool reverse, BookMode mode = BookMode::Write,
+                                              SaleBooking* unwritten = nullptr,
+                                              bool* diskRefused = nullptr);
+    SaleBooking KeepPending(SaleBooking booking, const SaleQuantity& qty, int ecr,
+                            const std::string& why);
+    // Books the sales kept before another write; the error when some wait.
+    std::optional<FileError> PendingFirst();
+    void LoadPendingSales();
     std::optional<FileError> AddToFigure(std::string& bytes, uint32_t record, std::size_t field,
                                          const std::optional<int64_t>& change) const;
 
@@ -252,4 +310,10 @@ class ArticleTable {
     TimePoint lastBookingSeen_{};
     std::optional<TimePoint> flushFailedAt_;
     bool flushFailureNoted_ = false;
+    // Sales answered that the disk refused, oldest first, and those booked
+    // from them since the last TakeLateBookings.
+    std::deque<PendingSale> pending_;
+    std::vector<LateBooking> late_;
+    std::optional<TimePoint> pendingFailedAt_;
+    std::string pendingFallbackDir_;
 };

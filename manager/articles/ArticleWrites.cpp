@@ -112,6 +112,7 @@ std::optional<FileError> ArticleTable::PutRecord(uint32_t record, const std::str
 std::optional<FileError> ArticleTable::Post(const RowEdit& edit) {
     const uint32_t record = edit.Record();
     if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
+    if (auto error = PendingFirst()) return error;
     std::string bytes(file_->Record(record));
     if (auto error = ApplyChanges(bytes, edit)) return error;
     const FieldMask changed = ChangedFields(record, bytes);
@@ -157,6 +158,7 @@ std::variant<uint32_t, FileError> ArticleTable::Insert(const RowEdit& values) {
     if (auto error = ApplyChanges(bytes, values)) return *error;
     const std::string code = TrimmedField(*file_, bytes, BarCodeField);
     if (code.empty()) return Error("a new article needs a code");
+    if (auto error = PendingFirst()) return *error;
     if (auto other = FindCode(code))
         return Error("code " + code + " is already in the table (" + RowName(*other) + ")");
     if (auto error = DetachIndexIfTouched(AllFields)) return *error;
@@ -177,6 +179,7 @@ std::variant<uint32_t, FileError> ArticleTable::InsertArticle(std::string_view c
 
 std::optional<FileError> ArticleTable::Delete(uint32_t record) {
     if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
+    if (auto error = PendingFirst()) return error;
     std::string bytes(file_->Record(record));
     bytes[0] = '*';
     const std::string code(Text(record, BarCodeField));
@@ -225,12 +228,10 @@ std::optional<FileError> ArticleTable::AddToFigure(std::string& bytes, uint32_t 
 }
 
 std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const SaleQuantity& qty,
-                                                        int ecr, bool reverse) {
+                                                        int ecr, bool reverse, BookMode mode,
+                                                        SaleBooking* unwritten, bool* diskRefused) {
     if (!IsVisible(record)) return Error(RowName(record) + " is not in the table");
     if (!qty.Valid()) return Error(RowName(record) + ": the quantity is not a number");
-    // The journal lines an opening replays stay few, whatever the disk does.
-    if (unflushed_ >= MostUnflushed)
-        if (auto error = Flush()) return *error;
     SaleBooking booking;
     booking.Record = record;
     booking.Code = Text(record, BarCodeField);
@@ -267,20 +268,38 @@ std::variant<SaleBooking, FileError> ArticleTable::Book(uint32_t record, const S
     if (auto error = AddToFigure(bytes, record, SoldAmtField, amountChange)) return *error;
     // Refused before the journal names the booking, which would then hold.
     if (auto error = file_->CheckUnchanged()) return *error;
-    if (auto error = DetachIndexIfTouched(SaleFigureFields)) return *error;
+    if (mode == BookMode::Check) return booking;
+    // From here on only the disk can refuse the booking.
+    const auto refusedByDisk = [&](FileError error) -> std::variant<SaleBooking, FileError> {
+        if (unwritten) *unwritten = booking;
+        if (diskRefused) *diskRefused = true;
+        return error;
+    };
+    // The journal lines an opening replays stay few, whatever the disk does.
+    if (unflushed_ >= MostUnflushed)
+        if (auto error = Flush()) return refusedByDisk(*error);
+    if (auto error = DetachIndexIfTouched(SaleFigureFields)) return refusedByDisk(*error);
     booking.After = FiguresIn(*file_, bytes);
     const std::string line = std::string(reverse ? "void" : "sale") +
                              " register=" + std::to_string(ecr) +
                              " qty=" + NumberText(qty.Value()) + " price=" + NumberText(price) +
                              " amount=" + std::to_string(booking.Amount) + " " +
                              FiguresText(record, booking.Code, booking.After);
-    if (auto error = journal_->Append(line)) return *error;
+    if (auto error = journal_->Append(line)) {
+        booking.After = {};
+        return refusedByDisk(*error);
+    }
     // From here the booking holds: the journal has it on disk. A row the
     // file refuses now is written again at the next flush, and put right
     // from the journal if the station stops first.
     tableUnsynced_ = true;
     ++unflushed_;
     ++bookings_;
+    // A void takes money out of the day: whoever did it is on record.
+    if (reverse)
+        Audit::Record(AuditAction::Void, std::to_string(ecr),
+                      AuditRow(record, booking.Code) + ", qty " + NumberText(qty.Value()) +
+                          ", amount " + std::to_string(booking.Amount));
     if (auto error = file_->PutRecord(record, bytes, Today()))
         Note(RowName(record) + " (code " + booking.Code +
              ") is booked in the sales journal but could not be written to the table yet: " +

@@ -54,4 +54,6 @@ inline constexpr std::string_view PriceBatch = "price-batch";
 inline constexpr std::string_view Release = "release";
 inline constexpr std::string_view Backup = "backup";
 inline constexpr std::string_view Restore = "restore";
+inline constexpr std::string_view Void = "void";
+inline constexpr std::string_view Serve = "serve";
 } // namespace AuditAction

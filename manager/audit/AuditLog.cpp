@@ -2,6 +2,7 @@
 
 #include "common/FolderSync.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,17 +108,31 @@ FileError AuditLog::Error(const std::string& what) const {
 }
 
 std::variant<AuditEntry, FileError> AuditLog::Append(AuditEntry entry) const {
+    return *Write(std::move(entry), true);
+}
+
+std::optional<std::variant<AuditEntry, FileError>> AuditLog::TryAppend(AuditEntry entry) const {
+    return Write(std::move(entry), false);
+}
+
+std::optional<std::variant<AuditEntry, FileError>> AuditLog::Write(AuditEntry entry,
+                                                                   bool wait) const {
     const bool existed = ::access(path_.c_str(), F_OK) == 0;
     Descriptor file(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0640));
     if (file.get() < 0) return Error("cannot be written");
-    // Blocking: another writer holds it for one line's write and sync.
+    // Waiting, another writer holds it for one line's write and sync; a
+    // reader may hold it for as long as it likes.
     int locked = 0;
     do {
-        locked = ::flock(file.get(), LOCK_EX);
+        locked = ::flock(file.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && !wait && errno == EWOULDBLOCK) return std::nullopt;
     if (locked != 0) return Error("cannot be locked");
     const auto tail = ReadTail(file.get());
     if (!tail) return Error("cannot be read");
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return Error("cannot be read");
+    const auto sizeBefore = status.st_size;
     entry.Sequence = 1;
     entry.Previous = AuditEntry::GenesisHash;
     if (!tail->LastLine.empty()) {
@@ -133,8 +148,16 @@ std::variant<AuditEntry, FileError> AuditLog::Append(AuditEntry entry) const {
     line.push_back('\n');
     // A line cut short by a crash is ended, not overwritten: it is evidence.
     if (tail->Unended) line.insert(0, "\n");
-    if (!WriteAll(file.get(), line)) return Error("cannot be written");
-    if (::fdatasync(file.get()) != 0) return Error("cannot be written to disk");
+    // A line the disk took only in part (full, failing) is taken out again
+    // while the lock is still held: no later line is chained behind a torn
+    // one, and the log verifies as before.
+    const auto takeBack = [&](const char* what) {
+        const FileError error = Error(what);
+        if (::ftruncate(file.get(), sizeBefore) == 0) ::fdatasync(file.get());
+        return error;
+    };
+    if (!WriteAll(file.get(), line)) return takeBack("cannot be written");
+    if (::fdatasync(file.get()) != 0) return takeBack("cannot be written to disk");
     if (!existed)
         if (auto error = SyncFolderOf(path_)) return *error;
     return entry;
@@ -198,6 +221,15 @@ std::optional<FileError> AuditLog::ReadBytes(std::string& bytes) const {
 
 namespace {
 
+// The start of an entry that a write cut short: the line begins as every
+// entry does and does not end as one (a closing brace after the hash).
+bool IsTorn(std::string_view line) {
+    static constexpr std::string_view Start = "{\"seq\":";
+    if (line.substr(0, Start.size()) != Start.substr(0, std::min(line.size(), Start.size())))
+        return false;
+    return !line.empty() && line.back() != '}';
+}
+
 // Follows the chain over the file's bytes. With entries, every line that
 // holds an entry is kept as well, past a break too, so that one reading
 // serves a view of the log and its verdict.
@@ -224,7 +256,9 @@ AuditVerdict FollowChain(const std::string& bytes, const std::string& newestKnow
         at = end + 1;
         auto entry = AuditEntry::Parse(line);
         if (verdict.Holds) {
-            if (cut) {
+            if (!entry && IsTorn(line)) {
+                verdict.TornLines.push_back(lineNumber);
+            } else if (cut) {
                 fail("the line is cut short", 0);
             } else if (!entry) {
                 fail("the line is no entry", 0);
@@ -247,7 +281,9 @@ AuditVerdict FollowChain(const std::string& bytes, const std::string& newestKnow
     }
     if (verdict.Holds && !knownSeen) {
         ++lineNumber;
-        fail("the log ends before the newest entry recorded elsewhere (cut short)", sequence + 1);
+        fail("the log does not reach the newest entry recorded elsewhere (cut short, or "
+             "written anew)",
+             sequence + 1);
     }
     return verdict;
 }
@@ -273,6 +309,18 @@ std::string DescribeBreak(const AuditVerdict& verdict) {
     std::string entry = "line " + std::to_string(verdict.FirstBadLine);
     if (verdict.FirstBadSequence > 0)
         entry = "entry " + std::to_string(verdict.FirstBadSequence) + " (" + entry + ")";
+    if (verdict.Entries == 1)
+        return entry + " does not follow: " + verdict.Reason + "; the entry before it holds";
     return entry + " does not follow: " + verdict.Reason + "; the " +
            std::to_string(verdict.Entries) + " entries before it hold";
+}
+
+std::string DescribeTorn(const AuditVerdict& verdict) {
+    if (verdict.TornLines.empty()) return {};
+    std::string lines;
+    for (std::size_t at = 0; at < verdict.TornLines.size(); ++at)
+        lines += (at == 0 ? "" : ", ") + std::to_string(verdict.TornLines[at]);
+    return (verdict.TornLines.size() == 1 ? "line " + lines + " is" : "lines " + lines + " are") +
+           " torn (a write cut short: a crash or a full disk); the chain goes on after " +
+           (verdict.TornLines.size() == 1 ? "it" : "them");
 }

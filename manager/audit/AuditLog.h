@@ -16,7 +16,15 @@ struct AuditVerdict {
     uint64_t FirstBadSequence = 0; // as the bad line says, 0 when it says none
     std::string Reason;            // why that line does not follow
     std::string NewestHash;        // the last entry that follows
+    // Lines torn by a write that was cut short (a crash, a full disk): the
+    // start of an entry and no more. They hold nothing to check and the
+    // chain goes on over them; they are named, not counted as a break.
+    std::vector<std::size_t> TornLines;
 };
+
+// "line 6 is torn (a write cut short), the chain goes on after it"; empty
+// when none is.
+std::string DescribeTorn(const AuditVerdict& verdict);
 
 // The entries and the chain's verdict from one reading of the file, for a
 // view that shows both: every line that holds an entry, those past a break
@@ -49,6 +57,9 @@ class AuditLog {
     // Fills in sequence, previous hash and hash; returns the entry as
     // written.
     std::variant<AuditEntry, FileError> Append(AuditEntry entry) const;
+    // The same without waiting for the lock: nothing when another program
+    // (a writer, or a reader holding a shared lock) has the file locked.
+    std::optional<std::variant<AuditEntry, FileError>> TryAppend(AuditEntry entry) const;
     // The hash of the newest entry; GenesisHash for a log not yet written.
     std::variant<std::string, FileError> NewestHash() const;
     // The newest entry, or nothing for a log not yet written.
@@ -65,6 +76,7 @@ class AuditLog {
     std::variant<AuditReading, FileError> ReadVerified() const;
 
   private:
+    std::optional<std::variant<AuditEntry, FileError>> Write(AuditEntry entry, bool wait) const;
     FileError Error(const std::string& what) const;
     // The whole file, under a shared lock; empty for a log not yet written.
     std::optional<FileError> ReadBytes(std::string& bytes) const;

@@ -17,12 +17,35 @@ bool AuditTrail::Record(std::string_view action, std::string_view ecr, std::stri
     entry.Action = action;
     entry.Ecr = ecr;
     entry.Details = details;
+    if (!waitForLock_) {
+        queued_.push_back(std::move(entry));
+        const std::size_t problems = problems_.size();
+        WriteQueued(false);
+        return problems_.size() == problems;
+    }
     const auto written = log_.Append(std::move(entry));
     if (const auto* error = std::get_if<FileError>(&written)) {
         problems_.push_back(error->Describe() + ": " + std::string(action) + " not recorded");
         return false;
     }
     return true;
+}
+
+AuditTrail::~AuditTrail() {
+    WriteQueued(true);
+}
+
+void AuditTrail::WriteQueued(bool wait) {
+    while (!queued_.empty()) {
+        AuditEntry entry = queued_.front();
+        auto written =
+            wait ? std::optional(log_.Append(std::move(entry))) : log_.TryAppend(std::move(entry));
+        if (!written) return;
+        if (const auto* error = std::get_if<FileError>(&*written))
+            problems_.push_back(error->Describe() + ": " + queued_.front().Action +
+                                " not recorded");
+        queued_.pop_front();
+    }
 }
 
 std::vector<std::string> AuditTrail::TakeProblems() {
@@ -65,6 +88,10 @@ AuditTrail* Current() {
 
 bool Record(std::string_view action, std::string_view ecr, std::string_view details) {
     return installed == nullptr || installed->Record(action, ecr, details);
+}
+
+void WriteQueued() {
+    if (installed && installed->Queued() > 0) installed->WriteQueued(false);
 }
 
 } // namespace Audit

@@ -3,6 +3,7 @@
 #include "audit/AuditLog.h"
 
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,23 @@ class AuditTrail {
 
     const AuditLog& Log() const { return log_; }
 
-    // True when the entry is on disk.
+    // Writes what is still queued, waiting for the lock.
+    ~AuditTrail();
+    AuditTrail(const AuditTrail&) = delete;
+    AuditTrail& operator=(const AuditTrail&) = delete;
+
+    // True when the entry is on disk, or queued (see WaitForLock).
     bool Record(std::string_view action, std::string_view ecr, std::string_view details);
+
+    // Off for a program whose loop must not stop (the station selling): an
+    // entry whose log another program holds locked (a reader's shared lock
+    // may stay for as long as it likes) is queued instead, in order, with
+    // the time it was recorded, and written by WriteQueued.
+    void WaitForLock(bool wait) { waitForLock_ = wait; }
+    // Writes the queued entries, oldest first, as far as the lock allows
+    // (waiting for it when told to); for every turn of the loop.
+    void WriteQueued(bool wait = false);
+    std::size_t Queued() const { return queued_.size(); }
 
     // "audit.log: cannot be written (Permission denied): load-conf-file not
     // recorded", one for each entry lost since the last call.
@@ -39,6 +55,8 @@ class AuditTrail {
     std::string station_;
     WallClock now_;
     std::vector<std::string> problems_;
+    bool waitForLock_ = true;
+    std::deque<AuditEntry> queued_;
 };
 
 // The program's audit trail, for code that records an action without being
@@ -51,6 +69,8 @@ AuditTrail* Current();
 // Records into the installed trail; true when written or when none is
 // installed.
 bool Record(std::string_view action, std::string_view ecr, std::string_view details);
+// The installed trail's queued entries, as far as the lock allows.
+void WriteQueued();
 // "1,3" for the registers ticked in flags[1..8] (any indexable of bools).
 template <typename Flags> std::string EcrList(const Flags& flags, int count = 8) {
     std::string list;

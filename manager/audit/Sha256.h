@@ -2,17 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// SHA-256 (FIPS 180-4), small and self-contained: the audit log needs one
-// hash function and nothing else of a crypto library, and the core links no
-// library beyond SQLite. Fed in pieces, finished once.
+struct evp_md_ctx_st;
+
+// SHA-256 (FIPS 180-4) for the audit log's chain and the backups' manifest,
+// from the system's libcrypto (OpenSSL, maintained and checked there; the
+// PostgreSQL client library loads it anyway). Fed in pieces, finished once.
 class Sha256 {
   public:
     using Digest = std::array<uint8_t, 32>;
 
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
     void Update(std::string_view bytes);
     Digest Finish();
 
@@ -21,10 +28,8 @@ class Sha256 {
     static std::string HexOf(const Digest& digest);
 
   private:
-    void Block(const uint8_t* block);
-
-    std::array<uint32_t, 8> state_;
-    std::array<uint8_t, 64> pending_{};
-    std::size_t pendingSize_ = 0;
-    uint64_t totalBytes_ = 0;
+    struct Free {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> context_;
 };

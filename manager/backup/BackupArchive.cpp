@@ -265,7 +265,8 @@ std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string
 }
 
 std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& members,
-                                            const std::string& scratchFolder) {
+                                            const std::string& scratchFolder,
+                                            std::vector<std::string>* logFlags) {
     std::vector<std::string> problems;
     const std::string dir = scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/";
     for (const ArchiveMember& member : members) {
@@ -297,9 +298,14 @@ std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& me
             auto verdict = AuditLog(path).Verify();
             if (auto* error = std::get_if<FileError>(&verdict))
                 tell(member.Name, error->Message);
-            else if (const auto& v = std::get<AuditVerdict>(verdict); !v.Holds)
-                tell(member.Name,
-                     "line " + std::to_string(v.FirstBadLine) + " does not follow: " + v.Reason);
+            else if (const auto& v = std::get<AuditVerdict>(verdict); !v.Holds) {
+                const std::string problem =
+                    "line " + std::to_string(v.FirstBadLine) + " does not follow: " + v.Reason;
+                if (logFlags)
+                    logFlags->push_back(member.Name + ": " + problem);
+                else
+                    tell(member.Name, problem);
+            }
         } else if (member.Name == BackupMembers::History) {
             for (const std::string& problem : CheckDatabase(path))
                 tell(member.Name, problem);

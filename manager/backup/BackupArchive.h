@@ -80,5 +80,9 @@ std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string
 // with its journal, the configuration data files, the audit log's chain,
 // the history database's integrity. The problems found, each
 // naming its member; empty when all is well.
+// With logFlags, what is wrong with the audit log's chain goes there
+// instead: a log with a break (a line torn by a full disk, or changed) is
+// evidence to keep and flag, not a reason to refuse the data beside it.
 std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& members,
-                                            const std::string& scratchFolder);
+                                            const std::string& scratchFolder,
+                                            std::vector<std::string>* logFlags = nullptr);

@@ -2,14 +2,20 @@
 
 #include "backup/BackupArchive.h"
 #include "common/FolderSync.h"
+#include "common/StationPresence.h"
 #include "files/StartupDefaults.h"
 #include "image/EcrConfigImage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -57,20 +63,57 @@ std::optional<FileError> PutInPlace(const std::string& from, const std::string& 
     return SyncFolderOf(to);
 }
 
+// "20261213-120000": the folder replaced files go to.
+std::string StampOf(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of the folder holds data the archive does not: it differs from the
+// member and was changed after the member's copy was taken.
+bool NewerThan(const std::string& path, const ArchiveMember& member) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    const auto written = fs::last_write_time(path, error);
+    if (error) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::file_clock::to_sys(written).time_since_epoch())
+                             .count();
+    if (seconds < member.Modified) return false;
+    const auto bytes = ReadFile(path);
+    return !bytes || *bytes != member.Bytes;
+}
+
 } // namespace
 
-std::variant<std::vector<std::string>, FileError> VerifyBackup(const std::string& archivePath) {
+std::variant<std::vector<std::string>, FileError> VerifyBackup(const std::string& archivePath,
+                                                               std::vector<std::string>* logFlags) {
     auto opened = OpenBackup(archivePath);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     ScratchFolder scratch(WithSlash(fs::temp_directory_path().string()));
     if (scratch.Path().empty())
         return FileError{archivePath, 0, "no scratch folder to check it in"};
-    return CheckBackupMembers(std::get<std::vector<ArchiveMember>>(opened), scratch.Path());
+    return CheckBackupMembers(std::get<std::vector<ArchiveMember>>(opened), scratch.Path(),
+                              logFlags);
 }
 
 std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archivePath,
-                                                     const std::string& dataFolder) {
+                                                     const std::string& dataFolder,
+                                                     const RestoreOptions& options) {
     const std::string data = WithSlash(dataFolder);
+    // A station running on the folder would go on writing its table, its
+    // history and its log under the restored ones.
+    if (StationPresence::StationRunsOn(data))
+        return FileError{data, 0, "a station is running on this folder: stop it first"};
     auto opened = OpenBackup(archivePath);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     const auto& members = std::get<std::vector<ArchiveMember>>(opened);
@@ -79,17 +122,33 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
     ScratchFolder scratch(data);
     if (scratch.Path().empty())
         return FileError{data, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")"};
-    if (auto problems = CheckBackupMembers(members, scratch.Path()); !problems.empty())
-        return FileError{archivePath, 0, problems.front()};
-    // The check opened the table, which may have noted itself in the
-    // journal's copy: the files to put in place are the archive's own.
-    ScratchFolder unpacked(data);
     RestoreResult result;
+    if (auto problems = CheckBackupMembers(members, scratch.Path(), &result.LogFlags);
+        !problems.empty())
+        return FileError{archivePath, 0, problems.front()};
+    // The table the folder's station sells from, wherever it is, and the
+    // one the archive puts in place.
+    StartupDefaults defaults = StartupDefaults::ForProgramDirectory(data);
+    auto image = std::make_unique<EcrConfigImage>();
+    const bool hadDefaults = fs::exists(data + "Default.txt");
+    if (hadDefaults) ReadDefaults(defaults, *image);
+    const std::string formerTable = hadDefaults ? defaults.ArticleTablePath() : std::string();
+    if (!formerTable.empty() && HeldByAStation(formerTable))
+        return FileError{formerTable, 0, "is open in a running station: stop it first"};
     for (const ArchiveMember& member : members) {
         const std::string target = data + member.Name;
         if (member.Name.rfind(BackupMembers::ArticlesPrefix, 0) == 0 && HeldByAStation(target))
             return FileError{target, 0, "is open in a running station: stop it first"};
     }
+    if (!options.Force)
+        for (const ArchiveMember& member : members)
+            if (member.Name != "Default.txt" && NewerThan(data + member.Name, member))
+                return FileError{data + member.Name, 0,
+                                 "holds data newer than the archive's: restore with --force to "
+                                 "replace it (the files replaced are kept aside)"};
+    // The check opened the table, which may have noted itself in the
+    // journal's copy: the files to put in place are the archive's own.
+    ScratchFolder unpacked(data);
     std::vector<std::pair<std::string, std::string>> moves;
     for (const ArchiveMember& member : members) {
         const std::string staged = unpacked.Path() + member.Name;
@@ -103,7 +162,24 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
         if (!written) return FileError{staged, 0, "cannot be written"};
         moves.emplace_back(staged, data + member.Name);
     }
+    // Every file replaced goes aside first, "Default.txt" too: nothing the
+    // folder held is lost, and the log names it.
+    const std::string aside =
+        data + "replaced-" + StampOf(options.Now ? options.Now : std::time(nullptr)) + "/";
+    const auto putAside = [&](const std::string& target) -> std::optional<FileError> {
+        std::error_code error;
+        if (!fs::exists(target, error)) return std::nullopt;
+        const std::string name = target.substr(data.size());
+        if (auto error = PutInPlace(target, aside + name)) return error;
+        result.Replaced.push_back(name);
+        result.AsideFolder = aside;
+        return std::nullopt;
+    };
     for (const auto& [from, to] : moves) {
+        const auto old = ReadFile(to);
+        const auto staged = ReadFile(from);
+        if (old && staged && *old != *staged)
+            if (auto error = putAside(to)) return *error;
         if (auto error = PutInPlace(from, to)) return *error;
         result.Files.push_back(to);
         const std::string name = to.substr(data.size());
@@ -114,15 +190,32 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
     }
     // "Default.txt" names the restored table and data files where they now
     // are; its other lines stay as they were.
-    StartupDefaults defaults = StartupDefaults::ForProgramDirectory(data);
-    auto image = std::make_unique<EcrConfigImage>();
+    const std::string formerDefaults = ReadFile(data + "Default.txt").value_or("");
+    defaults = StartupDefaults::ForProgramDirectory(data);
+    image = std::make_unique<EcrConfigImage>();
     ReadDefaults(defaults, *image);
     if (!result.TablePath.empty()) {
         defaults.articleDir = data + BackupMembers::ArticlesPrefix;
         defaults.articleTable = fs::path(result.TablePath).filename().string();
     }
-    if (fs::is_directory(data + BackupMembers::ConfigPrefix))
-        defaults.configDir = data + BackupMembers::ConfigPrefix;
+    // The data files are the archive's, or none: a folder of the station the
+    // archive did not come from is not kept.
+    defaults.configDir = fs::is_directory(data + BackupMembers::ConfigPrefix)
+                             ? data + BackupMembers::ConfigPrefix
+                             : data;
+    const bool defaultsInArchive =
+        std::any_of(members.begin(), members.end(),
+                    [](const ArchiveMember& member) { return member.Name == "Default.txt"; });
+    if (!formerDefaults.empty() && !defaultsInArchive) {
+        // Not in the archive: the folder's own, kept aside before it changes.
+        std::error_code ignored;
+        fs::create_directories(aside, ignored);
+        std::ofstream(aside + "Default.txt", std::ios::binary) << formerDefaults;
+        result.Replaced.push_back("Default.txt");
+        result.AsideFolder = aside;
+    }
     if (auto error = WriteDefaults(defaults, *image)) return *error;
+    if (!formerTable.empty() && formerTable != defaults.ArticleTablePath())
+        result.FormerTable = formerTable;
     return result;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,17 +42,29 @@ void KeepNewestOf(const std::vector<DatedBackup>& newestFirst, long (*period)(st
     std::set<long> seen;
     for (const DatedBackup& backup : newestFirst) {
         if (static_cast<int>(seen.size()) >= count) break;
-        if (seen.insert(period(backup.When)).second) kept.insert(backup.Path);
+        if (seen.insert(period(CountedTime(backup))).second) kept.insert(backup.Path);
     }
 }
 
 } // namespace
 
+std::time_t CountedTime(const DatedBackup& backup) {
+    if (backup.WrittenNs == 0) return backup.When;
+    return std::min(backup.When, static_cast<std::time_t>(backup.WrittenNs / 1'000'000'000));
+}
+
+bool NewerBackup(const DatedBackup& a, const DatedBackup& b) {
+    const std::time_t first = CountedTime(a), second = CountedTime(b);
+    if (first != second) return first > second;
+    if (a.WrittenNs != b.WrittenNs) return a.WrittenNs > b.WrittenNs;
+    return a.When > b.When;
+}
+
 std::vector<std::string> BackupsToRemove(std::vector<DatedBackup> backups,
-                                         const BackupRotation& rotation) {
-    std::sort(backups.begin(), backups.end(),
-              [](const DatedBackup& a, const DatedBackup& b) { return a.When > b.When; });
+                                         const BackupRotation& rotation, const std::string& keep) {
+    std::sort(backups.begin(), backups.end(), NewerBackup);
     std::set<std::string> kept;
+    if (!keep.empty()) kept.insert(keep);
     KeepNewestOf(backups, DayKey, rotation.Daily, kept);
     KeepNewestOf(backups, WeekKey, rotation.Weekly, kept);
     KeepNewestOf(backups, MonthKey, rotation.Monthly, kept);
@@ -66,17 +79,24 @@ std::vector<DatedBackup> BackupsIn(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (!entry.is_regular_file()) continue;
-        if (const auto when = BackupTime(entry.path().filename().string()))
-            backups.push_back({entry.path().string(), *when});
+        const auto when = BackupTime(entry.path().filename().string());
+        if (!when) continue;
+        struct stat status {};
+        int64_t written = 0;
+        if (::stat(entry.path().c_str(), &status) == 0)
+            written = static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                      status.st_mtim.tv_nsec;
+        backups.push_back({entry.path().string(), *when, written});
     }
     std::sort(backups.begin(), backups.end(),
-              [](const DatedBackup& a, const DatedBackup& b) { return a.When < b.When; });
+              [](const DatedBackup& a, const DatedBackup& b) { return NewerBackup(b, a); });
     return backups;
 }
 
-std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation) {
+std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation,
+                                       const std::string& keep) {
     std::vector<std::string> removed;
-    for (const std::string& path : BackupsToRemove(BackupsIn(folder), rotation)) {
+    for (const std::string& path : BackupsToRemove(BackupsIn(folder), rotation, keep)) {
         std::error_code error;
         if (std::filesystem::remove(path, error)) removed.push_back(path);
     }

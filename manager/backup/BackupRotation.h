@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -14,15 +15,28 @@ struct BackupRotation {
 
 struct DatedBackup {
     std::string Path;
-    std::time_t When = 0;
+    std::time_t When = 0; // as its name says
+    // When the file was written, in nanoseconds since the epoch; 0 unknown.
+    int64_t WrittenNs = 0;
 };
 
-// The backups that no rule keeps (local days, weeks starting Monday).
+// The time a backup counts by: its name's, or when it was written if that
+// is earlier. A name one second ahead (two backups in one second) or an
+// archive named in the future (a clock set back since, a file copied in)
+// does not make it the newest.
+std::time_t CountedTime(const DatedBackup& backup);
+// Newest first: by counted time, then by when written.
+bool NewerBackup(const DatedBackup& a, const DatedBackup& b);
+
+// The backups that no rule keeps (local days, weeks starting Monday), never
+// `keep` (the archive just written).
 std::vector<std::string> BackupsToRemove(std::vector<DatedBackup> backups,
-                                         const BackupRotation& rotation);
+                                         const BackupRotation& rotation,
+                                         const std::string& keep = {});
 
 // The station's backups in folder (named by BackupFileName), oldest first.
 std::vector<DatedBackup> BackupsIn(const std::string& folder);
 
 // Removes what BackupsToRemove names in folder; the paths removed.
-std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation);
+std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation,
+                                       const std::string& keep = {});

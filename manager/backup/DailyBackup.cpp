@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -59,9 +61,25 @@ std::optional<std::string> DailyBackupDue(const std::string& backupFolder, std::
     }
     const auto backups = BackupsIn(backupFolder);
     if (backups.empty()) return "no backup in " + backupFolder + " yet";
-    const std::time_t newest = backups.back().When;
-    if (now - newest < Day) return std::nullopt;
-    return "the newest backup is from " + LocalText(newest, "%Y-%m-%d %H:%M");
+    // An archive dated ahead of the clock (set back since, or a file copied
+    // in) stands for no backup of today: the newest one not in the future
+    // counts, and the one ahead is named.
+    std::optional<std::time_t> newest;
+    std::optional<DatedBackup> ahead;
+    for (const DatedBackup& backup : backups) {
+        const std::time_t when = CountedTime(backup);
+        if (when > now + 60)
+            ahead = backup;
+        else if (!newest || when > *newest)
+            newest = when;
+    }
+    if (newest && now - *newest < Day) return std::nullopt;
+    std::string why = newest ? "the newest backup is from " + LocalText(*newest, "%Y-%m-%d %H:%M")
+                             : "no backup in " + backupFolder + " before now";
+    if (ahead)
+        why += "; " + std::filesystem::path(ahead->Path).filename().string() +
+               " is dated ahead of the clock";
+    return why;
 }
 
 DailyBackupResult RunDailyBackup(const BackupPlan& plan, const std::string& backupFolder,

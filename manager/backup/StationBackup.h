@@ -34,6 +34,9 @@ BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, Tabl
 namespace BackupHandover {
 inline constexpr const char* RequestName = "backup.request";
 inline constexpr const char* AnswerName = "backup.answer";
+// Seconds after which a request is taken for one its asker left behind: it
+// waits 30 s for the answer.
+inline constexpr long long StaleAfter = 40;
 
 std::optional<FileError> Ask(const std::string& dataFolder, const std::string& backupFolder);
 // The outcome the station left, or nullopt while none is there.

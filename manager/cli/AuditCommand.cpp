@@ -1,3 +1,4 @@
+#include "audit/AuditEntry.h"
 #include "audit/AuditLog.h"
 #include "audit/JsonText.h"
 #include "cli/ExitCode.h"
@@ -6,6 +7,7 @@
 #include "history/HistoryStore.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -178,6 +180,40 @@ std::optional<AuditMark> RecordedMark(const std::string& dataFolder, std::FILE* 
     return std::get<std::optional<AuditMark>>(mark);
 }
 
+// Every closing the sales history holds was a zero, and every zero is in
+// the log: a register with more closings than zero entries lost some (a log
+// written anew without them). The registers that do, as "register 2: 3
+// closings, 2 zero entries"; empty when none.
+std::vector<std::string> ClosingsWithoutZero(const AuditLog& log, const std::string& dataFolder) {
+    std::vector<std::string> missing;
+    const std::string path = dataFolder + "history.sqlite";
+    if (!std::filesystem::exists(path)) return missing;
+    auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+    if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened)) return missing;
+    auto rows = std::get<std::unique_ptr<HistoryStore>>(opened)->Run(
+        "SELECT ecr, count(*) FROM closing GROUP BY ecr ORDER BY ecr", {});
+    if (!std::holds_alternative<ResultRows>(rows)) return missing;
+    auto entries = log.Read();
+    if (!std::holds_alternative<std::vector<AuditEntry>>(entries)) return missing;
+    std::map<std::string, long long> zeroes;
+    for (const AuditEntry& entry : std::get<std::vector<AuditEntry>>(entries))
+        if (entry.Action == AuditAction::Zero &&
+            entry.Details.find("not zeroed") == std::string::npos &&
+            !entry.Details.starts_with("zeroed, but"))
+            ++zeroes[entry.Ecr];
+    for (const auto& row : std::get<ResultRows>(rows)) {
+        if (row.size() < 2 || !row[0] || !row[1]) continue;
+        const long long closings = std::atoll(row[1]->c_str());
+        const long long found = zeroes[*row[0]];
+        if (closings > found)
+            missing.push_back("register " + *row[0] + ": " + std::to_string(closings) +
+                              (closings == 1 ? " closing" : " closings") +
+                              " in the sales history, " + std::to_string(found) +
+                              (found == 1 ? " zero entry" : " zero entries") + " in the log");
+    }
+    return missing;
+}
+
 int Verify(const AuditLog& log, const AuditRequest& request, const std::string& dataFolder,
            std::FILE* out, std::FILE* err) {
     auto checked = log.Verify(request.newest);
@@ -196,20 +232,29 @@ int Verify(const AuditLog& log, const AuditRequest& request, const std::string& 
             const bool shorter = reached->Entries < static_cast<std::size_t>(mark->Entries);
             std::fprintf(err,
                          "vemo: %s: %s entry %lld (%s, hash %s) that the sales history recorded "
-                         "on %s; the log holds %zu entries\n",
+                         "on %s; the log holds %zu %s\n",
                          log.Path().c_str(),
                          shorter ? "cut short: it ends before" : "written anew: it lacks",
                          static_cast<long long>(mark->Entries), mark->EntryTime.c_str(),
-                         mark->Hash.c_str(), mark->Recorded.c_str(), reached->Entries);
+                         mark->Hash.c_str(), mark->Recorded.c_str(), reached->Entries,
+                         reached->Entries == 1 ? "entry" : "entries");
             return ExitCode::Failed;
         }
     }
+    if (!verdict.TornLines.empty())
+        std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeTorn(verdict).c_str());
     if (!verdict.Holds) {
         std::fprintf(err, "vemo: %s: %s\n", log.Path().c_str(), DescribeBreak(verdict).c_str());
         return ExitCode::Failed;
     }
-    std::fprintf(out, "%s: %zu entries, the chain holds; newest %s\n", log.Path().c_str(),
-                 verdict.Entries, verdict.NewestHash.c_str());
+    // Said, not failed: a history brought from elsewhere (a merge, a copy)
+    // may hold closings this log never saw.
+    for (const std::string& problem : ClosingsWithoutZero(log, dataFolder))
+        std::fprintf(err, "vemo: %s: zero entries missing: %s\n", log.Path().c_str(),
+                     problem.c_str());
+    std::fprintf(out, "%s: %zu %s, the chain holds; newest %s\n", log.Path().c_str(),
+                 verdict.Entries, verdict.Entries == 1 ? "entry" : "entries",
+                 verdict.NewestHash.c_str());
     if (mark)
         std::fprintf(out, "it reaches entry %lld that the sales history recorded on %s\n",
                      static_cast<long long>(mark->Entries), mark->Recorded.c_str());

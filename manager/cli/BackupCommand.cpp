@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
 #include "history/HistoryStore.h"
+#include "cli/Interrupt.h"
 
 #include <chrono>
 #include <filesystem>
@@ -32,6 +33,8 @@ int Usage(std::FILE* err, const std::string& problem, const std::string& command
 // its bookings.
 std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
                                                const std::string& folder, std::FILE* err) {
+    // Withdrawn if the command is interrupted or hung up on while it waits.
+    InstallInterruptHandler();
     if (auto error = BackupHandover::Ask(dataFolder, folder)) {
         std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
         return std::nullopt;
@@ -40,6 +43,11 @@ std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
                       "the backup\n");
     const auto deadline = std::chrono::steady_clock::now() + HandoverWait;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (Interrupted()) {
+            std::filesystem::remove(dataFolder + BackupHandover::RequestName);
+            std::fprintf(err, "vemo: interrupted: the request is withdrawn\n");
+            return std::nullopt;
+        }
         if (auto answer = BackupHandover::TakeAnswer(dataFolder)) return answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -73,7 +81,8 @@ int Backup(const std::vector<std::string>& words, const std::string& dataFolder,
     }
     if (!verify.empty()) {
         if (!folder.empty()) return Usage(err, "--verify takes no --to", "backup");
-        auto checked = VerifyBackup(verify);
+        std::vector<std::string> flags;
+        auto checked = VerifyBackup(verify, &flags);
         if (auto* error = std::get_if<FileError>(&checked)) {
             std::fprintf(err, "vemo: %s\n", error->Describe().c_str());
             return ExitCode::Failed;
@@ -81,11 +90,20 @@ int Backup(const std::vector<std::string>& words, const std::string& dataFolder,
         const auto& problems = std::get<std::vector<std::string>>(checked);
         for (const std::string& problem : problems)
             std::fprintf(err, "vemo: %s: %s\n", verify.c_str(), problem.c_str());
+        // The log's break is the log's: the data beside it restores.
+        for (const std::string& flag : flags)
+            std::fprintf(err, "vemo: %s: %s (flagged: a restore puts it back as it is)\n",
+                         verify.c_str(), flag.c_str());
         if (!problems.empty()) return ExitCode::Failed;
-        std::fprintf(out, "%s: every file opens\n", verify.c_str());
+        std::fprintf(out, "%s: every file opens%s\n", verify.c_str(),
+                     flags.empty() ? "" : "; the audit log is flagged");
         return ExitCode::Success;
     }
-    folder = folder.empty() ? DefaultBackupFolder(dataFolder) : WithSlash(folder);
+    // A folder named relative to where the command was typed, resolved here:
+    // a running station asked for the backup works from another folder.
+    folder = folder.empty()
+                 ? DefaultBackupFolder(dataFolder)
+                 : WithSlash(std::filesystem::absolute(folder).lexically_normal().string());
     const BackupPlan plan = PlanBackup(dataFolder);
     // A backup vemo takes itself is in the data folder's log; one a running
     // station takes for it is in that station's.
@@ -117,19 +135,49 @@ int RunBackup(const std::vector<std::string>& words, const std::string& dataFold
 
 int RunRestore(const std::vector<std::string>& words, const std::string& dataFolder, std::FILE* out,
                std::FILE* err) {
-    if (words.empty()) return Usage(err, "restore needs an ARCHIVE", "restore");
-    if (words.size() > 1) return Usage(err, "unexpected \"" + words[1] + "\"", "restore");
-    auto restored = RestoreBackup(words.front(), dataFolder);
+    std::string archive;
+    RestoreOptions options;
+    for (const std::string& word : words) {
+        if (word == "--force") {
+            options.Force = true;
+        } else if (word.compare(0, 2, "--") == 0) {
+            return Usage(err, word + " is not an option of restore", "restore");
+        } else if (archive.empty()) {
+            archive = word;
+        } else {
+            return Usage(err, "unexpected \"" + word + "\"", "restore");
+        }
+    }
+    if (archive.empty()) return Usage(err, "restore needs an ARCHIVE", "restore");
+    auto restored = RestoreBackup(archive, dataFolder, options);
     if (auto* error = std::get_if<FileError>(&restored)) {
         std::fprintf(err, "vemo: not restored: %s\n", error->Describe().c_str());
         return ExitCode::Failed;
     }
     const auto& result = std::get<RestoreResult>(restored);
-    // The restored folder's own log, chained on from the archive's.
+    // The restored folder's own log, chained on from the archive's: what
+    // came from where, what it replaced and where that is kept.
+    std::string details = "from " + archive;
+    if (!result.Replaced.empty()) {
+        details += "; replaced ";
+        for (std::size_t at = 0; at < result.Replaced.size(); ++at)
+            details += (at ? ", " : "") + result.Replaced[at];
+        details += " (kept in " + result.AsideFolder + ")";
+    }
+    if (!result.FormerTable.empty())
+        details += "; the station sold from " + result.FormerTable + " before";
+    for (const std::string& flag : result.LogFlags)
+        details += "; the archive's log is flagged: " + flag;
     AuditTrail trail(dataFolder, "vemo");
-    trail.Record(AuditAction::Restore, "", "from " + words.front());
+    trail.Record(AuditAction::Restore, "", details);
     for (const std::string& problem : trail.TakeProblems())
         std::fprintf(err, "vemo: %s\n", problem.c_str());
+    for (const std::string& flag : result.LogFlags)
+        std::fprintf(err, "vemo: %s: %s (restored as it is, flagged)\n", archive.c_str(),
+                     flag.c_str());
+    for (const std::string& name : result.Replaced)
+        std::fprintf(err, "vemo: replaced %s (kept in %s)\n", name.c_str(),
+                     result.AsideFolder.c_str());
     for (const std::string& file : result.Files)
         std::fprintf(out, "%s\n", file.c_str());
     if (const std::string note = HistoryStore::RestoredNote(dataFolder + "history.sqlite");

@@ -60,7 +60,7 @@ const char BackupHelp[] =
     "1 not taken, or the archive does not check (what is wrong is named); 2 bad\n"
     "arguments.\n";
 
-const char RestoreUsage[] = "vemo [--data DIR] restore ARCHIVE";
+const char RestoreUsage[] = "vemo [--data DIR] restore ARCHIVE [--force]";
 
 const char RestoreHelp[] =
     "Restores a backup into the data folder (--data DIR; made when missing),\n"
@@ -68,9 +68,15 @@ const char RestoreHelp[] =
     "not check. The data folder's files go into it, the article table and its\n"
     "companions into DIR/articles/ and the data files into DIR/conf/, and\n"
     "Default.txt is made to name those, so the folder is a station of its own:\n"
-    "vemo --data DIR serve sells from the restored table. A table open in a\n"
-    "running station is never written over. The files restored are listed on\n"
-    "standard output, and the restore is noted in the audit log.\n"
+    "vemo --data DIR serve sells from the restored table. Refused while a\n"
+    "station runs on the folder, and over files changed since the backup was\n"
+    "taken unless --force is given. Every file replaced is moved aside into\n"
+    "DIR/replaced-YYYYMMDD-HHMMSS/, never deleted. An archive whose audit log\n"
+    "does not verify is restored all the same, its log as it is, and flagged.\n"
+    "The files restored are listed on standard output, and the restore is\n"
+    "noted in the audit log with what it replaced.\n"
+    "\n"
+    "  --force   replace files that hold data newer than the archive's\n"
     "\n"
     "Exit status: 0 restored, 1 not restored (why is named), 2 bad arguments.\n";
 

@@ -16,6 +16,8 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A terminal that goes away while a command waits is an interrupt too.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool Interrupted() {

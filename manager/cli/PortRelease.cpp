@@ -1,7 +1,9 @@
 #include "cli/PortRelease.h"
 
+#include "audit/AuditTrail.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
+#include "cli/Interrupt.h"
 #include "common/WholeFile.h"
 #include "image/EcrFlags.h"
 
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,11 +29,18 @@ constexpr int MostMinutes = ReleasedPorts::MostMinutes;
 // How long `vemo release` waits for the station's answer: it looks for
 // requests about once a second.
 constexpr std::chrono::seconds AnswerWait{10};
+// A request older than its asker waits (or from a clock far ahead) was left
+// by a command that is gone: carrying it out later would let go of a port
+// nobody asked for any more.
+constexpr std::time_t StaleAfter = 20;
 
+// Readable by all: a request written by root (sudo) is read by the
+// service's own user, and holds nothing secret.
 bool WriteWhole(const std::string& path, const std::string& text) {
     const std::string beside = path + ".part";
-    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0 &&
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     return ok && ::rename(beside.c_str(), path.c_str()) == 0;
 }
@@ -48,16 +59,47 @@ PortReleases::PortReleases(std::string dataFolder, ReleasableLink& link, const S
                            Tell tell)
     : dataFolder_(std::move(dataFolder)), ports_(link, station, std::move(tell)) {}
 
-ReleasedPorts::Outcome PortReleases::Carry(const std::string& request, Clock::time_point now) {
+// The name of a file's owner, as the system knows it.
+std::string OwnerOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    if (const struct passwd* entry = ::getpwuid(status.st_uid); entry && entry->pw_name)
+        return entry->pw_name;
+    return "uid " + std::to_string(status.st_uid);
+}
+
+ReleasedPorts::Outcome PortReleases::Carry(const std::string& request, const std::string& owner,
+                                           Clock::time_point now) {
     std::istringstream words(request);
-    std::string number, what;
-    words >> number >> what;
+    std::string number, what, asked, rest;
+    words >> number >> what >> asked;
+    std::getline(words, rest);
+    rest.erase(0, rest.find_first_not_of(' '));
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.pop_back();
+    // Who asked, as the asking command knew its user (sudo included), and
+    // the file's owner, which the asker cannot choose.
+    std::string asker = rest.starts_with("by=") ? rest.substr(3) : std::string();
+    if (!owner.empty() && !asker.starts_with(owner))
+        asker += (asker.empty() ? "" : ", ") + std::string("request file owned by ") + owner;
+    std::optional<std::time_t> at;
+    if (asked.starts_with("at=")) {
+        long long value = 0;
+        const auto [end, error] =
+            std::from_chars(asked.data() + 3, asked.data() + asked.size(), value);
+        if (error == std::errc() && end == asked.data() + asked.size() && asked.size() > 3)
+            at = static_cast<std::time_t>(value);
+    }
+    const std::time_t wall = std::time(nullptr);
+    if (!at || wall - *at > StaleAfter || *at - wall > StaleAfter)
+        return {false, "a request left behind (" + (asked.empty() ? "no time" : asked) +
+                           ") is not carried out"};
     const auto ecr = Number(number);
     if (!ecr || *ecr < 1 || *ecr > EcrCount) return {false, "no register \"" + number + "\""};
-    if (what == "back") return ports_.TakeBack(*ecr);
+    if (what == "back") return ports_.TakeBack(*ecr, asker);
     const auto minutes = Number(what);
     if (!minutes) return {false, "\"" + what + "\" is no time"};
-    return ports_.Release(*ecr, *minutes, now);
+    return ports_.Release(*ecr, *minutes, now, asker);
 }
 
 void PortReleases::Turn(Clock::time_point now) {
@@ -65,12 +107,14 @@ void PortReleases::Turn(Clock::time_point now) {
     const std::string claimed = request + ".taken";
     if (::rename(request.c_str(), claimed.c_str()) == 0) {
         auto content = ReadWholeFile(claimed);
+        const std::string owner = OwnerOf(claimed);
         std::error_code ignored;
         fs::remove(claimed, ignored);
         const auto outcome =
-            Carry(std::holds_alternative<std::string>(content) ? std::get<std::string>(content)
-                                                               : std::string(),
-                  now);
+            std::holds_alternative<std::string>(content)
+                ? Carry(std::get<std::string>(content), owner, now)
+                : ReleasedPorts::Outcome{false, "the request cannot be read: " +
+                                                    std::get<FileError>(content).Message};
         WriteWhole(dataFolder_ + PortReleaseFiles::AnswerName,
                    std::string(outcome.Done ? "ok\n" : "error\n") + outcome.Text + "\n");
     }
@@ -113,13 +157,22 @@ int RunRelease(const std::vector<std::string>& words, const std::string& dataFol
     const std::string answer = dataFolder + PortReleaseFiles::AnswerName;
     std::error_code ignored;
     fs::remove(answer, ignored);
-    if (!WriteWhole(dataFolder + PortReleaseFiles::RequestName, words[0] + " " + what + "\n")) {
+    // Withdrawn if the command is interrupted or hung up on while it waits.
+    InstallInterruptHandler();
+    const std::string request = dataFolder + PortReleaseFiles::RequestName;
+    if (!WriteWhole(request, words[0] + " " + what + " at=" + std::to_string(std::time(nullptr)) +
+                                 " by=" + AuditTrail::CurrentUser() + "\n")) {
         std::fprintf(err, "vemo: %s%s: cannot be written (%s)\n", dataFolder.c_str(),
                      PortReleaseFiles::RequestName, std::strerror(errno));
         return ExitCode::Failed;
     }
     const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (Interrupted()) {
+            fs::remove(request, ignored);
+            std::fprintf(err, "vemo: interrupted: the request is withdrawn\n");
+            return ExitCode::Failed;
+        }
         auto content = ReadWholeFile(answer);
         if (auto* text = std::get_if<std::string>(&content)) {
             fs::remove(answer, ignored);

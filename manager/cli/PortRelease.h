@@ -31,8 +31,10 @@ class PortReleases {
     void Turn(Clock::time_point now);
 
   private:
-    // Carries out a request: "N MINUTES" or "N back".
-    ReleasedPorts::Outcome Carry(const std::string& request, Clock::time_point now);
+    // Carries out a request: "N MINUTES at=TIME by=USER" or "N back ...";
+    // owner: the name of the request file's owner.
+    ReleasedPorts::Outcome Carry(const std::string& request, const std::string& owner,
+                                 Clock::time_point now);
 
     std::string dataFolder_;
     ReleasedPorts ports_;

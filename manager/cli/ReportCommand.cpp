@@ -33,6 +33,8 @@ int Zero(CliSession& session) {
     Station& station = session.station();
     if (!station.reports().zeroEnabled) {
         session.Message(station.ZeroizeRefusal());
+        // Asked for all the same: the station refuses it and records why.
+        station.ZeroRegisters();
         return ExitCode::Failed;
     }
     const EcrFlags toZero = station.reports().reportEcr;

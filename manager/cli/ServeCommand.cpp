@@ -1,4 +1,5 @@
 #include "articles/ArticleTable.h"
+#include "audit/AuditTrail.h"
 #include "backup/DailyBackup.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -159,21 +160,59 @@ class OnlineWatch {
     std::array<bool, EcrCount + 1> online_{};
 };
 
+// Why a register's port did not open, told in the service's log when it
+// fails and again when the reason changes, and its opening once it opens.
+class PortWatch {
+  public:
+    void Turn(CliSession& session) {
+        for (int ecr = 1; ecr <= EcrCount; ++ecr) {
+            const auto at = static_cast<std::size_t>(ecr);
+            const std::string& name = session.station().ports().portNames[at];
+            if (PortsConfig::PortToOpen(name).empty()) continue;
+            if (!session.link().OpenFailed(ecr)) {
+                if (!said_[at].empty())
+                    Tell(session, JournalPriority::Info,
+                         "register " + std::to_string(ecr) + ": port " + name + " open");
+                said_[at].clear();
+                continue;
+            }
+            const std::string why = Why(session, name);
+            if (why == said_[at]) continue;
+            said_[at] = why;
+            Tell(session, JournalPriority::Warning,
+                 "register " + std::to_string(ecr) + ": port did not open: " + why +
+                     " (tried again)");
+        }
+    }
+    static std::string Why(CliSession& session, const std::string& name) {
+        std::string why = session.link().OpenProblem(name);
+        why.erase(0, why.find_first_not_of(' '));
+        return why.empty() ? name + ": in use, or the register's line is not ready" : why;
+    }
+
+  private:
+    std::array<std::string, EcrCount + 1> said_{};
+};
+
 // "selling from shop.dbf; ports 1, 2 open, 3 not (tried again every 2 s)"
 std::string ReadyStatus(CliSession& session) {
-    std::string open, closed;
+    std::string open, closed, why;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
-        if (PortsConfig::PortToOpen(
-                session.station().ports().portNames[static_cast<std::size_t>(ecr)])
-                .empty())
-            continue;
-        std::string& list = session.link().OpenFailed(ecr) ? closed : open;
+        const std::string& name =
+            session.station().ports().portNames[static_cast<std::size_t>(ecr)];
+        if (PortsConfig::PortToOpen(name).empty()) continue;
+        const bool failed = session.link().OpenFailed(ecr);
+        std::string& list = failed ? closed : open;
         list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+        if (failed) why += "; " + PortWatch::Why(session, name);
     }
     const ArticleTable* table = session.station().Articles();
     std::string status = table ? "selling from " + table->Path() : "no article table";
     if (!open.empty()) status += "; ports " + open + " open";
-    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)";
+    if (!closed.empty()) status += "; ports " + closed + " not open (tried again)" + why;
+    if (table && !table->PendingSales().empty())
+        status += "; " + std::to_string(table->PendingSales().size()) +
+                  " sales not booked yet: the disk refuses them";
     return status;
 }
 
@@ -186,6 +225,15 @@ int RunServe(CliSession& session, const CliRequest& request) {
         return ExitCode::Usage;
     }
     if (!OpenTable(session, request)) return ExitCode::Usage;
+    // A reader holding the audit log locked (a shared lock may stay for as
+    // long as it likes) must not stop the sales: entries wait in order.
+    if (AuditTrail* trail = Audit::Current()) trail->WaitForLock(false);
+    // Who ran the station when, and on which files when told otherwise
+    // than "Default.txt" says.
+    std::string started = "started";
+    if (!request.articlesFile.empty()) started += "; --articles " + request.articlesFile;
+    if (!request.journalFile.empty()) started += "; --journal " + request.journalFile;
+    Audit::Record(AuditAction::Serve, "", started);
     HistoryFeed history(station.DataDir() + "history.sqlite",
                         [&session](const std::string& text) { session.Message("vemo: " + text); });
     PrintBookings(session);
@@ -194,9 +242,12 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // while the station runs, so it does not hold the service back) and the
     // table is open.
     ServiceNotify service;
-    service.Ready(ReadyStatus(session));
+    std::string status = ReadyStatus(session);
+    service.Ready(status);
     ServeBackups backups(session);
     OnlineWatch online;
+    PortWatch portWatch;
+    portWatch.Turn(session);
     PortReleases releases(
         session.DataFolder(), session.link(), station, [&](bool warning, const std::string& text) {
             Tell(session, warning ? JournalPriority::Warning : JournalPriority::Info, text);
@@ -211,6 +262,15 @@ int RunServe(CliSession& session, const CliRequest& request) {
             if (const auto now = StationLoop::Clock::now(); now >= nextSecond) {
                 nextSecond = now + std::chrono::seconds(1);
                 releases.Turn(now);
+                portWatch.Turn(session);
+                // A history that failed is tried again, catching up.
+                if (history.Behind()) FeedHistory(session, history);
+                // The status line follows the station: a port that opened
+                // since, sales waiting for the disk.
+                if (std::string current = ReadyStatus(session); current != status) {
+                    status = std::move(current);
+                    service.Status(status);
+                }
             }
             service.FeedWatchdog();
             return false;
@@ -222,5 +282,6 @@ int RunServe(CliSession& session, const CliRequest& request) {
     // check.
     station.CloseArticles();
     PrintBookings(session);
+    Audit::Record(AuditAction::Serve, "", "stopped");
     return ExitCode::Success;
 }

@@ -35,9 +35,11 @@ class ReleasedPorts {
 
     ReleasedPorts(ReleasableLink& link, const Station& station, Tell tell);
 
-    Outcome Release(int ecr, int minutes, Clock::time_point now);
+    // `asker`: who asked, when another program carries the request (vemo
+    // release through vemo serve); it goes into the audit entry.
+    Outcome Release(int ecr, int minutes, Clock::time_point now, const std::string& asker = {});
     // On request.
-    Outcome TakeBack(int ecr);
+    Outcome TakeBack(int ecr, const std::string& asker = {});
     // About once a second: takes back the ports whose time is up or that
     // are free again.
     void Turn(Clock::time_point now);
@@ -47,7 +49,7 @@ class ReleasedPorts {
     std::string PortOf(int ecr) const;
 
   private:
-    void TakeBack(int ecr, const std::string& why);
+    void Reclaim(int ecr, const std::string& why, const std::string& asker = {});
 
     struct Lease {
         Clock::time_point until;

@@ -415,7 +415,16 @@ std::optional<FileError> ReportJob::SaveReport(const std::string& path, std::str
 
 void ReportJob::ZeroRegisters() {
     ReportState& reports = state_.reports;
-    if (!reports.zeroEnabled || !reports.current) return;
+    if (!reports.current) return;
+    if (!reports.zeroEnabled) {
+        // Refused because the history did not take the report: on record.
+        if (!reports.archiveProblem.empty())
+            Audit::Record(AuditAction::Zero, Audit::EcrList(reports.reportEcr),
+                          reports.current->Title + ", saved to " + reports.savedPath +
+                              "; not zeroed: the sales history did not take the report: " +
+                              reports.archiveProblem);
+        return;
+    }
     const std::string message = ZeroMessage(*reports.current);
     if (!KeepClosing(message)) return;
     reports.zeroMessage = message;
@@ -461,6 +470,11 @@ bool ReportJob::KeepClosing(const std::string& zeroMessage) {
     if (auto error = archive_->KeepClosingDue(*reports.archived, registers)) {
         reports.archiveProblem = error->Describe();
         ++reports.revision;
+        Audit::Record(AuditAction::Zero, Audit::EcrList(reports.reportEcr),
+                      (reports.current ? reports.current->Title + ", saved to " : std::string()) +
+                          reports.savedPath +
+                          "; not zeroed: the sales history did not take the closing: " +
+                          reports.archiveProblem);
         ui_.ShowInfo("Not zeroed: the sales history did not take the closing: " +
                      reports.archiveProblem);
         return false;
@@ -509,9 +523,12 @@ void ReportJob::Step() {
         const std::string title = reports.current ? reports.current->Title : std::string();
         if (fate == SendPath::Fate::Taken) {
             reports.zeroed[ecr] = true;
-            NumberClosing(ecr);
+            // The zero's entry first: numbering the closing marks the log's
+            // newest entry in the history, and that must be this one, so
+            // that a log cut back to before it does not verify.
             Audit::Record(AuditAction::Zero, std::to_string(ecr),
                           title + ", saved to " + reports.savedPath);
+            NumberClosing(ecr);
         } else {
             reports.notZeroed[ecr] = true;
             if (closingDue_[ecr] && archive_ && reports.archived) {

@@ -109,8 +109,10 @@ void SaleJob::Keep(int ecr, SaleOutcome outcome) {
         booked_.erase(booked_.begin(),
                       booked_.begin() + static_cast<std::ptrdiff_t>(
                                             std::min(booked_.size(), outcome.Bookings.size())));
+    // A sale the disk refused is kept by the table and said in its notices;
+    // it is listed as booked once it is.
     for (SaleBooking& booking : outcome.Bookings)
-        booked_.push_back({ecr, std::move(booking)});
+        if (!booking.Pending) booked_.push_back({ecr, std::move(booking)});
     // The register has sold the item whatever the disk says: the operator
     // must hear that the table did not take it.
     if (outcome.Error) {
@@ -123,6 +125,10 @@ void SaleJob::Keep(int ecr, SaleOutcome outcome) {
 
 void SaleJob::CollectNotices() {
     if (!state_.articles) return;
+    for (LateBooking& late : state_.articles->TakeLateBookings()) {
+        if (booked_.size() >= MostKept) booked_.erase(booked_.begin());
+        booked_.push_back({late.Ecr, std::move(late.Booking)});
+    }
     for (std::string& notice : state_.articles->TakeNotices()) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, notice);
         if (notices_.size() >= MostKept) notices_.erase(notices_.begin());

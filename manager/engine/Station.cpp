@@ -2,9 +2,11 @@
 
 #include "files/ChooseFile.h"
 
+#include "audit/AuditTrail.h"
 #include "common/CaptionIndex.h"
 #include "common/OperatorInterface.h"
 #include "common/StationClock.h"
+#include "common/StationPresence.h"
 #include "engine/CommandDispatcher.h"
 #include "engine/Conversation.h"
 #include "engine/EcrLink.h"
@@ -36,6 +38,7 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     : ui_(ui), link_(link), clock_(clock) {
     state_.dataDir = std::move(dataDir);
     state_.programDir = std::move(programDir);
+    presence_ = std::make_unique<StationPresence>(state_.dataDir);
     state_.defaults = StartupDefaults::ForProgramDirectory(state_.dataDir);
     portLinks_ = std::make_unique<PortLinks>(state_, link_, clock_);
     requests_ = std::make_unique<ReadRequests>(state_);
@@ -112,6 +115,9 @@ bool Station::ConfirmQuit() {
 }
 
 void Station::PollStep() {
+    // Entries a reader of the log kept waiting, in order, never holding
+    // up the loop.
+    Audit::WriteQueued();
     Received heard = conversation_->ReceiveStep();
     Route(heard);
     // Rows booked without waiting for the disk are synced in the pauses.
@@ -498,6 +504,10 @@ void Station::CloseArticles() {
         context.sale.chainPartLast = itemOfThisTable;
     }
     if (!state_.articles) return;
+    // Sales the disk has not taken yet are kept for the next opening, and
+    // the operator hears of each before the table goes.
+    state_.articles->KeepPendingSales();
+    saleJob_->CollectNotices();
     if (articlesClosing_) articlesClosing_();
     ++state_.articlesRevision;
     state_.articles.reset();

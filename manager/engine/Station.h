@@ -17,6 +17,8 @@ class ConfigFileCommands;
 struct Received;
 class EcrLink;
 class OperatorInterface;
+class StationPresence;
+
 class StationClock;
 class DiskLayer;
 class Conversation;
@@ -274,6 +276,8 @@ class Station {
     void TellProblem(const std::string& problem);
 
     StationState state_;
+    // The data folder marked as in use for as long as this station lives.
+    std::unique_ptr<StationPresence> presence_;
     std::function<void()> articlesClosing_;
     OperatorInterface& ui_;
     EcrLink& link_;

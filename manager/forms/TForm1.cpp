@@ -133,7 +133,10 @@ void TForm1::BackupAfterClosing() {
 // journal; a history that cannot be had is told once and selling goes on.
 void TForm1::FeedHistory() {
     const ArticleTable* table = station_.Articles();
-    if (!table || table->Revision() == historyFedAt_) return;
+    // A history that failed is tried again (it catches up from the journal)
+    // even when nothing new was booked.
+    const bool behind = historyFeed_ && historyFeed_->Behind();
+    if (!table || (table->Revision() == historyFedAt_ && !behind)) return;
     historyFedAt_ = table->Revision();
     if (!historyFeed_)
         historyFeed_ = std::make_unique<HistoryFeed>(

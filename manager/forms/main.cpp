@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
 
     // The operator's changes in the window go to the data folder's audit log.
     AuditTrail audit(folders.data, "window");
+    // A reader holding the log locked never holds up the window's loop.
+    audit.WaitForLock(false);
     Audit::Install(&audit);
     QtOperator ui;
     WindowLink windowLink;

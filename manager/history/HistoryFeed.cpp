@@ -11,18 +11,25 @@ HistoryFeed::HistoryFeed(std::string historyPath, Tell tell)
 
 HistoryFeed::~HistoryFeed() = default;
 
+void HistoryFeed::Fail(const std::string& problem) {
+    // Told once while it lasts, not at each try.
+    if (!failing_) tell_(problem + ": selling goes on without the sales history");
+    failing_ = true;
+    retryAt_ = Clock::now() + RetryAfter;
+}
+
 void HistoryFeed::Take(const ArticleTable& table, int decimals) {
-    if (given_up_) return;
+    if (failing_ && Clock::now() < retryAt_) return;
     if (!store_) {
         std::string notice;
         auto opened = HistoryStore::OpenForStation(path_, AuditTrail::HostName(), notice);
         if (!notice.empty()) tell_(notice);
         if (auto* error = std::get_if<FileError>(&opened)) {
-            tell_(error->Describe() + ": selling goes on without the sales history");
-            given_up_ = true;
+            Fail(error->Describe());
             return;
         }
         store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+        store_->SetLockWait(LockWaitMs);
     }
     const auto nameOf = [&table](std::string_view code) {
         const auto record = table.FindCode(code);
@@ -41,8 +48,13 @@ void HistoryFeed::Take(const ArticleTable& table, int decimals) {
         return;
     }
     if (auto* error = std::get_if<FileError>(&imported)) {
-        tell_(error->Describe() + ": selling goes on without the sales history");
-        given_up_ = true;
-        store_.reset();
+        // The store stays open: the import is tried again as it is, and
+        // reopening would wait for the lock at full length.
+        Fail(error->Describe());
+        return;
+    }
+    if (failing_) {
+        failing_ = false;
+        tell_("the sales history takes bookings again: caught up from the sales journal");
     }
 }

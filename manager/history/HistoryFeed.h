@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,10 +10,17 @@ class HistoryStore;
 
 // Hands the sales journal's new bookings to the station's history as they
 // are booked. The history never stops the sale: one that cannot be opened
-// or written is told once, and selling goes on without it.
+// or written (locked by another program, a full disk) is told once, selling
+// goes on, and it is tried again every RetryAfter, catching up from the
+// journal, which holds every booking since.
 class HistoryFeed {
   public:
     using Tell = std::function<void(const std::string&)>;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds RetryAfter{5};
+    // How long one try waits for another program's lock on the history.
+    static constexpr int LockWaitMs = 200;
+
     HistoryFeed(std::string historyPath, Tell tell);
     ~HistoryFeed();
     HistoryFeed(const HistoryFeed&) = delete;
@@ -20,11 +28,17 @@ class HistoryFeed {
 
     // Imports what the table's journal holds that the history does not.
     void Take(const ArticleTable& table, int decimals);
+    // The history failed and bookings wait in the journal for it: the loop
+    // calls Take now and then even without new bookings.
+    bool Behind() const { return failing_; }
 
   private:
+    void Fail(const std::string& problem);
+
     std::string path_;
     Tell tell_;
     std::unique_ptr<HistoryStore> store_;
-    bool given_up_ = false;
+    bool failing_ = false;
+    Clock::time_point retryAt_{};
     bool movedAside_ = false;
 };

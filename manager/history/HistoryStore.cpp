@@ -134,6 +134,10 @@ std::optional<FileError> HistoryStore::Rollback(FileError error) {
     return error;
 }
 
+void HistoryStore::SetLockWait(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
 std::variant<std::unique_ptr<HistoryStore>, FileError>
 HistoryStore::Open(const std::string& path, Mode mode, const std::string& station) {
     bool empty = false;

@@ -46,6 +46,10 @@ class HistoryStore : public HistorySource {
     OpenForStation(const std::string& path, const std::string& station, std::string& notice);
     // A refusal for a damaged file (rather than a locked, foreign or newer one).
     static bool IsDamage(const FileError& error);
+    // How long a statement waits for another program's lock on the file
+    // (5 s unless told): a loop that must go on waits briefly and tries
+    // again later instead.
+    void SetLockWait(int milliseconds);
     ~HistoryStore() override;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;

@@ -5,7 +5,10 @@
 #include "ArticleFixture.h"
 #include "RecordingDisk.h"
 
+#include "articles/ArticleSales.h"
+
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -237,5 +240,159 @@ TEST_F(WriteAhead, ARowTheDiskRefusesAfterItsLineIsBookedAndWrittenLater) {
     EXPECT_TRUE(killed->TakeNotices().empty());
     EXPECT_EQ(killed->Figures(1), (RowFigures{"2.000", "-2.000", "666"}));
 }
+
+// What the registers sell while the disk refuses the journal: each sale is
+// answered already, so none may be dropped.
+class FullDisk : public WriteAhead {
+  protected:
+    // One scan of `record` on `ecr`, answered and then booked as the
+    // register's next message books it.
+    SaleOutcome Sell(ArticleTable& table, uint32_t record, int ecr, int qty = 1) {
+        SaleContext& sale = sales[static_cast<std::size_t>(ecr)];
+        sale.keyDigits = table.Text(record, BarCodeField);
+        StoreInSaleChain(sale, record);
+        sale.salePending = true;
+        SaleOutcome outcome = RecordArticleSale(&table, sale, ecr, SaleQuantity::Whole(qty));
+        ConfirmArticleSales(sale);
+        return outcome;
+    }
+    static bool Mentions(const std::vector<std::string>& notices, const std::string& part) {
+        for (const std::string& notice : notices)
+            if (notice.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::array<SaleContext, 9> sales{};
+    ArticleTable::TimePoint at{};
+};
+
+TEST_F(FullDisk, SalesTheDiskRefusesAreKeptSaidAndBookedInOrderOnceItTakesThem) {
+    WriteTable(Shop());
+    auto table = OpenRecorded();
+    ASSERT_TRUE(table);
+    disk.Failing = RecordingDisk::Fault{Journal, Kind::Write, ENOSPC};
+    Sell(*table, 1, 3, 2); // BREAD 2 x 333 on register 3
+    Sell(*table, 0, 1);    // MILK on register 1
+    Sell(*table, 1, 1);    // BREAD again
+    // Nothing reached the files, and the operator heard of each sale with
+    // its register, code, quantity and amount.
+    EXPECT_EQ(CountOf(JournalText(), " sale "), 0u);
+    const std::vector<std::string> notices = table->TakeNotices();
+    EXPECT_TRUE(Mentions(notices, "register 3, code 1002, qty 2, amount 666"))
+        << ::testing::PrintToString(notices);
+    EXPECT_TRUE(Mentions(notices, "register 1, code 1001, qty 1, amount 150"));
+    EXPECT_TRUE(Mentions(notices, "register 1, code 1002, qty 1, amount 333"));
+    // Still full a second later: tried again, kept.
+    table->FlushIfQuiet(at + 1s);
+    EXPECT_EQ(CountOf(JournalText(), " sale "), 0u);
+    // An edit of a row waits behind them and is refused while they wait.
+    RowEdit edit(1);
+    edit.Set(PriceField, 400.0);
+    EXPECT_TRUE(table->Post(edit).has_value());
+    disk.Failing.reset();
+    table->FlushIfQuiet(at + 3s);
+    EXPECT_EQ(table->Figures(1), (RowFigures{"3.000", "-3.000", "999"}));
+    EXPECT_EQ(table->Figures(0), (RowFigures{"1.000", "-1.000", "150"}));
+    // In the journal in the order they were sold, at the price answered.
+    const std::string journal = JournalText();
+    const auto first = journal.find("sale register=3 qty=2 price=333");
+    const auto second = journal.find("sale register=1 qty=1 price=150");
+    const auto third = journal.find("sale register=1 qty=1 price=333");
+    ASSERT_NE(first, std::string::npos) << journal;
+    ASSERT_NE(second, std::string::npos) << journal;
+    ASSERT_NE(third, std::string::npos) << journal;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    // A station killed now has them all.
+    auto killed = OpenAfterKill();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(killed->Figures(1), (RowFigures{"3.000", "-3.000", "999"}));
+}
+
+TEST_F(FullDisk, ASaleMadeWhileOthersWaitGoesBehindThemEvenWhenTheDiskIsBack) {
+    WriteTable(Shop());
+    auto table = OpenRecorded();
+    ASSERT_TRUE(table);
+    disk.Failing = RecordingDisk::Fault{Journal, Kind::Write, ENOSPC};
+    Sell(*table, 2, 1);
+    disk.Failing.reset();
+    const SaleOutcome outcome = Sell(*table, 3, 2);
+    ASSERT_EQ(outcome.Bookings.size(), 1u);
+    EXPECT_FALSE(outcome.Error);
+    const std::string journal = JournalText();
+    EXPECT_LT(journal.find("code=1003"), journal.find("code=1004")) << journal;
+    EXPECT_NE(journal.find("code=1004"), std::string::npos) << journal;
+}
+
+// A void of a sale still waiting is kept behind it: the two cancel out once
+// both are written.
+TEST_F(FullDisk, ARefusalOfAWaitingSaleWaitsBehindIt) {
+    WriteTable(Shop());
+    auto table = OpenRecorded();
+    ASSERT_TRUE(table);
+    disk.Failing = RecordingDisk::Fault{Journal, Kind::Write, ENOSPC};
+    SaleContext& sale = sales[4];
+    sale.keyDigits = "1005";
+    StoreInSaleChain(sale, 4);
+    sale.salePending = true;
+    RecordArticleSale(table.get(), sale, 4, SaleQuantity::Whole(1));
+    RefuseArticleSales(table.get(), sale, 4);
+    disk.Failing.reset();
+    table->FlushIfQuiet(at + 2s);
+    EXPECT_EQ(table->Figures(4), (RowFigures{"0.000", "0.000", "0"}));
+    const std::string journal = JournalText();
+    EXPECT_LT(journal.find("sale register=4"), journal.find("void register=4")) << journal;
+}
+
+// A station stopped before the disk took them leaves them for its next
+// opening, which books them once; a folder that cannot take even that file
+// leaves them in the fallback folder.
+struct KeptCase {
+    const char* what;
+    bool besideBlocked;
+};
+
+class KeptAtClose : public FullDisk, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptAtClose, TheNextOpeningBooksThemOnce) {
+    SCOPED_TRACE(GetParam().what);
+    WriteTable(Shop());
+    TempFolder fallback;
+    const std::string beside = TablePath() + ".pending";
+    // A folder in the file's place: nothing can be renamed onto it.
+    if (GetParam().besideBlocked) std::filesystem::create_directory(beside);
+    std::vector<std::string> notices;
+    {
+        auto opened =
+            ArticleTable::Open(TablePath(), {"", [this] { return now; }, &disk, fallback.File("")});
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened));
+        auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
+        disk.Failing = RecordingDisk::Fault{Journal, Kind::Write, ENOSPC};
+        Sell(*table, 1, 2, 3);
+        Sell(*table, 0, 5);
+        table->KeepPendingSales();
+        notices = table->TakeNotices();
+    }
+    EXPECT_TRUE(Mentions(notices, "2 sales made by the registers are not booked yet: kept in"));
+    EXPECT_TRUE(Mentions(notices, "Not booked at close: sale on register 2, code 1002, qty 3"));
+    disk.Failing.reset();
+    if (GetParam().besideBlocked) std::filesystem::remove(beside);
+    for (int opening = 0; opening < 2; ++opening) {
+        auto opened = ArticleTable::Open(TablePath(),
+                                         {"", [this] { return now; }, nullptr, fallback.File("")});
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(opened));
+        auto table = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
+        EXPECT_EQ(table->Figures(1), (RowFigures{"3.000", "-3.000", "999"})) << opening;
+        EXPECT_EQ(table->Figures(0), (RowFigures{"1.000", "-1.000", "150"})) << opening;
+        EXPECT_EQ(table->TakeLateBookings().size(), opening == 0 ? 2u : 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(beside));
+}
+
+const KeptCase KeptCases[] = {
+    {"beside the table", false},
+    {"in the fallback folder", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Close, KeptAtClose, ::testing::ValuesIn(KeptCases));
 
 } // namespace

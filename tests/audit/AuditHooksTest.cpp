@@ -89,6 +89,21 @@ TEST_F(ArticleEditsAudited, InsertsAndDeletionsAreRecordedSalesAreNot) {
     EXPECT_EQ(audit.Details(), (Strings{"record 2 (8009)", "record 1 (8001)"}));
 }
 
+// A void takes money out of the day: each is on record with its register,
+// row, quantity and amount; sales are not.
+TEST_F(ArticleEditsAudited, VoidsAreRecordedWithTheirRegisterAndAmount) {
+    WriteTable({{.code = "8001", .price = "150"}});
+    auto table = Open();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(0, 2.0, 3)));
+    ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->ReverseSale(0, 1.0, 3)));
+    const auto entries = audit.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, "void");
+    EXPECT_EQ(entries[0].Ecr, "3");
+    EXPECT_EQ(entries[0].Details, "record 1 (8001), qty 1, amount 150");
+}
+
 TEST_F(ArticleEditsAudited, AnEditIsWrittenWhenTheTrailCannotBe) {
     WriteTable({{.code = "8001", .price = "150"}});
     auto table = Open();

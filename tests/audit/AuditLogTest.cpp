@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -159,9 +164,95 @@ TEST_F(AuditLogTest, ALineCutByACrashStaysAndTheChainGoesOnAfterIt) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->Sequence, 6u);
     EXPECT_EQ(after->Previous, AuditEntry::Parse(lines[4])->Hash);
+    // The torn line is named, and the chain is checked on after it.
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << DescribeBreak(verdict);
+    EXPECT_EQ(verdict.TornLines, std::vector<std::size_t>{6});
+    EXPECT_EQ(verdict.Entries, 6u);
+    EXPECT_EQ(DescribeTorn(verdict), "line 6 is torn (a write cut short: a crash or a full "
+                                     "disk); the chain goes on after it");
+}
+
+// A torn line hides nothing: a change after it is found, and so is garbage
+// that does not look like the start of an entry.
+TEST_F(AuditLogTest, VerifyGoesOnAfterATornLineAndFindsAChangeBeyondIt) {
+    RecordFive();
+    folder_.Write(AuditLog::FileName,
+                  folder_.Read(AuditLog::FileName) + "{\"seq\":6,\"time\":\"20");
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "after.dat"));
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "later.dat"));
+    auto lines = Lines(folder_.Read(AuditLog::FileName));
+    ASSERT_EQ(lines.size(), 8u);
+    lines[7].replace(lines[7].find("later.dat"), 9, "other.dat");
+    folder_.Write(AuditLog::FileName, Joined(lines));
     const auto verdict = Verify();
     EXPECT_FALSE(verdict.Holds);
-    EXPECT_EQ(verdict.FirstBadLine, 6u);
+    EXPECT_EQ(verdict.FirstBadLine, 8u);
+    EXPECT_EQ(verdict.TornLines, std::vector<std::size_t>{6});
+    EXPECT_EQ(verdict.Entries, 6u);
+}
+
+// A disk that takes only part of a line (full, or a file size limit): the
+// part is taken out again, so the log verifies as before and the next entry
+// follows on.
+TEST_F(AuditLogTest, ALineTheDiskTakesOnlyInPartIsTakenOutAgain) {
+    RecordFive();
+    const std::string before = folder_.Read(AuditLog::FileName);
+    // Writes past the limit fail with EFBIG instead of a signal.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool recorded = trail_.Record(AuditAction::SaveConfFile, "", "full.dat");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(recorded);
+    EXPECT_EQ(folder_.Read(AuditLog::FileName), before);
+    ASSERT_TRUE(trail_.Record(AuditAction::SaveConfFile, "", "room.dat"));
+    const auto verdict = Verify();
+    EXPECT_TRUE(verdict.Holds) << DescribeBreak(verdict);
+    EXPECT_TRUE(verdict.TornLines.empty());
+    EXPECT_EQ(verdict.Entries, 6u);
+}
+
+// A reader holding a shared lock on the log for as long as it likes: a
+// trail that must not wait (the station selling) queues its entries and
+// writes them in order once the lock is free.
+TEST_F(AuditLogTest, ATrailThatMustNotWaitQueuesBehindAReaderInOrder) {
+    RecordFive();
+    const std::string before = folder_.Read(AuditLog::FileName);
+    AuditTrail selling(folder_.Dir(), "vemo", [this] { return now_++; });
+    selling.WaitForLock(false);
+    const int reader = ::open(folder_.File(AuditLog::FileName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    // Run apart, so that a trail that waits fails the test instead of
+    // hanging it.
+    auto recorded = std::async(std::launch::async, [&] {
+        return selling.Record(AuditAction::Release, "1", "first") &&
+               selling.Record(AuditAction::Release, "2", "second");
+    });
+    const bool returned = recorded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the trail waited for the reader's lock";
+    if (returned) {
+        EXPECT_TRUE(recorded.get());
+        EXPECT_EQ(selling.Queued(), 2u);
+        EXPECT_EQ(folder_.Read(AuditLog::FileName), before);
+        selling.WriteQueued();
+        EXPECT_EQ(selling.Queued(), 2u) << "still locked";
+    }
+    ::close(reader);
+    if (!returned) recorded.wait();
+    selling.WriteQueued();
+    EXPECT_EQ(selling.Queued(), 0u);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail_.Log().Read());
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[5].Details, "first");
+    EXPECT_EQ(entries[6].Details, "second");
+    EXPECT_LT(entries[5].Time, entries[6].Time);
+    EXPECT_TRUE(Verify().Holds);
 }
 
 TEST_F(AuditLogTest, TwoProcessesAppendingKeepOneChain) {

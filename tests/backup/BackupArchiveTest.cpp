@@ -3,6 +3,7 @@
 #include "articles/ArticleTable.h"
 #include "backup/BackupRestore.h"
 #include "backup/StationBackup.h"
+#include "common/StationPresence.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,154 @@ TEST_F(BackupArchive, AFolderThatCannotBeWrittenIsReported) {
                                     TableHold::TakeLock, Noon);
     ASSERT_TRUE(outcome.Error);
     EXPECT_NE(outcome.Error->Describe().find("blocked/sub"), std::string::npos);
+}
+
+// A break in the archive's audit log (a line torn by a full disk, or one
+// changed) is the log's: the table, the history and the rest are restored,
+// the log as it is, and the break is flagged.
+TEST_F(BackupArchive, AnArchiveWhoseLogDoesNotVerifyIsRestoredAndTheLogFlagged) {
+    std::string log = station.data.Read("audit.log");
+    log.replace(log.find("load-database"), 4, "LOAD");
+    station.data.Write("audit.log", log);
+    const std::string archive = Backup();
+    std::vector<std::string> flags;
+    const auto problems = VerifyBackup(archive, &flags);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(problems));
+    EXPECT_EQ(std::get<std::vector<std::string>>(problems), std::vector<std::string>{});
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0].rfind("audit.log: line 1 does not follow", 0), 0u) << flags[0];
+
+    TempFolder restored;
+    auto result = RestoreBackup(archive, restored.Path());
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    EXPECT_EQ(std::get<RestoreResult>(result).LogFlags, flags);
+    EXPECT_EQ(restored.Read("articles/articles.dbf"), station.shop.Read("articles.dbf"));
+    EXPECT_EQ(restored.Read("audit.log"), log);
+}
+
+// An archive without data files restored into an empty folder: the folder
+// is a station of its own, not one that saves into the old station's
+// folder.
+TEST_F(BackupArchive, ARestoredFolderNamesNoFolderOfTheOldStation) {
+    const auto written = WriteBackup(backups.Path(),
+                                     {{"Default.txt", station.data.Read("Default.txt"), Noon},
+                                      {"Ports.txt", station.data.Read("Ports.txt"), Noon}},
+                                     Noon);
+    TempFolder restored;
+    auto result = RestoreBackup(std::get<std::string>(written), restored.Path());
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    const BackupPlan plan = PlanBackup(restored.Dir());
+    EXPECT_EQ(plan.ConfigFolder, restored.Dir());
+}
+
+class RestoreOver : public BackupArchive {
+  protected:
+    // A folder restored once, as a shop's station runs on it.
+    void SetUp() override {
+        BackupArchive::SetUp();
+        archive = Backup();
+        ASSERT_TRUE(std::holds_alternative<RestoreResult>(RestoreBackup(archive, target.Path())));
+    }
+    // A file of the folder written after the backup was taken.
+    void Later(const std::string& name, const std::string& bytes) {
+        target.Write(name, bytes);
+        fs::last_write_time(target.File(name),
+                            fs::last_write_time(target.File(name)) + std::chrono::hours(1));
+    }
+    std::string archive;
+    TempFolder target;
+};
+
+TEST_F(RestoreOver, IsRefusedWhileAStationRunsOnTheFolder) {
+    const std::string before = target.Read("audit.log");
+    {
+        StationPresence running(target.Dir());
+        auto result = RestoreBackup(archive, target.Path());
+        ASSERT_TRUE(std::holds_alternative<FileError>(result));
+        EXPECT_NE(std::get<FileError>(result).Message.find("a station is running"),
+                  std::string::npos)
+            << std::get<FileError>(result).Describe();
+    }
+    EXPECT_EQ(target.Read("audit.log"), before);
+    EXPECT_TRUE(std::holds_alternative<RestoreResult>(RestoreBackup(archive, target.Path())));
+}
+
+// The station's table may be anywhere "Default.txt" says (the service's
+// layout keeps it outside DIR/articles/): held, the restore is refused.
+TEST_F(RestoreOver, IsRefusedWhileTheTableTheFolderNamesIsHeld) {
+    target.Write("Default.txt", "0 0 0\r\n" + station.shop.Dir() + "\r\narticles.dbf\r\n" +
+                                    station.shop.Dir() + "\r\n" + station.shop.Dir() +
+                                    "\r\nCourierCTT\r\n");
+    auto table = ArticleTable::Open(station.TablePath());
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(table));
+    auto result = RestoreBackup(archive, target.Path());
+    ASSERT_TRUE(std::holds_alternative<FileError>(result));
+    EXPECT_EQ(std::get<FileError>(result).File, station.TablePath());
+}
+
+TEST_F(RestoreOver, NewerDataIsKeptUnlessForcedAndThenMovedAsideNotDeleted) {
+    AuditTrail trail(target.Dir(), "vemo");
+    ASSERT_TRUE(trail.Record(AuditAction::SaveConfFile, "", "after-the-backup.dat"));
+    const std::string newerLog = target.Read("audit.log");
+    Later("audit.log", newerLog);
+    auto refused = RestoreBackup(archive, target.Path());
+    ASSERT_TRUE(std::holds_alternative<FileError>(refused));
+    EXPECT_EQ(std::get<FileError>(refused).File, target.File("audit.log"));
+    EXPECT_NE(std::get<FileError>(refused).Message.find("--force"), std::string::npos);
+    EXPECT_EQ(target.Read("audit.log"), newerLog);
+
+    RestoreOptions force;
+    force.Force = true;
+    force.Now = Noon + 3600;
+    auto result = RestoreBackup(archive, target.Path(), force);
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    const auto& restored = std::get<RestoreResult>(result);
+    EXPECT_EQ(restored.AsideFolder, target.File("replaced-20261213-130000/"));
+    EXPECT_NE(std::find(restored.Replaced.begin(), restored.Replaced.end(), "audit.log"),
+              restored.Replaced.end());
+    EXPECT_EQ(target.Read("replaced-20261213-130000/audit.log"), newerLog);
+    EXPECT_EQ(target.Read("audit.log"), station.data.Read("audit.log"));
+}
+
+// Older data, or the same, is restored over without being asked; what it
+// replaces is kept aside all the same.
+TEST_F(RestoreOver, OlderDataIsReplacedAndKeptAside) {
+    target.Write("Ports.txt", "19200 /dev/ttyS1\r\n");
+    fs::last_write_time(target.File("Ports.txt"),
+                        fs::last_write_time(target.File("Ports.txt")) - std::chrono::hours(48));
+    RestoreOptions options;
+    options.Now = Noon;
+    auto result = RestoreBackup(archive, target.Path(), options);
+    ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+        << std::get<FileError>(result).Describe();
+    EXPECT_EQ(target.Read("Ports.txt"), station.data.Read("Ports.txt"));
+    EXPECT_EQ(target.Read("replaced-20261213-120000/Ports.txt"), "19200 /dev/ttyS1\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// A backup that fails is on record too, by the program that tried.
+TEST(BackupAudited, ABackupThatFailsIsRecorded) {
+    StationFolders station;
+    station.Fill();
+    TempFolder log;
+    AuditTrail trail(log.Dir(), "vemo");
+    Audit::Install(&trail);
+    log.Write("blocked", "a file where the folder should be");
+    const auto outcome = TakeBackup(PlanBackup(station.data.Dir()), log.File("blocked/sub"),
+                                    TableHold::TakeLock, Noon);
+    Audit::Install(nullptr);
+    ASSERT_TRUE(outcome.Error);
+    const auto entries = std::get<std::vector<AuditEntry>>(trail.Log().Read());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, "backup");
+    EXPECT_EQ(entries[0].Details.rfind("not taken into " + log.File("blocked/sub"), 0), 0u)
+        << entries[0].Details;
 }
 
 } // namespace

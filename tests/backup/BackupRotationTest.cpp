@@ -58,4 +58,23 @@ TEST(BackupRotation, FewBackupsAreAllKept) {
               std::vector<std::string>{"a"});
 }
 
+TEST(BackupRotation, TheNewestOfADayIsTheOneWrittenLastAndTheOneJustWrittenStays) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const std::time_t noon = Utc(2026, 12, 13);
+    const int64_t second = 1'000'000'000;
+    // Named a second ahead but written first, and named at noon but
+    // written after it.
+    const std::vector<DatedBackup> backups = {{"ahead", noon + 1, noon * second},
+                                              {"later", noon, noon * second + 5}};
+    const BackupRotation oneDay{.Daily = 1, .Weekly = 0, .Monthly = 0};
+    EXPECT_EQ(BackupsToRemove(backups, oneDay), std::vector<std::string>{"ahead"});
+    // A clock set back: the rules keep the older day's, and the one just
+    // written stays all the same.
+    const std::vector<DatedBackup> setBack = {{"before", noon, noon * second},
+                                              {"now", noon - 86400, (noon - 86400) * second}};
+    EXPECT_EQ(BackupsToRemove(setBack, oneDay), std::vector<std::string>{"now"});
+    EXPECT_TRUE(BackupsToRemove(setBack, oneDay, "now").empty());
+}
+
 } // namespace

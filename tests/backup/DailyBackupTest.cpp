@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -21,9 +24,15 @@ class DailyBackup : public ::testing::Test {
         ::tzset();
         station.Fill();
     }
-    // An archive as an earlier backup left it; only its name counts here.
-    void OldArchive(std::time_t when) const {
-        station.data.Write("backups/" + BackupFileName(when), "");
+    // An archive as an earlier backup left it: named and written then (or
+    // written at `written`).
+    void OldArchive(std::time_t when, std::optional<std::time_t> written = {}) const {
+        const std::string name = "backups/" + BackupFileName(when);
+        station.data.Write(name, "");
+        std::filesystem::last_write_time(
+            station.data.File(name),
+            std::chrono::file_clock::from_sys(
+                std::chrono::system_clock::from_time_t(written.value_or(when))));
     }
     std::string Folder() const { return DefaultBackupFolder(station.data.Dir()); }
     BackupPlan Plan() const { return PlanBackup(station.data.Dir()); }
@@ -122,6 +131,53 @@ TEST_F(DailyBackup, AFolderThatCannotBeWrittenIsToldAndStopsNothingElse) {
     EXPECT_EQ(station.data.Read("backups"), "not a folder");
     AuditTrail trail(station.data.Dir(), "vemo");
     EXPECT_TRUE(trail.Record(AuditAction::Backup, "", "after a failed backup"));
+}
+
+// The archive just written is never the one rotation removes, and the
+// newest of a day is the one written last, whatever its name: two backups
+// in one second name the second a second ahead, and a third then takes the
+// first's name again once rotation removed it; a clock set back names the
+// next one earlier.
+TEST_F(DailyBackup, RotationNeverRemovesTheArchiveJustWritten) {
+    const struct {
+        const char* what;
+        std::vector<std::time_t> times;
+    } cases[] = {
+        {"three in one second", {Noon, Noon, Noon}},
+        {"the clock set back two hours", {Noon, Noon - 2 * Hour}},
+        {"set back past midnight", {Noon, Noon - 13 * Hour, Noon - 13 * Hour}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(Folder());
+        for (std::size_t at = 0; at < c.times.size(); ++at) {
+            const BackupOutcome outcome =
+                TakeBackup(Plan(), Folder(), TableHold::TakeLock, c.times[at]);
+            ASSERT_FALSE(outcome.Error) << c.what;
+            EXPECT_TRUE(std::filesystem::exists(outcome.ArchivePath))
+                << c.what << ", backup " << at + 1 << ": " << outcome.ArchivePath << " removed";
+            EXPECT_EQ(
+                std::count(outcome.Removed.begin(), outcome.Removed.end(), outcome.ArchivePath), 0)
+                << c.what;
+        }
+    }
+}
+
+// An archive named in the future (a clock set back since, a file copied in)
+// stands for no backup of today: the automatic backups go on and say why.
+TEST_F(DailyBackup, AnArchiveDatedInTheFutureDoesNotStopThem) {
+    // Named a year ahead, written yesterday: yesterday's.
+    OldArchive(Noon + 365 * 24 * Hour, Noon - 30 * Hour);
+    EXPECT_EQ(DailyBackupDue(Folder(), Noon, DailyBackupOccasion::Start).value_or("not due"),
+              "the newest backup is from 2026-12-12 06:00");
+    // Written ahead of the clock too: named, and the backups go on.
+    OldArchive(Noon + 400 * 24 * Hour, Noon + 400 * 24 * Hour);
+    const auto why = DailyBackupDue(Folder(), Noon, DailyBackupOccasion::Start);
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find("vemo-backup-20280117-120000.tar is dated ahead of the clock"),
+              std::string::npos)
+        << *why;
+    EXPECT_TRUE(BackupAtStart(Plan(), Noon, TableHold::TakeLock).Taken());
+    EXPECT_FALSE(DailyBackupDue(Folder(), Noon + Hour, DailyBackupOccasion::Start));
 }
 
 } // namespace

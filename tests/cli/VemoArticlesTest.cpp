@@ -153,4 +153,23 @@ TEST_F(VemoArticles, BadArgumentsAndFilesAreRefusedWithTwo) {
     }
 }
 
+// Each import, price change and undo is one entry in the data folder's
+// audit log, as the window's are.
+TEST_F(VemoArticles, EachBatchIsOneEntryInTheAuditLog) {
+    TempFolder data;
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", data.Path(), "articles"});
+        args.insert(args.end(), {"--articles", Table()});
+        return VemoProcess::Run(args);
+    };
+    const std::string csv = Csv("in.csv", "BAR_CODE,PRICE\n1001,160\n");
+    ASSERT_EQ(run({"import", csv, "--apply"}).exitCode, 0);
+    ASSERT_EQ(run({"reprice", "--where", "MAJOR=1", "--add", "-30", "--apply"}).exitCode, 0);
+    ASSERT_EQ(run({"undo"}).exitCode, 0);
+    const std::string log = data.Read("audit.log");
+    EXPECT_NE(log.find("\"action\":\"import\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"action\":\"price-batch\""), std::string::npos) << log;
+    EXPECT_NE(log.find("undo of reprice"), std::string::npos) << log;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -76,6 +77,23 @@ TEST_F(VemoBackup, ADamagedArchiveIsNamedAndRestoresNothing) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("vemo: not restored: "), std::string::npos) << run.err;
     EXPECT_EQ(restored.EntryCount(), 0u);
+}
+
+// A folder named relative to where the command was typed is that folder:
+// resolved before anything else sees it (a running station, whose working
+// folder is another, or the log).
+TEST_F(VemoBackup, ARelativeFolderIsTheCallersAndLoggedWhole) {
+    const std::filesystem::path relative =
+        std::filesystem::path(backups.Path()).lexically_relative(std::filesystem::current_path());
+    ASSERT_FALSE(relative.empty());
+    const auto run = Vemo({"backup", "--to", relative.string()}, data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string archive = run.out.substr(0, run.out.find('\n'));
+    EXPECT_TRUE(std::filesystem::path(archive).is_absolute()) << archive;
+    EXPECT_EQ(std::filesystem::path(archive).parent_path(),
+              std::filesystem::path(backups.Path()).lexically_normal());
+    EXPECT_NE(data.Read("audit.log").find("\"details\":\"" + archive + "\""), std::string::npos)
+        << data.Read("audit.log");
 }
 
 TEST_F(VemoBackup, BadArgumentsExitTwo) {

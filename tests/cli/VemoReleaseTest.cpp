@@ -6,8 +6,10 @@
 #include "VemoFixture.h"
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -97,6 +99,69 @@ TEST_F(VemoRelease, WithNoStationRunningNobodyTakesTheRequest) {
     EXPECT_FALSE(folder.Exists("release.request")) << "withdrawn";
     EXPECT_EQ(Vemo({"release", "9"}).exitCode, 2);
     EXPECT_EQ(Vemo({"release", "1", "--for", "0"}).exitCode, 2);
+}
+
+// The request carries who asked, sudo included, and any user can read it:
+// the service that carries it out runs as its own.
+TEST_F(VemoRelease, TheRequestNamesWhoAskedAndTheServiceCanReadIt) {
+    VemoProcess serve(Args({"serve"}));
+    ASSERT_TRUE(SignedOn());
+    ::setenv("SUDO_USER", "mallory", 1);
+    const auto released = Vemo({"release", "1", "--for", "5"});
+    ::unsetenv("SUDO_USER");
+    ASSERT_EQ(released.exitCode, 0) << Printed(released);
+    ASSERT_EQ(Vemo({"release", "1", "--back"}).exitCode, 0);
+    serve.Signal(SIGTERM);
+    ASSERT_EQ(serve.Wait(30s).exitCode, 0);
+    const std::string audit = folder.Read("audit.log");
+    if (::getuid() == 0)
+        EXPECT_NE(audit.find("let go of for 5 min (asked by root (sudo by mallory))"),
+                  std::string::npos)
+            << audit;
+    else
+        EXPECT_NE(audit.find("let go of for 5 min (asked by "), std::string::npos) << audit;
+
+    // Written for all to read, whatever the asker's umask.
+    const mode_t umaskBefore = ::umask(077);
+    VemoProcess waiting(Args({"release", "1"}));
+    ::umask(umaskBefore);
+    const auto written = std::chrono::steady_clock::now() + 5s;
+    while (!folder.Exists("release.request") && std::chrono::steady_clock::now() < written)
+        std::this_thread::sleep_for(10ms);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.File("release.request").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0444, 0444u);
+    waiting.Signal(SIGINT);
+    waiting.Wait(30s);
+}
+
+// A request its asker no longer waits for (Ctrl-C, a hang-up, a request
+// left from before a restart) is never carried out: withdrawn at once, and
+// one found stale is ignored.
+TEST_F(VemoRelease, AnInterruptedOrStaleRequestIsNotCarriedOut) {
+    for (int signal : {SIGINT, SIGHUP}) {
+        VemoProcess waiting(Args({"release", "1", "--for", "30"}));
+        const auto written = std::chrono::steady_clock::now() + 5s;
+        while (!folder.Exists("release.request") && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(folder.Exists("release.request"));
+        waiting.Signal(signal);
+        const auto run = waiting.Wait(30s);
+        EXPECT_EQ(run.exitCode, 1) << Printed(run);
+        EXPECT_FALSE(folder.Exists("release.request")) << "signal " << signal;
+    }
+    // Left behind an hour ago, and with no time at all.
+    for (const std::string& left :
+         {"1 30 at=" + std::to_string(std::time(nullptr) - 3600) + "\n", std::string("1 30\n")}) {
+        folder.Write("release.request", left);
+        VemoProcess serve(Args({"serve"}));
+        ASSERT_TRUE(SignedOn());
+        std::this_thread::sleep_for(1500ms); // a turn that looks for requests
+        EXPECT_FALSE(folder.Exists("release.request")) << "taken, and answered";
+        EXPECT_EQ(TakePort(emulator->slavePath(1)), -1) << "the station still holds its port";
+        serve.Signal(SIGTERM);
+        ASSERT_EQ(serve.Wait(30s).exitCode, 0);
+    }
 }
 
 } // namespace

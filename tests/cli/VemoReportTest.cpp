@@ -3,6 +3,9 @@
 #include "CsvRows.h"
 #include "ShopRegister.h"
 #include "VemoFixture.h"
+#include "audit/AuditTrail.h"
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -206,4 +209,57 @@ TEST_F(VemoReport, AHistoryThatCannotTakeTheClosingZeroesNothing) {
     EXPECT_FALSE(Contains(run.out, "Zeroed")) << run.out;
     EXPECT_FALSE(folder.Read("day.txt").empty()) << "the report is saved all the same";
     EXPECT_EQ(emulator->memory(1).totals.cashAmount, 1111);
+    // And the log says why the register was not zeroed.
+    EXPECT_TRUE(
+        Contains(folder.Read("audit.log"), "not zeroed: the sales history did not take the report"))
+        << folder.Read("audit.log");
+}
+
+// The history marks the log's newest entry when it numbers a closing: the
+// zero's own entry, so that cutting the log back to before the zero is
+// found.
+TEST_F(VemoReport, ALogCutBackToBeforeAZeroDoesNotVerify) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1)});
+    const auto run = Vemo(
+        {"report", "totals", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    const std::string log = folder.Read("audit.log");
+    const auto zero = log.find("\"action\":\"zero\"");
+    ASSERT_NE(zero, std::string::npos) << log;
+    folder.Write("audit.log", log.substr(0, log.rfind('\n', zero) + 1));
+    const auto verify = Vemo({"audit", "verify"});
+    EXPECT_EQ(verify.exitCode, 1) << Printed(verify);
+    EXPECT_TRUE(Contains(verify.err, "cut short")) << verify.err;
+}
+
+// A log written anew, chain and all, lacks the zeroes the history's closings
+// were: verify counts them and says which registers lack some.
+TEST_F(VemoReport, VerifyFindsClosingsWhoseZeroIsNotInTheLog) {
+    StartRegisters({SellingRegister("TILL ONE", 0, 1)});
+    const auto run = Vemo(
+        {"report", "totals", "--ecr", "1", "--out", folder.File("day.txt"), "--zero", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    ASSERT_EQ(Vemo({"audit", "verify"}).exitCode, 0);
+    // The log rewritten without its zero entries, hashes made anew.
+    const std::string log = folder.Read("audit.log");
+    folder.Write("audit.log", "");
+    {
+        AuditTrail anew(folder.Dir(), "vemo");
+        std::size_t at = 0;
+        while (at < log.size()) {
+            const std::size_t end = log.find('\n', at);
+            const auto entry = AuditEntry::Parse(std::string_view(log).substr(at, end - at));
+            at = end + 1;
+            if (entry && entry->Action != "zero" && entry->Action != "serve")
+                anew.Record(entry->Action, entry->Ecr, entry->Details);
+        }
+    }
+    // The history's mark of the log's newest entry taken out as well.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("history.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM audit_mark", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const auto verify = Vemo({"audit", "verify"});
+    EXPECT_TRUE(Contains(verify.err, "register 1: 1 closing in the sales history, 0 zero entries"))
+        << verify.err;
 }

@@ -8,6 +8,7 @@
 #include "articles/ArticleFields.h"
 
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -101,6 +102,63 @@ TEST_F(VemoServeBackup, TheRestoredTableIsTheTableBetweenTwoBookings) {
          at = journal.find("sale register=", at + 1))
         ++journalSales;
     EXPECT_EQ(journalSales, static_cast<std::size_t>(*instant));
+}
+
+// The service's layout: the table outside DIR/articles/. A restore into the
+// folder is refused while the station runs there, and once it is stopped,
+// over the sales made since the backup, unless forced; then what it
+// replaced is kept aside and the log says what.
+TEST_F(VemoServeBackup, ARestoreNeitherRunsUnderAStationNorLosesNewerSales) {
+    const auto sell = [&](std::size_t booked) {
+        emulator->typeKeys(1, std::string(Codes[0]) + "I");
+        ASSERT_TRUE(WaitBooked(booked));
+    };
+    {
+        VemoProcess serve(Args({"serve"}));
+        ASSERT_TRUE(emulator->waitUntil(
+            1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 30s));
+        sell(1);
+        serve.Signal(SIGTERM);
+        ASSERT_EQ(serve.Wait(30s).exitCode, 0);
+    }
+    TempFolder backups;
+    const auto taken = Vemo({"backup", "--to", backups.Path()}, 30s);
+    ASSERT_EQ(taken.exitCode, 0) << Printed(taken);
+    const std::string archive = taken.out.substr(0, taken.out.find('\n'));
+    std::this_thread::sleep_for(1100ms);
+
+    VemoProcess serve(Args({"serve"}));
+    // The sign-on is over; the next sale is one the archive does not have.
+    std::this_thread::sleep_for(500ms);
+    sell(2);
+    const auto underStation = Vemo({"restore", archive, "--force"}, 30s);
+    EXPECT_EQ(underStation.exitCode, 1) << Printed(underStation);
+    EXPECT_NE(underStation.err.find("a station is running on this folder"), std::string::npos)
+        << underStation.err;
+    serve.Signal(SIGTERM);
+    ASSERT_EQ(serve.Wait(30s).exitCode, 0);
+    const std::string history = folder.Read("history.sqlite");
+
+    const auto newer = Vemo({"restore", archive}, 30s);
+    EXPECT_EQ(newer.exitCode, 1) << Printed(newer);
+    EXPECT_NE(newer.err.find(": holds data newer than the archive's"), std::string::npos)
+        << newer.err;
+    EXPECT_EQ(folder.Read("history.sqlite"), history);
+
+    const auto forced = Vemo({"restore", archive, "--force"}, 30s);
+    ASSERT_EQ(forced.exitCode, 0) << Printed(forced);
+    const auto kept = forced.err.find("replaced history.sqlite (kept in " + folder.Dir());
+    ASSERT_NE(kept, std::string::npos) << forced.err;
+    // "replaced history.sqlite (kept in DIR/replaced-YYYYMMDD-HHMMSS/)"
+    const auto from = forced.err.find("kept in ", kept) + 8;
+    const std::string aside = forced.err.substr(from, forced.err.find(')', from) - from);
+    std::ifstream keptFile(aside + "history.sqlite", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), history);
+    const std::string log = folder.Read("audit.log");
+    EXPECT_NE(log.find("\"action\":\"restore\""), std::string::npos) << log;
+    EXPECT_NE(log.find("replaced "), std::string::npos) << log;
+    // The table the station sold from is where it was, with its sale.
+    EXPECT_EQ(FieldOnDisk(folder.Read("articles.dbf"), 0, SoldQtyField), "2.000");
 }
 
 } // namespace

@@ -6,9 +6,16 @@
 
 #include "articles/ArticleFields.h"
 #include "articles/ArticleTable.h"
+#include "history/HistoryFeed.h"
 #include "history/HistoryStore.h"
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/mount.h>
 #include <thread>
 
 namespace {
@@ -165,6 +172,120 @@ TEST_F(VemoServe, TheTableOfTheDefaultsAndItsOwnJournal) {
     EXPECT_FALSE(folder.Exists("articles.dbf.journal"));
 }
 
+// A small filesystem of its own for the table, filled up as a shop PC's
+// disk fills: the registers go on selling and nothing they sold is lost.
+class VemoServeFullDisk : public VemoServe {
+  protected:
+    void SetUp() override {
+        VemoServe::SetUp();
+        std::filesystem::create_directory(Small());
+        if (::mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        mounted_ = true;
+        std::ofstream(SmallTable(), std::ios::binary) << BuildArticleDbf(Shop());
+        // A journal ending on a page boundary: its next line needs a page
+        // of its own.
+        std::string note = "2026-01-01T00:00:00+00:00 note ";
+        note += std::string(4095 - note.size(), 'x') + "\n";
+        std::ofstream(SmallTable() + ".journal", std::ios::binary) << note;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(Small().c_str(), MNT_DETACH);
+        VemoServe::TearDown();
+    }
+    std::string Small() const { return folder.File("small"); }
+    std::string SmallTable() const { return Small() + "/articles.dbf"; }
+    std::string SmallJournal() const { return folder.Read("small/articles.dbf.journal"); }
+    void Fill() {
+        std::ofstream filler(Small() + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+    void MakeRoom() { std::filesystem::remove(Small() + "/filler"); }
+    std::size_t SmallCount(const std::string& kind) const {
+        const std::string journal = SmallJournal();
+        std::size_t count = 0;
+        for (auto at = journal.find(kind); at != std::string::npos; at = journal.find(kind, at + 1))
+            ++count;
+        return count;
+    }
+    // Keys typed, and the register's answer waited for.
+    void Scan(const std::string& keys, std::size_t answered) {
+        emulator->typeKeys(1, keys);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::size_t count = 0;
+            const std::string replies = Replies();
+            for (auto at = replies.find("150Q"); at != std::string::npos;
+                 at = replies.find("150Q", at + 1))
+                ++count;
+            if (count >= answered) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        // The register's next message books it.
+        std::this_thread::sleep_for(300ms);
+    }
+    bool mounted_ = false;
+};
+
+TEST_F(VemoServeFullDisk, SalesMadeWhileTheDiskIsFullAreSaidAndBookedOnceThereIsRoom) {
+    Fill();
+    VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+    ASSERT_TRUE(WaitSignedOn());
+    Scan("12345I", 1);
+    Scan("12345I", 2);
+    Scan("3*12345I", 3);
+    EXPECT_EQ(SmallCount(" sale register=1"), 0u) << SmallJournal();
+    MakeRoom();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (SmallCount(" sale register=1") < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t1\t150\n"
+                       "sale\t1\t12345\t1\t150\n"
+                       "sale\t1\t12345\t3\t450\n");
+    EXPECT_TRUE(Contains(run.err, "sale on register 1, code 12345, qty 1, amount 150")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "sale on register 1, code 12345, qty 3, amount 450")) << run.err;
+    std::ifstream table(SmallTable(), std::ios::binary);
+    const std::string disk{std::istreambuf_iterator<char>(table), {}};
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldQtyField), "5.000");
+    EXPECT_EQ(FieldOnDisk(disk, 0, SoldAmtField), "750");
+}
+
+TEST_F(VemoServeFullDisk, AStationStoppedBeforeThereIsRoomBooksThemAtItsNextStart) {
+    Fill();
+    {
+        VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+        ASSERT_TRUE(WaitSignedOn());
+        Scan("2*12345I", 1);
+        vemo.Signal(SIGTERM);
+        const auto run = vemo.Wait(30s);
+        ASSERT_EQ(run.exitCode, 0) << Printed(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "Not booked at close: sale on register 1, code 12345, "
+                                      "qty 2, amount 300"))
+            << run.err;
+        EXPECT_TRUE(Contains(run.err, "1 sale made by the registers is not booked yet: kept in"))
+            << run.err;
+    }
+    MakeRoom();
+    VemoProcess vemo(Args({"serve", "--articles", SmallTable()}));
+    // Booked as the table opens.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (SmallCount(" sale register=1") < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_EQ(run.out, "sale\t1\t12345\t2\t300\n");
+    EXPECT_EQ(SmallCount(" sale register=1"), 1u) << SmallJournal();
+}
+
 } // namespace
 
 TEST_F(VemoServe, BookingsGoToTheSalesHistoryAsTheyAreBooked) {
@@ -210,3 +331,76 @@ TEST_F(VemoServe, AHistoryThatIsNotOursIsToldAndSellingGoesOn) {
     EXPECT_EQ(run.err.find(told), run.err.rfind(told));
     EXPECT_EQ(folder.Read("history.sqlite"), "these are not the station's figures\n");
 }
+
+namespace {
+
+// Another program holds the history locked for a while (a long report, a
+// copy): the station sells on, and once the lock is gone the history
+// catches up from the journal, with no new sale needed to start it.
+TEST_F(VemoServe, AHistoryLockedForAWhileCatchesUpAfterwards) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    std::this_thread::sleep_for(500ms); // in the history
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("history.sqlite").c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    emulator->typeKeys(1, "3*12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 2)) << Journal();
+    std::this_thread::sleep_for(1500ms); // tried, and failed
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    // Tried again within a few seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(HistoryFeed::RetryAfter) + 2s);
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "the sales history takes bookings again")) << run.err;
+    auto opened = HistoryStore::Open(folder.File("history.sqlite"), HistoryStore::Mode::Read);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+    auto rows = std::get<std::unique_ptr<HistoryStore>>(opened)->Run(
+        "SELECT qty FROM booking ORDER BY seq", {});
+    ASSERT_TRUE(std::holds_alternative<ResultRows>(rows));
+    EXPECT_EQ(std::get<ResultRows>(rows), (ResultRows{{"1000"}, {"3000"}}));
+}
+
+} // namespace
+
+namespace {
+
+// A port that does not open is said in the service's log with why, and the
+// station goes on with the others.
+TEST_F(VemoServe, APortThatDoesNotOpenIsToldWithWhy) {
+    folder.Write("Ports.txt", folder.Read("Ports.txt") + "9600 /dev/ttyNOSUCHPORT7\r\n");
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    emulator->typeKeys(1, "12345I");
+    ASSERT_TRUE(WaitForJournal("sale register=1", 1)) << Journal();
+    vemo.Signal(SIGTERM);
+    const auto run = vemo.Wait(30s);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(Contains(run.err, "register 2: port did not open: /dev/ttyNOSUCHPORT7: no such "
+                                  "port (tried again)"))
+        << run.err;
+}
+
+} // namespace
+
+namespace {
+
+// The service's start and stop are on record, with the files it was told to
+// use instead of those "Default.txt" names.
+TEST_F(VemoServe, StartAndStopAreInTheAuditLogWithTheFilesGiven) {
+    VemoProcess vemo(Args({"serve", "--articles", Table()}));
+    ASSERT_TRUE(WaitSignedOn());
+    vemo.Signal(SIGTERM);
+    ASSERT_EQ(vemo.Wait(30s).exitCode, 0);
+    const std::string log = folder.Read("audit.log");
+    const auto started = log.find("\"action\":\"serve\"");
+    ASSERT_NE(started, std::string::npos) << log;
+    EXPECT_NE(log.find("started; --articles " + Table()), std::string::npos) << log;
+    EXPECT_NE(log.find("\"details\":\"stopped\"", started), std::string::npos) << log;
+}
+
+} // namespace

@@ -18,7 +18,8 @@ fail() { echo "check_service: $*" >&2; exit 1; }
 
 want="ExecStart=$installed/bin/vemo --data /var/lib/vemo serve"
 grep -qxF "$want" "$unit" || fail "the unit's ExecStart is not \"$want\": $(grep ExecStart "$unit")"
-for line in Type=notify StateDirectory=vemo User=vemo SupplementaryGroups=dialout WatchdogSec=30s; do
+for line in Type=notify StateDirectory=vemo User=vemo SupplementaryGroups=dialout WatchdogSec=30s \
+    RestartPreventExitStatus=2; do
     grep -qx "$line" "$unit" || fail "the unit has no $line"
 done
 if command -v systemd-analyze > /dev/null; then
@@ -26,6 +27,11 @@ if command -v systemd-analyze > /dev/null; then
     copy=$(mktemp -d "${TMPDIR:-/tmp}/vemo-unit-XXXXXX")
     sed "s|^ExecStart=$installed/|ExecStart=$tree/|" "$unit" > "$copy/vemo-serve.service"
     systemd-analyze verify --man=no "$copy/vemo-serve.service" || fail "systemd-analyze verify"
+    # Hardened: systemd's own rating of the unit's exposure is 4 at most
+    # (its threshold counts tenths).
+    systemd-analyze security --offline=true --threshold=40 "$copy/vemo-serve.service" > /dev/null ||
+        fail "systemd-analyze security rates the unit above 4: $(systemd-analyze security \
+            --offline=true "$copy/vemo-serve.service" 2>&1 | tail -n 1)"
     rm -rf "$copy"
 fi
 
