@@ -10,6 +10,9 @@
 // the target, which replaces the target only once everything is on disk. A
 // full disk or a crash half-way leaves the previous file as it was. Success
 // means the new file survives a power cut: its folder has been synced too.
+// A symbolic link is followed: the file it names is replaced, the link stays.
+// What is not a regular file (a FIFO, a terminal, a device) cannot be
+// replaced by one: the text is written straight into it.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string path);
@@ -29,12 +32,21 @@ class AtomicFileWriter {
 
   private:
     void Discard();
+    std::optional<FileError> WriteStraight();
 
     std::string path_;
+    // The file the path names once symbolic links are followed.
+    std::string target_;
+    bool straight_ = false;
     std::string tempPath_;
     std::string text_;
     int fd_ = -1;
 };
+
+// The file a path names once its symbolic links are followed (at most 40, as
+// the system allows); the path itself when it names no link. The last link
+// may lead nowhere yet: the name it leads to is given.
+std::string FollowLinks(const std::string& path);
 
 // Convenience for a text made in one piece.
 std::optional<FileError> WriteFileWhole(const std::string& path, std::string_view text);
