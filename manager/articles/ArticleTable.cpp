@@ -35,26 +35,27 @@ ArticleTable::ArticleTable(std::unique_ptr<DbfFile> file, std::unique_ptr<SalesJ
 
 std::variant<std::unique_ptr<ArticleTable>, FileError>
 ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
-    auto opened = DbfFile::Open(path, options.Disk);
+    auto opened = DbfFile::Open(path, options.Disk, options.ReadOnly);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     auto file = std::get<std::unique_ptr<DbfFile>>(std::move(opened));
     if (std::string why = CheckArticleFields(file->Header()); !why.empty())
         return FileError{path, 0, why};
     const std::string journalPath =
         options.JournalPath.empty() ? path + ".journal" : options.JournalPath;
-    auto journal = SalesJournal::Open(journalPath, options.Now, options.Disk);
+    auto journal = SalesJournal::Open(journalPath, options.Now, options.Disk, options.ReadOnly);
     if (auto* error = std::get_if<FileError>(&journal)) return *error;
     std::unique_ptr<ArticleTable> table(new ArticleTable(
         std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
         std::move(options.Now)));
+    table->readOnly_ = options.ReadOnly;
     table->barCodes_.Build();
     table->LoadIndexes();
-    table->RepairFromJournal();
+    if (!table->readOnly_) table->RepairFromJournal();
     return table;
 }
 
 ArticleTable::~ArticleTable() {
-    if (!unfinishedBatch_.empty()) return;
+    if (readOnly_ || !unfinishedBatch_.empty()) return;
     // A table the disk did not take is left without its close: the next
     // opening replays the journal.
     if (tableUnsynced_ && file_->Flush()) return;

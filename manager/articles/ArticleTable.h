@@ -93,6 +93,12 @@ struct ArticleTableOptions {
     WallClock Now;
     // Null: the system's writes.
     DiskLayer* Disk = nullptr;
+    // Read the table without its lock and write nothing, not even the
+    // journal: an export, a preview or labels beside a running station, or
+    // of a table the user may only read. The journal is not replayed: the
+    // rows are as the file holds them, which for a running station's table
+    // is every booking it made.
+    bool ReadOnly = false;
 };
 
 // The article table: the dBASE file, its bar-code key and the other indexes
@@ -183,6 +189,9 @@ class ArticleTable {
     std::variant<BatchOutcome, FileError> UndoLastBatch();
     // The file that records the last batch: the table's path + ".batch".
     std::string BatchPath() const { return Path() + ".batch"; }
+    // Whether the journal names the batch: a record beside the table that it
+    // does not name was stopped before the batch began.
+    bool BatchBegan(const std::string& id) const { return journal_->NamesBatch(id); }
     // Whether the table can take `added` more rows (empty) or why not.
     std::string RoomFor(std::size_t added) const;
 
@@ -195,6 +204,7 @@ class ArticleTable {
     // Bookings whose rows may not be on disk yet.
     std::size_t Unflushed() const { return unflushed_; }
 
+    bool ReadOnly() const { return readOnly_; }
     uint64_t Revision() const { return revision_; }
     [[nodiscard]] ArticleSubscription Subscribe(ArticleObserver observer);
     // Messages for the status line (repairs, a detached index), each once.
@@ -251,5 +261,6 @@ class ArticleTable {
     uint64_t bookingsSeen_ = 0;
     TimePoint lastBookingSeen_{};
     std::optional<TimePoint> flushFailedAt_;
+    bool readOnly_ = false;
     bool flushFailureNoted_ = false;
 };
