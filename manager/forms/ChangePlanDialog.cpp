@@ -80,6 +80,12 @@ ChangePlanDialog::ChangePlanDialog(ChangePlan plan, ArticleTable& table, Operato
                 ignored << Utf8(column);
             text += "\nColumns left out: " + ignored.join(", ");
         }
+        if (!plan_.IgnoredFigures.empty()) {
+            QStringList figures;
+            for (const std::string& column : plan_.IgnoredFigures)
+                figures << Utf8(column);
+            text += "\nSale figures left out, the table's are kept: " + figures.join(", ");
+        }
     } else {
         text = "Rows where " + Utf8(plan_.Source);
     }

@@ -41,6 +41,8 @@ struct ChangePlan {
     char Separator = ',';
     char DecimalMark = '.';
     std::vector<std::string> IgnoredColumns;
+    // The sale figure columns left out (the table's figures are kept).
+    std::vector<std::string> IgnoredFigures;
     std::vector<PlanRow> Rows;
 
     std::size_t Count(PlanStatus status) const;

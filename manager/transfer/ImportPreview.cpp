@@ -2,8 +2,10 @@
 
 #include "articles/ArticleTable.h"
 #include "browse/SearchCode.h"
+#include "common/CsvText.h"
 #include "transfer/ArticleCsv.h"
 #include "transfer/CodePageText.h"
+#include "transfer/PlanText.h"
 
 #include <cctype>
 #include <unordered_map>
@@ -27,7 +29,44 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + EchoText(text) + "\"";
+}
+
+// The first control character of a text (C0, DEL, and in UTF-8 C1), if any:
+// the register would print or obey it, and a terminal showing the table too.
+std::optional<unsigned char> ControlCharacter(std::string_view text, bool utf8) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F) return byte;
+        if (utf8 && byte == 0xC2 && at + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[at + 1]);
+            if (next >= 0x80 && next <= 0x9F) return next;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ControlName(unsigned char byte) {
+    switch (byte) {
+    case 0x07:
+        return "BEL";
+    case 0x08:
+        return "BS";
+    case 0x09:
+        return "TAB";
+    case 0x0A:
+        return "LF";
+    case 0x0D:
+        return "CR";
+    case 0x1B:
+        return "ESC";
+    case 0x7F:
+        return "DEL";
+    default:
+        break;
+    }
+    static const char Hex[] = "0123456789ABCDEF";
+    return std::string("0x") + Hex[byte >> 4] + Hex[byte & 15];
 }
 
 std::string Shape(const DbfField& field) {
@@ -116,9 +155,14 @@ Cell EncodeCell(const DbfField& field, std::string_view cell, const Reading& rea
     default:
         break;
     }
-    std::string bytes(text);
+    // A text the export kept from being run as a formula comes back as it was.
+    const std::string restored = field.Type == 'C' ? RestoreFormula(text) : std::string(text);
+    if (const auto control = ControlCharacter(restored, reading.Utf8))
+        return Refused(field.Name + ": " + Quoted(text) + " holds a control character (" +
+                       ControlName(*control) + ")");
+    std::string bytes = restored;
     if (reading.Utf8) {
-        auto converted = reading.CodePage->FromUtf8(text);
+        auto converted = reading.CodePage->FromUtf8(restored);
         if (!converted)
             return Refused(field.Name + ": " + Quoted(text) +
                            " holds a character the table's code page (" +
@@ -191,9 +235,13 @@ class Preview {
             }
         reading_ = {csv_.Utf8, DetectDecimalMark(csv_, numeric), &codePage_};
         plan_.DecimalMark = reading_.DecimalMark;
+        FindDecimalMoney();
         plan_.Rows.reserve(csv_.Records.size());
-        for (const CsvRecord& record : csv_.Records)
-            plan_.Rows.push_back(RowOf(record));
+        keys_.reserve(csv_.Records.size());
+        for (const CsvRecord& record : csv_.Records) {
+            keys_.emplace_back();
+            plan_.Rows.push_back(RowOf(record, keys_.back()));
+        }
         RefuseDuplicates();
         RefuseDanglingLinks();
         std::size_t added = plan_.Count(PlanStatus::New);
@@ -225,6 +273,11 @@ class Preview {
                 return FileError{fileName_, csv_.HeaderLine,
                                  "the column " + raw + " is there twice"};
             seen[name] = column;
+            if (IsSaleFigure(field) && !options.TakeFigures) {
+                plan_.IgnoredFigures.push_back(raw);
+                columns_.push_back(-1);
+                continue;
+            }
             columns_.push_back(field);
             if (field < 0) plan_.IgnoredColumns.push_back(raw.empty() ? "(no name)" : raw);
             if (field == BarCodeField) keyColumn_ = column;
@@ -236,7 +289,79 @@ class Preview {
         return std::nullopt;
     }
 
-    PlanRow RowOf(const CsvRecord& record) {
+    // A money field of whole price units (PRICE, SOLD_AMT) with decimals in
+    // the file: a supplier's column in currency units. Taking "12.00" as 12
+    // and refusing "12.50" would take half the column a hundred times too
+    // low; the register's decimals are not the table's to know, so the
+    // column is refused whole, each cell with the line that shows why.
+    void FindDecimalMoney() {
+        for (std::size_t column = 0; column < columns_.size(); ++column) {
+            const int field = columns_[column];
+            if (field != PriceField && field != SoldAmtField) continue;
+            const DbfField& shape = file_.FieldAt(static_cast<std::size_t>(field));
+            if (shape.Decimals != 0 || (shape.Type != 'N' && shape.Type != 'F')) continue;
+            for (const CsvRecord& record : csv_.Records) {
+                if (column >= record.Fields.size()) continue;
+                if (Trim(record.Fields[column]).find(reading_.DecimalMark) ==
+                    std::string_view::npos)
+                    continue;
+                decimalMoney_[column] = record.Line;
+                break;
+            }
+        }
+    }
+
+    std::string DecimalMoneyRefusal(std::size_t column, std::string_view cell) const {
+        const DbfField& shape = file_.FieldAt(static_cast<std::size_t>(columns_[column]));
+        const std::string unit = shape.Name + " is in whole units of the register's smallest "
+                                              "price unit (12.50 is 1250 with two decimals)";
+        if (cell.find(reading_.DecimalMark) != std::string_view::npos)
+            return shape.Name + ": " + Quoted(cell) + " has more decimals than the field (" +
+                   Shape(shape) + ") keeps: " + unit;
+        return shape.Name + ": the column has decimals (line " +
+               std::to_string(decimalMoney_.at(column)) + "), so " + Quoted(cell) +
+               " may be in another unit: " + unit;
+    }
+
+    static bool IsSaleFigure(int field) {
+        return field == SoldQtyField || field == StockQtyField || field == SoldAmtField;
+    }
+
+    // The table's rows whose code holds something before its first digit 1
+    // to 9 (leading zeros), by the code "By Code" searches: a spreadsheet
+    // that took the code for a number has dropped those zeros.
+    const std::unordered_map<std::string, std::vector<uint32_t>>& PaddedCodes() {
+        if (padded_) return *padded_;
+        padded_.emplace();
+        for (uint32_t record = 0; record < table_.RecordCount(); ++record) {
+            if (!table_.IsVisible(record)) continue;
+            const std::string_view code = table_.Text(record, BarCodeField);
+            const auto search = ParseSearchCode(code);
+            if (!search || *search == code) continue;
+            auto& records = (*padded_)[*search];
+            // The bar-code key answers for the lowest record of a code.
+            if (table_.FindCode(code) == record) records.push_back(record);
+        }
+        return *padded_;
+    }
+
+    // The row a code of the file stands for: first as written, as a sale
+    // finds it; then as "By Code" searches it, when that finds one row.
+    struct Found {
+        std::optional<uint32_t> Record;
+        std::vector<uint32_t> Candidates; // more than one: which is meant is unclear
+    };
+    Found FindInTable(const std::string& written, const std::string& search) {
+        if (auto record = table_.FindCode(written)) return {record, {}};
+        if (auto record = table_.FindCode(search)) return {record, {}};
+        const auto& padded = PaddedCodes();
+        const auto at = padded.find(search);
+        if (at == padded.end()) return {};
+        if (at->second.size() == 1) return {at->second.front(), {}};
+        return {std::nullopt, at->second};
+    }
+
+    PlanRow RowOf(const CsvRecord& record, std::string& key) {
         PlanRow row;
         row.Line = record.Line;
         const std::vector<std::string>& cells = record.Fields;
@@ -255,24 +380,50 @@ class Preview {
             return Refuse(row, "the code " + Quoted(rawCode) +
                                    " has a character that is not a digit after its first digit");
         }
-        row.Code = *code;
+        // The digits as written, leading zeros kept: what a register sends.
+        std::string written;
+        for (char c : rawCode)
+            if (c >= '0' && c <= '9') written += c;
+        row.Code = written;
+        key = "n" + *code;
         const DbfField& codeField = file_.FieldAt(BarCodeField);
-        if (code->size() > static_cast<std::size_t>(codeField.Width))
-            return Refuse(row, "the code " + *code + " is longer than the field's " +
+        if (written.size() > static_cast<std::size_t>(codeField.Width))
+            return Refuse(row, "the code " + written + " is longer than the field's " +
                                    std::to_string(codeField.Width) + " characters");
-        row.Record = table_.FindCode(*code);
+        const Found found = FindInTable(written, *code);
+        if (!found.Candidates.empty()) {
+            std::string codes;
+            for (uint32_t candidate : found.Candidates)
+                codes +=
+                    (codes.empty() ? "" : ", ") + std::string(table_.Text(candidate, BarCodeField));
+            return Refuse(row, "the code " + written + " may be any of the table's " + codes +
+                                   ": write it as the table has it");
+        }
+        row.Record = found.Record;
+        if (row.Record) {
+            row.Code = std::string(table_.Text(*row.Record, BarCodeField));
+            key = "r" + std::to_string(*row.Record);
+        }
         row.Before = row.Record ? std::string(file_.Record(*row.Record)) : std::string();
         row.After = row.Record ? row.Before : EmptyArticle(file_);
-        // A new row takes the code as "By Code" searches it.
+        // A new row takes the code as written, as a register will send it.
         if (!row.Record)
             row.After.replace(
                 static_cast<std::size_t>(codeField.Offset),
                 static_cast<std::size_t>(codeField.Width),
-                *code + std::string(static_cast<std::size_t>(codeField.Width) - code->size(), ' '));
+                written +
+                    std::string(static_cast<std::size_t>(codeField.Width) - written.size(), ' '));
         for (std::size_t column = 0; column < columns_.size(); ++column) {
             if (columns_[column] < 0 || column == *keyColumn_) continue;
             const auto field = static_cast<std::size_t>(columns_[column]);
             const DbfField& shape = file_.FieldAt(field);
+            // An empty number keeps what the row has: a blank PRICE would
+            // sell the article at 0.
+            if ((shape.Type == 'N' || shape.Type == 'F') && Trim(cells[column]).empty()) continue;
+            if (decimalMoney_.contains(column)) {
+                row.Reasons.push_back(DecimalMoneyRefusal(column, Trim(cells[column])));
+                continue;
+            }
             Cell cell = EncodeCell(shape, cells[column], reading_);
             if (!cell.Refusal.empty()) {
                 row.Reasons.push_back(std::move(cell.Refusal));
@@ -312,7 +463,8 @@ class Preview {
     }
 
     // A code twice in the file: which row is meant is the file's to say, so
-    // neither is taken.
+    // neither is taken. Each refusal names a few of the other lines, not all:
+    // a file of one code repeated must not cost the square of its length.
     void RefuseDuplicates() {
         // The first row of each code; a code met again collects its rows.
         std::unordered_map<std::string_view, std::size_t> first;
@@ -321,22 +473,27 @@ class Preview {
         for (std::size_t n = 0; n < plan_.Rows.size(); ++n) {
             const PlanRow& row = plan_.Rows[n];
             if (row.Status == PlanStatus::Refused && !row.Record && row.After.empty()) continue;
-            const auto [at, added] = first.emplace(row.Code, n);
+            const auto [at, added] = first.emplace(keys_[n], n);
             if (added) continue;
-            auto& rows = again[row.Code];
+            auto& rows = again[keys_[n]];
             if (rows.empty()) rows.push_back(at->second);
             rows.push_back(n);
         }
-        for (auto& [code, rows] : again) {
+        constexpr std::size_t Named = 3;
+        for (auto& [key, rows] : again) {
             for (std::size_t n : rows) {
                 PlanRow& row = plan_.Rows[n];
                 std::string lines;
-                for (std::size_t other : rows)
-                    if (other != n)
-                        lines +=
-                            (lines.empty() ? "" : ", ") + std::to_string(plan_.Rows[other].Line);
-                Refuse(row,
-                       "the code " + std::string(code) + " is in the file again on line " + lines);
+                std::size_t named = 0;
+                for (std::size_t other : rows) {
+                    if (other == n) continue;
+                    if (named == Named) break;
+                    lines += (lines.empty() ? "" : ", ") + std::to_string(plan_.Rows[other].Line);
+                    ++named;
+                }
+                const std::size_t more = rows.size() - 1 - named;
+                if (more > 0) lines += " and " + std::to_string(more) + " more";
+                Refuse(row, "the code " + row.Code + " is in the file again on line " + lines);
             }
         }
     }
@@ -351,29 +508,65 @@ class Preview {
         return std::string(link);
     }
 
-    // A row refused can leave another's LINK with nothing to reach: until
-    // nothing more is refused.
+    void RefuseLink(std::size_t n, std::string reason) {
+        Refuse(plan_.Rows[n], std::move(reason));
+        plan_.Rows[n].Changes.clear();
+    }
+
+    // A LINK must reach a row of the table or a new row of the file that is
+    // taken. A row refused leaves the rows linked to it with nothing to
+    // reach: they are refused in turn, each once, so that a long chain costs
+    // its length and no more.
     void RefuseDanglingLinks() {
-        bool again = true;
-        while (again) {
-            again = false;
-            // Built only when a row sets a link: most files set none.
-            std::optional<std::unordered_set<std::string_view>> taken;
-            for (PlanRow& row : plan_.Rows) {
-                if (row.Status == PlanStatus::Refused) continue;
-                const auto link = LinkOf(row);
-                if (!link) continue;
-                if (!taken) {
-                    taken.emplace();
-                    taken->reserve(plan_.Rows.size());
-                    for (const PlanRow& other : plan_.Rows)
-                        if (other.Status != PlanStatus::Refused) taken->insert(other.Code);
+        // The new rows of the file by the code "By Code" searches; built only
+        // when a row sets a link: most files set none.
+        std::optional<std::unordered_map<std::string_view, std::size_t>> fileRows;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> linkedTo;
+        std::vector<std::size_t> refused;
+        for (std::size_t n = 0; n < plan_.Rows.size(); ++n) {
+            const PlanRow& row = plan_.Rows[n];
+            if (row.Status == PlanStatus::Refused) continue;
+            const auto link = LinkOf(row);
+            if (!link) continue;
+            if (!fileRows) {
+                fileRows.emplace();
+                fileRows->reserve(plan_.Rows.size());
+                for (std::size_t other = 0; other < plan_.Rows.size(); ++other)
+                    if (keys_[other].starts_with('n'))
+                        fileRows->emplace(std::string_view(keys_[other]).substr(1), other);
+            }
+            const auto code = ParseSearchCode(*link);
+            if (code) {
+                std::string digits;
+                for (char c : *link)
+                    if (c >= '0' && c <= '9') digits += c;
+                const Found found = FindInTable(digits, *code);
+                if (found.Record || !found.Candidates.empty()) continue;
+                if (const auto target = fileRows->find(*code); target != fileRows->end()) {
+                    const PlanRow& linked = plan_.Rows[target->second];
+                    if (linked.Status != PlanStatus::Refused) {
+                        linkedTo[target->second].push_back(n);
+                        continue;
+                    }
+                    RefuseLink(n, "LINK " + *link + " is the code of line " +
+                                      std::to_string(linked.Line) + ", which is refused");
+                    refused.push_back(n);
+                    continue;
                 }
-                const auto code = ParseSearchCode(*link);
-                if (code && (taken->contains(*code) || table_.FindCode(*code))) continue;
-                Refuse(row, "LINK " + *link + " is a code in neither the file nor the table");
-                row.Changes.clear();
-                again = true;
+            }
+            RefuseLink(n, "LINK " + *link + " is a code in neither the file nor the table");
+            refused.push_back(n);
+        }
+        while (!refused.empty()) {
+            const std::size_t target = refused.back();
+            refused.pop_back();
+            const auto dependents = linkedTo.find(target);
+            if (dependents == linkedTo.end()) continue;
+            for (std::size_t n : dependents->second) {
+                if (plan_.Rows[n].Status == PlanStatus::Refused) continue;
+                RefuseLink(n, "LINK " + plan_.Rows[target].Code + " is the code of line " +
+                                  std::to_string(plan_.Rows[target].Line) + ", which is refused");
+                refused.push_back(n);
             }
         }
     }
@@ -387,6 +580,12 @@ class Preview {
     std::vector<int> columns_; // the table field of each column, or -1
     std::optional<std::size_t> keyColumn_;
     ChangePlan plan_;
+    // Per row of the plan: "r" and the record it changes, or "n" and the
+    // code "By Code" searches for a new row; empty for a row refused early.
+    std::vector<std::string> keys_;
+    // The money columns with decimals, and the first line that has them.
+    std::unordered_map<std::size_t, int> decimalMoney_;
+    std::optional<std::unordered_map<std::string, std::vector<uint32_t>>> padded_;
 };
 
 } // namespace
