@@ -295,8 +295,10 @@ class Articles {
         const std::size_t refused = plan.Count(PlanStatus::Refused);
         if (!request.Has("--apply")) return refused == 0 ? ExitCode::Success : ExitCode::Failed;
         if (refused > 0 && !request.Has("--skip-refused")) {
-            Message("nothing was written: " + std::to_string(refused) +
-                    " rows are refused (--skip-refused takes the others)");
+            Message("nothing was written: " +
+                    (refused == 1 ? std::string("1 row is refused")
+                                  : std::to_string(refused) + " rows are refused") +
+                    " (--skip-refused takes the others)");
             return ExitCode::Failed;
         }
         const ArticleBatch batch = plan.Batch();

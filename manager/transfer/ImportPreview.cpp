@@ -7,7 +7,9 @@
 #include "transfer/CodePageText.h"
 #include "transfer/PlanText.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -136,6 +138,32 @@ Cell LogicalCell(const DbfField& field, std::string_view text) {
     return {std::move(bytes), {}};
 }
 
+// The first character of a UTF-8 text that the code page cannot hold, named
+// so that the operator can find it: ": U+0301 ...". A combining accent means
+// the text was written decomposed (NFD), as some systems do.
+std::string Unheld(std::string_view text, const CodePageText& codePage) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        length = std::min(length, text.size() - at);
+        const std::string_view character = text.substr(at, length);
+        if (!codePage.FromUtf8(character)) {
+            uint32_t point = length == 1 ? byte : byte & (0x7F >> length);
+            for (std::size_t next = 1; next < length; ++next)
+                point = (point << 6) | (static_cast<unsigned char>(character[next]) & 0x3F);
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+            if (point >= 0x300 && point <= 0x36F)
+                return std::string(": ") + name +
+                       ", an accent written apart from its letter (decomposed text): save the "
+                       "file with composed characters (NFC)";
+            return std::string(": ") + name + " \"" + std::string(character) + "\"";
+        }
+        at += length;
+    }
+    return {};
+}
+
 struct Reading {
     bool Utf8 = true;
     char DecimalMark = '.';
@@ -164,9 +192,9 @@ Cell EncodeCell(const DbfField& field, std::string_view cell, const Reading& rea
     if (reading.Utf8) {
         auto converted = reading.CodePage->FromUtf8(restored);
         if (!converted)
-            return Refused(field.Name + ": " + Quoted(text) +
-                           " holds a character the table's code page (" +
-                           reading.CodePage->CodePage() + ") cannot hold");
+            return Refused(field.Name + ": " + Quoted(text) + " holds a character the table's " +
+                           "code page (" + reading.CodePage->CodePage() + ") cannot hold" +
+                           Unheld(restored, *reading.CodePage));
         bytes = std::move(*converted);
     }
     if (field.Type == 'D' &&

@@ -65,6 +65,7 @@ TEST_F(TransferFixture, EachRefusalSaysWhy) {
         {"123456789012345,A,1,F,0", "123456789012345", "longer than the field's 14"},
         {"5007,\xD0\x96UK,1,F,0", "5007", "code page (windows-1252) cannot"},
         {"5008,A,1", "5008", "3 fields where the header has 5"},
+        {"5009,CAFE\xCC\x81,1,F,0", "5009", "U+0301, an accent written apart from its letter"},
     };
     for (const Case& c : cases) {
         const ChangePlan plan =

@@ -30,6 +30,12 @@ TEST(ShelfLabels, ThePricePerUnitComesFromTheName) {
         {"PLAIN", 100, ""},
         {"V8 JUICE", 100, ""},
         {"FREE 100G", 0, ""},
+        // A multipack: the price per unit of the whole pack.
+        {"ACQUA 6 X 1,5 L", 300, "0.33 / l"},
+        {"COFFEE 2 X 250G", 500, "10.00 / kg"},
+        {"BIRRA 3X33CL", 297, "3.00 / l"},
+        {"ACQUA 1,5L X 6", 300, "0.33 / l"},
+        {"MAX33CL", 99, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnitPriceText(c.name, c.price, 2), c.text) << c.name;
@@ -72,6 +78,31 @@ TEST(ShelfLabels, EansAreDrawnAsBarsAndOtherCodesAsMarkedText) {
     for (const DrawnText& text : pages[0].Texts)
         first += text.Text + "|";
     EXPECT_NE(first.find("[12345] no EAN"), std::string::npos);
+}
+
+// However dense the grid, no bar is narrower than a scanner's least module
+// (0.264 mm) and every bar stays inside its label.
+TEST(ShelfLabels, BarsNeverGoBelowTheLeastModule) {
+    struct Case {
+        const char* layout;
+        const char* unitPrice;
+    } cases[] = {{"3x8", "9.00 / kg"}, {"4x10", ""}, {"4x10", "9.00 / kg"}, {"3x8", ""}};
+    for (const Case& c : cases) {
+        const std::vector<LabelArticle> labels(
+            2, {"COFFEE 500G", "4.50", c.unitPrice, "4006381333931", true});
+        const auto pages =
+            LayOutLabels(labels, std::get<LabelLayout>(LabelLayout::Parse(c.layout, 8)));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].Bars.size(), 60u) << c.layout << " " << c.unitPrice;
+        const DrawnBox& frame = pages[0].Frames[0];
+        for (std::size_t n = 0; n < 30 && n < pages[0].Bars.size(); ++n) {
+            const DrawnBox& bar = pages[0].Bars[n];
+            EXPECT_GE(bar.Width, 0.264 - 1e-9) << c.layout << " " << c.unitPrice;
+            EXPECT_TRUE(bar.X >= frame.X && bar.X + bar.Width <= frame.X + frame.Width &&
+                        bar.Y >= frame.Y && bar.Y + bar.Height <= frame.Y + frame.Height)
+                << c.layout;
+        }
+    }
 }
 
 TEST_F(TransferFixture, LabelsOfTableRowsReadBackFromThePdf) {
