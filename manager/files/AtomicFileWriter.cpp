@@ -44,10 +44,12 @@ std::string FollowLinks(const std::string& path) {
 
 std::optional<FileError> AtomicFileWriter::Open() {
     Discard();
-    target_ = FollowLinks(path_);
+    // What the path leads to, links followed by the system: a link of /proc
+    // (/dev/stdout on a pipe) names no file a path could reach.
     struct stat existing {};
-    straight_ = ::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+    straight_ = ::stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
                 !S_ISDIR(existing.st_mode);
+    target_ = straight_ ? path_ : FollowLinks(path_);
     if (straight_) return std::nullopt;
     std::string pattern = target_ + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());

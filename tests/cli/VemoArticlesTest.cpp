@@ -235,6 +235,12 @@ TEST_F(VemoArticles, AnExportFollowsLinksAndFeedsAFifo) {
     struct stat after {};
     ASSERT_EQ(::lstat(fifo.c_str(), &after), 0);
     EXPECT_TRUE(S_ISFIFO(after.st_mode));
+
+    // The process's own output, a pipe here: written into, never replaced.
+    const auto out = Vemo({"export", "--out", "/dev/stdout"});
+    EXPECT_EQ(out.exitCode, 0) << Printed(out);
+    EXPECT_NE(out.out.find("1001,MILK,150"), std::string::npos) << Printed(out);
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
 }
 
 // Labels for nothing are no sheet: the command says so and writes nothing.
