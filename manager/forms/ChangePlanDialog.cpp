@@ -39,7 +39,10 @@ QString WhatText(const PlanRow& row) {
                      (row.Status == PlanStatus::New
                           ? Blank(change.New)
                           : Blank(change.Old) + QString::fromUtf8(" \u2192 ") + Blank(change.New));
-    return parts.join(", ");
+    QString text = parts.join(", ");
+    for (const std::string& note : row.Notes)
+        text += " (" + Utf8(note) + ")";
+    return text;
 }
 
 } // namespace

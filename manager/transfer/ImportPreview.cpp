@@ -6,6 +6,7 @@
 #include "transfer/ArticleCsv.h"
 #include "transfer/CodePageText.h"
 #include "transfer/PlanText.h"
+#include "transfer/ShelfLabels.h"
 
 #include <algorithm>
 #include <cctype>
@@ -481,6 +482,14 @@ class Preview {
         row.Status = !row.Record           ? PlanStatus::New
                      : row.Changes.empty() ? PlanStatus::Unchanged
                                            : PlanStatus::Changed;
+        // A new code of an EAN's length whose check digit is wrong is most
+        // likely mistyped; an in-store code (13 digits from 2) is the shop's.
+        const bool inStore = written.size() == 13 && written[0] == '2';
+        if (!row.Record && (written.size() == 8 || written.size() == 13) && !inStore &&
+            !IsValidEan(written))
+            row.Notes.push_back("the code " + written +
+                                " is not an EAN (wrong check digit): its shelf label will have "
+                                "no bars");
         return row;
     }
 

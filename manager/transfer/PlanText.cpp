@@ -111,6 +111,8 @@ std::string PlanReport(const ChangePlan& plan) {
                            : Value(change.Old) + " -> " + Value(change.New);
             }
         }
+        for (const std::string& note : row.Notes)
+            out += " (note: " + EchoText(note, 400) + ")";
         out += "\n";
     }
     return out;

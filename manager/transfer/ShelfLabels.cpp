@@ -166,16 +166,38 @@ std::string Number(double value) {
     return text;
 }
 
-// A name cut to what fits a width at a size (Helvetica averages about half
-// an em a character).
+// Helvetica-Bold's advance widths (thousandths of an em) of the printable
+// ASCII characters, from the font's metrics; the names are set in it.
+constexpr int BoldWidths[95] = {
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, // ' '../
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, // 0..?
+    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778, // @..O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556, // P.._
+    333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611, // `..o
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};     // p..~
+
+// A character outside ASCII (an accented capital at most): as wide as the
+// widest letters but W and M, so that a cut never falls short.
+constexpr int OtherWidth = 778;
+
+// A name cut to what fits a width at a size, measured with the bold font's
+// own widths: a name in capitals is a third wider than an average text.
 std::string Fitted(const std::string& text, double widthMm, double sizePt) {
-    const auto most = static_cast<std::size_t>(widthMm * PointsPerMm / (sizePt * 0.52));
+    const double room = widthMm * PointsPerMm * 1000 / sizePt;
+    double used = 0;
     std::string cut;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if ((byte & 0xC0) != 0x80 && ++characters > most) break;
-        cut += text[at];
+        std::size_t length = 1;
+        if (byte >= 0xC0) {
+            while (at + length < text.size() &&
+                   (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                ++length;
+        }
+        used += byte >= 32 && byte < 127 ? BoldWidths[byte - 32] : OtherWidth;
+        if (used > room) break;
+        cut.append(text, at, length);
+        at += length;
     }
     return cut;
 }

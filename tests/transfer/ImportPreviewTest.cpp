@@ -237,6 +237,7 @@ TEST_F(TransferFixture, CodesAreFoundAsASaleFindsThem) {
         {"777", PlanStatus::Refused, "777", "may be any of the table's 00777, 0777"},
         {"0099", PlanStatus::New, "0099", ""},
         {"abc0042", PlanStatus::New, "0042", ""},
+        {"4006381333932", PlanStatus::New, "4006381333932", ""},
     };
     for (const Case& c : cases) {
         const ChangePlan plan = Preview(*table, "BAR_CODE,NAME\n" + c.written + ",NEW NAME\n");
@@ -248,6 +249,13 @@ TEST_F(TransferFixture, CodesAreFoundAsASaleFindsThem) {
         if (c.status == PlanStatus::New)
             EXPECT_EQ(TrimField(table->File().FieldIn(row.After, BarCodeField)), c.code);
     }
+    // A mistyped EAN is taken, and pointed out: its label would have no bars.
+    const ChangePlan typo = Preview(*table, "BAR_CODE,NAME\n4006381333932,X\n4006381333931,Y\n");
+    EXPECT_NE(PlanReport(typo).find("(note: the code 4006381333932 is not an EAN (wrong check "
+                                    "digit)"),
+              std::string::npos)
+        << PlanReport(typo);
+    EXPECT_TRUE(typo.Rows[1].Notes.empty());
 }
 
 // Whatever a table holds (codes with leading zeros, figures, negative and

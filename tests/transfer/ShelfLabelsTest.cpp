@@ -105,6 +105,27 @@ TEST(ShelfLabels, BarsNeverGoBelowTheLeastModule) {
     }
 }
 
+// A name is cut where the bold font's real widths reach the label's edge:
+// capitals W are 0.944 em wide, a lower-case i 0.278 em.
+TEST(ShelfLabels, ANameIsCutToTheLabelsWidth) {
+    const std::vector<LabelArticle> labels = {{std::string(30, 'W'), "1.00", "", "12345", false},
+                                              {std::string(90, 'i'), "1.00", "", "12345", false}};
+    const auto pages = LayOutLabels(labels, std::get<LabelLayout>(LabelLayout::Parse("3x8", 8)));
+    ASSERT_EQ(pages.size(), 1u);
+    const DrawnBox& frame = pages[0].Frames[0];
+    const double inside = frame.Width - 2 * std::min(2.0, frame.Width / 20);
+    const DrawnText& wide = pages[0].Texts[0];
+    ASSERT_EQ(wide.Text.substr(0, 3), "WWW");
+    const double mmPerEm = wide.SizePt * 25.4 / 72;
+    EXPECT_LE(static_cast<double>(wide.Text.size()) * 0.944 * mmPerEm, inside);
+    EXPECT_GT(static_cast<double>(wide.Text.size() + 1) * 0.944 * mmPerEm, inside);
+    std::string narrow;
+    for (const DrawnText& text : pages[0].Texts)
+        if (text.Text.starts_with("iii")) narrow = text.Text;
+    EXPECT_LE(static_cast<double>(narrow.size()) * 0.278 * mmPerEm, inside);
+    EXPECT_GT(static_cast<double>(narrow.size()) * 0.278 * mmPerEm, inside - 0.278 * mmPerEm);
+}
+
 TEST_F(TransferFixture, LabelsOfTableRowsReadBackFromThePdf) {
     TableShape shape;
     shape.codePage = 0x02; // IBM850
