@@ -139,6 +139,97 @@ Cell LogicalCell(const DbfField& field, std::string_view text) {
     return {std::move(bytes), {}};
 }
 
+// The letters of Latin-1 and Latin Extended-A written decomposed, as some
+// systems write them (a letter, then a combining accent), and the one
+// character each stands for: the code pages hold only the composed ones.
+struct Composition {
+    uint16_t Mark;
+    char Base;
+    uint16_t Composed;
+};
+constexpr Composition Compositions[] = {
+    {0x300, 'A', 0x0C0}, {0x300, 'E', 0x0C8}, {0x300, 'I', 0x0CC}, {0x300, 'O', 0x0D2},
+    {0x300, 'U', 0x0D9}, {0x300, 'a', 0x0E0}, {0x300, 'e', 0x0E8}, {0x300, 'i', 0x0EC},
+    {0x300, 'o', 0x0F2}, {0x300, 'u', 0x0F9}, {0x301, 'A', 0x0C1}, {0x301, 'C', 0x106},
+    {0x301, 'E', 0x0C9}, {0x301, 'I', 0x0CD}, {0x301, 'L', 0x139}, {0x301, 'N', 0x143},
+    {0x301, 'O', 0x0D3}, {0x301, 'R', 0x154}, {0x301, 'S', 0x15A}, {0x301, 'U', 0x0DA},
+    {0x301, 'Y', 0x0DD}, {0x301, 'Z', 0x179}, {0x301, 'a', 0x0E1}, {0x301, 'c', 0x107},
+    {0x301, 'e', 0x0E9}, {0x301, 'i', 0x0ED}, {0x301, 'l', 0x13A}, {0x301, 'n', 0x144},
+    {0x301, 'o', 0x0F3}, {0x301, 'r', 0x155}, {0x301, 's', 0x15B}, {0x301, 'u', 0x0FA},
+    {0x301, 'y', 0x0FD}, {0x301, 'z', 0x17A}, {0x302, 'A', 0x0C2}, {0x302, 'C', 0x108},
+    {0x302, 'E', 0x0CA}, {0x302, 'G', 0x11C}, {0x302, 'H', 0x124}, {0x302, 'I', 0x0CE},
+    {0x302, 'J', 0x134}, {0x302, 'O', 0x0D4}, {0x302, 'S', 0x15C}, {0x302, 'U', 0x0DB},
+    {0x302, 'W', 0x174}, {0x302, 'Y', 0x176}, {0x302, 'a', 0x0E2}, {0x302, 'c', 0x109},
+    {0x302, 'e', 0x0EA}, {0x302, 'g', 0x11D}, {0x302, 'h', 0x125}, {0x302, 'i', 0x0EE},
+    {0x302, 'j', 0x135}, {0x302, 'o', 0x0F4}, {0x302, 's', 0x15D}, {0x302, 'u', 0x0FB},
+    {0x302, 'w', 0x175}, {0x302, 'y', 0x177}, {0x303, 'A', 0x0C3}, {0x303, 'I', 0x128},
+    {0x303, 'N', 0x0D1}, {0x303, 'O', 0x0D5}, {0x303, 'U', 0x168}, {0x303, 'a', 0x0E3},
+    {0x303, 'i', 0x129}, {0x303, 'n', 0x0F1}, {0x303, 'o', 0x0F5}, {0x303, 'u', 0x169},
+    {0x304, 'A', 0x100}, {0x304, 'E', 0x112}, {0x304, 'I', 0x12A}, {0x304, 'O', 0x14C},
+    {0x304, 'U', 0x16A}, {0x304, 'a', 0x101}, {0x304, 'e', 0x113}, {0x304, 'i', 0x12B},
+    {0x304, 'o', 0x14D}, {0x304, 'u', 0x16B}, {0x306, 'A', 0x102}, {0x306, 'E', 0x114},
+    {0x306, 'G', 0x11E}, {0x306, 'I', 0x12C}, {0x306, 'O', 0x14E}, {0x306, 'U', 0x16C},
+    {0x306, 'a', 0x103}, {0x306, 'e', 0x115}, {0x306, 'g', 0x11F}, {0x306, 'i', 0x12D},
+    {0x306, 'o', 0x14F}, {0x306, 'u', 0x16D}, {0x307, 'C', 0x10A}, {0x307, 'E', 0x116},
+    {0x307, 'G', 0x120}, {0x307, 'I', 0x130}, {0x307, 'Z', 0x17B}, {0x307, 'c', 0x10B},
+    {0x307, 'e', 0x117}, {0x307, 'g', 0x121}, {0x307, 'z', 0x17C}, {0x308, 'A', 0x0C4},
+    {0x308, 'E', 0x0CB}, {0x308, 'I', 0x0CF}, {0x308, 'O', 0x0D6}, {0x308, 'U', 0x0DC},
+    {0x308, 'Y', 0x178}, {0x308, 'a', 0x0E4}, {0x308, 'e', 0x0EB}, {0x308, 'i', 0x0EF},
+    {0x308, 'o', 0x0F6}, {0x308, 'u', 0x0FC}, {0x308, 'y', 0x0FF}, {0x30A, 'A', 0x0C5},
+    {0x30A, 'U', 0x16E}, {0x30A, 'a', 0x0E5}, {0x30A, 'u', 0x16F}, {0x30B, 'O', 0x150},
+    {0x30B, 'U', 0x170}, {0x30B, 'o', 0x151}, {0x30B, 'u', 0x171}, {0x30C, 'C', 0x10C},
+    {0x30C, 'D', 0x10E}, {0x30C, 'E', 0x11A}, {0x30C, 'L', 0x13D}, {0x30C, 'N', 0x147},
+    {0x30C, 'R', 0x158}, {0x30C, 'S', 0x160}, {0x30C, 'T', 0x164}, {0x30C, 'Z', 0x17D},
+    {0x30C, 'c', 0x10D}, {0x30C, 'd', 0x10F}, {0x30C, 'e', 0x11B}, {0x30C, 'l', 0x13E},
+    {0x30C, 'n', 0x148}, {0x30C, 'r', 0x159}, {0x30C, 's', 0x161}, {0x30C, 't', 0x165},
+    {0x30C, 'z', 0x17E}, {0x327, 'C', 0x0C7}, {0x327, 'G', 0x122}, {0x327, 'K', 0x136},
+    {0x327, 'L', 0x13B}, {0x327, 'N', 0x145}, {0x327, 'R', 0x156}, {0x327, 'S', 0x15E},
+    {0x327, 'T', 0x162}, {0x327, 'c', 0x0E7}, {0x327, 'g', 0x123}, {0x327, 'k', 0x137},
+    {0x327, 'l', 0x13C}, {0x327, 'n', 0x146}, {0x327, 'r', 0x157}, {0x327, 's', 0x15F},
+    {0x327, 't', 0x163}, {0x328, 'A', 0x104}, {0x328, 'E', 0x118}, {0x328, 'I', 0x12E},
+    {0x328, 'U', 0x172}, {0x328, 'a', 0x105}, {0x328, 'e', 0x119}, {0x328, 'i', 0x12F},
+    {0x328, 'u', 0x173},
+};
+
+void AppendUtf8(std::string& out, uint32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+// A UTF-8 text with each ASCII letter and the combining accent after it
+// that Latin-1 or Latin Extended-A holds as one character made into that
+// character (as Unicode's composed form, NFC, has them); the rest as it is.
+std::string Composed(std::string_view text) {
+    if (text.find('\xCC') == std::string_view::npos && text.find('\xCD') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        out += text[at];
+        if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) >= 0x80) continue;
+        const auto lead = static_cast<unsigned char>(text[at + 1]);
+        const auto trail = static_cast<unsigned char>(text[at + 2]);
+        if ((lead != 0xCC && lead != 0xCD) || (trail & 0xC0) != 0x80) continue;
+        const auto mark = static_cast<uint16_t>(((lead & 0x1F) << 6) | (trail & 0x3F));
+        for (const Composition& c : Compositions)
+            if (c.Mark == mark && c.Base == text[at]) {
+                out.pop_back();
+                AppendUtf8(out, c.Composed);
+                at += 2;
+                break;
+            }
+    }
+    return out;
+}
+
 // The first character of a UTF-8 text that the code page cannot hold, named
 // so that the operator can find it: ": U+0301 ...". A combining accent means
 // the text was written decomposed (NFD), as some systems do.
@@ -191,11 +282,12 @@ Cell EncodeCell(const DbfField& field, std::string_view cell, const Reading& rea
                        ControlName(*control) + ")");
     std::string bytes = restored;
     if (reading.Utf8) {
-        auto converted = reading.CodePage->FromUtf8(restored);
+        const std::string composed = Composed(restored);
+        auto converted = reading.CodePage->FromUtf8(composed);
         if (!converted)
             return Refused(field.Name + ": " + Quoted(text) + " holds a character the table's " +
                            "code page (" + reading.CodePage->CodePage() + ") cannot hold" +
-                           Unheld(restored, *reading.CodePage));
+                           Unheld(composed, *reading.CodePage));
         bytes = std::move(*converted);
     }
     if (field.Type == 'D' &&

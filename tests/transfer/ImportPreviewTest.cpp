@@ -65,7 +65,8 @@ TEST_F(TransferFixture, EachRefusalSaysWhy) {
         {"123456789012345,A,1,F,0", "123456789012345", "longer than the field's 14"},
         {"5007,\xD0\x96UK,1,F,0", "5007", "code page (windows-1252) cannot"},
         {"5008,A,1", "5008", "3 fields where the header has 5"},
-        {"5009,CAFE\xCC\x81,1,F,0", "5009", "U+0301, an accent written apart from its letter"},
+        // Q with an acute accent has no character of its own to compose to.
+        {"5009,Q\xCC\x81,1,F,0", "5009", "U+0301, an accent written apart from its letter"},
     };
     for (const Case& c : cases) {
         const ChangePlan plan =
@@ -153,6 +154,10 @@ TEST_F(TransferFixture, AFileInTheTablesCodePageIsTakenAsItIs) {
     const ChangePlan utf8 = Preview(*table, "BAR_CODE,NAME\n2002,TH\xC3\x89\n");
     EXPECT_EQ(utf8.Encoding, "UTF-8");
     EXPECT_EQ(utf8.Rows[0].After, plan.Rows[1].After);
+    // And written decomposed (E, then a combining acute), as some systems do.
+    const ChangePlan decomposed = Preview(*table, "BAR_CODE,NAME\n2002,THE\xCC\x81\n");
+    ASSERT_EQ(decomposed.Rows[0].Status, PlanStatus::New) << Reasons(decomposed.Rows[0]);
+    EXPECT_EQ(decomposed.Rows[0].After, plan.Rows[1].After);
 }
 
 TEST_F(TransferFixture, ExportedAndImportedBackChangesNothing) {
