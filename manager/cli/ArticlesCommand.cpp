@@ -228,7 +228,9 @@ class Articles {
             // What only reads the table reads it beside the station that
             // holds it, or when it may not be written.
             if (!Writes(request)) {
-                auto read = ArticleTable::Open(path, {.ReadOnly = true});
+                ArticleTableOptions reading;
+                reading.ReadOnly = true;
+                auto read = ArticleTable::Open(path, std::move(reading));
                 if (auto* table = std::get_if<std::unique_ptr<ArticleTable>>(&read)) {
                     table_ = std::move(*table);
                     return std::nullopt;

@@ -186,10 +186,11 @@ TEST_F(VemoArticles, AnExportNeverReplacesATableOrWhatGoesWithIt) {
             EXPECT_EQ(run.exitCode, 2) << action << " " << name << ": " << Printed(run);
             EXPECT_NE(run.err.find("choose another file"), std::string::npos) << Printed(run);
             // The table's own journal gains a "close" at each run, nothing else.
-            if (name == "shop.dbf.journal")
+            if (name == "shop.dbf.journal") {
                 EXPECT_TRUE(folder.Read(name).starts_with(before)) << action << " " << name;
-            else
+            } else {
                 EXPECT_EQ(folder.Read(name), before) << action << " " << name;
+            }
         }
     }
     ::close(held);

@@ -48,7 +48,7 @@ class Batch : public TransferFixture {
     // The import sets the stock, as after a stock take: its figures are
     // asked for.
     ChangePlan Preview(const ArticleTable& table, const std::string& csv) {
-        auto plan = TryPreview(table, csv, ImportOptions{.TakeFigures = true});
+        auto plan = TryPreview(table, csv, Figures());
         if (auto* error = std::get_if<FileError>(&plan)) {
             ADD_FAILURE() << error->Describe();
             return {};

@@ -104,8 +104,7 @@ TEST_F(TransferFixture, SemicolonFilesWithDecimalCommas) {
     WriteTable(Shop());
     auto table = Open();
     ASSERT_TRUE(table);
-    auto read = TryPreview(*table, "BAR_CODE;STOCK_QTY;MIN_STOCK\n1001;12,5;1,25\n",
-                           ImportOptions{.TakeFigures = true});
+    auto read = TryPreview(*table, "BAR_CODE;STOCK_QTY;MIN_STOCK\n1001;12,5;1,25\n", Figures());
     ASSERT_TRUE(std::holds_alternative<ChangePlan>(read));
     const ChangePlan plan = std::get<ChangePlan>(std::move(read));
     EXPECT_EQ(plan.Separator, ';');
@@ -211,7 +210,7 @@ TEST_F(TransferFixture, AnOlderFileNeverTakesASaleBack) {
     EXPECT_EQ(table->Figures(0), (RowFigures{"2.000", "-2.000", "240"}));
 
     // Asked for, the figures are taken, and shown as the change they are.
-    auto asked = TryPreview(*table, csv, ImportOptions{.TakeFigures = true});
+    auto asked = TryPreview(*table, csv, Figures());
     ASSERT_TRUE(std::holds_alternative<ChangePlan>(asked));
     const PlanRow& row = std::get<ChangePlan>(asked).Rows[0];
     ASSERT_EQ(row.Changes.size(), 3u);
@@ -251,8 +250,9 @@ TEST_F(TransferFixture, CodesAreFoundAsASaleFindsThem) {
         EXPECT_EQ(row.Status, c.status) << c.written << ": " << Reasons(row);
         EXPECT_EQ(row.Code, c.code) << c.written;
         EXPECT_NE(Reasons(row).find(c.why), std::string::npos) << c.written << ": " << Reasons(row);
-        if (c.status == PlanStatus::New)
+        if (c.status == PlanStatus::New) {
             EXPECT_EQ(TrimField(table->File().FieldIn(row.After, BarCodeField)), c.code);
+        }
     }
     // A mistyped EAN is taken, and pointed out: its label would have no bars.
     const ChangePlan typo = Preview(*table, "BAR_CODE,NAME\n4006381333932,X\n4006381333931,Y\n");
@@ -283,7 +283,7 @@ TEST_F(TransferFixture, AnyTableExportedAndImportedBackChangesNothing) {
     for (const std::string formula : {",=1+1", ",+cmd", ",@SUM", ",-5 OFF"})
         EXPECT_EQ(csv.find(formula), std::string::npos) << formula << " in " << csv;
     for (const bool figures : {false, true}) {
-        auto read = TryPreview(*table, csv, ImportOptions{.TakeFigures = figures});
+        auto read = TryPreview(*table, csv, Figures(figures));
         ASSERT_TRUE(std::holds_alternative<ChangePlan>(read))
             << std::get<FileError>(read).Describe();
         const ChangePlan& plan = std::get<ChangePlan>(read);
