@@ -204,7 +204,6 @@ class ArticleTable {
     // Bookings whose rows may not be on disk yet.
     std::size_t Unflushed() const { return unflushed_; }
 
-    bool ReadOnly() const { return readOnly_; }
     uint64_t Revision() const { return revision_; }
     [[nodiscard]] ArticleSubscription Subscribe(ArticleObserver observer);
     // Messages for the status line (repairs, a detached index), each once.

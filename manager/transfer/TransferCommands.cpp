@@ -50,7 +50,10 @@ bool HeldByAnother(const std::string& path) {
 bool EndsWithNoCase(const std::string& text, std::string_view end) {
     if (text.size() < end.size()) return false;
     return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 // The bytes of a CSV file, read while the table is held: only a regular file
@@ -64,7 +67,7 @@ std::variant<std::string, FileError> ReadCsvFile(const std::string& path) {
         const int error = errno;
         // A FIFO without a writer cannot even be opened without waiting.
         if (error == ENXIO)
-            return FileError{path, 0, "not a regular file: save the CSV file first", true};
+            return FileError{path, 0, "not a regular file (a pipe): save the CSV file first"};
         return FileError{path, 0, SystemErrorText(error), true};
     }
     struct stat info {};
