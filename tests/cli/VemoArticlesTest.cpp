@@ -66,7 +66,8 @@ TEST_F(VemoArticles, RefusedRowsStopTheApplyUnlessSkipped) {
     const std::string before = Records();
     const auto stopped = Vemo({"import", csv, "--apply"});
     EXPECT_EQ(stopped.exitCode, 1) << Printed(stopped);
-    EXPECT_NE(stopped.err.find("nothing was written"), std::string::npos);
+    EXPECT_NE(stopped.err.find("nothing was written: 1 row is refused"), std::string::npos)
+        << Printed(stopped);
     EXPECT_EQ(Records(), before);
 
     const auto applied = Vemo({"import", csv, "--apply", "--skip-refused", "--format", "csv"});
