@@ -276,19 +276,6 @@ std::variant<LabelLayout, std::string> LabelLayout::Parse(std::string_view text,
     return layout;
 }
 
-bool IsValidEan(std::string_view code) {
-    if (code.size() != 8 && code.size() != 13) return false;
-    if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    int sum = 0;
-    // Weights 3 and 1 from the digit before the check digit leftwards.
-    for (std::size_t n = 0; n + 1 < code.size(); ++n) {
-        const int digit = code[code.size() - 2 - n] - '0';
-        sum += digit * (n % 2 == 0 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 == code.back() - '0';
-}
-
 std::string UnitPriceText(std::string_view name, int64_t price, int decimals) {
     const auto quantity = QuantityIn(name);
     if (!quantity || price <= 0) return {};
