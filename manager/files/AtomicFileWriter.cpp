@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -27,19 +26,6 @@ void AtomicFileWriter::Discard() {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
     }
-}
-
-std::string FollowLinks(const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code failed;
-        if (!fs::is_symlink(fs::symlink_status(at, failed))) break;
-        const fs::path next = fs::read_symlink(at, failed);
-        if (failed) break;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return at.string();
 }
 
 std::optional<FileError> AtomicFileWriter::Open() {

@@ -43,10 +43,5 @@ class AtomicFileWriter {
     int fd_ = -1;
 };
 
-// The file a path names once its symbolic links are followed (at most 40, as
-// the system allows); the path itself when it names no link. The last link
-// may lead nowhere yet: the name it leads to is given.
-std::string FollowLinks(const std::string& path);
-
 // Convenience for a text made in one piece.
 std::optional<FileError> WriteFileWhole(const std::string& path, std::string_view text);

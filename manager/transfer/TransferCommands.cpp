@@ -4,7 +4,6 @@
 #include "articles/BatchFile.h"
 #include "browse/ArticleQuery.h"
 #include "common/WholeFile.h"
-#include "files/AtomicFileWriter.h"
 #include "transfer/ArticleCsv.h"
 
 #include <algorithm>
