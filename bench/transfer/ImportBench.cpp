@@ -3,7 +3,9 @@
 // 100,000 rows. Prints the time of reading and previewing it, of applying it
 // (and how often the disk was waited for), of undoing it, and of exporting
 // the table. Targets: preview under 1 s, apply under 5 s with one wait for
-// the table's rows.
+// the table's rows. First two hostile files, each to be previewed within
+// 1 s and 100 MB: 10,000 rows of one repeated code, and a chain of 10,000
+// LINKs ending in a code that is nowhere.
 #include "articles/ArticleTable.h"
 #include "browse/ArticleBrowser.h"
 #include "common/CaptionTable.h"
@@ -20,6 +22,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -65,6 +68,47 @@ std::string MakeImport(const ArticleTable& table) {
     return csv;
 }
 
+long PeakKilobytes() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A hostile file previewed, before anything larger ran: the peak of the
+// process's memory grows by what the preview took.
+void PreviewHostile(const ArticleTable& table, const char* what, const std::string& csv) {
+    const long before = PeakKilobytes();
+    const auto start = Clock::now();
+    auto read = ReadCsv(csv, "hostile.csv");
+    auto previewed = PreviewImport(table, std::get<CsvDocument>(read), "hostile.csv");
+    const double seconds = Seconds(Clock::now() - start);
+    const long grown = PeakKilobytes() - before;
+    std::size_t refused = 0, reasonBytes = 0;
+    if (const auto* plan = std::get_if<ChangePlan>(&previewed)) {
+        refused = plan->Count(PlanStatus::Refused);
+        for (const PlanRow& row : plan->Rows)
+            for (const std::string& reason : row.Reasons)
+                reasonBytes += reason.size();
+    }
+    std::printf("%-38s%8.3f s   +%ld kB peak, %zu refused, %zu bytes of reasons "
+                "(target < 1 s, < 100 MB)\n",
+                what, seconds, grown, refused, reasonBytes);
+}
+
+void HostileFiles(const std::string& dir) {
+    const std::string path = dir + "hostile.dbf";
+    bench::WriteShopTable(path, 1000);
+    auto table = std::get<std::unique_ptr<ArticleTable>>(ArticleTable::Open(path));
+    std::string repeated = "BAR_CODE,NAME\n";
+    for (int row = 0; row < 10000; ++row)
+        repeated += "4006381333931,SAME CODE\n";
+    PreviewHostile(*table, "10,000 rows of one code", repeated);
+    std::string chain = "BAR_CODE,LINK\n";
+    for (int row = 0; row < 10000; ++row)
+        chain += std::to_string(880000000 + row) + "," + std::to_string(880000000 + row + 1) + "\n";
+    PreviewHostile(*table, "a chain of 10,000 LINKs to nowhere", chain);
+}
+
 } // namespace
 
 // Every wait for the disk the import makes, counted on its way to the C library.
@@ -83,6 +127,7 @@ int main() {
     const std::string dir = std::filesystem::temp_directory_path() / "vemo-import-bench/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    HostileFiles(dir);
     const std::string original = dir + "original.dbf", path = dir + "shop.dbf";
     bench::WriteShopTable(original, 100000);
     std::string csv;

@@ -146,6 +146,9 @@ std::variant<BatchOutcome, FileError> ArticleTable::UndoLastBatch() {
     auto read = ReadBatchRecord(path);
     if (auto* error = std::get_if<FileError>(&read)) return *error;
     BatchRecord last = std::get<BatchRecord>(std::move(read));
+    if (!BatchBegan(last.Id))
+        return Error("the last import or price change was stopped before it began and changed "
+                     "nothing: there is nothing to undo");
     if (last.What == "undo")
         return Error("the last import or price change has already been undone");
     if (last.RecordLength != file_->Header().RecordLength)
@@ -178,6 +181,7 @@ std::variant<BatchOutcome, FileError> ArticleTable::UndoLastBatch() {
 
 std::variant<BatchOutcome, FileError> ArticleTable::WriteBatch(BatchRecord batch,
                                                                BatchOutcome outcome) {
+    if (readOnly_) return Error("the table is open for reading only: nothing was written");
     if (std::string why = RoomFor(batch.CountAfter - batch.CountBefore); !why.empty())
         return Error("nothing was written: " + why);
     if (batch.CountBefore != RecordCount()) return Error("the table changed under the batch");

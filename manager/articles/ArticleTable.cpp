@@ -35,27 +35,32 @@ ArticleTable::ArticleTable(std::unique_ptr<DbfFile> file, std::unique_ptr<SalesJ
 
 std::variant<std::unique_ptr<ArticleTable>, FileError>
 ArticleTable::Open(const std::string& path, ArticleTableOptions options) {
-    auto opened = DbfFile::Open(path, options.Disk);
+    auto opened = DbfFile::Open(path, options.Disk, options.ReadOnly);
     if (auto* error = std::get_if<FileError>(&opened)) return *error;
     auto file = std::get<std::unique_ptr<DbfFile>>(std::move(opened));
     if (std::string why = CheckArticleFields(file->Header()); !why.empty())
         return FileError{path, 0, why};
     const std::string journalPath =
         options.JournalPath.empty() ? path + ".journal" : options.JournalPath;
-    auto journal = SalesJournal::Open(journalPath, options.Now, options.Disk);
+    auto journal = SalesJournal::Open(journalPath, options.Now, options.Disk, options.ReadOnly);
     if (auto* error = std::get_if<FileError>(&journal)) return *error;
     std::unique_ptr<ArticleTable> table(new ArticleTable(
         std::move(file), std::get<std::unique_ptr<SalesJournal>>(std::move(journal)),
         std::move(options.Now)));
     table->pendingFallbackDir_ = std::move(options.PendingFallbackDir);
+    table->readOnly_ = options.ReadOnly;
     table->barCodes_.Build();
     table->LoadIndexes();
-    table->RepairFromJournal();
-    table->LoadPendingSales();
+    // A table read beside its station is neither repaired nor booked on.
+    if (!table->readOnly_) {
+        table->RepairFromJournal();
+        table->LoadPendingSales();
+    }
     return table;
 }
 
 ArticleTable::~ArticleTable() {
+    if (readOnly_) return;
     KeepPendingSales();
     if (!unfinishedBatch_.empty()) return;
     // A table the disk did not take is left without its close: the next

@@ -120,6 +120,12 @@ struct ArticleTableOptions {
     // file beside the table cannot be written either (the same full disk).
     // Empty: the system's folder for temporary files.
     std::string PendingFallbackDir = {};
+    // Read the table without its lock and write nothing, not even the
+    // journal: an export, a preview or labels beside a running station, or
+    // of a table the user may only read. The journal is not replayed: the
+    // rows are as the file holds them, which for a running station's table
+    // is every booking it made.
+    bool ReadOnly = false;
 };
 
 // The article table: the dBASE file, its bar-code key and the other indexes
@@ -231,6 +237,9 @@ class ArticleTable {
     std::variant<BatchOutcome, FileError> UndoLastBatch();
     // The file that records the last batch: the table's path + ".batch".
     std::string BatchPath() const { return Path() + ".batch"; }
+    // Whether the journal names the batch: a record beside the table that it
+    // does not name was stopped before the batch began.
+    bool BatchBegan(const std::string& id) const { return journal_->NamesBatch(id); }
     // Whether the table can take `added` more rows (empty) or why not.
     std::string RoomFor(std::size_t added) const;
 
@@ -309,6 +318,7 @@ class ArticleTable {
     uint64_t bookingsSeen_ = 0;
     TimePoint lastBookingSeen_{};
     std::optional<TimePoint> flushFailedAt_;
+    bool readOnly_ = false;
     bool flushFailureNoted_ = false;
     // Sales answered that the disk refused, oldest first, and those booked
     // from them since the last TakeLateBookings.

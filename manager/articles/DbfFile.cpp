@@ -40,11 +40,11 @@ DbfFile::~DbfFile() {
 }
 
 std::variant<std::unique_ptr<DbfFile>, FileError> DbfFile::Open(const std::string& path,
-                                                                DiskLayer* disk) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                                                                DiskLayer* disk, bool readOnly) {
+    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
     std::unique_ptr<DbfFile> file(new DbfFile(path, fd, disk ? *disk : DiskLayer::System()));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!readOnly && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return file->Error("the table is already open in another station or program");
         return file->Error(SystemErrorText(errno));

@@ -25,9 +25,10 @@
 // station on the same table is refused instead of writing over this one.
 class DbfFile {
   public:
-    // `disk` null: the system's writes.
-    static std::variant<std::unique_ptr<DbfFile>, FileError> Open(const std::string& path,
-                                                                  DiskLayer* disk = nullptr);
+    // `disk` null: the system's writes. `readOnly`: opened for reading only
+    // and without the lock, for a reader beside the station that holds it.
+    static std::variant<std::unique_ptr<DbfFile>, FileError>
+    Open(const std::string& path, DiskLayer* disk = nullptr, bool readOnly = false);
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;

@@ -3,6 +3,7 @@
 #include "common/FolderSync.h"
 #include "common/WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -41,7 +42,15 @@ SalesJournal::~SalesJournal() {
 }
 
 std::variant<std::unique_ptr<SalesJournal>, FileError>
-SalesJournal::Open(const std::string& path, WallClock now, DiskLayer* disk) {
+SalesJournal::Open(const std::string& path, WallClock now, DiskLayer* disk, bool readOnly) {
+    if (readOnly) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return FileError{path, 0, SystemErrorText(errno)};
+        std::unique_ptr<SalesJournal> journal(
+            new SalesJournal(path, fd, std::move(now), disk ? *disk : DiskLayer::System()));
+        journal->readOnly_ = true;
+        return journal;
+    }
     const bool existed = FileExists(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return FileError{path, 0, SystemErrorText(errno)};
@@ -60,6 +69,7 @@ SalesJournal::Open(const std::string& path, WallClock now, DiskLayer* disk) {
 }
 
 std::optional<FileError> SalesJournal::Append(std::string_view text, Wait wait) {
+    if (readOnly_) return FileError{path_, 0, "the journal is open for reading only"};
     std::string line;
     // A line cut short by a crash stays on its own, unread.
     if (needsNewline_) line += '\n';
@@ -172,4 +182,33 @@ JournalEntry ParseJournalLine(std::string_view line) {
     }
     if (figureCount == 3) entry.Figures = std::move(figures);
     return entry;
+}
+
+bool SalesJournal::NamesBatch(std::string_view id) const {
+    if (id.empty() || fd_ < 0) return false;
+    const std::string line = " batch id=" + std::string(id) + " ";
+    // Read from the end in pieces: the batch asked about is nearly always
+    // among the last lines, and a year of sales need not be read for it.
+    constexpr uint64_t Piece = 1 << 16;
+    std::string tail;
+    uint64_t end = size_;
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) end = static_cast<uint64_t>(info.st_size);
+    while (end > 0) {
+        const uint64_t start = end > Piece ? end - Piece : 0;
+        std::string piece(static_cast<std::size_t>(end - start), '\0');
+        std::size_t got = 0;
+        while (got < piece.size()) {
+            const ssize_t read = ::pread(fd_, piece.data() + got, piece.size() - got,
+                                         static_cast<off_t>(start + got));
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) return false;
+            got += static_cast<std::size_t>(read);
+        }
+        // The piece and the start of the one after it, for a line across both.
+        tail = piece + tail.substr(0, std::min(tail.size(), line.size()));
+        if (tail.find(line) != std::string::npos) return true;
+        end = start;
+    }
+    return false;
 }

@@ -47,8 +47,10 @@ class SalesJournal {
     enum class Wait { ForDisk, No };
 
     // `disk` null: the system's writes.
+    // `readOnly`: read only, never created (a missing journal is an empty
+    // one) and never appended to.
     static std::variant<std::unique_ptr<SalesJournal>, FileError>
-    Open(const std::string& path, WallClock now, DiskLayer* disk = nullptr);
+    Open(const std::string& path, WallClock now, DiskLayer* disk = nullptr, bool readOnly = false);
     ~SalesJournal();
     SalesJournal(const SalesJournal&) = delete;
     SalesJournal& operator=(const SalesJournal&) = delete;
@@ -65,6 +67,11 @@ class SalesJournal {
     // an earlier opening).
     std::vector<JournalEntry> UnclosedEntries() const;
 
+    // Whether a batch of changes began: its "batch" line is in the journal.
+    // A batch record beside the table that no line names was stopped
+    // before it began, and nothing of it reached the table.
+    bool NamesBatch(std::string_view id) const;
+
     // "2026-05-03T10:15:02+02:00": local time with its offset.
     static std::string TimeText(std::time_t when);
 
@@ -77,6 +84,7 @@ class SalesJournal {
     DiskLayer& disk_;
     uint64_t size_ = 0;
     bool needsNewline_ = false;
+    bool readOnly_ = false;
 };
 
 // The text of a line: "sale register=3 record=18 code=... qty=1.5 price=333

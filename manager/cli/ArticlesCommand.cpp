@@ -21,9 +21,12 @@
 
 namespace {
 
+// The table's refusal when a station holds it.
+constexpr std::string_view HeldTable = "the table is already open in another station or program";
+
 const char Usage[] =
     "usage: vemo [--data DIR] articles import FILE.csv [--apply] [--skip-refused]\n"
-    "                [--key BAR_CODE] [--format text|csv] [--articles FILE.dbf]\n"
+    "                [--key BAR_CODE] [--figures] [--format text|csv] [--articles FILE.dbf]\n"
     "       vemo [--data DIR] articles export [--filter CONDITION] [--out FILE.csv]\n"
     "                [--articles FILE.dbf]\n"
     "       vemo [--data DIR] articles reprice --where CONDITION\n"
@@ -41,7 +44,10 @@ const char Help[] =
     "                   refused rows. Columns are matched to the table's fields by\n"
     "                   name; rows by BAR_CODE as \"By Code\" finds them. With\n"
     "                   --apply the import is written, all rows or none; refused\n"
-    "                   rows stop it unless --skip-refused is given.\n"
+    "                   rows stop it unless --skip-refused is given. The sale\n"
+    "                   figures (SOLD_QTY, STOCK_QTY, SOLD_AMT) of the file are left\n"
+    "                   out, so that an older file takes no sale back; --figures\n"
+    "                   takes them.\n"
     "  export           the table (or the rows of --filter) as CSV: UTF-8, \",\",\n"
     "                   the columns the import reads, deleted rows left out.\n"
     "  reprice          a new PRICE for the rows of --where: --percent 7.5, --add\n"
@@ -63,14 +69,14 @@ const char Help[] =
     "Exit status: 0 done (a preview: every row can be taken), 1 rows refused or\n"
     "the change refused, 2 bad arguments or files.\n";
 
-const std::set<std::string> Flags = {"--apply", "--skip-refused", "--help", "--last",
-                                     "--unit-price"};
+const std::set<std::string> Flags = {"--apply", "--skip-refused", "--help",
+                                     "--last",  "--unit-price",   "--figures"};
 const std::set<std::string> Values = {"--data",   "--articles", "--key",      "--format",
                                       "--filter", "--out",      "--where",    "--percent",
                                       "--add",    "--set",      "--round-to", "--capture",
                                       "--layout", "--margin",   "--decimals"};
 const std::map<std::string, std::set<std::string>> Allowed = {
-    {"import", {"--apply", "--skip-refused", "--key", "--format", "--articles"}},
+    {"import", {"--apply", "--skip-refused", "--key", "--figures", "--format", "--articles"}},
     {"export", {"--filter", "--out", "--articles"}},
     {"reprice",
      {"--where", "--percent", "--add", "--set", "--round-to", "--apply", "--skip-refused",
@@ -219,11 +225,32 @@ class Articles {
         }
         auto opened = ArticleTable::Open(path);
         if (auto* error = std::get_if<FileError>(&opened)) {
-            Message(error->Describe());
+            // What only reads the table reads it beside the station that
+            // holds it, or when it may not be written.
+            if (!Writes(request)) {
+                ArticleTableOptions reading;
+                reading.ReadOnly = true;
+                auto read = ArticleTable::Open(path, std::move(reading));
+                if (auto* table = std::get_if<std::unique_ptr<ArticleTable>>(&read)) {
+                    table_ = std::move(*table);
+                    return std::nullopt;
+                }
+            }
+            std::string message = error->Describe();
+            if (error->Message == HeldTable)
+                message += ": stop the station (vemo serve, or the window) and run this again, "
+                           "or make the change in the window (File > Import Articles..., "
+                           "Reprice... on the \"Articles\" tab, File > Undo Last Import)";
+            Message(message);
             return ExitCode::Usage;
         }
         table_ = std::get<std::unique_ptr<ArticleTable>>(std::move(opened));
         return std::nullopt;
+    }
+
+    // Whether the action may write the table: an apply and an undo.
+    static bool Writes(const Request& request) {
+        return request.action == "undo" || request.Has("--apply");
     }
 
     // The rows a condition selects, in file order; all of them without one.
@@ -237,8 +264,9 @@ class Articles {
     }
 
     int Import(const Request& request) {
-        auto plan = PreviewImportFile(*table_, request.words.front(),
-                                      ImportOptions{request.Value("--key")});
+        auto plan =
+            PreviewImportFile(*table_, request.words.front(),
+                              ImportOptions{request.Value("--key"), request.Has("--figures")});
         if (auto* error = std::get_if<FileError>(&plan)) {
             Message(error->Describe());
             return ExitCode::Usage;
@@ -269,8 +297,10 @@ class Articles {
         const std::size_t refused = plan.Count(PlanStatus::Refused);
         if (!request.Has("--apply")) return refused == 0 ? ExitCode::Success : ExitCode::Failed;
         if (refused > 0 && !request.Has("--skip-refused")) {
-            Message("nothing was written: " + std::to_string(refused) +
-                    " rows are refused (--skip-refused takes the others)");
+            Message("nothing was written: " +
+                    (refused == 1 ? std::string("1 row is refused")
+                                  : std::to_string(refused) + " rows are refused") +
+                    " (--skip-refused takes the others)");
             return ExitCode::Failed;
         }
         const ArticleBatch batch = plan.Batch();
@@ -295,15 +325,30 @@ class Articles {
         if (!rows) return ExitCode::Usage;
         const std::string csv = ArticlesCsv(*table_, *rows);
         if (!request.Has("--out")) {
+            CloseTable();
             Output(csv);
             return ExitCode::Success;
         }
-        if (auto error = WriteFileWhole(request.Value("--out"), csv)) {
+        if (auto error = WriteOutput(request.Value("--out"), csv)) return *error;
+        Message(std::to_string(rows->size()) + " rows written to " + request.Value("--out"));
+        return ExitCode::Success;
+    }
+
+    // The table is let go before the file is written: a FIFO or a terminal
+    // may take its time, and the station must not wait for it.
+    void CloseTable() { table_.reset(); }
+
+    std::optional<int> WriteOutput(const std::string& path, std::string_view bytes) {
+        if (const std::string why = RefuseOutputPath(*table_, path); !why.empty()) {
+            Message(why);
+            return ExitCode::Usage;
+        }
+        CloseTable();
+        if (auto error = WriteFileWhole(path, bytes)) {
             Message(error->Describe());
             return ExitCode::Usage;
         }
-        Message(std::to_string(rows->size()) + " rows written to " + request.Value("--out"));
-        return ExitCode::Success;
+        return std::nullopt;
     }
 
     int Labels(const Request& request) {
@@ -338,15 +383,19 @@ class Articles {
             if (!rows) return ExitCode::Usage;
             records = *rows;
         }
+        if (records.empty()) {
+            Message(std::string("no article to label: ") +
+                    (request.Has("--last") ? "the last import or price change wrote no row"
+                                           : "no row matches " + request.Value("--where")) +
+                    "; nothing was written");
+            return ExitCode::Failed;
+        }
         std::vector<LabelArticle> labels;
         labels.reserve(records.size());
         for (uint32_t record : records)
             labels.push_back(LabelFor(*table_, record, decimals, request.Has("--unit-price")));
         const auto pages = LayOutLabels(labels, std::get<LabelLayout>(layout));
-        if (auto error = WriteFileWhole(request.Value("--out"), LabelsPdf(pages))) {
-            Message(error->Describe());
-            return ExitCode::Usage;
-        }
+        if (auto error = WriteOutput(request.Value("--out"), LabelsPdf(pages))) return *error;
         Message(std::to_string(labels.size()) + " labels on " + std::to_string(pages.size()) +
                 " pages written to " + request.Value("--out"));
         return ExitCode::Success;

@@ -14,5 +14,10 @@ std::variant<std::string, FileError> ReadWholeFile(const std::string& path);
 
 bool FileExists(const std::string& path);
 
+// The file a path names once its symbolic links are followed (at most 40, as
+// the system allows); the path itself when it names no link. The last link
+// may lead nowhere yet: the name it leads to is given.
+std::string FollowLinks(const std::string& path);
+
 // The runtime's words for the last system error, as the operator sees them.
 std::string SystemErrorText(int errorNumber);

@@ -10,6 +10,9 @@
 // the target, which replaces the target only once everything is on disk. A
 // full disk or a crash half-way leaves the previous file as it was. Success
 // means the new file survives a power cut: its folder has been synced too.
+// A symbolic link is followed: the file it names is replaced, the link stays.
+// What is not a regular file (a FIFO, a terminal, a device) cannot be
+// replaced by one: the text is written straight into it.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string path);
@@ -29,8 +32,12 @@ class AtomicFileWriter {
 
   private:
     void Discard();
+    std::optional<FileError> WriteStraight();
 
     std::string path_;
+    // The file the path names once symbolic links are followed.
+    std::string target_;
+    bool straight_ = false;
     std::string tempPath_;
     std::string text_;
     int fd_ = -1;

@@ -469,6 +469,12 @@ bool ArticlesTab::ExportCsv(const QString& path) {
                 [&table](std::string_view value) {
                     return ArticleText(table, value).toUtf8().toStdString();
                 });
+    // A file chosen over the table, its journal or another station's table
+    // would lose the sales in it.
+    if (const std::string why = RefuseOutputPath(table, path.toStdString()); !why.empty()) {
+        station_.Operator().ShowInfo(why);
+        return false;
+    }
     if (auto error = WriteFileWhole(path.toStdString(), text)) {
         station_.Operator().ShowInfo(error->Describe());
         return false;

@@ -39,7 +39,10 @@ QString WhatText(const PlanRow& row) {
                      (row.Status == PlanStatus::New
                           ? Blank(change.New)
                           : Blank(change.Old) + QString::fromUtf8(" \u2192 ") + Blank(change.New));
-    return parts.join(", ");
+    QString text = parts.join(", ");
+    for (const std::string& note : row.Notes)
+        text += " (" + Utf8(note) + ")";
+    return text;
 }
 
 } // namespace
@@ -79,6 +82,12 @@ ChangePlanDialog::ChangePlanDialog(ChangePlan plan, ArticleTable& table, Operato
             for (const std::string& column : plan_.IgnoredColumns)
                 ignored << Utf8(column);
             text += "\nColumns left out: " + ignored.join(", ");
+        }
+        if (!plan_.IgnoredFigures.empty()) {
+            QStringList figures;
+            for (const std::string& column : plan_.IgnoredFigures)
+                figures << Utf8(column);
+            text += "\nSale figures left out, the table's are kept: " + figures.join(", ");
         }
     } else {
         text = "Rows where " + Utf8(plan_.Source);

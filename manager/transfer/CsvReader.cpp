@@ -2,6 +2,8 @@
 
 #include "transfer/CodePageText.h"
 
+#include <optional>
+
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -34,6 +36,9 @@ class Reader {
             if (auto error = ReadRecord(record.Fields, start)) return *error;
             if (record.Fields.size() == 1 && record.Fields[0].empty() && !lastQuoted_)
                 continue; // a blank line
+            // A spreadsheet ends its export with rows of separators only
+            // (";;;") where cells were once touched: blank lines too.
+            if (!header && !lastQuoted_ && Blank(record.Fields)) continue;
             if (header) {
                 document.Header = std::move(record.Fields);
                 document.HeaderLine = record.Line;
@@ -50,6 +55,12 @@ class Reader {
     }
 
   private:
+    static bool Blank(const std::vector<std::string>& fields) {
+        for (const std::string& field : fields)
+            if (field.find_first_not_of(" \t") != std::string::npos) return false;
+        return true;
+    }
+
     FileError Error(int line, std::string message) const {
         return FileError{file_, line, std::move(message)};
     }
@@ -146,16 +157,60 @@ char MarkOf(std::string_view text) {
     return after > 0 && at == text.size() ? mark : 0;
 }
 
+// The line of the first byte that is not UTF-8, in a text that also holds
+// well-formed UTF-8 sequences of two bytes or more; none otherwise (an 8-bit
+// text in a code page rarely forms one by chance).
+std::optional<int> StrayByteInUtf8(std::string_view bytes) {
+    std::size_t sequences = 0;
+    std::optional<int> stray;
+    int line = 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == '\n') ++line;
+        if (byte < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                                   : byte >= 0xE0 && byte <= 0xEF ? 3
+                                   : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                                  : 0;
+        bool good = length > 0 && at + length <= bytes.size();
+        for (std::size_t next = 1; good && next < length; ++next)
+            good = (static_cast<unsigned char>(bytes[at + next]) & 0xC0) == 0x80;
+        if (good) {
+            ++sequences;
+            at += length;
+        } else {
+            if (!stray) stray = line;
+            ++at;
+        }
+    }
+    if (sequences == 0) return std::nullopt;
+    return stray;
+}
+
 } // namespace
 
 std::variant<CsvDocument, FileError> ReadCsv(std::string_view bytes, const std::string& fileName,
                                              const CsvLimits& limits) {
     CsvDocument document;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return FileError{fileName, 1,
+                         "UTF-16 text (a spreadsheet's \"Unicode text\"), not a CSV file: save "
+                         "it as \"CSV UTF-8\" (or CSV) and import that"};
     if (bytes.starts_with(ByteOrderMark)) {
         bytes.remove_prefix(ByteOrderMark.size());
         document.Utf8 = true;
     } else {
         document.Utf8 = IsUtf8(bytes);
+        // UTF-8 text with a stray byte or two: read as the table's code page
+        // every accent of it would come out wrong, and silently.
+        if (!document.Utf8)
+            if (const auto line = StrayByteInUtf8(bytes))
+                return FileError{fileName, *line,
+                                 "the file is UTF-8 but for a byte on this line that is not: "
+                                 "correct it (or save the file again as CSV UTF-8)"};
     }
     document.Separator = SeparatorOf(bytes.substr(0, limits.MostLineBytes));
     return Reader(bytes, fileName, limits, document.Separator).Run(std::move(document));

@@ -27,6 +27,7 @@ struct PlanRow {
     std::optional<uint32_t> Record;
     std::vector<FieldChange> Changes; // for a new row: every value it is given
     std::vector<std::string> Reasons; // why it is refused
+    std::vector<std::string> Notes;   // worth a look, though the row is taken
     std::string Before;               // the record's bytes as the preview saw them
     std::string After;                // and as they are to be
 };
@@ -41,6 +42,8 @@ struct ChangePlan {
     char Separator = ',';
     char DecimalMark = '.';
     std::vector<std::string> IgnoredColumns;
+    // The sale figure columns left out (the table's figures are kept).
+    std::vector<std::string> IgnoredFigures;
     std::vector<PlanRow> Rows;
 
     std::size_t Count(PlanStatus status) const;

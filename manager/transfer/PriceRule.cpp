@@ -98,7 +98,9 @@ std::optional<int64_t> PriceRule::Apply(int64_t price) const {
         changed = Amount;
         break;
     }
-    if (!changed || Ending.empty()) return changed;
+    // A price of 0 is a free article (or one the operator has still to
+    // price): an ending is for prices, and would sell it.
+    if (!changed || Ending.empty() || *changed == 0) return changed;
     if (*changed > INT64_MAX / 2 || *changed < INT64_MIN / 2) return std::nullopt;
     return RoundToEnding(*changed, Ending);
 }

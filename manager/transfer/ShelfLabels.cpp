@@ -33,13 +33,65 @@ struct Quantity {
     const char* Unit; // "kg" or "l"
 };
 
-// The last "<number><unit>" of a name: 500G, 1KG, 0,75 L, 250ML, 33CL.
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsCross(char c) {
+    return c == 'x' || c == 'X' || c == '*';
+}
+
+// Whether a number may start or end at a position: not inside a word or
+// another number.
+bool Apart(char c) {
+    return !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ',';
+}
+
+// The count of a multipack written before a quantity starting at `at`:
+// the 6 of "6 X 1,5 L", the 3 of "3X33CL".
+std::optional<int> CountBefore(std::string_view name, std::size_t at) {
+    std::size_t p = at;
+    while (p > 0 && name[p - 1] == ' ')
+        --p;
+    if (p == 0 || !IsCross(name[p - 1])) return std::nullopt;
+    --p;
+    while (p > 0 && name[p - 1] == ' ')
+        --p;
+    const std::size_t end = p;
+    while (p > 0 && IsDigit(name[p - 1]))
+        --p;
+    if (p == end || end - p > 3 || (p > 0 && !Apart(name[p - 1]))) return std::nullopt;
+    int count = 0;
+    std::from_chars(name.data() + p, name.data() + end, count);
+    return count > 0 ? std::optional<int>(count) : std::nullopt;
+}
+
+// The same written after the quantity's unit: the 6 of "1,5L X 6".
+std::optional<int> CountAfter(std::string_view name, std::size_t at) {
+    while (at < name.size() && name[at] == ' ')
+        ++at;
+    if (at >= name.size() || !IsCross(name[at])) return std::nullopt;
+    ++at;
+    while (at < name.size() && name[at] == ' ')
+        ++at;
+    const std::size_t start = at;
+    while (at < name.size() && IsDigit(name[at]))
+        ++at;
+    if (at == start || at - start > 3 || (at < name.size() && !Apart(name[at])))
+        return std::nullopt;
+    int count = 0;
+    std::from_chars(name.data() + start, name.data() + at, count);
+    return count > 0 ? std::optional<int>(count) : std::nullopt;
+}
+
+// The last "<number><unit>" of a name: 500G, 1KG, 0,75 L, 250ML, 33CL, times
+// the count of a multipack: 6 X 1,5 L, 3X33CL, 250G X 2 (the shelf's unit
+// price is regulated: the whole pack's quantity counts).
 std::optional<Quantity> QuantityIn(std::string_view name) {
     std::optional<Quantity> found;
     for (std::size_t at = 0; at < name.size(); ++at) {
         if (!std::isdigit(static_cast<unsigned char>(name[at]))) continue;
-        if (at > 0 && (std::isalnum(static_cast<unsigned char>(name[at - 1])) ||
-                       name[at - 1] == '.' || name[at - 1] == ','))
+        if (at > 0 && !Apart(name[at - 1]) && !(IsCross(name[at - 1]) && CountBefore(name, at)))
             continue;
         std::size_t end = at;
         std::string number;
@@ -70,7 +122,11 @@ std::optional<Quantity> QuantityIn(std::string_view name) {
                                      {"ml", 0.001, "l"}, {"cl", 0.01, "l"},   {"l", 1, "l"},
                                      {"lt", 1, "l"}};
         for (const Unit& u : units)
-            if (unit == u.text) found = Quantity{value * u.factor, u.base};
+            if (unit == u.text) {
+                const std::optional<int> count =
+                    CountBefore(name, at) ? CountBefore(name, at) : CountAfter(name, unitEnd);
+                found = Quantity{value * u.factor * count.value_or(1), u.base};
+            }
         at = end;
     }
     return found;
@@ -110,52 +166,91 @@ std::string Number(double value) {
     return text;
 }
 
-// A name cut to what fits a width at a size (Helvetica averages about half
-// an em a character).
+// Helvetica-Bold's advance widths (thousandths of an em) of the printable
+// ASCII characters, from the font's metrics; the names are set in it.
+constexpr int BoldWidths[95] = {
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, // ' '../
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, // 0..?
+    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778, // @..O
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556, // P.._
+    333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611, // `..o
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};     // p..~
+
+// A character outside ASCII (an accented capital at most): as wide as the
+// widest letters but W and M, so that a cut never falls short.
+constexpr int OtherWidth = 778;
+
+// A name cut to what fits a width at a size, measured with the bold font's
+// own widths: a name in capitals is a third wider than an average text.
 std::string Fitted(const std::string& text, double widthMm, double sizePt) {
-    const auto most = static_cast<std::size_t>(widthMm * PointsPerMm / (sizePt * 0.52));
+    const double room = widthMm * PointsPerMm * 1000 / sizePt;
+    double used = 0;
     std::string cut;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if ((byte & 0xC0) != 0x80 && ++characters > most) break;
-        cut += text[at];
+        std::size_t length = 1;
+        if (byte >= 0xC0) {
+            while (at + length < text.size() &&
+                   (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                ++length;
+        }
+        used += byte >= 32 && byte < 127 ? BoldWidths[byte - 32] : OtherWidth;
+        if (used > room) break;
+        cut.append(text, at, length);
+        at += length;
     }
     return cut;
 }
 
-void AddBars(LabelPage& page, const std::string& code, double x, double y, double width,
+// The narrowest module a scanner reads reliably: 80 % of the EAN's nominal
+// 0.33 mm.
+constexpr double LeastModuleMm = 0.264;
+
+// The bars of an EAN in the box, never narrower than the least module: a
+// box too low for the bars' full height gets shorter bars (and digits), one
+// too narrow gets none (false).
+bool AddBars(LabelPage& page, const std::string& code, double x, double y, double width,
              double height) {
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
-    if (!symbol) return;
+    if (!symbol) return false;
     symbol->symbology = BARCODE_EANX;
     symbol->show_hrt = 1;
     // Without its check digit (already checked), which libzint adds itself:
     // given whole, an 8-digit code would be taken for a short EAN-13.
     const std::string digits = code.substr(0, code.size() - 1);
     const auto* data = reinterpret_cast<const unsigned char*>(digits.data());
-    if (ZBarcode_Encode(symbol.get(), data, static_cast<int>(digits.size())) >= ZINT_ERROR) return;
-    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) return;
+    if (ZBarcode_Encode(symbol.get(), data, static_cast<int>(digits.size())) >= ZINT_ERROR)
+        return false;
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) return false;
     const zint_vector& vector = *symbol->vector;
-    if (vector.width <= 0 || vector.height <= 0) return;
-    const double scale = std::min(width / vector.width, height / vector.height);
+    if (vector.width <= 0 || vector.height <= 0) return false;
+    // An EAN's narrowest bar is one module wide.
+    double module = vector.width;
+    for (const zint_vector_rect* bar = vector.rectangles; bar; bar = bar->next)
+        if (bar->colour == -1 && bar->width > 0) module = std::min<double>(module, bar->width);
+    const double least = LeastModuleMm / module;
+    const double across = width / vector.width;
+    if (across < least) return false;
+    const double scale = std::max(std::min(across, height / vector.height), least);
+    const double down = std::min(scale, height / vector.height);
     const double left = x + (width - vector.width * scale) / 2;
     for (const zint_vector_rect* bar = vector.rectangles; bar; bar = bar->next)
         if (bar->colour == -1)
-            page.Bars.push_back({left + bar->x * scale, y + bar->y * scale, bar->width * scale,
-                                 bar->height * scale});
+            page.Bars.push_back(
+                {left + bar->x * scale, y + bar->y * down, bar->width * scale, bar->height * down});
     for (const zint_vector_string* text = vector.strings; text; text = text->next) {
         const std::string digits(reinterpret_cast<const char*>(text->text),
                                  static_cast<std::size_t>(text->length));
-        const double size = text->fsize * scale * PointsPerMm;
+        const double size = text->fsize * down * PointsPerMm;
         // zint places a string by its centre (or its ends); Helvetica's
         // digits are 0.556 em wide.
         const double textWidth = static_cast<double>(digits.size()) * 0.556 * size / PointsPerMm;
         double start = left + text->x * scale;
         if (text->halign == 0) start -= textWidth / 2;
         if (text->halign == 2) start -= textWidth;
-        page.Texts.push_back({start, y + text->y * scale, size, false, digits});
+        page.Texts.push_back({start, y + text->y * down, size, false, digits});
     }
+    return true;
 }
 
 } // namespace
@@ -179,19 +274,6 @@ std::variant<LabelLayout, std::string> LabelLayout::Parse(std::string_view text,
     layout.Rows = rows;
     layout.MarginMm = marginMm;
     return layout;
-}
-
-bool IsValidEan(std::string_view code) {
-    if (code.size() != 8 && code.size() != 13) return false;
-    if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    int sum = 0;
-    // Weights 3 and 1 from the digit before the check digit leftwards.
-    for (std::size_t n = 0; n + 1 < code.size(); ++n) {
-        const int digit = code[code.size() - 2 - n] - '0';
-        sum += digit * (n % 2 == 0 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 == code.back() - '0';
 }
 
 std::string UnitPriceText(std::string_view name, int64_t price, int decimals) {
@@ -247,12 +329,14 @@ std::vector<LabelPage> LayOutLabels(const std::vector<LabelArticle>& labels,
         }
         const double barsTop = line + pad;
         const double barsHeight = y + height - pad - barsTop;
-        if (label.Ean && barsHeight > 4)
-            AddBars(page, label.Code, x + pad, barsTop, width - 2 * pad, barsHeight);
-        else
-            // Not an EAN: the code as text, marked, so it is not taken for one.
+        const bool drawn = label.Ean && barsHeight > 4 &&
+                           AddBars(page, label.Code, x + pad, barsTop, width - 2 * pad, barsHeight);
+        // Not an EAN: the code as text, marked, so it is not taken for one;
+        // an EAN without room for readable bars says so.
+        if (!drawn)
             page.Texts.push_back(
-                {x + pad, y + height - pad, nameSize, false, "[" + label.Code + "] no EAN"});
+                {x + pad, y + height - pad, nameSize, false,
+                 "[" + label.Code + "] " + (label.Ean ? "EAN: no room for bars" : "no EAN")});
     }
     return pages;
 }

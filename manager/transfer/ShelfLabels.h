@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,20 @@ struct LabelArticle {
     bool Ean = false; // drawn as bars; otherwise as text with a mark
 };
 
-// An EAN-13 or EAN-8 with the right check digit.
-bool IsValidEan(std::string_view code);
+// An EAN-13 or EAN-8 with the right check digit. Here, so that the import's
+// preview checks codes without the labels' drawing.
+inline bool IsValidEan(std::string_view code) {
+    if (code.size() != 8 && code.size() != 13) return false;
+    if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    int sum = 0;
+    // Weights 3 and 1 from the digit before the check digit leftwards.
+    for (std::size_t n = 0; n + 1 < code.size(); ++n) {
+        const int digit = code[code.size() - 2 - n] - '0';
+        sum += digit * (n % 2 == 0 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == code.back() - '0';
+}
 
 // "12.50 / kg" for a name that says how much it holds ("COFFEE 500G",
 // "OIL 0,75 L", "JAM 250 ml"): the price per kilogram or litre; empty when

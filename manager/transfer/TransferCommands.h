@@ -27,3 +27,10 @@ std::variant<std::vector<uint32_t>, std::string> SelectRecords(const ArticleTabl
 // The rows the last import or price change wrote (not those it deleted),
 // for their shelf labels; the reason when there is none.
 std::variant<std::vector<uint32_t>, std::string> LastBatchRecords(const ArticleTable& table);
+
+// Why an export or a sheet of labels must not be written to `path`, or empty
+// when it may be: the table itself, its journal, batch record and index,
+// whatever name or link leads to them, and any table another station or
+// program holds open, with its journal, batch record and index. Replacing
+// one of them would lose the sales booked in it.
+std::string RefuseOutputPath(const ArticleTable& table, const std::string& path);

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 std::vector<Article> Shop() {
@@ -59,7 +66,8 @@ TEST_F(VemoArticles, RefusedRowsStopTheApplyUnlessSkipped) {
     const std::string before = Records();
     const auto stopped = Vemo({"import", csv, "--apply"});
     EXPECT_EQ(stopped.exitCode, 1) << Printed(stopped);
-    EXPECT_NE(stopped.err.find("nothing was written"), std::string::npos);
+    EXPECT_NE(stopped.err.find("nothing was written: 1 row is refused"), std::string::npos)
+        << Printed(stopped);
     EXPECT_EQ(Records(), before);
 
     const auto applied = Vemo({"import", csv, "--apply", "--skip-refused", "--format", "csv"});
@@ -170,6 +178,150 @@ TEST_F(VemoArticles, EachBatchIsOneEntryInTheAuditLog) {
     EXPECT_NE(log.find("\"action\":\"import\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"action\":\"price-batch\""), std::string::npos) << log;
     EXPECT_NE(log.find("undo of reprice"), std::string::npos) << log;
+}
+
+// An export or a sheet of labels never takes the place of a table, of what
+// goes with it, or of a table another station holds: the sales in it would
+// be lost.
+TEST_F(VemoArticles, AnExportNeverReplacesATableOrWhatGoesWithIt) {
+    // The journal and the batch record exist once an import was applied.
+    ASSERT_EQ(Vemo({"import", Csv("in.csv", "BAR_CODE,PRICE\n1001,160\n"), "--apply"}).exitCode, 0);
+    std::filesystem::create_symlink(Table(), folder.File("link.csv"));
+    std::filesystem::create_hard_link(Table(), folder.File("hard.csv"));
+    folder.Write("other.dbf", BuildArticleDbf(Shop()));
+    folder.Write("other.dbf.journal", "");
+    // Another station holding its table.
+    const int held = ::open(folder.File("other.dbf").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::vector<std::string> names = {
+        "shop.dbf", "shop.dbf.journal", "shop.dbf.batch",   "link.csv",
+        "hard.csv", "other.dbf",        "other.dbf.journal"};
+    for (const std::string& name : names) {
+        const std::string before = folder.Read(name);
+        for (const std::string action : {"export", "labels"}) {
+            std::vector<std::string> args = {action, "--out", folder.File(name)};
+            if (action == "labels") args.insert(args.end(), {"--where", "PRICE>0"});
+            const auto run = Vemo(args);
+            EXPECT_EQ(run.exitCode, 2) << action << " " << name << ": " << Printed(run);
+            EXPECT_NE(run.err.find("choose another file"), std::string::npos) << Printed(run);
+            // The table's own journal gains a "close" at each run, nothing else.
+            if (name == "shop.dbf.journal") {
+                EXPECT_TRUE(folder.Read(name).starts_with(before)) << action << " " << name;
+            } else {
+                EXPECT_EQ(folder.Read(name), before) << action << " " << name;
+            }
+        }
+    }
+    ::close(held);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+    EXPECT_EQ(Vemo({"undo"}).exitCode, 0) << "the batch record is still the import's";
+}
+
+// A link is followed; a FIFO is written into, and the table is let go before
+// anyone reads it, so a reader that never comes does not keep it locked.
+TEST_F(VemoArticles, AnExportFollowsLinksAndFeedsAFifo) {
+    folder.Write("real/shop.csv", "old");
+    std::filesystem::create_symlink(folder.File("real/shop.csv"), folder.File("shop.csv"));
+    const auto linked = Vemo({"export", "--out", folder.File("shop.csv")});
+    EXPECT_EQ(linked.exitCode, 0) << Printed(linked);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("shop.csv")));
+    EXPECT_NE(folder.Read("real/shop.csv").find("1001,MILK,150"), std::string::npos);
+
+    const std::string fifo = folder.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::link(fifo.c_str(), folder.File("pipe.spare").c_str()), 0);
+    std::string received;
+    bool tableFreeBeforeReading = false;
+    std::thread reader([&] {
+        // The export has had time to reach the FIFO and wait for a reader.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int table = ::open(Table().c_str(), O_RDONLY);
+        tableFreeBeforeReading = table >= 0 && ::flock(table, LOCK_EX | LOCK_NB) == 0;
+        if (table >= 0) ::close(table);
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(got));
+        if (fd >= 0) ::close(fd);
+    });
+    const auto piped = Vemo({"export", "--out", fifo});
+    if (const int release = ::open(folder.File("pipe.spare").c_str(), O_WRONLY | O_NONBLOCK);
+        release >= 0)
+        ::close(release);
+    reader.join();
+    EXPECT_EQ(piped.exitCode, 0) << Printed(piped);
+    EXPECT_NE(received.find("2002,BREAD,230"), std::string::npos) << received;
+    EXPECT_TRUE(tableFreeBeforeReading);
+    struct stat after {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+
+    // The process's own output, a pipe here: written into, never replaced.
+    const auto out = Vemo({"export", "--out", "/dev/stdout"});
+    EXPECT_EQ(out.exitCode, 0) << Printed(out);
+    EXPECT_NE(out.out.find("1001,MILK,150"), std::string::npos) << Printed(out);
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+}
+
+// Labels for nothing are no sheet: the command says so and writes nothing.
+TEST_F(VemoArticles, LabelsForNoRowAreRefused) {
+    const auto run = Vemo({"labels", "--where", "PRICE>100000", "--out", folder.File("none.pdf")});
+    EXPECT_EQ(run.exitCode, 1) << Printed(run);
+    EXPECT_NE(run.err.find("no article to label"), std::string::npos) << Printed(run);
+    EXPECT_FALSE(folder.Exists("none.pdf"));
+}
+
+// An import reads a regular file only: a FIFO no one writes would keep the
+// table locked, a link to /dev/zero would read until memory runs out.
+TEST_F(VemoArticles, AnImportReadsOnlyARegularFile) {
+    const std::string fifo = folder.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.File("zero.csv"));
+    for (const std::string& name : {fifo, folder.File("zero.csv")}) {
+        const auto run = VemoProcess::Run({"articles", "import", name, "--articles", Table()},
+                                          std::chrono::seconds(10));
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_EQ(run.exitCode, 2) << name << ": " << Printed(run);
+        EXPECT_NE(run.err.find("save the CSV file first"), std::string::npos) << Printed(run);
+    }
+}
+
+// Beside a running station (here: its lock on the table) what only reads
+// works; a change says how to make it. A table the user may only read is
+// read too.
+TEST_F(VemoArticles, WhatOnlyReadsWorksBesideARunningStation) {
+    const std::string csv = Csv("in.csv", "BAR_CODE,PRICE\n1001,160\n");
+    const std::string before = Records();
+    {
+        const int station = ::open(Table().c_str(), O_RDWR);
+        ASSERT_GE(station, 0);
+        ASSERT_EQ(::flock(station, LOCK_EX | LOCK_NB), 0);
+        const std::vector<std::vector<std::string>> reading = {
+            {"export"},
+            {"import", csv},
+            {"reprice", "--where", "PRICE>0", "--percent", "5"},
+            {"labels", "--where", "PRICE>0", "--out", folder.File("l.pdf")}};
+        for (const auto& args : reading) {
+            const auto run = Vemo(args);
+            EXPECT_EQ(run.exitCode, 0) << args.front() << ": " << Printed(run);
+        }
+        EXPECT_NE(Vemo({"export"}).out.find("1001,MILK,150"), std::string::npos);
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{"import", csv, "--apply"}, {"undo"}}) {
+            const auto run = Vemo(args);
+            EXPECT_EQ(run.exitCode, 2) << args.front() << ": " << Printed(run);
+            EXPECT_NE(run.err.find("stop the station"), std::string::npos) << Printed(run);
+        }
+        ::close(station);
+    }
+    EXPECT_EQ(Records(), before);
+    if (::geteuid() != 0) {
+        ::chmod(Table().c_str(), 0444);
+        const auto run = Vemo({"export"});
+        EXPECT_EQ(run.exitCode, 0) << Printed(run);
+        ::chmod(Table().c_str(), 0644);
+    }
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +130,59 @@ TEST(AtomicFileWriter, TheFolderIsSyncedAfterTheRenameAndAFailedSyncFailsTheWrit
     EXPECT_EQ(error->File, dir.File("day.txt"));
     EXPECT_FALSE(error->Message.empty());
     EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// A link names the file meant: replacing the link would leave that file
+// stale and the link a plain copy. Relative, chained and dangling links are
+// all followed.
+TEST(AtomicFileWriter, ALinkIsFollowedAndStaysALink) {
+    TempFolder dir;
+    dir.Write("real/day.txt", "old");
+    std::filesystem::create_symlink("real/day.txt", dir.File("near"));
+    std::filesystem::create_symlink(dir.File("near"), dir.File("far"));
+    std::filesystem::create_symlink("real/new.txt", dir.File("dangling"));
+    struct Case {
+        std::string link;
+        std::string target;
+    } cases[] = {{"near", "real/day.txt"}, {"far", "real/day.txt"}, {"dangling", "real/new.txt"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(WriteFileWhole(dir.File(c.link), "new via " + c.link), std::nullopt) << c.link;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File(c.link))) << c.link;
+        EXPECT_EQ(dir.Read(c.target), "new via " + c.link);
+    }
+    EXPECT_EQ(dir.EntryCount(), 4u);
+}
+
+// A FIFO (or a terminal, a device) cannot be swapped for a regular file
+// without breaking whoever reads it: the text goes straight in.
+TEST(AtomicFileWriter, WhatIsNoRegularFileIsWrittenStraightInto) {
+    TempFolder dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A second name of the FIFO releases the reader should the write have
+    // put something else in its place.
+    ASSERT_EQ(::link(fifo.c_str(), dir.File("pipe.spare").c_str()), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[256];
+        for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(got));
+        if (fd >= 0) ::close(fd);
+    });
+    const auto error = WriteFileWhole(fifo, "through the pipe");
+    if (const int release = ::open(dir.File("pipe.spare").c_str(), O_WRONLY | O_NONBLOCK);
+        release >= 0)
+        ::close(release);
+    reader.join();
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(received, "through the pipe");
+    struct stat after {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+    EXPECT_EQ(dir.EntryCount(), 2u);
+    // A device too: nothing is created beside /dev/null.
+    EXPECT_EQ(WriteFileWhole("/dev/null", "gone"), std::nullopt);
 }
 
 } // namespace

@@ -63,7 +63,12 @@ void CheckRoundTrip(const CsvDocument& csv) {
     AppendCsvRow(text, csv.Header);
     std::vector<const CsvRecord*> kept;
     for (const CsvRecord& record : csv.Records) {
-        if (record.Fields.size() == 1 && record.Fields[0].empty()) continue;
+        // A record of blank fields only (quoted once) reads back as a row of
+        // separators: a blank line.
+        bool blank = true;
+        for (const std::string& field : record.Fields)
+            blank = blank && field.find_first_not_of(" \t") == std::string::npos;
+        if (blank) continue;
         AppendCsvRow(text, record.Fields);
         kept.push_back(&record);
     }
@@ -72,11 +77,19 @@ void CheckRoundTrip(const CsvDocument& csv) {
     auto again = ReadCsv(text, "again.csv", roomy);
     if (auto* error = std::get_if<FileError>(&again))
         fuzz::Fail("what was written does not read again: " + error->Describe());
+    // A field a spreadsheet would run as a formula was written with an
+    // apostrophe in front: taken off, it is the field again.
+    const auto restored = [](const std::vector<std::string>& fields) {
+        std::vector<std::string> back;
+        for (const std::string& field : fields)
+            back.push_back(RestoreFormula(field));
+        return back;
+    };
     const CsvDocument& read = std::get<CsvDocument>(again);
-    fuzz::Require(read.Header == csv.Header, "the header reads back");
+    fuzz::Require(restored(read.Header) == csv.Header, "the header reads back");
     fuzz::Require(read.Records.size() == kept.size(), "every record reads back");
     for (std::size_t n = 0; n < kept.size(); ++n)
-        fuzz::Require(read.Records[n].Fields == kept[n]->Fields, "the fields read back");
+        fuzz::Require(restored(read.Records[n].Fields) == kept[n]->Fields, "the fields read back");
 }
 
 void CheckCodePage(const CsvDocument& csv) {

@@ -1,5 +1,7 @@
 #include "TransferFixture.h"
 
+#include "transfer/TransferCommands.h"
+
 #include "articles/BatchFile.h"
 #include "audit/AuditEntry.h"
 #include "audit/AuditTrail.h"
@@ -43,6 +45,16 @@ BatchOutcome Applied(ArticleTable& table, const ArticleBatch& batch) {
 
 class Batch : public TransferFixture {
   protected:
+    // The import sets the stock, as after a stock take: its figures are
+    // asked for.
+    ChangePlan Preview(const ArticleTable& table, const std::string& csv) {
+        auto plan = TryPreview(table, csv, Figures());
+        if (auto* error = std::get_if<FileError>(&plan)) {
+            ADD_FAILURE() << error->Describe();
+            return {};
+        }
+        return std::get<ChangePlan>(std::move(plan));
+    }
     std::string Field(uint32_t record, std::size_t field) const {
         return FieldOnDisk(FileBytes(), record, field);
     }
@@ -230,6 +242,33 @@ TEST_F(Batch, ADamagedRecordOfTheBatchIsRefused) {
     ASSERT_TRUE(std::holds_alternative<FileError>(read));
     EXPECT_NE(std::get<FileError>(read).Message.find("damaged"), std::string::npos);
     EXPECT_TRUE(std::holds_alternative<FileError>(table->UndoLastBatch()));
+}
+
+// A stop between the batch's record and its journal line: the record
+// stands beside the table, but the batch never began. Undo and the labels of
+// the last batch must not take it for the last one.
+TEST_F(Batch, ARecordTheJournalDoesNotNameIsNoBatch) {
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    Applied(*table, Preview(*table, Import).Batch());
+    auto read = ReadBatchRecord(table->BatchPath());
+    ASSERT_TRUE(std::holds_alternative<BatchRecord>(read));
+    BatchRecord phantom = std::get<BatchRecord>(std::move(read));
+    // The same rows under the id of a batch that never began.
+    phantom.Id = "20260304T120001-phantom";
+    ASSERT_EQ(WriteBatchRecord(table->BatchPath(), phantom), std::nullopt);
+    const std::string before = FileBytes();
+
+    auto undone = table->UndoLastBatch();
+    ASSERT_TRUE(std::holds_alternative<FileError>(undone));
+    EXPECT_NE(std::get<FileError>(undone).Message.find("stopped before it began"),
+              std::string::npos)
+        << std::get<FileError>(undone).Message;
+    EXPECT_EQ(FileBytes(), before);
+    auto last = LastBatchRecords(*table);
+    ASSERT_TRUE(std::holds_alternative<std::string>(last));
+    EXPECT_NE(std::get<std::string>(last).find("stopped before it began"), std::string::npos);
 }
 
 } // namespace

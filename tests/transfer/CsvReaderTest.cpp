@@ -66,6 +66,12 @@ TEST(CsvReader, RefusesWhatIsNoArticleListNamingTheLine) {
         {"BAR_CODE\n" + std::string(20, ',') + "\n", 2, "more than 8 fields"},
         {"BAR_CODE,NAME\n1,\"open\n2,B\n", 2, "not closed"},
         {"BAR_CODE,NAME\n1,\"A\"B\n", 2, "after the closing quote"},
+        // Said what it is and what to do, rather than "a NUL byte".
+        {"\xFF\xFE"
+         "B\0A\0R\0\n\0"s,
+         1, "UTF-16 text (a spreadsheet's \"Unicode text\")"},
+        // UTF-8 but for one byte: not taken silently for the table's code page.
+        {"BAR_CODE,NAME\n1,Caf\xC3\xA9\n2,Th\xE9\n", 3, "UTF-8 but for a byte on this line"},
     };
     for (const Case& c : cases) {
         auto read = ReadCsv(c.text, "in.csv", small);
@@ -89,6 +95,16 @@ TEST(CsvReader, DecimalMarkIsTheOneTheNumbersUse) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectDecimalMark(Read(c.text), {0}), c.mark) << c.text;
+}
+
+// A spreadsheet's export ends with rows of separators only where cells
+// were once touched: they are blank lines, not rows to refuse.
+TEST(CsvReader, RowsOfSeparatorsOnlyAreBlankLines) {
+    auto read = ReadCsv("BAR_CODE;NAME;PRICE\n1;A;5\n;;\n ; ;\n;;\n", "in.csv");
+    ASSERT_TRUE(std::holds_alternative<CsvDocument>(read));
+    const CsvDocument& csv = std::get<CsvDocument>(read);
+    ASSERT_EQ(csv.Records.size(), 1u);
+    EXPECT_EQ(csv.Records[0].Fields[0], "1");
 }
 
 } // namespace

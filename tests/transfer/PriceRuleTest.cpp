@@ -34,6 +34,11 @@ TEST(PriceRule, NewPricesAreExactAndRoundedToTheEnding) {
         {K::Add, "0", "50", 1224, 1250},
         {K::Add, "0", "9", 3, 9}, // never below zero
         {K::Add, "0", "9", -3, -1},
+        // A free article stays free: the ending is not a price of its own.
+        {K::Percent, "5", "9", 0, 0},
+        {K::Percent, "0", "99", 0, 0},
+        {K::Add, "0", "9", 0, 0},
+        {K::Add, "5", "9", 0, 9},
     };
     for (const Case& c : cases) {
         const PriceRule rule = Rule(c.kind, c.amount, c.ending);

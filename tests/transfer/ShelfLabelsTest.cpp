@@ -30,6 +30,12 @@ TEST(ShelfLabels, ThePricePerUnitComesFromTheName) {
         {"PLAIN", 100, ""},
         {"V8 JUICE", 100, ""},
         {"FREE 100G", 0, ""},
+        // A multipack: the price per unit of the whole pack.
+        {"ACQUA 6 X 1,5 L", 300, "0.33 / l"},
+        {"COFFEE 2 X 250G", 500, "10.00 / kg"},
+        {"BIRRA 3X33CL", 297, "3.00 / l"},
+        {"ACQUA 1,5L X 6", 300, "0.33 / l"},
+        {"MAX33CL", 99, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnitPriceText(c.name, c.price, 2), c.text) << c.name;
@@ -72,6 +78,52 @@ TEST(ShelfLabels, EansAreDrawnAsBarsAndOtherCodesAsMarkedText) {
     for (const DrawnText& text : pages[0].Texts)
         first += text.Text + "|";
     EXPECT_NE(first.find("[12345] no EAN"), std::string::npos);
+}
+
+// However dense the grid, no bar is narrower than a scanner's least module
+// (0.264 mm) and every bar stays inside its label.
+TEST(ShelfLabels, BarsNeverGoBelowTheLeastModule) {
+    struct Case {
+        const char* layout;
+        const char* unitPrice;
+    } cases[] = {{"3x8", "9.00 / kg"}, {"4x10", ""}, {"4x10", "9.00 / kg"}, {"3x8", ""}};
+    for (const Case& c : cases) {
+        const std::vector<LabelArticle> labels(
+            2, {"COFFEE 500G", "4.50", c.unitPrice, "4006381333931", true});
+        const auto pages =
+            LayOutLabels(labels, std::get<LabelLayout>(LabelLayout::Parse(c.layout, 8)));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].Bars.size(), 60u) << c.layout << " " << c.unitPrice;
+        const DrawnBox& frame = pages[0].Frames[0];
+        for (std::size_t n = 0; n < 30 && n < pages[0].Bars.size(); ++n) {
+            const DrawnBox& bar = pages[0].Bars[n];
+            EXPECT_GE(bar.Width, 0.264 - 1e-9) << c.layout << " " << c.unitPrice;
+            EXPECT_TRUE(bar.X >= frame.X && bar.X + bar.Width <= frame.X + frame.Width &&
+                        bar.Y >= frame.Y && bar.Y + bar.Height <= frame.Y + frame.Height)
+                << c.layout;
+        }
+    }
+}
+
+// A name is cut where the bold font's real widths reach the label's edge:
+// capitals W are 0.944 em wide, a lower-case i 0.278 em.
+TEST(ShelfLabels, ANameIsCutToTheLabelsWidth) {
+    const std::vector<LabelArticle> labels = {{std::string(30, 'W'), "1.00", "", "12345", false},
+                                              {std::string(90, 'i'), "1.00", "", "12345", false}};
+    const auto pages = LayOutLabels(labels, std::get<LabelLayout>(LabelLayout::Parse("3x8", 8)));
+    ASSERT_EQ(pages.size(), 1u);
+    const DrawnBox& frame = pages[0].Frames[0];
+    const double inside = frame.Width - 2 * std::min(2.0, frame.Width / 20);
+    const DrawnText& wide = pages[0].Texts[0];
+    ASSERT_EQ(wide.Text.substr(0, 3), "WWW");
+    const double mmPerEm = wide.SizePt * 25.4 / 72;
+    EXPECT_LE(static_cast<double>(wide.Text.size()) * 0.944 * mmPerEm, inside);
+    EXPECT_GT(static_cast<double>(wide.Text.size() + 1) * 0.944 * mmPerEm, inside);
+    std::string narrow;
+    for (const DrawnText& text : pages[0].Texts)
+        if (text.Text.starts_with("iii")) narrow = text.Text;
+    EXPECT_LE(static_cast<double>(narrow.size()) * 0.278 * mmPerEm, inside);
+    EXPECT_GT(static_cast<double>(narrow.size()) * 0.278 * mmPerEm, inside - 0.278 * mmPerEm);
 }
 
 TEST_F(TransferFixture, LabelsOfTableRowsReadBackFromThePdf) {

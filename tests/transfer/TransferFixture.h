@@ -24,6 +24,11 @@ class TransferFixture : public ArticleFixture {
         }
         return std::get<ChangePlan>(std::move(plan));
     }
+    static ImportOptions Figures(bool take = true) {
+        ImportOptions options;
+        options.TakeFigures = take;
+        return options;
+    }
     static const PlanRow* RowOf(const ChangePlan& plan, const std::string& code) {
         for (const PlanRow& row : plan.Rows)
             if (row.Code == code) return &row;
