@@ -3,8 +3,8 @@
 #include "backup/StationBackup.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
-#include "history/HistoryStore.h"
 #include "cli/Interrupt.h"
+#include "history/HistoryStore.h"
 
 #include <chrono>
 #include <filesystem>

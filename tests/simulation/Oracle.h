@@ -148,8 +148,8 @@ class Oracle {
     // image as it stood when it began, and who was to take it.
     struct Run {
         int command = 0;
-        std::vector<std::string> departments; // [d-1]
-        std::vector<std::string> plus;        // [p-1]
+        std::vector<std::string> departments;             // [d-1]
+        std::vector<std::string> plus;                    // [p-1]
         std::vector<std::string> departmentsNow, plusNow; // as the run began
         bool taking[9] = {};
         bool spoiled[9] = {}; // switched off, silent or refusing meanwhile
