@@ -425,6 +425,15 @@ void ReportJob::ZeroRegisters() {
                               reports.archiveProblem);
         return;
     }
+    // A zero message would reach a register between two lines of a
+    // programming section: its K ends the section, whose rest is then never
+    // stored while the run counts the register as programmed. Zeroize stays
+    // on for when the run has ended.
+    if (state_.progActive) {
+        ui_.ShowInfo("Not zeroed yet: the registers are being programmed. Zeroize again once "
+                     "the programming has ended.");
+        return;
+    }
     const std::string message = ZeroMessage(*reports.current);
     if (!KeepClosing(message)) return;
     reports.zeroMessage = message;

@@ -271,6 +271,27 @@ class ReportButtons : public ReportChain {
     }
 };
 
+// A zero message between two lines of a programming section would end the
+// section on the register, whose rest is then never stored: Zeroize waits,
+// and says so, until the run has ended.
+TEST_F(ReportButtons, ZeroizeWaitsForAProgrammingRunToEnd) {
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "report\r\n"), std::nullopt);
+    state().progActive = true;
+    station->ZeroRegisters();
+    Buttons(false, true, "Zeroize during a programming run");
+    ASSERT_EQ(ui.infos.size(), 1U);
+    EXPECT_NE(ui.infos.front().find("being programmed"), std::string::npos) << ui.infos.front();
+    link.written.clear();
+    Ready(1);
+    EXPECT_TRUE(Zeroes(1).empty());
+    state().progActive = false;
+    station->ZeroRegisters();
+    Buttons(false, false, "Zeroize once the run has ended");
+    Ready(1);
+    EXPECT_EQ(Zeroes(1).size(), 1U);
+}
+
 TEST_F(ReportButtons, SaveThenZeroizeThenBothOff) {
     Buttons(false, false, "at start");
     station->ZeroRegisters();
