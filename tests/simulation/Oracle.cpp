@@ -188,6 +188,11 @@ void Oracle::AfterEvent(const Event& event, bool applied) {
         event.kind == Event::Kind::Repeat && chainBroken[event.ecr])
         repeatOnBrokenChain_[event.ecr] = true;
     if (!applied) return;
+    // A Zeroize the station did not carry out (a programming run under way)
+    // leaves the button on and addressed nobody.
+    if (event.kind == Event::Kind::Zeroize && world_.station().reports().zeroEnabled &&
+        !clicks_.empty())
+        clicks_.pop_back();
     // The Configure item the operator confirmed is what the next run plays.
     if (event.kind == Event::Kind::Configure) chosenConfigure_ = event.number;
     if (event.kind == Event::Kind::GetData || event.kind == Event::Kind::Report ||
