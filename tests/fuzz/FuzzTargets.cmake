@@ -49,8 +49,10 @@ function(vemo_add_fuzzer name)
   # the source tree are only read.
   set(work ${CMAKE_BINARY_DIR}/tests/fuzz_corpus/${name})
   set(artifacts ${CMAKE_BINARY_DIR}/tests/fuzz_artifacts)
+  # CTest's short run mutates from a fixed seed, so that a test run is the
+  # same from one machine to the next; `./run fuzz` explores from random ones.
   add_test(NAME ${F_TEST_NAME}
-    COMMAND sh -c "mkdir -p '${work}' '${artifacts}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${F_TEST_SECONDS} -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix='${artifacts}/${name}-' '${work}' '${F_CORPUS}'")
+    COMMAND sh -c "mkdir -p '${work}' '${artifacts}' && exec '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_TEST_SECONDS} -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix='${artifacts}/${name}-' '${work}' '${F_CORPUS}'")
   math(EXPR limit "${F_TEST_SECONDS} * 4 + 60")
   set_tests_properties(${F_TEST_NAME} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
   set_property(GLOBAL APPEND PROPERTY VEMO_FUZZ_TARGETS
