@@ -1,5 +1,7 @@
 #include "audit/JsonText.h"
 
+#include "common/TextLines.h"
+
 #include <array>
 #include <cstdint>
 
@@ -11,19 +13,6 @@ constexpr std::array<uint16_t, 32> HighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void PutUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
 std::size_t Utf8Length(std::string_view text, std::size_t at) {
@@ -175,7 +164,7 @@ class FlatParser {
                 } else if (*code >= 0xDC00 && *code <= 0xDFFF) {
                     return std::nullopt;
                 } else {
-                    PutUtf8(out, *code);
+                    AppendUtf8(out, *code);
                 }
                 break;
             }
@@ -221,9 +210,9 @@ std::string Quote(std::string_view text) {
         } else if (byte < 0x80 || utf8) {
             out.push_back(c);
         } else if (byte < 0xA0) {
-            PutUtf8(out, HighControls[byte - 0x80]);
+            AppendUtf8(out, HighControls[byte - 0x80]);
         } else {
-            PutUtf8(out, byte);
+            AppendUtf8(out, byte);
         }
     }
     out.push_back('"');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,9 @@
 // end them in LF alone. Both split the same way, and the CR never becomes
 // part of a text.
 std::vector<std::string_view> SplitTextLines(std::string_view content);
+
+// Appends a code point of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, uint32_t point);
 
 // Removes blanks (and tabs) at both ends.
 std::string_view TrimBlanks(std::string_view text);

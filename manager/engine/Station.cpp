@@ -129,10 +129,10 @@ void Station::PollStep() {
 // and what the register refused is taken back before a job moves on.
 void Station::Route(Received& heard) {
     const int ecr = heard.ecr;
-    // Bookings open before this message, and whether the station goes on
-    // talking to the register in this turn.
+    // The bookings made before this message, and whether the station goes
+    // on talking to the register in this turn.
     const bool known = ecr >= 1 && ecr <= EcrCount;
-    const uint64_t openBefore = known ? state_.ecr[ecr].sale.bookingsMade : 0;
+    const uint64_t bookingsBefore = known ? state_.ecr[ecr].sale.bookingsMade : 0;
     const uint64_t sentBefore = known ? state_.ecr[ecr].messagesSent : 0;
     // (Keys fed back at a ready turn it into keys on the way.)
     const bool ready = heard.kind == Received::Kind::Ready;
@@ -153,9 +153,6 @@ void Station::Route(Received& heard) {
             conversation_->AskToSignOn();
             break;
         }
-        // With a linked article to sell next, or keys held behind a chain now
-        // sold, and nothing else to say, those keys are played back to the
-        // sale as if the register had typed them.
         // The ready after a sale's reply is answered with the lone CR alone:
         // the register carries its message out, or refuses it with "E", only
         // once it knows the message is whole, and that refusal must not be
@@ -163,6 +160,9 @@ void Station::Route(Received& heard) {
         // record, a chain's closing "K", the next article). What waits goes
         // at its next ready.
         if (afterReply) break;
+        // With a linked article to sell next, or keys held behind a chain now
+        // sold, and nothing else to say, those keys are played back to the
+        // sale as if the register had typed them.
         std::optional<std::string> keys;
         if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
         if (keys)
@@ -192,12 +192,12 @@ void Station::Route(Received& heard) {
             saleJob_->Carried(ecr);
         saleJob_->Refused(ecr);
     }
-    const std::size_t openNow = known ? state_.ecr[ecr].sale.unconfirmed.size() : 0;
+    const uint64_t bookingsBeforeReply = known ? state_.ecr[ecr].sale.bookingsMade : 0;
     if (saleJob_->Step(heard)) {
         conversation_->SendOutMsg();
         // A repeat or a void is booked as it is answered.
         SaleContext& sale = state_.ecr[ecr].sale;
-        sale.replyOut = sale.unconfirmed.size() > openNow;
+        sale.replyOut = sale.bookingsMade != bookingsBeforeReply;
     }
     readJob_->Step(heard);
     programming_->Step();
@@ -206,7 +206,7 @@ void Station::Route(Received& heard) {
     // what came before them; what was booked at this very ready stays open
     // until the register shows it carried out its own message.
     if (known && ready && state_.ecr[ecr].messagesSent != sentBefore)
-        saleJob_->Continued(ecr, openBefore);
+        saleJob_->Continued(ecr, bookingsBefore);
 }
 
 void Station::DispatchCommand() {

@@ -3,6 +3,7 @@
 #include "articles/ArticleTable.h"
 #include "browse/SearchCode.h"
 #include "common/CsvText.h"
+#include "common/TextLines.h"
 #include "transfer/ArticleCsv.h"
 #include "transfer/CodePageText.h"
 #include "transfer/PlanText.h"
@@ -190,19 +191,6 @@ constexpr Composition Compositions[] = {
     {0x328, 'U', 0x172}, {0x328, 'a', 0x105}, {0x328, 'e', 0x119}, {0x328, 'i', 0x12F},
     {0x328, 'u', 0x173},
 };
-
-void AppendUtf8(std::string& out, uint32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
 
 // A UTF-8 text with each ASCII letter and the combining accent after it
 // that Latin-1 or Latin Extended-A holds as one character made into that
