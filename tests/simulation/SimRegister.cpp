@@ -141,7 +141,7 @@ int SimRegister::TakeOutput(Micros now, uint8_t* buffer, int capacity) {
     now_ = now;
     int taken = 0;
     while (on_ && !silent_ && taken < capacity && !chunks_.empty() &&
-           chunks_.front().releaseAt <= now) {
+           chunks_.front().releaseAt <= now && quietUntil_ <= now) {
         Chunk& chunk = chunks_.front();
         std::size_t n =
             std::min(chunk.bytes.size() - chunk.taken, static_cast<std::size_t>(capacity - taken));
@@ -167,6 +167,7 @@ int SimRegister::TakeOutput(Micros now, uint8_t* buffer, int capacity) {
     }
     if (taken > 0) {
         lastTraffic_ = now;
+        lastByteOut_ = now;
         // A wait counts from the moment the station has taken everything.
         if (chunks_.empty() && waiting_ != Waiting::Nothing) waitDeadline_ = now + waitLimit_;
     }
@@ -174,12 +175,13 @@ int SimRegister::TakeOutput(Micros now, uint8_t* buffer, int capacity) {
 }
 
 bool SimRegister::HasOutput(Micros now) const {
-    return on_ && !silent_ && !chunks_.empty() && chunks_.front().releaseAt <= now;
+    return on_ && !silent_ && !chunks_.empty() && chunks_.front().releaseAt <= now &&
+           quietUntil_ <= now;
 }
 
 std::optional<Micros> SimRegister::NextOutputAt() const {
     if (!on_ || silent_ || chunks_.empty()) return std::nullopt;
-    return chunks_.front().releaseAt;
+    return std::max(chunks_.front().releaseAt, quietUntil_);
 }
 
 // --- what the station says ---
@@ -203,6 +205,11 @@ void SimRegister::HandleStationLine(const std::string& line) {
 // station answered with a message of its own, which is then taken as keys.
 bool SimRegister::CheckAcknowledgement(const std::string& line) {
     const vemo::sim::AckStep expected = acknowledgements_.front();
+    // A lone CR is the link's answer to a CR of ours, late when the station
+    // was busy: the register stopped waiting for it and has spoken since.
+    // It is no echo of keys, which are never empty, and no reason to give
+    // the keys' echo up and take it, when it comes, for the station's keys.
+    if (line.empty() && !expected.text.empty()) return true;
     if (line == expected.text) {
         acknowledgedKeys_ += line;
         acknowledgements_.pop_front();
@@ -535,7 +542,10 @@ void SimRegister::SpeakAgain(Micros now) {
     budget_.reset();
     // What it was cut off in the middle of is not taken up again: the rest
     // of a frame would reach the station as lines of garbage.
-    if (!chunks_.empty() && chunks_.front().taken > 0) chunks_.pop_front();
+    if (!chunks_.empty() && chunks_.front().taken > 0) {
+        chunks_.pop_front();
+        quietUntil_ = std::max(quietUntil_, lastByteOut_ + timing_.frameGap);
+    }
     lastTraffic_ = now;
 }
 

@@ -68,6 +68,11 @@ class SimRegister {
         // under the link's 800 ms a line cut by the power cut would run on
         // into the identification, which no till can do.
         Micros boot = 1000 * Millis;
+        // From the last byte of a frame it gave up to its next frame: past
+        // the link's 800 ms, so that the station ends the cut frame before
+        // the next begins. Sooner, the next frame's leader would end the cut
+        // line and the rest of that frame would read as keys.
+        Micros frameGap = 1000 * Millis;
         Micros latency = 2 * Millis; // from a line heard to the answer leaving
     };
 
@@ -189,6 +194,8 @@ class SimRegister {
     std::string acknowledgedKeys_;
     Micros nextSignOn_ = 0;
     Micros lastTraffic_ = 0;
+    Micros lastByteOut_ = 0;
+    Micros quietUntil_ = 0; // nothing leaves before, after a frame given up
     // The keys since the last K: a zero command is one that holds a '='.
     std::string commandText_;
     std::vector<int64_t> zeroedAmount_;

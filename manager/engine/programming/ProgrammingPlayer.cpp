@@ -103,10 +103,17 @@ bool ProgrammingPlayer::GiveNextLine(int ecr) {
     if (holding && !run_.given[ecr].empty() && context.outMsg != run_.given[ecr])
         run_.displaced[ecr] = true;
     if (holding) return true;
+    // The line may also have been pushed aside by a sale's reply that went
+    // out before this step could see it: the message sent after the line was
+    // given is then the sale's, and the line never reached the register.
+    if (!run_.given[ecr].empty() && context.messagesSent > run_.givenAtMessage[ecr] &&
+        context.lastSaleMessage == run_.givenAtMessage[ecr] + 1)
+        run_.displaced[ecr] = true;
     if (run_.displaced[ecr]) {
         run_.displaced[ecr] = false;
         context.outMsg = run_.given[ecr];
         run_.lineGivenAt[ecr] = clock_.Now();
+        run_.givenAtMessage[ecr] = context.messagesSent;
         return true;
     }
     run_.given[ecr].clear();
@@ -115,6 +122,7 @@ bool ProgrammingPlayer::GiveNextLine(int ecr) {
     context.outMsg = run_.lines[next++];
     run_.given[ecr] = context.outMsg;
     run_.lineGivenAt[ecr] = clock_.Now();
+    run_.givenAtMessage[ecr] = context.messagesSent;
     return true;
 }
 

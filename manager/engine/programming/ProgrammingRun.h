@@ -48,6 +48,9 @@ struct ProgrammingRun {
     // Its line was put aside for a message of the engine's own (the sign-on
     // request after a broken message) and goes again after it.
     EcrFlags displaced{};
+    // `messagesSent` when it was given its line: a sale's reply that took
+    // the line's place and went out in the same turn is the message after.
+    OneBasedArray<uint64_t, EcrCount> givenAtMessage{};
     std::vector<ProgSectionEntry> ProgSections;
     int32_t ProgLineTotal = 0;
     int32_t ProgSection = 0;      // current entry, from 1
