@@ -74,6 +74,9 @@ struct SaleContext {
     // A reply booked as it went (a repeat, a void) is out, and the
     // register's ready after it has not come yet.
     bool replyOut = false;
+    // A reply of any kind is out (booking nothing too), and that ready has
+    // not come yet.
+    bool anyReplyOut = false;
 
     // Messages of keys that start another article, typed while the chain
     // still owed its linked article: they wait, oldest first, until the

@@ -38,6 +38,7 @@ void SaleJob::MessageClosed(int ecr) {
 
 void SaleJob::Refused(int ecr) {
     state_.ecr[ecr].sale.replyOut = false;
+    state_.ecr[ecr].sale.anyReplyOut = false;
     Keep(ecr, RefuseArticleSales(state_.articles.get(), state_.ecr[ecr].sale, ecr));
 }
 

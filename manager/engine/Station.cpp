@@ -145,6 +145,7 @@ void Station::Route(Received& heard) {
         // The ready after a reply that booked (a sale booked now, a repeat
         // or a void booked as they were answered).
         const bool afterReply = booking || std::exchange(sale.replyOut, false);
+        const bool afterAnyReply = std::exchange(sale.anyReplyOut, false);
         saleJob_->Heard(ecr);
         // Unless something goes to the register in this turn (which resets
         // it), the link answers this ready with a lone CR.
@@ -160,6 +161,10 @@ void Station::Route(Received& heard) {
         // record, a chain's closing "K", the next article). What waits goes
         // at its next ready.
         if (afterReply) break;
+        // Nor may a job's message go with the ready after a reply that
+        // booked nothing: the register's late "E" for the reply would be
+        // taken for its yes to the job's record, which is an "E" too.
+        if (afterAnyReply && !conversation_->HasNothingToSay(ecr)) break;
         // With a linked article to sell next, or keys held behind a chain now
         // sold, and nothing else to say, those keys are played back to the
         // sale as if the register had typed them.
@@ -181,6 +186,7 @@ void Station::Route(Received& heard) {
     default:
         break;
     }
+    const uint64_t bookingsBeforeReply = known ? state_.ecr[ecr].sale.bookingsMade : 0;
     if (heard.refused) {
         // A refusal answers the last thing the register heard: its own keys
         // (which the station may have answered), or the last message. One
@@ -192,12 +198,14 @@ void Station::Route(Received& heard) {
             saleJob_->Carried(ecr);
         saleJob_->Refused(ecr);
     }
-    const uint64_t bookingsBeforeReply = known ? state_.ecr[ecr].sale.bookingsMade : 0;
     if (saleJob_->Step(heard)) {
         conversation_->SendOutMsg();
         // A repeat or a void is booked as it is answered.
         SaleContext& sale = state_.ecr[ecr].sale;
         sale.replyOut = sale.bookingsMade != bookingsBeforeReply;
+        // Booking or not (an unknown code's keys sent back), the register
+        // may still refuse the reply once it is whole.
+        sale.anyReplyOut = true;
     }
     readJob_->Step(heard);
     programming_->Step();

@@ -51,6 +51,8 @@ std::string Invariants::Unsettled() const {
         if (sale.salePending) return "a sale of " + who + " is still to be booked";
         if (sale.chainNext) return "a linked article of " + who + " is still to be sold";
         if (!sale.heldKeys.empty()) return "keys of " + who + " are still held";
+        if (!sale.unconfirmed.empty())
+            return "a booking of " + who + " is still to be confirmed or taken back";
         const SimRegister& r = world.Register(ecr);
         if (r.On() && !r.Settled()) return who + " is still in the middle of an exchange";
         if (r.On() && !world.link().Quiet(ecr))
@@ -63,7 +65,11 @@ bool Invariants::Settled() const {
     World& world = oracle_.world();
     for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
         const SaleContext& sale = world.station().Context(ecr).sale;
-        if (sale.salePending || sale.chainNext || !sale.heldKeys.empty()) return false;
+        // A booking the register has not yet shown it took may still be
+        // taken back: the money is judged once it is settled either way.
+        if (sale.salePending || sale.chainNext || !sale.heldKeys.empty() ||
+            !sale.unconfirmed.empty())
+            return false;
         const SimRegister& r = world.Register(ecr);
         if (r.On() && (!r.Settled() || !world.link().Quiet(ecr))) return false;
     }

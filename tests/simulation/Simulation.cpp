@@ -35,8 +35,11 @@ class Session {
     // The first violation the step brought, if any.
     std::optional<Violation> Step(const Event& event) {
         if (std::getenv("VEMO_SIM_TRACE"))
-            std::printf("%10.3f  EVENT %s\n", static_cast<double>(world_.Now()) / 1e6,
-                        ToText(event).c_str());
+            std::printf("%10.3f  EVENT %s (pending %d: %d, next %d)\n",
+                        static_cast<double>(world_.Now()) / 1e6, ToText(event).c_str(),
+                        world_.station().CommandPending() ? 1 : 0,
+                        static_cast<int>(world_.station().PendingCommand()),
+                        static_cast<int>(world_.station().NextCommand()));
         oracle_->BeforeEvent(event);
         const bool applied = world_.Apply(event);
         oracle_->AfterEvent(event, applied);

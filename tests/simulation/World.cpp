@@ -296,16 +296,18 @@ bool World::ApplyAtRegister(const Event& event) {
 bool World::ApplyAtStation(const Event& event) {
     Station& s = *station_;
     switch (event.kind) {
+    // The window's menu items, which it greys while a transfer runs or a
+    // confirmed one waits to start.
     case Event::Kind::GetData:
-        if (s.selection().Visible()) return false;
+        if (s.selection().Visible() || !s.menus().GetDataEnabled()) return false;
         s.ChooseTargetsForRead(static_cast<CommandCode>(event.number));
         return true;
     case Event::Kind::Configure:
-        if (s.selection().Visible()) return false;
+        if (s.selection().Visible() || !s.menus().ConfigureEnabled()) return false;
         s.ChooseTargetsForWrite(static_cast<CommandCode>(event.number));
         return true;
     case Event::Kind::Report:
-        if (s.selection().Visible()) return false;
+        if (s.selection().Visible() || !s.menus().ReportsEnabled()) return false;
         s.QueueCommand(static_cast<CommandCode>(event.number));
         return true;
     case Event::Kind::Confirm:
