@@ -138,8 +138,9 @@ void Station::Route(Received& heard) {
     const bool ready = heard.kind == Received::Kind::Ready;
     switch (heard.kind) {
     case Received::Kind::Ready: {
-        // Off line too, what it was told before it fell quiet was carried
-        // out; it is asked to sign on, and a refusal of that is not the sale's.
+        // Off line too, the ready says it heard what it was told before it
+        // fell quiet; it is asked to sign on once nothing of a sale's reply
+        // can still be refused.
         SaleContext& sale = state_.ecr[ecr].sale;
         const bool booking = sale.salePending;
         // The ready after a reply that booked (a sale booked now, a repeat
@@ -150,7 +151,9 @@ void Station::Route(Received& heard) {
         // Unless something goes to the register in this turn (which resets
         // it), the link answers this ready with a lone CR.
         saleJob_->MessageClosed(ecr);
-        if (!heard.onLine) {
+        // Off line, the question to sign on waits for that lone CR too: the
+        // register answers it with "E" when it is refusing the reply.
+        if (!heard.onLine && !afterReply) {
             conversation_->AskToSignOn();
             break;
         }

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,16 @@ struct Options {
     bool shrinkReplays = false;
     std::string saveDir;
     std::vector<std::string> replay;
+    // Seeds left out of a range: each one hits a fault kept in findings/,
+    // which the findings run shows; the range guards against new ones.
+    std::set<uint64_t> skip;
     std::optional<Sabotage> sabotage;
     bool listSabotages = false;
 };
 
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
-                         "[--shrink-at-most M] [--keep-going] [--save DIR]\n"
+                         "[--shrink-at-most M] [--keep-going] [--save DIR] [--skip S,...]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
                          "       vemo_simulate --fresh N [--steps K] [--no-shrink]\n"
                          "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n"
@@ -70,6 +75,11 @@ bool Parse(int argc, char** argv, Options& options) {
             options.seeds = 1;
         } else if (arg == "--steps" && hasValue) {
             options.steps = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--skip" && hasValue) {
+            std::stringstream list(argv[++i]);
+            std::string seed;
+            while (std::getline(list, seed, ','))
+                options.skip.insert(std::strtoull(seed.c_str(), nullptr, 10));
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
         } else if (arg == "--no-shrink") {
@@ -183,6 +193,11 @@ int RunSeeds(Options options) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t steps = 0, violations = 0, resyncs = 0;
     for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
+        if (options.skip.count(seed) != 0) {
+            std::printf("seed %llu: left out (a fault kept in findings/)\n",
+                        static_cast<unsigned long long>(seed));
+            continue;
+        }
         const RunResult result = Simulation::RunSeed(seed, options.steps, options.keepGoing);
         steps += result.steps;
         resyncs += result.resyncs;
