@@ -38,6 +38,10 @@ bool ReadRequests::StartFor(const std::vector<int>& ecrs, const std::vector<EcrR
     state_.readCompleted.Fill(false);
     for (int ecr : ecrs) {
         state_.readTargets[ecr] = true;
+        // A failure of an earlier job (a programming run aborted) is not
+        // this read's: a register that gives its data now is counted as
+        // read, or its figures would be in a report that does not name it.
+        state_.failedEcr[ecr] = false;
         EcrContext& context = state_.ecr[ecr];
         context.requestsSent = 0;
         context.requestsTotal = entry - 1;

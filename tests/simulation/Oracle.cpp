@@ -1,5 +1,7 @@
 #include "Oracle.h"
 
+#include "sim/DumpEncoder.h"
+
 #include "TableOnDisk.h"
 #include "World.h"
 
@@ -415,7 +417,8 @@ void Oracle::TakeFacts(int ecr) {
             run_->spoiled[ecr] = true;
         switch (fact.kind) {
         case RegisterFact::Kind::DumpDelivered:
-            dumps_[static_cast<std::size_t>(ecr)].push_back({fact.requestCode, fact.at});
+            dumps_[static_cast<std::size_t>(ecr)].push_back(
+                {fact.requestCode, fact.at, fact.memory});
             break;
         case RegisterFact::Kind::Zeroed:
             JudgeZero(ecr, fact);
@@ -524,7 +527,96 @@ void Oracle::NoteReport() {
             if (record.named[ecr]) std::printf(" %d%s", ecr, record.read[ecr] ? "" : "(not read)");
         std::printf("\n");
     }
+    JudgeReportFigures(record, *reports.current);
     reports_.push_back(record);
+}
+
+namespace {
+
+// A report's figure in the register's minor units: its digits without the
+// decimal point ("1.50" is 150, "3.000" is 3000), as the report divides them.
+std::optional<int64_t> MinorUnits(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != '.') digits.push_back(c);
+    if (digits.empty() || digits.find_first_not_of("-0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(digits);
+}
+
+int Column(const ReportTable& table, const std::string& header) {
+    for (std::size_t i = 0; i < table.Header.size(); ++i)
+        if (table.Header[i] == header) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+void Oracle::JudgeReportFigures(const ReportRecord& record, const ::Report& report) {
+    if (record.kind != "departments" && record.kind != "plu") return;
+    // The memory each register's dump was made from, for each code read.
+    std::vector<std::map<int, const vemo::sim::RegisterMemory*>> read(9);
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr) {
+        if (!record.named[ecr]) continue;
+        // A report that names a register it did not read is judged elsewhere.
+        if (!record.read[ecr]) return;
+        for (const Dump& dump : dumps_[static_cast<std::size_t>(ecr)])
+            if (dump.at >= record.chainStart && dump.memory)
+                read[static_cast<std::size_t>(ecr)][dump.requestCode] = dump.memory.get();
+    }
+    const ReportTable& table = report.Table;
+    const bool departments = record.kind == "departments";
+    const int amountColumn = Column(table, "Sold Amount");
+    const int countColumn = Column(table, "Sold Qty");
+    if (amountColumn < 0 || countColumn < 0) {
+        Report({"report", "the " + record.kind + " report has no \"Sold Amount\" or \"Sold Qty\""});
+        return;
+    }
+    // What the registers held: per line item, its sold amount and count.
+    std::map<int, std::pair<int64_t, int64_t>> held;
+    for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
+        for (const auto& [code, memory] : read[static_cast<std::size_t>(ecr)]) {
+            if (departments && code == 920) {
+                for (std::size_t d = 0; d < memory->departments.size(); ++d) {
+                    auto& figures = held[static_cast<int>(d) + 1];
+                    figures.first += memory->departments[d].soldAmount;
+                    figures.second += memory->departments[d].itemsSold;
+                }
+            } else if (!departments) {
+                const int first = vemo::sim::DumpEncoder::firstPluOfRequest(code);
+                if (first == 0) continue;
+                const int last = first + vemo::sim::DumpEncoder::kPlusPerRequest - 1;
+                for (int plu = first; plu <= last && plu <= static_cast<int>(memory->plus.size());
+                     ++plu)
+                    held[plu].second +=
+                        memory->plus[static_cast<std::size_t>(plu - 1)].soldQuantity;
+            }
+        }
+    std::set<int> shown;
+    for (const std::vector<std::string>& row : table.Rows) {
+        if (row.empty() || static_cast<int>(row.size()) <= std::max(amountColumn, countColumn))
+            continue;
+        const int item = std::atoi(row[0].c_str());
+        shown.insert(item);
+        const auto amount = MinorUnits(row[static_cast<std::size_t>(amountColumn)]);
+        const auto count = MinorUnits(row[static_cast<std::size_t>(countColumn)]);
+        const auto& figures = held[item];
+        const bool amountOff = departments && amount != figures.first;
+        if (amountOff || count != figures.second)
+            Report({"report", "the " + record.kind + " report shows " +
+                                  (departments ? "department " : "PLU ") + std::to_string(item) +
+                                  " at " + row[static_cast<std::size_t>(amountColumn)] + " / " +
+                                  row[static_cast<std::size_t>(countColumn)] +
+                                  ", the registers it read held " + std::to_string(figures.first) +
+                                  " / " + std::to_string(figures.second)});
+    }
+    // A PLU left out of the report must have sold nothing.
+    if (!departments)
+        for (const auto& [plu, figures] : held)
+            if (figures.second != 0 && shown.count(plu) == 0)
+                Report({"report", "the plu report leaves out PLU " + std::to_string(plu) +
+                                      ", of which the registers it read sold " +
+                                      std::to_string(figures.second) + " thousandths"});
 }
 
 void Oracle::NoteClaims() {

@@ -5,9 +5,11 @@
 #include "SimRegister.h"
 #include "TableOnDisk.h"
 #include "Violation.h"
+#include "reports/Report.h"
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +33,7 @@ class Oracle {
     struct Dump {
         int requestCode = 0;
         Micros at = 0;
+        std::shared_ptr<const vemo::sim::RegisterMemory> memory; // as it was made
     };
     // A report as the station made it, and whether each register it names
     // was read for it.
@@ -116,6 +119,9 @@ class Oracle {
     void TakeFacts(int ecr);
     void JudgeZero(int ecr, const RegisterFact& fact);
     void NoteReport();
+    // A report's figures against the counters each register it names held
+    // when its dump was made.
+    void JudgeReportFigures(const ReportRecord& record, const ::Report& report);
     void NoteClaims();
     void NoteEpisodes();
     void NoteProgrammingLines();

@@ -20,17 +20,22 @@ enum class Sabotage {
     ZeroWider,      // a zero message also clears the register's totals
     ZeroNarrower,   // a zero message clears the totals instead of what its report showed
     NameAltered,    // a programming line of names carries another first character
+    ReportOffByOne, // a register's departments dump says one cent more than its memory
 };
 
 struct SabotageInfo {
     Sabotage sabotage;
     const char* name;
     const char* what;
+    // The invariants that judge this kind of fault: a run is caught only by
+    // one of them, not by whatever else the fault happens to upset first.
+    std::vector<std::string> caughtBy;
 };
 
 const std::vector<SabotageInfo>& Sabotages();
 std::optional<Sabotage> SabotageNamed(const std::string& name);
 const char* NameOf(Sabotage sabotage);
+const SabotageInfo* InfoOf(Sabotage sabotage);
 
 // The fault every World made from now on carries (None by default).
 void SetSabotage(Sabotage sabotage);

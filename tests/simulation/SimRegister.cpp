@@ -153,6 +153,7 @@ int SimRegister::TakeOutput(Micros now, uint8_t* buffer, int capacity) {
             if (chunk.dumpCode != 0) {
                 RegisterFact fact(RegisterFact::Kind::DumpDelivered);
                 fact.requestCode = chunk.dumpCode;
+                fact.memory = chunk.memory;
                 Fact(std::move(fact));
             }
             chunks_.pop_front();
@@ -410,7 +411,7 @@ void SimRegister::Send(std::string bytes, int dumpCode) {
     if (kTrace)
         std::printf("%10.3f  ecr %d says  %s\n", static_cast<double>(now_) / 1e6, number_,
                     Shown(bytes).c_str());
-    chunks_.push_back(Chunk{std::move(bytes), 0, now_ + timing_.latency, dumpCode});
+    chunks_.push_back(Chunk{std::move(bytes), 0, now_ + timing_.latency, dumpCode, nullptr});
 }
 
 void SimRegister::SendTextLine(const std::string& text, Purpose purpose) {
@@ -443,11 +444,14 @@ void SimRegister::SendReady() {
 }
 
 // One frame for the whole dump; the station's link hands it on in pieces.
-void SimRegister::SendDump(const std::vector<uint8_t>& data, int requestCode) {
+void SimRegister::SendDump(std::vector<uint8_t> data, int requestCode) {
+    if (alterDump) alterDump(requestCode, data);
     std::string frame{'|', static_cast<char>(data.size() & 0xFF),
                       static_cast<char>((data.size() >> 8) & 0xFF)};
     frame.append(data.begin(), data.end());
     Send(std::move(frame), requestCode);
+    // The figures it was made from, for the reports built on it.
+    chunks_.back().memory = std::make_shared<const vemo::sim::RegisterMemory>(memory_);
 }
 
 std::string SimRegister::IdentificationMessage() const {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +48,10 @@ struct RegisterFact {
     ZeroTarget target;           // Zeroed
     std::vector<int64_t> before; // Zeroed: the figures it cleared
     int requestCode = 0;         // DumpDelivered
-    bool lineEndedInK = false;   // Refused
-    bool midExchange = false;    // PoweredOff: it was in the middle of telling or being told
+    // DumpDelivered: the memory the dump was made from, as it stood then.
+    std::shared_ptr<const vemo::sim::RegisterMemory> memory;
+    bool lineEndedInK = false; // Refused
+    bool midExchange = false;  // PoweredOff: it was in the middle of telling or being told
 };
 
 // One cash register of the simulation, in the same process as the station:
@@ -111,6 +115,10 @@ class SimRegister {
         refuseLate_ = late;
     }
 
+    // A fault on the line for a sabotage run: rewrites a dump's data on its
+    // way out, the register's memory left as it is.
+    std::function<void(int requestCode, std::vector<uint8_t>& data)> alterDump;
+
     // --- what the oracle reads ---
     int Number() const { return number_; }
     const vemo::sim::RegisterMemory& Memory() const { return memory_; }
@@ -135,6 +143,7 @@ class SimRegister {
         std::size_t taken = 0;
         Micros releaseAt = 0;
         int dumpCode = 0;
+        std::shared_ptr<const vemo::sim::RegisterMemory> memory; // a dump's
     };
     struct Outgoing {
         enum class Kind { Keys, ReceiptLine } kind;
@@ -158,7 +167,7 @@ class SimRegister {
     void SendReceiptLines(const std::vector<std::string>& lines);
     void SendLeaderLines(const std::vector<std::string>& lines);
     void SendReady();
-    void SendDump(const std::vector<uint8_t>& data, int requestCode);
+    void SendDump(std::vector<uint8_t> data, int requestCode);
     void Send(std::string bytes, int dumpCode = 0);
     void StartOutgoing();
     std::string IdentificationMessage() const;

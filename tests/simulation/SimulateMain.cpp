@@ -21,6 +21,7 @@
 #include "Shrinker.h"
 #include "Simulation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -169,18 +170,23 @@ void ReportFailure(uint64_t seed, const RunResult& result, Options& options) {
     }
 }
 
-// A run with a fault put in must be caught: the first seed that breaks an
-// invariant ends it, with exit 0.
+// A run with a fault put in must be caught by an invariant that judges that
+// kind of fault: the first seed where one breaks ends it, with exit 0.
 int RunSabotaged(const Options& options) {
     std::size_t steps = 0;
+    const SabotageInfo* info = InfoOf(*options.sabotage);
     for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
-        const RunResult result = Simulation::RunSeed(seed, options.steps);
+        const RunResult result = Simulation::RunSeed(seed, options.steps, true);
         steps += result.steps;
-        if (result.violation) {
-            std::printf("sabotage %s caught at seed %llu, step %zu (%s): %s\n",
-                        NameOf(*options.sabotage), static_cast<unsigned long long>(seed),
-                        result.steps, result.violation->invariant.c_str(),
-                        result.violation->detail.c_str());
+        std::vector<Violation> found = result.later;
+        if (result.violation) found.insert(found.begin(), *result.violation);
+        for (const Violation& violation : found) {
+            if (std::find(info->caughtBy.begin(), info->caughtBy.end(), violation.invariant) ==
+                info->caughtBy.end())
+                continue;
+            std::printf("sabotage %s caught at seed %llu (%s): %s\n", info->name,
+                        static_cast<unsigned long long>(seed), violation.invariant.c_str(),
+                        violation.detail.c_str());
             return 0;
         }
     }

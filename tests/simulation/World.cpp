@@ -3,6 +3,7 @@
 #include "IdentityTable.h"
 #include "Oracle.h"
 #include "Sabotage.h"
+#include "sim/DumpEncoder.h"
 
 #include "articles/ArticleFields.h"
 #include "articles/DbfHeader.h"
@@ -164,6 +165,19 @@ void World::InstallSabotage() {
                 return bytes;
             return "5A" + bytes.substr(2);
         };
+        break;
+    case Sabotage::ReportOffByOne:
+        // On the line: the departments dump (920) is made again from a copy
+        // of the memory that holds one cent more in department 1.
+        for (auto& r : registers_) {
+            SimRegister* reg = r.get();
+            reg->alterDump = [reg](int requestCode, std::vector<uint8_t>& data) {
+                if (requestCode != 920) return;
+                vemo::sim::RegisterMemory altered = reg->Memory();
+                altered.departments[0].soldAmount += 1;
+                data = vemo::sim::DumpEncoder::departments(altered);
+            };
+        }
         break;
     case Sabotage::OtherTable:
     case Sabotage::None:
