@@ -43,6 +43,10 @@ const std::vector<SabotageInfo>& Sabotages() {
          "report-off-by-one",
          "a register's departments dump says one cent more for department 1 than it holds",
          {"report"}},
+        {Sabotage::LineDropped,
+         "line-dropped",
+         "the first name line of a programming run never reaches a register",
+         {"programming"}},
     };
     return all;
 }

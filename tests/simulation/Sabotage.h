@@ -21,6 +21,7 @@ enum class Sabotage {
     ZeroNarrower,   // a zero message clears the totals instead of what its report showed
     NameAltered,    // a programming line of names carries another first character
     ReportOffByOne, // a register's departments dump says one cent more than its memory
+    LineDropped,    // the first name line of a programming run never reaches a register
 };
 
 struct SabotageInfo {

@@ -14,6 +14,7 @@
 #include "reports/ReportFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,22 @@ void World::InstallSabotage() {
                 bytes.rfind("5A", 0) == 0)
                 return bytes;
             return "5A" + bytes.substr(2);
+        };
+        break;
+    case Sabotage::LineDropped:
+        link_->rewriteOut = [this, dropped = std::array<bool, 9>{}](
+                                int ecr, const std::string& bytes) mutable -> std::string {
+            if (!station_->ProgActive()) {
+                dropped.fill(false);
+                return bytes;
+            }
+            // A name goes as the hexadecimal of its register bytes, ended by '='.
+            if (ecr < 1 || ecr > 8 || dropped[static_cast<std::size_t>(ecr)] || bytes.size() < 4 ||
+                bytes.back() != '=' ||
+                bytes.find_first_not_of("0123456789ABCDEF=") != std::string::npos)
+                return bytes;
+            dropped[static_cast<std::size_t>(ecr)] = true;
+            return std::string();
         };
         break;
     case Sabotage::ReportOffByOne:
