@@ -29,6 +29,8 @@ constexpr int kDepartmentsTitle = 179;
 constexpr int kCashiersTitle = 162;
 // The station zeroes within this of the click or withdraws; a register
 // zeroed later than that has been told by a message that outlived its job.
+bool judgeZeroAfterRead = false;
+
 constexpr Micros kZeroWindow =
     static_cast<Micros>(
         std::chrono::duration_cast<std::chrono::microseconds>(ReportJob::ZeroWithdrawAfter)
@@ -473,6 +475,15 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
                         " report, which never read it (its data did not come in that "
                         "report's read)",
                     0, subject});
+        } else if (const auto shown =
+                       judgeZeroAfterRead ? ShownFigures(*report, ecr, fact.target) : std::nullopt;
+                   shown && *shown != fact.before) {
+            // A sale between the report's read and the zero: the zero wipes
+            // it from the register, and no report ever shows it.
+            Report({"zero",
+                    what + ", holding figures the " + report->kind +
+                        " report behind its Zeroize did not show (sold after its read)",
+                    0, subject});
         } else if (fact.at > click->at + kZeroWindow && fact.before != click->figures[ecr][index]) {
             Report({"zero",
                     what + " " + std::to_string((fact.at - click->at) / Millis) +
@@ -493,6 +504,54 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
         return;
     }
     Report({"zero", what + " though no Zeroize addressed it", 0, subject});
+}
+
+void Oracle::JudgeZeroAfterRead(bool judge) {
+    judgeZeroAfterRead = judge;
+}
+
+std::optional<std::vector<int64_t>> Oracle::ShownFigures(const ReportRecord& record, int ecr,
+                                                         const ZeroTarget& target) const {
+    const auto read = record.memory.find(ecr);
+    if (read == record.memory.end()) return std::nullopt;
+    const auto dumped = [&](int code) -> const vemo::sim::RegisterMemory* {
+        const auto found = read->second.find(code);
+        return found == read->second.end() ? nullptr : found->second.get();
+    };
+    switch (target.counters) {
+    case ZeroTarget::Counters::Departments:
+        if (const auto* memory = dumped(920)) return CounterValues(*memory, target);
+        return std::nullopt;
+    case ZeroTarget::Counters::Cashier:
+        if (const auto* memory = dumped(921)) return CounterValues(*memory, target);
+        return std::nullopt;
+    case ZeroTarget::Counters::Plus: {
+        // Each range of PLUs as the dump that carried it was made.
+        const vemo::sim::RegisterMemory* any = nullptr;
+        for (const auto& [code, memory] : read->second)
+            if (vemo::sim::DumpEncoder::firstPluOfRequest(code) != 0) any = memory.get();
+        if (any == nullptr) return std::nullopt;
+        std::vector<int64_t> values;
+        for (std::size_t plu = 1; plu <= any->plus.size(); ++plu) {
+            const vemo::sim::RegisterMemory* from = nullptr;
+            for (const auto& [code, memory] : read->second) {
+                const int first = vemo::sim::DumpEncoder::firstPluOfRequest(code);
+                if (first != 0 && static_cast<int>(plu) >= first &&
+                    static_cast<int>(plu) < first + vemo::sim::DumpEncoder::kPlusPerRequest)
+                    from = memory.get();
+            }
+            if (from == nullptr || from->plus.size() < plu) return std::nullopt;
+            values.insert(values.end(),
+                          {from->plus[plu - 1].soldQuantity, from->plus[plu - 1].soldAmount});
+        }
+        return values;
+    }
+    case ZeroTarget::Counters::Totals:
+        // The totals come in two dumps made a moment apart; a sale between
+        // them is judged by the window after the click instead.
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void Oracle::NoteReport() {
@@ -519,6 +578,9 @@ void Oracle::NoteReport() {
                    });
         }
         record.read[ecr] = read;
+        for (const Dump& dump : dumps_[static_cast<std::size_t>(ecr)])
+            if (dump.at >= record.chainStart && dump.memory)
+                record.memory[ecr][dump.requestCode] = dump.memory;
     }
     if (std::getenv("VEMO_SIM_TRACE")) {
         std::printf("%10.3f  REPORT %s made, chain from %.3f, registers", world_.Now() / 1e6,

@@ -44,6 +44,9 @@ class Oracle {
         bool named[9] = {};
         bool read[9] = {};
         bool saved = false;
+        // Per register, per request code: the memory each dump of the read
+        // was made from.
+        std::map<int, std::map<int, std::shared_ptr<const vemo::sim::RegisterMemory>>> memory;
     };
     // Zeroize: what was asked of whom, and the figures each register held.
     struct Click {
@@ -71,6 +74,12 @@ class Oracle {
     static constexpr std::size_t EpisodeKinds = 4;
 
     explicit Oracle(World& world);
+
+    // Whether a zero that clears figures sold after its report's read is a
+    // violation. The station does not yet guard against that sale (the
+    // finding zero-wipes-a-sale-made-after-the-read); until it does, the
+    // runs judge it only when asked (vemo_simulate --zero-after-read).
+    static void JudgeZeroAfterRead(bool judge);
 
     void BeforeEvent(const Event& event);
     void AfterEvent(const Event& event, bool applied);
@@ -118,6 +127,10 @@ class Oracle {
     void ForgetLastItem(int ecr);
     void TakeFacts(int ecr);
     void JudgeZero(int ecr, const RegisterFact& fact);
+    // The figures of `target` that report `record` showed for register
+    // ecr, when its read has them.
+    std::optional<std::vector<int64_t>> ShownFigures(const ReportRecord& record, int ecr,
+                                                     const ZeroTarget& target) const;
     void NoteReport();
     // A report's figures against the counters each register it names held
     // when its dump was made.

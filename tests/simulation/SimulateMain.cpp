@@ -17,6 +17,7 @@
 // failed, counting what breaks after). Exit status 0 only when no invariant broke; the
 // last line counts seeds (or lists), steps and violations.
 #include "EventList.h"
+#include "Oracle.h"
 #include "Sabotage.h"
 #include "Shrinker.h"
 #include "Simulation.h"
@@ -57,6 +58,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
                          "[--shrink-at-most M] [--keep-going] [--save DIR] [--skip S,...]\n"
+                         "       (any run) [--zero-after-read]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
                          "       vemo_simulate --fresh N [--steps K] [--no-shrink]\n"
                          "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n"
@@ -81,6 +83,8 @@ bool Parse(int argc, char** argv, Options& options) {
             std::string seed;
             while (std::getline(list, seed, ','))
                 options.skip.insert(std::strtoull(seed.c_str(), nullptr, 10));
+        } else if (arg == "--zero-after-read") {
+            Oracle::JudgeZeroAfterRead(true);
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
         } else if (arg == "--no-shrink") {
