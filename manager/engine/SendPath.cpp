@@ -9,8 +9,8 @@ void SendPath::Send(int ecr) {
     EcrContext& context = state_.ecr[ecr];
     Followed& followed = followed_[ecr];
     const bool followedGoes = followed.handed && !followed.written && !followed.settled &&
-                              context.outMsg == followed.text;
-    if (followed.handed && !followed.settled && !followedGoes) {
+                              !followed.behindReply && context.outMsg == followed.text;
+    if (followed.handed && !followed.settled && !followedGoes && !followed.behindReply) {
         if (followed.written)
             Settle(followed, link_.LastMessage(ecr, true).TakenWhole());
         else
@@ -34,6 +34,11 @@ void SendPath::Send(int ecr) {
     context.outMsg.clear();
     context.outputText.clear();
     context.sale.tokenTail.clear();
+    // The reply it waited behind has gone: it waits for the next ready.
+    if (followed.behindReply && !followed.settled) {
+        followed.behindReply = false;
+        context.outMsg = followed.text;
+    }
 }
 
 void SendPath::Hand(int ecr, std::string text) {
@@ -41,13 +46,19 @@ void SendPath::Hand(int ecr, std::string text) {
     followed = Followed{};
     followed.text = text;
     followed.handed = true;
-    state_.ecr[ecr].outMsg = std::move(text);
+    EcrContext& context = state_.ecr[ecr];
+    if (!context.saleReply.empty() && context.outMsg == context.saleReply) {
+        followed.behindReply = true;
+        return;
+    }
+    context.outMsg = std::move(text);
 }
 
 SendPath::Fate SendPath::FateOf(int ecr) {
     Followed& followed = followed_[ecr];
     if (!followed.handed) return Fate::Withdrawn;
     if (followed.settled) return *followed.settled;
+    if (followed.behindReply) return Fate::Waiting;
     if (!followed.written) {
         if (state_.ecr[ecr].outMsg == followed.text) return Fate::Waiting;
         return Settle(followed, false);
@@ -65,6 +76,10 @@ SendPath::Fate SendPath::Withdraw(int ecr) {
     Followed& followed = followed_[ecr];
     if (!followed.handed) return Fate::Withdrawn;
     if (followed.settled) return *followed.settled;
+    if (followed.behindReply) {
+        followed.behindReply = false;
+        return Settle(followed, false);
+    }
     if (!followed.written) {
         EcrContext& context = state_.ecr[ecr];
         if (context.outMsg == followed.text) context.outMsg.clear();

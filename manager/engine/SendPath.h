@@ -29,7 +29,9 @@ class SendPath {
     // message still on its way when another goes out to the same register
     // is settled first: what of it has not gone out is withdrawn.
     void Send(int ecr);
-    // Puts `text` in the register's `outMsg` and follows it from there.
+    // Puts `text` in the register's `outMsg` and follows it from there; a
+    // sale's reply waiting there goes first, and `text` takes its place
+    // once it has gone.
     void Hand(int ecr, std::string text);
     // What has become of the message handed to register ecr last.
     Fate FateOf(int ecr);
@@ -48,6 +50,9 @@ class SendPath {
         std::string text;
         bool handed = false;
         bool written = false;
+        // Handed while a sale's reply waited in `outMsg`: it takes the slot
+        // once that reply has gone, rather than push it aside unheard.
+        bool behindReply = false;
         std::optional<Fate> settled;
     };
     Fate Settle(Followed& followed, bool taken);

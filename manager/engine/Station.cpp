@@ -164,21 +164,19 @@ void Station::Route(Received& heard) {
         // record, a chain's closing "K", the next article). What waits goes
         // at its next ready.
         if (afterReply) break;
-        // Nor may a job's message (a record, a data request) go with the
-        // ready after a reply that booked nothing: the register's late "E"
-        // or "G" for the reply would be taken for its answer to the job's.
-        const EcrContext& context = state_.ecr[ecr];
-        if (afterAnyReply && (!conversation_->HasNothingToSay(ecr) ||
-                              context.requestsSent < context.requestsTotal))
-            break;
         // With a linked article to sell next, or keys held behind a chain now
         // sold, and nothing else to say, those keys are played back to the
         // sale as if the register had typed them.
         std::optional<std::string> keys;
         if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
-        if (keys)
-            conversation_->Feed(heard, std::move(*keys));
-        else
+        const EcrContext& context = state_.ecr[ecr];
+        const bool jobWaits =
+            !conversation_->HasNothingToSay(ecr) || context.requestsSent < context.requestsTotal;
+        if (keys) conversation_->Feed(heard, std::move(*keys));
+        // Nor may a job's message (a record, a data request) go with the
+        // ready after a reply that booked nothing: the register's late "E"
+        // or "G" for the reply would be taken for its answer to the job's.
+        else if (!(afterAnyReply && jobWaits))
             conversation_->Ready();
         break;
     }

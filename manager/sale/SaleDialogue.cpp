@@ -145,14 +145,22 @@ void RepeatItem(SaleContext& sale, const SaleServices& services, SaleStep& step)
     }
 }
 
+// A void's replay of the chain is owed and none of it has been played yet.
+bool ReplayNotBegun(const SaleContext& sale) {
+    return sale.chainNext && sale.chainReplay && sale.chain.counter == 0;
+}
+
 // 'L' alone: the last item voided; a chain is sold again with the other sign.
 void VoidItem(SaleContext& sale, const SaleServices& services, SaleStep& step) {
     if (!sale.itemShown) {
         // The register's last item is a linked article its chain took back
         // (or sold again) whole: voided alone it would split the chain on
         // the register, with nothing here to book. The void is answered
-        // with a clear, which the register carries out instead.
-        if (sale.chainPartLast) {
+        // with a clear, which the register carries out instead. So is a
+        // void typed while the chain's replay for an earlier one is still
+        // owed: the replay takes the chain back, and this void alone would
+        // take the linked article, which is then the register's last item.
+        if (sale.chainPartLast || ReplayNotBegun(sale)) {
             sale.outMsg = "K";
             sale.token.clear();
             sale.tokenTail.clear();
@@ -280,8 +288,10 @@ std::size_t SplitToken(SaleContext& sale) {
 SaleStep HandleTokens(SaleContext& sale, const SaleServices& services) {
     SaleStep step;
     // Keys that are not the chain's own linked article end a chain still
-    // waiting for it: what they sell is a sale of its own.
-    if (!sale.linkDue) EndOpenSaleChain(sale);
+    // waiting for it: what they sell is a sale of its own. A void typed
+    // before the replay that takes the chain back has begun does not: it is
+    // answered with a clear, and the replay goes ahead.
+    if (!sale.linkDue && !(ReplayNotBegun(sale) && sale.inText == "L")) EndOpenSaleChain(sale);
     KeepItemBeforeReply(sale);
     std::size_t tokenLength = sale.token.size();
     while (tokenLength > 0) {
