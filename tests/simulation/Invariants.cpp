@@ -1,5 +1,7 @@
 #include "Invariants.h"
 
+#include "history/HistoryStore.h"
+
 #include "Oracle.h"
 #include "Shop.h"
 #include "TableOnDisk.h"
@@ -39,8 +41,52 @@ void Invariants::Check(bool final) {
         oracle_.Report({"liveness", "the shop did not settle once left alone: " + Unsettled()});
     }
     CheckClaims(final);
+    if (final && settled) CheckClosings();
     CheckLiveness(final);
     CheckJobMarks();
+}
+
+void Invariants::CheckClosings() {
+    World& world = oracle_.world();
+    if (world.archive() == nullptr) return;
+    const auto& carried = oracle_.ZeroesCarried();
+    std::map<int, int64_t> highest;
+    if (world.archive()->Used()) {
+        auto opened = HistoryStore::Open(world.archive()->Path(), HistoryStore::Mode::Read);
+        if (auto* error = std::get_if<FileError>(&opened)) {
+            oracle_.Report({"closings", "the sales history cannot be read: " + error->Describe()});
+            return;
+        }
+        HistoryStore& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        auto numbers = store.HighestClosings();
+        if (auto* error = std::get_if<FileError>(&numbers)) {
+            oracle_.Report(
+                {"closings", "the sales history's closings cannot be read: " + error->Describe()});
+            return;
+        }
+        highest = std::get<std::map<int, int64_t>>(numbers);
+        for (const auto& [ecr, last] : highest)
+            for (int64_t closing = 1; closing <= last; ++closing) {
+                auto text = store.ClosingText(ecr, closing);
+                const auto* found = std::get_if<std::optional<std::string>>(&text);
+                if (found == nullptr || !*found)
+                    oracle_.Report({"closings",
+                                    "register " + std::to_string(ecr) + " has closings up to " +
+                                        std::to_string(last) + " but no closing " +
+                                        std::to_string(closing),
+                                    0, "register " + std::to_string(ecr)});
+            }
+    }
+    for (int ecr = 1; ecr <= world.Registers(); ++ecr) {
+        const auto zeroes = carried.count(ecr) != 0 ? carried.at(ecr).size() : 0;
+        const int64_t closings = highest.count(ecr) != 0 ? highest.at(ecr) : 0;
+        if (static_cast<int64_t>(zeroes) != closings)
+            oracle_.Report({"closings",
+                            "register " + std::to_string(ecr) + " carried out " +
+                                std::to_string(zeroes) + " zeroes and has " +
+                                std::to_string(closings) + " closings in the sales history",
+                            0, "register " + std::to_string(ecr)});
+    }
 }
 
 std::string Invariants::Unsettled() const {

@@ -53,6 +53,9 @@ class Invariants {
     void CheckBookings();
     void CheckChains();
     void CheckClaims(bool final);
+    // Once the shop has settled: each register has a closing in the sales
+    // history for every zero it carried out, numbered from 1 without gaps.
+    void CheckClosings();
     void CheckLiveness(bool final);
     void CheckJobMarks();
     // Reads a table again when the station may have written it.

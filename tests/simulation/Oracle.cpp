@@ -464,6 +464,7 @@ void Oracle::JudgeZero(int ecr, const RegisterFact& fact) {
         }
         const std::size_t index = static_cast<std::size_t>(target - click->targets.begin());
         click->cleared[ecr].insert(index);
+        zeroesCarried_[ecr].insert(static_cast<int>(clicks_.rend() - click) - 1);
         const ReportRecord* report =
             click->report >= 0 ? &reports_[static_cast<std::size_t>(click->report)] : nullptr;
         if (report == nullptr || !report->saved) {

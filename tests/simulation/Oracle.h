@@ -98,6 +98,8 @@ class Oracle {
     // The row as the shop set it up (all figures), if the table had it.
     const TableOnDisk::Row* InitialRow(int table, const std::string& code) const;
     std::vector<Claim>& Claims() { return claims_; }
+    // Per register, the Zeroize clicks whose zero it carried out.
+    const std::map<int, std::set<int>>& ZeroesCarried() const { return zeroesCarried_; }
     const std::vector<Click>& Clicks() const { return clicks_; }
     // A moment from which every register answered (on, not silent).
     Micros AnsweringSince() const { return answeringSince_; }
@@ -153,6 +155,7 @@ class Oracle {
     std::vector<ReportRecord> reports_;
     std::vector<Click> clicks_;
     std::vector<Claim> claims_;
+    std::map<int, std::set<int>> zeroesCarried_;
     uint64_t reportsSeen_ = 0;
     Micros chainStart_ = 0;
     int savedBefore_ = 0;

@@ -47,6 +47,10 @@ const std::vector<SabotageInfo>& Sabotages() {
          "line-dropped",
          "the first name line of a programming run never reaches a register",
          {"programming"}},
+        {Sabotage::ClosingTwice,
+         "closing-twice",
+         "a register's second closing is given its first number again (with --closings)",
+         {"closings"}},
     };
     return all;
 }

@@ -22,6 +22,7 @@ enum class Sabotage {
     NameAltered,    // a programming line of names carries another first character
     ReportOffByOne, // a register's departments dump says one cent more than its memory
     LineDropped,    // the first name line of a programming run never reaches a register
+    ClosingTwice,   // a register's second closing is given its first number again
 };
 
 struct SabotageInfo {

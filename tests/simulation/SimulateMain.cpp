@@ -21,6 +21,7 @@
 #include "Sabotage.h"
 #include "Shrinker.h"
 #include "Simulation.h"
+#include "World.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +59,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
                          "[--shrink-at-most M] [--keep-going] [--save DIR] [--skip S,...]\n"
-                         "       (any run) [--zero-after-read]\n"
+                         "       (any run) [--zero-after-read] [--closings]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
                          "       vemo_simulate --fresh N [--steps K] [--no-shrink]\n"
                          "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n"
@@ -83,6 +84,8 @@ bool Parse(int argc, char** argv, Options& options) {
             std::string seed;
             while (std::getline(list, seed, ','))
                 options.skip.insert(std::strtoull(seed.c_str(), nullptr, 10));
+        } else if (arg == "--closings") {
+            World::KeepHistory(true);
         } else if (arg == "--zero-after-read") {
             Oracle::JudgeZeroAfterRead(true);
         } else if (arg == "--keep-going") {

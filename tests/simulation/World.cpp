@@ -27,6 +27,8 @@ namespace {
 constexpr int kMostTurnsAtOnce = 8;
 constexpr Micros kSetUpLimit = 120 * Seconds;
 
+bool keepHistory = false;
+
 std::string MakeFolder() {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -109,6 +111,12 @@ World::World(const ShopConfig& config) : config_(config), folder_(MakeFolder()) 
         if (onHandOff) onHandOff(ecr, bytes);
     };
     station_ = std::make_unique<Station>(folder_, folder_, ui_, *link_, clock_);
+    // Every report and closing goes into a real sales history, as in the
+    // shells: no register is zeroed before its closing is kept.
+    if (keepHistory) {
+        archive_ = std::make_unique<SimArchive>(folder_ + "history.sqlite");
+        station_->SetArchive(archive_.get());
+    }
     InstallSabotage();
     station_->Start();
     if (!station_->OpenArticles(TablePath(1))) openTable_ = 1;
@@ -196,10 +204,15 @@ void World::InstallSabotage() {
             };
         }
         break;
+    case Sabotage::ClosingTwice: // at the archive's seam (SimArchive)
     case Sabotage::OtherTable:
     case Sabotage::None:
         break;
     }
+}
+
+void World::KeepHistory(bool keep) {
+    keepHistory = keep;
 }
 
 World::~World() {

@@ -2,6 +2,7 @@
 
 #include "Event.h"
 #include "Shop.h"
+#include "SimArchive.h"
 #include "SimClock.h"
 #include "SimLink.h"
 #include "SimRegister.h"
@@ -60,6 +61,13 @@ class World {
     ScriptedOperator& ui() { return ui_; }
 
     std::string Folder() const { return folder_; }
+    // The station's sales history in the folder, when the run keeps one.
+    const SimArchive* archive() const { return archive_.get(); }
+    // Whether every World made from now on gives its station a sales history
+    // (`vemo_simulate --closings`): the closings are then judged, at some
+    // cost in speed, and Zeroize waits for each report and closing to be
+    // kept, as in the shells.
+    static void KeepHistory(bool keep);
     std::string TablePath(int table) const;
     // The table the station sells from now (1 or 2; 0 when none is open).
     int OpenTable() const { return openTable_; }
@@ -93,6 +101,7 @@ class World {
     std::unique_ptr<SimWire> wire_;
     std::unique_ptr<SimLink> link_;
     ScriptedOperator ui_;
+    std::unique_ptr<SimArchive> archive_; // outlives the station, which holds it
     std::unique_ptr<Station> station_;
     std::unique_ptr<DiskLayer> disk_;
     Micros nextPoll_ = 0;
