@@ -146,7 +146,10 @@ void Invariants::CheckBookings() {
     for (int ecr = 1; ecr <= world.Registers(); ++ecr)
         for (const auto& dept : world.Register(ecr).Memory().departments)
             signature = signature * 31 + static_cast<uint64_t>(dept.soldAmount);
-    if (oracle_.bookingResync) ++resyncs_;
+    if (oracle_.bookingResync) {
+        ++resyncs_;
+        ++bookingResyncs_;
+    }
     if (signature == lastSignature_ && !oracle_.bookingResync) return;
     lastSignature_ = signature;
 

@@ -47,7 +47,10 @@ class Invariants {
     // Times the figures were taken as they stood, since the station could not
     // have known better (a register switched off mid-exchange, a table
     // changed under a pending sale).
+    // The times the oracle took the figures as they were: of every
+    // article's bookings at once, or of one register's chain.
     std::size_t Resyncs() const { return resyncs_; }
+    std::size_t BookingResyncs() const { return bookingResyncs_; }
 
   private:
     void CheckBookings();
@@ -78,6 +81,7 @@ class Invariants {
     std::map<std::pair<int, int>, int64_t> chainOffset_; // per register and linked department
     uint64_t lastSignature_ = 0;
     std::size_t resyncs_ = 0;
+    std::size_t bookingResyncs_ = 0;
     bool markReported_[9] = {}; // a register left marked is told once
     std::array<TableOnDisk, 2> tables_;
     std::array<std::optional<JournalFollower>, 2> journals_;

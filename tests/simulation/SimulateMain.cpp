@@ -204,7 +204,7 @@ int RunSabotaged(const Options& options) {
 
 int RunSeeds(Options options) {
     const auto start = std::chrono::steady_clock::now();
-    std::size_t steps = 0, violations = 0, resyncs = 0;
+    std::size_t steps = 0, violations = 0, resyncs = 0, bookingResyncs = 0;
     for (uint64_t seed = options.first; seed < options.first + options.seeds; ++seed) {
         if (options.skip.count(seed) != 0) {
             std::printf("seed %llu: left out (a fault kept in findings/)\n",
@@ -214,6 +214,7 @@ int RunSeeds(Options options) {
         const RunResult result = Simulation::RunSeed(seed, options.steps, options.keepGoing);
         steps += result.steps;
         resyncs += result.resyncs;
+        bookingResyncs += result.bookingResyncs;
         if (!result.setUp) {
             std::printf("seed %llu: VIOLATION: the shop did not come up\n",
                         static_cast<unsigned long long>(seed));
@@ -228,10 +229,13 @@ int RunSeeds(Options options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.2f s, %.0f steps/s\n", seconds,
                 seconds > 0 ? static_cast<double>(steps) / seconds : 0.0);
-    std::printf("%llu seeds, %zu steps, %zu violations, %.2f resyncs per thousand steps\n",
+    const auto perThousand = [&](std::size_t count) {
+        return steps > 0 ? 1000.0 * static_cast<double>(count) / static_cast<double>(steps) : 0.0;
+    };
+    std::printf("%llu seeds, %zu steps, %zu violations, %.2f resyncs per thousand steps "
+                "(%.2f of all bookings, the rest of one register's chain)\n",
                 static_cast<unsigned long long>(options.seeds), steps, violations,
-                steps > 0 ? 1000.0 * static_cast<double>(resyncs) / static_cast<double>(steps)
-                          : 0.0);
+                perThousand(resyncs), perThousand(bookingResyncs));
     return violations == 0 ? 0 : 1;
 }
 

@@ -66,6 +66,7 @@ class Session {
         return First();
     }
     std::size_t Resyncs() const { return invariants_ ? invariants_->Resyncs() : 0; }
+    std::size_t BookingResyncs() const { return invariants_ ? invariants_->BookingResyncs() : 0; }
 
   private:
     bool Idle() {
@@ -115,11 +116,13 @@ RunResult Simulation::RunSeed(uint64_t seed, std::size_t steps, bool keepGoing) 
         ++result.steps;
         if (note(session.Step(event))) {
             result.resyncs = session.Resyncs();
+            result.bookingResyncs = session.BookingResyncs();
             return result;
         }
     }
     note(session.Finish());
     result.resyncs = session.Resyncs();
+    result.bookingResyncs = session.BookingResyncs();
     return result;
 }
 
@@ -136,11 +139,13 @@ RunResult Simulation::RunEvents(const ShopConfig& config, const std::vector<Even
         ++result.steps;
         if (Note(result, session.Step(event), keepGoing)) {
             result.resyncs = session.Resyncs();
+            result.bookingResyncs = session.BookingResyncs();
             return result;
         }
     }
     Note(result, session.Finish(), keepGoing);
     result.resyncs = session.Resyncs();
+    result.bookingResyncs = session.BookingResyncs();
     return result;
 }
 

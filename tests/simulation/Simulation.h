@@ -18,7 +18,8 @@ struct RunResult {
     std::size_t steps = 0;
     std::size_t violations = 0;
     std::size_t resyncs = 0;
-    std::vector<Violation> later; // with keepGoing: the ones after the first
+    std::size_t bookingResyncs = 0; // of them, of every article's bookings
+    std::vector<Violation> later;   // with keepGoing: the ones after the first
     std::vector<Event> events;
 };
 
