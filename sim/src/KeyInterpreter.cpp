@@ -19,9 +19,24 @@ bool isDigit(char c) {
 LineAnswer KeyInterpreter::takeLine(const std::string& line) {
     answer = LineAnswer{};
     lineDone = false;
-    for (char c : line) {
+    std::size_t from = 0;
+    // A line that opens with "=K" is a record (the abort record "=KXK"):
+    // it ends a programming section it comes into, and its total key is
+    // the record's, never the one that pays an open receipt.
+    // (A later line of a long command, cut where "=K" begins a line, goes
+    // on with the command's fields instead.)
+    if (line.rfind("=K", 0) == 0 && !quoting && requestControl == 0 && fields.empty() &&
+        entry.empty() && !identifyKey) {
+        if (section) section.reset();
+        sectionEnding = false;
+        entry.clear();
+        fields.clear();
+        controlLine = true;
+        from = 1;
+    }
+    for (std::size_t i = from; i < line.size(); ++i) {
         if (lineDone) break;
-        key(c);
+        key(line[i]);
     }
     // A key sequence that ends in K gets "E" once it has been carried out;
     // the other answers take precedence.

@@ -149,8 +149,11 @@ void Invariants::CheckBookings() {
     if (oracle_.bookingResync) {
         ++resyncs_;
         ++bookingResyncs_;
+    } else if (!oracle_.resyncDepartments.empty()) {
+        ++resyncs_;
     }
-    if (signature == lastSignature_ && !oracle_.bookingResync) return;
+    if (signature == lastSignature_ && !oracle_.bookingResync && oracle_.resyncDepartments.empty())
+        return;
     lastSignature_ = signature;
 
     for (const ShopArticle& article : Shop::Articles()) {
@@ -190,7 +193,9 @@ void Invariants::CheckBookings() {
         const double stockGap = bookedStock + booked;
         double& amountOffset = amountOffset_[article.department];
         double& stockOffset = stockOffset_[article.department];
-        if (oracle_.bookingResync) {
+        const bool resync =
+            oracle_.bookingResync || oracle_.resyncDepartments.count(article.department) != 0;
+        if (resync) {
             amountOffset = amountGap;
             stockOffset = stockGap;
         } else {
@@ -213,7 +218,7 @@ void Invariants::CheckBookings() {
         }
         const double difference = booked - static_cast<double>(taken);
         double& offset = bookingOffset_[article.department];
-        if (oracle_.bookingResync) {
+        if (resync) {
             offset = difference;
         } else if (std::fabs(difference - offset) > 1e-6) {
             std::string detail =
@@ -232,6 +237,7 @@ void Invariants::CheckBookings() {
         }
     }
     oracle_.bookingResync = false;
+    oracle_.resyncDepartments.clear();
 }
 
 // Bookings go to the table the operator loaded: once a change of table has

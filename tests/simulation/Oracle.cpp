@@ -157,7 +157,9 @@ bool Oracle::AnySalePending() const {
 
 void Oracle::BeforeEvent(const Event& event) {
     for (int ecr = 1; ecr <= world_.Registers(); ++ecr)
-        if (repeatOnBrokenChain_[ecr]) {
+        // Once the repeat's article is sold (its reply may come after the
+        // next event), it is the register's lone last item in its turn.
+        if (repeatOnBrokenChain_[ecr] && world_.Register(ecr).ItemsSold() != itemsWhenBroken[ecr]) {
             repeatOnBrokenChain_[ecr] = false;
             itemsWhenBroken[ecr] = world_.Register(ecr).ItemsSold();
         }
@@ -166,9 +168,12 @@ void Oracle::BeforeEvent(const Event& event) {
         // Known again once the register has sold another item.
         if (world_.Register(event.ecr).ItemsSold() != itemsWhenUnknown[event.ecr]) unknown = false;
         if (unknown && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat)) {
-            bookingResync = true;
+            ResyncRegister(event.ecr, world_.Register(event.ecr).LastItemDepartment());
             chainResync[event.ecr] = true;
         }
+        if (!event.article.empty())
+            for (const ShopArticle& article : Shop::Articles())
+                if (article.name == event.article) lastTyped_[event.ecr] = article.department;
         bool& broken = chainBroken[event.ecr];
         if (world_.Register(event.ecr).ItemsSold() != itemsWhenBroken[event.ecr]) broken = false;
         if (broken && (event.kind == Event::Kind::Void || event.kind == Event::Kind::Repeat))
@@ -246,6 +251,21 @@ void Oracle::BeforeZeroize() {
             click.figures[ecr].push_back(CounterValues(world_.Register(ecr).Memory(), target));
     }
     clicks_.push_back(std::move(click));
+}
+
+// What a register may have sold or taken back without the station knowing:
+// its last item and the article it typed last, each with its chain.
+void Oracle::ResyncRegister(int ecr, int lastItemDepartment) {
+    std::set<int> departments{lastItemDepartment, lastTyped_[ecr]};
+    departments.erase(0);
+    for (int department : std::set<int>(departments)) {
+        const ShopArticle* article = Shop::ByDepartment(department);
+        if (article == nullptr) continue;
+        for (const ShopArticle& other : Shop::Articles())
+            if (other.code == article->link || other.link == article->code)
+                departments.insert(other.department);
+    }
+    resyncDepartments.insert(departments.begin(), departments.end());
 }
 
 void Oracle::BeforeTableChange() {
@@ -433,7 +453,7 @@ void Oracle::TakeFacts(int ecr) {
         case RegisterFact::Kind::PoweredOff:
             // What it was told or telling may or may not have been carried out.
             chainResync[ecr] = true;
-            if (fact.midExchange) bookingResync = true;
+            if (fact.midExchange) ResyncRegister(ecr, fact.lastItemDepartment);
             break;
         case RegisterFact::Kind::PoweredOn: {
             chainResync[ecr] = true;

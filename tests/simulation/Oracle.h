@@ -110,6 +110,11 @@ class Oracle {
     // Both start from the shop as set up: every figure is measured from
     // there, so nothing needs taking as it is at the start.
     bool bookingResync = false;
+    // Or only the bookings of these departments (the articles a register
+    // may have sold or taken back meanwhile, and the articles linked to or
+    // from them).
+    std::set<int> resyncDepartments;
+    void ResyncRegister(int ecr, int lastItemDepartment);
     // Per register: a refusal or a power cut may have left a chain short.
     bool chainResync[9] = {};
     // Per register: the station cannot know the last item any more (the
@@ -160,6 +165,7 @@ class Oracle {
     Micros chainStart_ = 0;
     int savedBefore_ = 0;
     bool repeatOnBrokenChain_[9] = {};
+    int lastTyped_[9] = {}; // department of the article each register typed last
     Micros answeringSince_ = 0;
     std::array<Episode, EpisodeKinds> episodes_{{{"read", {}, false},
                                                  {"programming run", {}, false},

@@ -567,6 +567,7 @@ void SimRegister::PowerOff() {
     RegisterFact fact(RegisterFact::Kind::PoweredOff);
     fact.midExchange = waiting_ != Waiting::Nothing || !chunks_.empty() || !outgoing_.empty() ||
                        !lineBuffer_.empty();
+    fact.lastItemDepartment = LastItemDepartment();
     Fact(std::move(fact));
     on_ = false;
     silent_ = false;

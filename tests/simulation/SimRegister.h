@@ -51,7 +51,9 @@ struct RegisterFact {
     // DumpDelivered: the memory the dump was made from, as it stood then.
     std::shared_ptr<const vemo::sim::RegisterMemory> memory;
     bool lineEndedInK = false; // Refused
-    bool midExchange = false;  // PoweredOff: it was in the middle of telling or being told
+    bool midExchange = false;
+    int lastItemDepartment = 0; // PoweredOff: what its void key would have taken back  //
+                                // PoweredOff: it was in the middle of telling or being told
 };
 
 // One cash register of the simulation, in the same process as the station:
@@ -130,6 +132,8 @@ class SimRegister {
     // Grows with every item sold (never with a void): the register has a
     // new last item.
     int64_t ItemsSold() const;
+    // The department (from 1) of the item its void key would take back, or 0.
+    int LastItemDepartment() const { return keys_ ? keys_->lastItemDepartment() + 1 : 0; }
     // Nothing under way: signed on, no exchange open, nothing to say.
     bool Settled() const;
     std::vector<RegisterFact> TakeFacts();

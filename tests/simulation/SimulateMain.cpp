@@ -233,7 +233,7 @@ int RunSeeds(Options options) {
         return steps > 0 ? 1000.0 * static_cast<double>(count) / static_cast<double>(steps) : 0.0;
     };
     std::printf("%llu seeds, %zu steps, %zu violations, %.2f resyncs per thousand steps "
-                "(%.2f of all bookings, the rest of one register's chain)\n",
+                "(%.2f of all bookings, the rest of one register's articles or chain)\n",
                 static_cast<unsigned long long>(options.seeds), steps, violations,
                 perThousand(resyncs), perThousand(bookingResyncs));
     return violations == 0 ? 0 : 1;

@@ -45,10 +45,11 @@ int main() {
                 "(%.0f per CPU second); %zu violations\n",
                 steps, static_cast<unsigned long long>(Seeds), wall, cpu,
                 static_cast<double>(steps) / wall, static_cast<double>(steps) / cpu, violations);
-    std::printf("resyncs: %.2f per thousand steps (%.2f of all bookings, the rest of one "
-                "register's chain)\n",
-                1000.0 * static_cast<double>(resyncs) / static_cast<double>(steps),
-                1000.0 * static_cast<double>(bookingResyncs) / static_cast<double>(steps));
+    std::printf(
+        "resyncs: %.2f per thousand steps (%.2f of all bookings, the rest of one register's "
+        "articles or chain)\n",
+        1000.0 * static_cast<double>(resyncs) / static_cast<double>(steps),
+        1000.0 * static_cast<double>(bookingResyncs) / static_cast<double>(steps));
     std::printf("target: 1000000 steps in under 90 s of wall time: %s\n",
                 steps >= 1000000 && wall < 90.0 ? "met" : "not met");
     return 0;

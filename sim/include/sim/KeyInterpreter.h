@@ -26,6 +26,7 @@ class KeyInterpreter {
     LineAnswer takeLine(const std::string& line);
     void setHour(int hour) { sale.setHour(hour); }
     bool inProgrammingSession() const { return programming; }
+    int lastItemDepartment() const { return sale.lastItemDepartment(); }
 
   private:
     void key(char c);

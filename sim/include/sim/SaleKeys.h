@@ -34,6 +34,9 @@ class SaleKeys {
         return was;
     }
     bool receiptOpen() const { return receiptTotal != 0 || itemsOnReceipt > 0; }
+    // The department (from 0) of the item the void key would take back,
+    // or -1: none, or a PLU's.
+    int lastItemDepartment() const { return lastItem.pluIndex < 0 ? lastItem.department : -1; }
 
   private:
     void sellDepartment(int department, const std::string& entry);
