@@ -360,6 +360,35 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
 // after the sums were made).
 void PluParts(const StationSums& s, std::vector<std::string>& parts) {
     const HistoryQuery& query = s.Query;
+    if (s.Marks.count("plu_day") != 0) {
+        // The month sums of the whole months asked for, and the shop's PLUs
+        // of each closing (plu_day) the month sums do not hold.
+        const auto [upto, cut] = s.Mark("plu_day");
+        const std::string sums =
+            "d.plu, d.code, d.name, d.qty, d.amount, d.decimals FROM plu_day d WHERE ";
+        const std::string from = Quoted(query.From), to = Quoted(query.To);
+        const auto months = SummedMonths(query, cut);
+        if (!months) {
+            parts.push_back(s.Select("d") + sums + "d.day BETWEEN " + from + " AND " + to +
+                            s.Of("d"));
+            return;
+        }
+        const auto& [first, last] = *months;
+        parts.push_back(s.Select("m") +
+                        "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
+                        "plu_month m WHERE m.month BETWEEN " +
+                        Quoted(first) + " AND " + Quoted(last) + s.Of("m"));
+        parts.push_back(s.Select("d") + sums + "d.day >= " + from + " AND d.day < " +
+                        Quoted(first + "-01") + s.Of("d"));
+        parts.push_back(s.Select("d") + sums + "d.day >= " + Quoted(MonthAfter(last, 1) + "-01") +
+                        " AND d.day <= " + to + s.Of("d"));
+        parts.push_back(s.Select("d") + sums + "d.seq > " + upto + " AND " + s.ByRowsOnly() +
+                        "d.day BETWEEN " + Quoted(first + "-01") + " AND " + Quoted(last + "-31") +
+                        s.Of("d"));
+        return;
+    }
+    // A station of before plu_day: the month sums as the marks of level
+    // "plu" tell, and its closings' rows.
     const auto [upto, cut] = s.Mark("plu");
     const std::string rows =
         s.Select("r") +

@@ -125,9 +125,83 @@ const std::vector<Table> VersionThreeTables = {
     {"closing_withdrawn", {{"report", Integer}, {"ecr", Integer}, {"stamp", Text}}},
 };
 
+// Version 4: the periods of a booking or a sum, worked out on the station
+// from its time (or day) as PeriodKeys does, instead of stored beside it:
+// a year's bookings take half the room. The SQL of each, over the column
+// `day` ("2026-12-13").
+std::string DaysOf(const std::string& day) {
+    return "CAST(julianday(" + day + ") - 2440587.5 AS INTEGER)";
+}
+std::string WeekdayOf(const std::string& day) {
+    return "((" + DaysOf(day) + " + 3) % 7 + 7) % 7 + 1";
+}
+// ISO 8601: the week (and its year) of the week's Thursday.
+std::string WeekOf(const std::string& day) {
+    const std::string thursday =
+        "(" + DaysOf(day) + " + 4 - (" + WeekdayOf(day) + ")) * 86400, 'unixepoch'";
+    return "strftime('%Y', " + thursday + ") || '-W' || printf('%02d', (CAST(strftime('%j', " +
+           thursday + ") AS INTEGER) - 1) / 7 + 1)";
+}
+
+// A booking keeps its time as the seconds of the shop's clock since 1970
+// (`time`) and its offset from UTC in minutes (`zone`, none when the journal
+// gave none); a time stamp of another form is kept as it was (`stamp_text`).
+// `void` is 1 for a void: SQLite stores 0 and 1 in no room at all.
+const Table VersionFourBooking = {
+    "booking",
+    {{"journal", Integer},
+     {"journal_pos", Integer},
+     {"stamp", Text,
+      "coalesce(stamp_text, strftime('%Y-%m-%dT%H:%M:%S', time, 'unixepoch') || CASE WHEN zone IS "
+      "NULL THEN '' ELSE CASE WHEN zone < 0 THEN '-' ELSE '+' END || printf('%02d:%02d', abs(zone) "
+      "/ 60, abs(zone) % 60) END)"},
+     {"day", Text, "substr(stamp, 1, 10)"},
+     {"week", Text, WeekOf("substr(stamp, 1, 10)")},
+     {"month", Text, "substr(stamp, 1, 7)"},
+     {"year", Text, "substr(stamp, 1, 4)"},
+     {"weekday", Integer, WeekdayOf("substr(stamp, 1, 10)")},
+     {"hour", Integer, "CAST(substr(stamp, 12, 2) AS INTEGER)"},
+     {"ecr", Integer},
+     {"kind", Text, "CASE WHEN void THEN 'void' ELSE 'sale' END"},
+     {"code", Text},
+     {"name", Text},
+     {"qty", Integer},
+     {"price", Integer},
+     {"amount", Integer},
+     {"decimals", Integer}},
+    {{"time", Integer}, {"zone", Integer}, {"stamp_text", Text}, {"void", Integer}}};
+
+const Table VersionFourArticleDay = {"article_day",
+                                     {{"day", Text},
+                                      {"week", Text, WeekOf("day")},
+                                      {"month", Text, "substr(day, 1, 7)"},
+                                      {"year", Text, "substr(day, 1, 4)"},
+                                      {"code", Text},
+                                      {"name", Text},
+                                      {"qty", Integer},
+                                      {"amount", Integer},
+                                      {"decimals", Integer}}};
+
+// The PLU rows of the closings of a report made at once, summed for the
+// shop, written with the closings: a year's PLUs from the month sums and a
+// month of these, never from the closings' rows.
+const Table PluDay = {"plu_day",
+                      {{"day", Text},
+                       {"week", Text, WeekOf("day")},
+                       {"month", Text, "substr(day, 1, 7)"},
+                       {"year", Text, "substr(day, 1, 4)"},
+                       {"plu", Integer},
+                       {"code", Text},
+                       {"name", Text},
+                       {"qty", Integer},
+                       {"amount", Integer},
+                       {"decimals", Integer}}};
+
 // Every table of the archive proper, as the current version has them.
 const std::vector<Table> AllTables = [] {
     std::vector<Table> tables = VersionOneTables;
+    for (Table& table : tables)
+        if (table.Name == "booking") table = VersionFourBooking;
     tables.insert(tables.end(), VersionTwoTables.begin(), VersionTwoTables.end());
     tables.insert(tables.end(), VersionThreeTables.begin(), VersionThreeTables.end());
     return tables;
@@ -136,7 +210,7 @@ const std::vector<Table> AllTables = [] {
 // A sum of the bookings of one article over a day (or a month), for the
 // whole shop. What the sums hold is told by the marks: after a mark (upto,
 // cut), every booking (day sum) with seq <= upto and day < cut is in them.
-const std::vector<Table> StationSums = {
+const std::vector<Table> VersionOneSums = {
     {"article_day",
      {{"day", Text},
       {"week", Text},
@@ -167,9 +241,18 @@ const std::vector<Table> StationSums = {
       {"decimals", Integer}}},
     // level "day": upto is a booking's seq, cut a day; level "month": upto
     // is an article_day seq, cut a month; level "plu": upto is a closing's
-    // seq, cut a month. The last mark of a level holds.
+    // seq, cut a month (until version 4); level "plu_day": upto is a
+    // plu_day seq, cut a month. The last mark of a level holds.
     {"sum_mark", {{"level", Text}, {"upto", Integer}, {"cut", Text}}},
 };
+
+// The sums as the current version has them, the marks last.
+const std::vector<Table> StationSums = [] {
+    std::vector<Table> tables = VersionOneSums;
+    tables.front() = VersionFourArticleDay;
+    tables.insert(tables.end() - 1, PluDay);
+    return tables;
+}();
 
 // Indexes of version 1: name, table, columns (the server puts station first).
 struct Index {
@@ -242,6 +325,23 @@ std::string ColumnList(const Table& table, const char* (*type)(ColumnType)) {
     return text;
 }
 
+// The station's columns of a table of version 4 on: those it stores, then
+// those it works out.
+std::string StationColumnList(const Table& table) {
+    std::string text;
+    for (const Column& column : table.Columns)
+        if (column.Derived.empty())
+            text += ", " + column.Name + " " + SqliteType(column.Type) + " NOT NULL";
+    for (const Column& column : table.StationOnly)
+        text += ", " + column.Name + " " + SqliteType(column.Type) +
+                (column.Name == "void" ? " NOT NULL" : "");
+    for (const Column& column : table.Columns)
+        if (!column.Derived.empty())
+            text += ", " + column.Name + " " + SqliteType(column.Type) + " AS (" + column.Derived +
+                    ") VIRTUAL";
+    return text;
+}
+
 } // namespace
 
 const std::vector<Table>& Tables() {
@@ -263,10 +363,13 @@ struct Dialect {
     // Version 3's own steps: how the engine lets an incarnation number
     // its rows from a base of its own.
     void (*VersionThree)(std::vector<std::string>& statements);
+    // Version 4's.
+    void (*VersionFour)(std::vector<std::string>& statements);
 };
 
 std::vector<std::string> Migration(int from, const Dialect& dialect) {
     std::vector<std::string> statements;
+    if (from == 3) dialect.VersionFour(statements);
     if (from == 2) {
         for (const Table& table : VersionThreeTables)
             statements.push_back(dialect.CreateTable(table));
@@ -276,7 +379,7 @@ std::vector<std::string> Migration(int from, const Dialect& dialect) {
         for (const Table& table : VersionTwoTables)
             statements.push_back(dialect.CreateTable(table));
     if (from != 0) return statements;
-    for (const auto* tables : {&VersionOneTables, &StationSums})
+    for (const auto* tables : {&VersionOneTables, &VersionOneSums})
         for (const Table& table : *tables)
             statements.push_back(dialect.CreateTable(table));
     for (const auto& indexes :
@@ -297,7 +400,7 @@ std::string SqliteIndex(const Index& index) {
 // their text made UTF-8.
 void SqliteVersionThree(std::vector<std::string>& statements) {
     for (const auto* tables :
-         {&VersionOneTables, &VersionTwoTables, &VersionThreeTables, &StationSums})
+         {&VersionOneTables, &VersionTwoTables, &VersionThreeTables, &VersionOneSums})
         for (const Table& table : *tables) {
             statements.push_back("CREATE TABLE " + table.Name +
                                  "_renumbered (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
@@ -322,11 +425,76 @@ void SqliteVersionThree(std::vector<std::string>& statements) {
         }
 }
 
+// The last mark of a level, as SQL of its upto and its cut.
+std::string LastMark(const char* level, const char* what, const char* none) {
+    return std::string("coalesce((SELECT ") + what + " FROM sum_mark WHERE level = '" + level +
+           "' ORDER BY seq DESC LIMIT 1), " + none + ")";
+}
+
+// The bookings and the day sums are made anew without their periods, with
+// the numbering they had; their indexes find a day, no more (a year's
+// questions read the sums). A journal's import goes on from the station's
+// own record of where it stopped (see HistoryStore), not from an index of
+// every line. `history_time`, `history_zone` and `history_stamp_text` split
+// a time stamp (see HistoryStore, which gives them).
+// The PLU rows of the closings are summed by report into plu_day; those the
+// month sums hold already (by the last mark of level "plu") first, and a
+// mark of level "plu_day" says so.
+void SqliteVersionFour(std::vector<std::string>& statements) {
+    const std::string base = "coalesce((SELECT max(base) FROM incarnation), 0)";
+    const auto rebuild = [&](const Table& table, const std::string& values) {
+        const std::string made = table.Name + "_v4";
+        statements.push_back("CREATE TABLE " + made + " (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
+                             StationColumnList(table) + ")");
+        std::string columns = "seq";
+        for (const Column& column : table.Columns)
+            if (column.Derived.empty()) columns += ", " + column.Name;
+        for (const Column& column : table.StationOnly)
+            columns += ", " + column.Name;
+        statements.push_back("INSERT INTO " + made + " (" + columns + ") SELECT " + values +
+                             " FROM " + table.Name + " ORDER BY seq");
+        // The numbering goes on where it was, above a new incarnation's
+        // base that no row has reached yet.
+        statements.push_back("DELETE FROM sqlite_sequence WHERE name = '" + made + "'");
+        statements.push_back("INSERT INTO sqlite_sequence (name, seq) SELECT '" + made +
+                             "', max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE name "
+                             "= '" +
+                             table.Name + "'), 0), coalesce((SELECT max(seq) FROM " + made +
+                             "), 0), " + base + ")");
+        statements.push_back("DROP TABLE " + table.Name);
+        statements.push_back("ALTER TABLE " + made + " RENAME TO " + table.Name);
+    };
+    rebuild(VersionFourBooking,
+            "seq, journal, journal_pos, ecr, code, name, qty, price, amount, decimals, "
+            "history_time(stamp), history_zone(stamp), history_stamp_text(stamp), kind = 'void'");
+    statements.push_back("CREATE INDEX booking_on_day ON booking (day)");
+    rebuild(VersionFourArticleDay, "seq, day, code, name, qty, amount, decimals");
+    statements.push_back("CREATE INDEX article_day_on_day ON article_day (day)");
+    statements.push_back("CREATE TABLE plu_day (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
+                         StationColumnList(PluDay) + ")");
+    statements.push_back("INSERT INTO sqlite_sequence (name, seq) SELECT 'plu_day', " + base);
+    const std::string upto = LastMark("plu", "upto", "0"), cut = LastMark("plu", "cut", "''");
+    const std::string summed = "(c.seq <= " + upto + " AND r.month < " + cut + ")";
+    const std::string sums =
+        "INSERT INTO plu_day (day, plu, code, name, qty, amount, decimals) SELECT max(r.day), "
+        "p.plu, max(p.code), max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM closing "
+        "c JOIN report r ON r.seq = c.report JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "
+        "JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
+    const std::string grouped = " GROUP BY c.report, p.plu ORDER BY c.report, p.plu";
+    statements.push_back(sums + summed + grouped);
+    statements.push_back(
+        "INSERT INTO sum_mark (level, upto, cut) SELECT 'plu_day', coalesce((SELECT "
+        "max(seq) FROM plu_day), 0), " +
+        cut + " WHERE EXISTS (SELECT 1 FROM sum_mark WHERE level = 'plu')");
+    statements.push_back(sums + "NOT " + summed + grouped);
+    statements.push_back("CREATE INDEX plu_day_on_day ON plu_day (day)");
+}
+
 const Dialect Sqlite{[](const Table& table) {
                          return "CREATE TABLE " + table.Name + " (seq INTEGER PRIMARY KEY" +
                                 ColumnList(table, SqliteType) + ")";
                      },
-                     SqliteIndex, Index::Server, SqliteVersionThree};
+                     SqliteIndex, Index::Server, SqliteVersionThree, SqliteVersionFour};
 
 // The server keys a station by its identity, and its label apart; a
 // register's closing number is unique within an incarnation, as a restored
@@ -341,17 +509,22 @@ void PostgresVersionThree(std::vector<std::string>& statements) {
 }
 
 // The server keys every row by station as well.
-const Dialect Postgres{[](const Table& table) {
-                           return "CREATE TABLE " + table.Name +
-                                  " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
-                                  ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))";
-                       },
-                       [](const Index& index) {
-                           return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
-                                  "INDEX " + index.Name + " ON " + index.Table + " (station, " +
-                                  index.Columns + ")";
-                       },
-                       Index::Station, PostgresVersionThree};
+const Dialect Postgres{
+    [](const Table& table) {
+        return "CREATE TABLE " + table.Name + " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+               ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))";
+    },
+    [](const Index& index) {
+        return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + index.Name +
+               " ON " + index.Table + " (station, " + index.Columns + ")";
+    },
+    Index::Station, PostgresVersionThree,
+    [](std::vector<std::string>& statements) {
+        statements.push_back("CREATE TABLE plu_day (station TEXT NOT NULL, seq "
+                             "BIGINT NOT NULL" +
+                             ColumnList(PluDay, PostgresType) + ", PRIMARY KEY (station, seq))");
+        statements.push_back("CREATE INDEX plu_day_on_day ON plu_day (station, day)");
+    }};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
+#include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
@@ -95,6 +96,27 @@ void HistoryUtf8(sqlite3_context* context, int, sqlite3_value** values) {
     const std::string utf8 =
         fromTable ? Utf8FromCodePage(text, *tableCodePage) : Utf8FromStation(text);
     sqlite3_result_text(context, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// history_time(stamp), history_zone(stamp), history_stamp_text(stamp): a
+// booking's time stamp split as the station keeps it (see SplitStamp).
+template <int Part> void StampPart(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const StampParts parts =
+        SplitStamp(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                                    static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+    if (Part == 0 && parts.Time)
+        sqlite3_result_int64(context, *parts.Time);
+    else if (Part == 1 && parts.Zone)
+        sqlite3_result_int64(context, *parts.Zone);
+    else if (Part == 2 && parts.Text)
+        sqlite3_result_text(context, parts.Text->data(), static_cast<int>(parts.Text->size()),
+                            SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(context);
 }
 
 std::string NowStamp() {
@@ -252,6 +274,13 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             }
             sqlite3_create_function(db_, "history_utf8", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                     &tableCodePage_, HistoryUtf8, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_time", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    nullptr, StampPart<0>, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_zone", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    nullptr, StampPart<1>, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_stamp_text", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, StampPart<2>,
+                                    nullptr, nullptr);
             if (auto error = Exec("BEGIN IMMEDIATE")) return error;
             for (int from = static_cast<int>(version); from < HistorySchema::Version; ++from)
                 for (const std::string& statement : HistorySchema::SqliteMigration(from))
@@ -259,8 +288,18 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             // The station's own rows, never sent: its label, identity and
             // where the file was last opened to write; and the closing
             // numbers given elsewhere before a restore.
-            std::vector<std::string> own = {
-                "CREATE TABLE closing_floor (ecr INTEGER PRIMARY KEY, closing INTEGER NOT NULL)"};
+            // And how far each journal was imported (an import goes on after
+            // the line it reached).
+            std::vector<std::string> own;
+            if (version < 3)
+                own.push_back("CREATE TABLE closing_floor (ecr INTEGER PRIMARY KEY, closing "
+                              "INTEGER NOT NULL)");
+            if (version < 4) {
+                own.push_back("CREATE TABLE journal_read (journal INTEGER PRIMARY KEY, pos INTEGER "
+                              "NOT NULL)");
+                own.push_back("INSERT INTO journal_read (journal, pos) SELECT journal, "
+                              "max(journal_pos) FROM booking GROUP BY journal");
+            }
             if (fresh) {
                 own.push_back("CREATE TABLE station (name TEXT NOT NULL, id TEXT NOT NULL, place "
                               "TEXT)");

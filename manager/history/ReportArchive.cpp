@@ -280,6 +280,19 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
         }
         numbers.push_back({ecr, number});
     }
+    // The shop's PLUs of these closings, summed in the same commit: the
+    // year's PLUs are read from such sums, never from every register's rows.
+    std::string list;
+    for (int ecr : registers)
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    SqliteStatement sums(
+        db_, "INSERT INTO plu_day (day, plu, code, name, qty, amount, decimals) SELECT max(r.day), "
+             "p.plu, max(p.code), max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM plu "
+             "p JOIN report r ON r.seq = p.report JOIN report_ecr e ON e.report = p.report AND "
+             "e.ecr = p.ecr WHERE p.report = $1 AND p.ecr IN (" +
+                 list + ") GROUP BY p.plu ORDER BY p.plu");
+    sums.Bind(1, report);
+    if (sums.Step() != SQLITE_DONE) return Error("the closing could not be archived");
     return numbers;
 }
 

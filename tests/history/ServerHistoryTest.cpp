@@ -415,9 +415,9 @@ TEST_F(RestoredStation, ItsNewClosingsReachTheServerBesideTheLostOnes) {
     auto sent = server->Upload(store);
     ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
     // Six closings of three registers (report, 3 report_ecr, 3 closings, 3
-    // totals, 3 tenders, 72 hours), the new incarnation and the sums' mark
-    // made when the file was opened.
-    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1 + 1);
+    // totals, 3 tenders, 72 hours) and the new incarnation; no PLUs, so no
+    // sums of them nor their mark.
+    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1);
     EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
     for (int ecr = 1; ecr <= 3; ++ecr) {
         const auto closings = ServerClosings(*server, station, ecr);
@@ -494,6 +494,9 @@ TEST_F(RestoredStation, CopiedOverTheStationsOwnFileTheSyncStops) {
         over.write(backup.data(), static_cast<std::streamsize>(backup.size()));
     }
     ::truncate(Path().c_str(), static_cast<off_t>(backup.size()));
+    // The write-ahead log the station keeps beside the file goes with the
+    // restore: left, its frames would bring back what the backup undid.
+    ::truncate((Path() + "-wal").c_str(), 0);
     {
         auto store = OpenStore("north");
         ASSERT_TRUE(store);
