@@ -303,8 +303,6 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
             if (auto* error = std::get_if<FileError>(&local)) return fail(error->Describe());
             const int64_t held = std::get<int64_t>(local);
             const bool current = base == bases.back();
-            fprintf(stderr, "DBG %s base %lld last %lld held %lld\n", table.Name.c_str(),
-                    (long long)base, (long long)last, (long long)held);
             if (last > held) {
                 if (!current) continue;
                 return fail("the server holds more of this station's history than " + store.Path() +
