@@ -5,6 +5,7 @@
 // and a day (month) before cut is in the sums, so what is not is found by
 // two range reads (seq > upto, or day >= cut) and a late booking is never
 // lost nor counted twice.
+#include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/SqliteStatement.h"
 
@@ -53,7 +54,8 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
     // Days before the last booked one are over.
     Mark days;
     std::optional<std::string> lastDay;
-    if (!LastMark(db_, "day", days) || !OneText(db_, "SELECT max(day) FROM booking", lastDay))
+    if (!LastMark(db_, "day", days) ||
+        !OneText(db_, "SELECT max(day) FROM day_seq WHERE tbl = 'booking'", lastDay))
         return unread();
     if (lastDay && *lastDay > days.Cut) {
         int64_t upto = 0;
@@ -63,17 +65,24 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
         const std::string columns = std::string("day, code, name, ") + signedQty + " AS qty, " +
                                     signedAmount + " AS amount, decimals";
         SqliteStatement sum(
-            db_, "INSERT INTO article_day (day, code, name, qty, amount, decimals) SELECT day, "
-                 "code, max(name), sum(qty), sum(amount), max(decimals) FROM (SELECT " +
-                     columns +
-                     " FROM booking WHERE day >= $1 AND day < $2 AND seq <= $3 UNION ALL SELECT " +
+            db_, "INSERT INTO article_day (day, code_number, code_text, name, qty, amount, "
+                 "decimals) SELECT day, " +
+                     HistorySchema::CodeNumberSql("code") + ", " +
+                     HistorySchema::CodeTextSql("code") +
+                     ", max(name), sum(qty), sum(amount), max(decimals) FROM (SELECT " + columns +
+                     " FROM booking WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= "
+                     "(SELECT coalesce(min(first), 0) FROM day_seq WHERE tbl = 'booking' AND day "
+                     ">= $1 AND day < $2) UNION ALL SELECT " +
                      columns +
                      " FROM booking WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY day, code");
+        auto before = LargestSeq("article_day");
+        if (std::holds_alternative<FileError>(before)) return unread();
         sum.Bind(1, days.Cut);
         sum.Bind(2, *lastDay);
         sum.Bind(3, upto);
         sum.Bind(4, days.Upto);
         if (sum.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+        if (auto error = NoteDays("article_day", std::get<int64_t>(before))) return error;
         SqliteStatement mark(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('day', $1, $2)");
         mark.Bind(1, upto);
         mark.Bind(2, *lastDay);
@@ -95,8 +104,9 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
                  "SELECT month, max(year), code, max(name), sum(qty), sum(amount), max(decimals) "
                  "FROM (SELECT " +
                      columns +
-                     " FROM article_day WHERE day >= $1 AND day < $2 AND seq <= $3 UNION ALL "
-                     "SELECT " +
+                     " FROM article_day WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= "
+                     "(SELECT coalesce(min(first), 0) FROM day_seq WHERE tbl = 'article_day' AND "
+                     "day >= $1 AND day < $2) UNION ALL SELECT " +
                      columns +
                      " FROM article_day WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY "
                      "month, code");
@@ -132,7 +142,8 @@ std::optional<FileError> HistoryStore::UpdatePluSums() {
                  "EXISTS (SELECT 1 FROM sum_mark WHERE level = 'plu')"))
             return unread();
     }
-    if (!LastMark(db_, "plu_day", mark) || !OneText(db_, "SELECT max(day) FROM plu_day", lastDay))
+    if (!LastMark(db_, "plu_day", mark) ||
+        !OneText(db_, "SELECT max(day) FROM day_seq WHERE tbl = 'plu_day'", lastDay))
         return unread();
     if (!lastDay || lastDay->size() < 7 || lastDay->substr(0, 7) <= mark.Cut) return std::nullopt;
     const std::string lastMonth = lastDay->substr(0, 7);
@@ -144,8 +155,9 @@ std::optional<FileError> HistoryStore::UpdatePluSums() {
              "month, max(year), plu, max(code), max(name), sum(qty), sum(amount), max(decimals) "
              "FROM (SELECT " +
                  columns +
-                 " FROM plu_day WHERE day >= $1 AND day < $2 AND seq <= $3 UNION ALL "
-                 "SELECT " +
+                 " FROM plu_day WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= (SELECT "
+                 "coalesce(min(first), 0) FROM day_seq WHERE tbl = 'plu_day' AND day >= $1 AND "
+                 "day < $2) UNION ALL SELECT " +
                  columns +
                  " FROM plu_day WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY month, plu");
     sum.Bind(1, mark.Cut.empty() ? std::string() : mark.Cut + "-01");

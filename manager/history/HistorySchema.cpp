@@ -146,7 +146,12 @@ std::string WeekOf(const std::string& day) {
 // A booking keeps its time as the seconds of the shop's clock since 1970
 // (`time`) and its offset from UTC in minutes (`zone`, none when the journal
 // gave none); a time stamp of another form is kept as it was (`stamp_text`).
-// `void` is 1 for a void: SQLite stores 0 and 1 in no room at all.
+// `void` is 1 for a void: SQLite stores 0 and 1 in no room at all. The
+// quantity of one piece (1000 thousandths) and a price that is the amount
+// are not kept again (`qty_kept`, `price_kept` are NULL, which takes no room).
+const char* const CodeOfParts = "coalesce(code_text, CAST(code_number AS TEXT))";
+const std::vector<Column> CodeParts = {{"code_number", Integer}, {"code_text", Text}};
+
 const Table VersionFourBooking = {
     "booking",
     {{"journal", Integer},
@@ -163,24 +168,43 @@ const Table VersionFourBooking = {
      {"hour", Integer, "CAST(substr(stamp, 12, 2) AS INTEGER)"},
      {"ecr", Integer},
      {"kind", Text, "CASE WHEN void THEN 'void' ELSE 'sale' END"},
-     {"code", Text},
+     {"code", Text, CodeOfParts},
      {"name", Text},
-     {"qty", Integer},
-     {"price", Integer},
+     {"qty", Integer, "coalesce(qty_kept, 1000)"},
+     {"price", Integer, "coalesce(price_kept, amount)"},
      {"amount", Integer},
      {"decimals", Integer}},
-    {{"time", Integer}, {"zone", Integer}, {"stamp_text", Text}, {"void", Integer}}};
+    {{"qty_kept", Integer},
+     {"price_kept", Integer},
+     {"time", Integer},
+     {"zone", Integer},
+     {"stamp_text", Text},
+     {"void", Integer},
+     {"code_number", Integer},
+     {"code_text", Text}}};
 
 const Table VersionFourArticleDay = {"article_day",
                                      {{"day", Text},
                                       {"week", Text, WeekOf("day")},
                                       {"month", Text, "substr(day, 1, 7)"},
                                       {"year", Text, "substr(day, 1, 4)"},
-                                      {"code", Text},
+                                      {"code", Text, CodeOfParts},
                                       {"name", Text},
                                       {"qty", Integer},
                                       {"amount", Integer},
-                                      {"decimals", Integer}}};
+                                      {"decimals", Integer}},
+                                     CodeParts};
+
+const Table VersionFourPlu = {"plu",
+                              {{"report", Integer},
+                               {"ecr", Integer},
+                               {"plu", Integer},
+                               {"code", Text, CodeOfParts},
+                               {"name", Text},
+                               {"dept", Integer},
+                               {"qty", Integer},
+                               {"amount", Integer}},
+                              CodeParts};
 
 // The PLU rows of the closings of a report made at once, summed for the
 // shop, written with the closings: a year's PLUs from the month sums and a
@@ -191,17 +215,21 @@ const Table PluDay = {"plu_day",
                        {"month", Text, "substr(day, 1, 7)"},
                        {"year", Text, "substr(day, 1, 4)"},
                        {"plu", Integer},
-                       {"code", Text},
+                       {"code", Text, CodeOfParts},
                        {"name", Text},
                        {"qty", Integer},
                        {"amount", Integer},
-                       {"decimals", Integer}}};
+                       {"decimals", Integer}},
+                      CodeParts};
 
 // Every table of the archive proper, as the current version has them.
 const std::vector<Table> AllTables = [] {
     std::vector<Table> tables = VersionOneTables;
     for (Table& table : tables)
-        if (table.Name == "booking") table = VersionFourBooking;
+        if (table.Name == "booking")
+            table = VersionFourBooking;
+        else if (table.Name == "plu")
+            table = VersionFourPlu;
     tables.insert(tables.end(), VersionTwoTables.begin(), VersionTwoTables.end());
     tables.insert(tables.end(), VersionThreeTables.begin(), VersionThreeTables.end());
     return tables;
@@ -435,7 +463,11 @@ std::string LastMark(const char* level, const char* what, const char* none) {
 // the numbering they had; their indexes find a day, no more (a year's
 // questions read the sums). A journal's import goes on from the station's
 // own record of where it stopped (see HistoryStore), not from an index of
-// every line. `history_time`, `history_zone` and `history_stamp_text` split
+// every line; and a day's bookings and sums are found by the station's own
+// record of their seqs (day_seq, see HistoryStore), not by an index of every
+// one.
+// A code of digits is kept as a number (`code_number`), any other as it is
+// (`code_text`). `history_time`, `history_zone` and `history_stamp_text` split
 // a time stamp (see HistoryStore, which gives them).
 // The PLU rows of the closings are summed by report into plu_day; those the
 // month sums hold already (by the last mark of level "plu") first, and a
@@ -465,21 +497,27 @@ void SqliteVersionFour(std::vector<std::string>& statements) {
         statements.push_back("ALTER TABLE " + made + " RENAME TO " + table.Name);
     };
     rebuild(VersionFourBooking,
-            "seq, journal, journal_pos, ecr, code, name, qty, price, amount, decimals, "
-            "history_time(stamp), history_zone(stamp), history_stamp_text(stamp), kind = 'void'");
-    statements.push_back("CREATE INDEX booking_on_day ON booking (day)");
-    rebuild(VersionFourArticleDay, "seq, day, code, name, qty, amount, decimals");
-    statements.push_back("CREATE INDEX article_day_on_day ON article_day (day)");
+            "seq, journal, journal_pos, ecr, name, amount, decimals, CASE WHEN qty = 1000 THEN "
+            "NULL ELSE qty END, CASE WHEN price = amount THEN NULL ELSE price END, "
+            "history_time(stamp), history_zone(stamp), history_stamp_text(stamp), kind = 'void', " +
+                CodeNumberSql("code") + ", " + CodeTextSql("code"));
+    rebuild(VersionFourArticleDay, "seq, day, name, qty, amount, decimals, " +
+                                       CodeNumberSql("code") + ", " + CodeTextSql("code"));
+    rebuild(VersionFourPlu, "seq, report, ecr, plu, name, dept, qty, amount, " +
+                                CodeNumberSql("code") + ", " + CodeTextSql("code"));
+    statements.push_back("CREATE INDEX plu_of_report ON plu (report, ecr)");
     statements.push_back("CREATE TABLE plu_day (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
                          StationColumnList(PluDay) + ")");
     statements.push_back("INSERT INTO sqlite_sequence (name, seq) SELECT 'plu_day', " + base);
     const std::string upto = LastMark("plu", "upto", "0"), cut = LastMark("plu", "cut", "''");
     const std::string summed = "(c.seq <= " + upto + " AND r.month < " + cut + ")";
     const std::string sums =
-        "INSERT INTO plu_day (day, plu, code, name, qty, amount, decimals) SELECT max(r.day), "
-        "p.plu, max(p.code), max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM closing "
-        "c JOIN report r ON r.seq = c.report JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "
-        "JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
+        "INSERT INTO plu_day (day, plu, code_number, code_text, name, qty, amount, decimals) "
+        "SELECT max(r.day), p.plu, " +
+        CodeNumberSql("max(p.code)") + ", " + CodeTextSql("max(p.code)") +
+        ", max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM closing c JOIN report r "
+        "ON r.seq = c.report JOIN plu p ON p.report = c.report AND p.ecr = c.ecr JOIN "
+        "report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
     const std::string grouped = " GROUP BY c.report, p.plu ORDER BY c.report, p.plu";
     statements.push_back(sums + summed + grouped);
     statements.push_back(
@@ -487,7 +525,6 @@ void SqliteVersionFour(std::vector<std::string>& statements) {
         "max(seq) FROM plu_day), 0), " +
         cut + " WHERE EXISTS (SELECT 1 FROM sum_mark WHERE level = 'plu')");
     statements.push_back(sums + "NOT " + summed + grouped);
-    statements.push_back("CREATE INDEX plu_day_on_day ON plu_day (day)");
 }
 
 const Dialect Sqlite{[](const Table& table) {
@@ -527,6 +564,16 @@ const Dialect Postgres{
     }};
 
 } // namespace
+
+std::string CodeNumberSql(const std::string& code) {
+    return "CASE WHEN (" + code + " GLOB '[1-9]*' AND " + code +
+           " NOT GLOB '*[^0-9]*' AND length(" + code + ") <= 18) OR " + code + " = '0' THEN CAST(" +
+           code + " AS INTEGER) END";
+}
+
+std::string CodeTextSql(const std::string& code) {
+    return "CASE WHEN " + CodeNumberSql(code) + " IS NULL THEN " + code + " END";
+}
 
 std::vector<std::string> SqliteMigration(int from) {
     return Migration(from, Sqlite);

@@ -57,6 +57,12 @@ const std::vector<Table>& Tables();
 // reading every row; made by each station, sent to the server with the rest.
 const std::vector<Table>& StationSumTables();
 
+// From version 4 the station keeps an article's code of digits (no leading
+// zero but "0", up to 18) as a number, any other as text: the SQL of each,
+// given the SQL of the code. CodeNumber (PeriodKeys.h) says the same.
+std::string CodeNumberSql(const std::string& code);
+std::string CodeTextSql(const std::string& code);
+
 // The statements that take a store of version `from` to `from + 1`.
 std::vector<std::string> SqliteMigration(int from);
 std::vector<std::string> PostgresMigration(int from);

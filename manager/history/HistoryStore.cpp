@@ -119,6 +119,19 @@ template <int Part> void StampPart(sqlite3_context* context, int, sqlite3_value*
         sqlite3_result_null(context);
 }
 
+// history_code_number(code): see CodeNumber.
+void CodeNumberOf(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto number = sqlite3_value_type(values[0]) == SQLITE_TEXT
+                            ? CodeNumber(std::string_view(
+                                  reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                                  static_cast<std::size_t>(sqlite3_value_bytes(values[0]))))
+                            : std::nullopt;
+    if (number)
+        sqlite3_result_int64(context, *number);
+    else
+        sqlite3_result_null(context);
+}
+
 std::string NowStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -278,6 +291,9 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
                                     nullptr, StampPart<0>, nullptr, nullptr);
             sqlite3_create_function(db_, "history_zone", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                     nullptr, StampPart<1>, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_code_number", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CodeNumberOf,
+                                    nullptr, nullptr);
             sqlite3_create_function(db_, "history_stamp_text", 1,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, StampPart<2>,
                                     nullptr, nullptr);
@@ -299,6 +315,17 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
                               "NOT NULL)");
                 own.push_back("INSERT INTO journal_read (journal, pos) SELECT journal, "
                               "max(journal_pos) FROM booking GROUP BY journal");
+                // The seqs of each day's rows of the tables read by day,
+                // first and last: a day's rows are read by that range,
+                // without an index of every row (see NoteDays).
+                own.push_back("CREATE TABLE day_seq (tbl TEXT NOT NULL, day TEXT NOT NULL, first "
+                              "INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, day)) "
+                              "WITHOUT ROWID");
+                for (const char* table : {"booking", "article_day", "plu_day"})
+                    own.push_back(std::string("INSERT INTO day_seq (tbl, day, first, last) SELECT "
+                                              "'") +
+                                  table + "', day, min(seq), max(seq) FROM " + table +
+                                  " GROUP BY day");
             }
             if (fresh) {
                 own.push_back("CREATE TABLE station (name TEXT NOT NULL, id TEXT NOT NULL, place "
@@ -581,4 +608,21 @@ std::variant<std::optional<std::string>, FileError> HistoryStore::ClosingText(in
     if (step == SQLITE_ROW) return std::optional(statement.Text(0));
     if (step == SQLITE_DONE) return std::optional<std::string>();
     return Error("the history could not be read");
+}
+
+std::optional<FileError> HistoryStore::NoteDays(const char* table, int64_t after) {
+    SqliteStatement note(db_, std::string("INSERT INTO day_seq (tbl, day, first, last) SELECT '") +
+                                  table + "', day, min(seq), max(seq) FROM " + table +
+                                  " WHERE seq > $1 GROUP BY day ON CONFLICT (tbl, day) DO UPDATE "
+                                  "SET first = min(first, excluded.first), last = max(last, "
+                                  "excluded.last)");
+    note.Bind(1, after);
+    if (note.Step() != SQLITE_DONE) return Error("the history could not be written");
+    return std::nullopt;
+}
+
+std::variant<int64_t, FileError> HistoryStore::LargestSeq(const char* table) {
+    SqliteStatement max(db_, std::string("SELECT coalesce(max(seq), 0) FROM ") + table);
+    if (max.Step() != SQLITE_ROW) return Error("the history could not be read");
+    return max.Integer(0);
 }

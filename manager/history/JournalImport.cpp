@@ -91,10 +91,17 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
     SqliteStatement record(db_, "INSERT INTO journal_read (journal, pos) VALUES ($1, $2) ON "
                                 "CONFLICT (journal) DO UPDATE SET pos = excluded.pos");
     SqliteStatement insert(db_, "INSERT INTO booking (journal, journal_pos, time, zone, "
-                                "stamp_text, ecr, void, code, name, qty, price, amount, decimals)"
-                                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)");
+                                "stamp_text, ecr, void, code_number, code_text, name, qty_kept, "
+                                "price_kept, amount, decimals) VALUES ($1, $2, $3, $4, $5, $6, $7, "
+                                "$8, $9, $10, $11, $12, $13, $14)");
     if (!insert.Prepared() || !record.Prepared())
         return *Rollback(Error("the journal could not be archived"));
+    // The bookings above this seq are this transaction's.
+    const auto largestSeq = [&] {
+        SqliteStatement max(db_, "SELECT coalesce(max(seq), 0) FROM booking");
+        return max.Step() == SQLITE_ROW ? max.Integer(0) : 0;
+    };
+    int64_t batchAfter = largestSeq();
     // The last line taken in this transaction, recorded before it commits.
     int64_t taken = resumeAt;
     const auto recordTaken = [&] {
@@ -144,12 +151,15 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
             if (stamp.Text) insert.Bind(5, *stamp.Text);
             insert.Bind(6, int64_t{booking->Ecr});
             insert.Bind(7, int64_t{booking->Void ? 1 : 0});
-            insert.Bind(8, booking->Code);
-            insert.Bind(9, nameOf ? nameOf(booking->Code) : std::string());
-            insert.Bind(10, booking->QtyThousandths);
-            insert.Bind(11, booking->Price);
-            insert.Bind(12, booking->Amount);
-            insert.Bind(13, int64_t{decimals});
+            if (const auto number = CodeNumber(booking->Code))
+                insert.Bind(8, *number);
+            else
+                insert.Bind(9, booking->Code);
+            insert.Bind(10, nameOf ? nameOf(booking->Code) : std::string());
+            if (booking->QtyThousandths != 1000) insert.Bind(11, booking->QtyThousandths);
+            if (booking->Price != booking->Amount) insert.Bind(12, booking->Price);
+            insert.Bind(13, booking->Amount);
+            insert.Bind(14, int64_t{decimals});
             const int step = insert.Step();
             insert.Reset();
             if (step != SQLITE_DONE) return *Rollback(Error("the journal could not be archived"));
@@ -158,16 +168,19 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
             if (++sinceCommit >= importBatch_) {
                 sinceCommit = 0;
                 if (!recordTaken()) return *Rollback(Error("the journal could not be archived"));
+                if (auto error = NoteDays("booking", batchAfter)) return *Rollback(*error);
                 if (auto error = Exec("COMMIT")) return *Rollback(*error);
                 if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
                 resumeAt = std::max(taken, readReached());
                 taken = resumeAt;
+                batchAfter = largestSeq();
             }
         }
         buffer.erase(0, lineStart);
         bufferStart += static_cast<int64_t>(lineStart);
     }
     if (!recordTaken()) return *Rollback(Error("the journal could not be archived"));
+    if (auto error = NoteDays("booking", batchAfter)) return *Rollback(*error);
     if (auto error = UpdateArticleSums()) return *Rollback(*error);
     if (auto error = UpdatePluSums()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);

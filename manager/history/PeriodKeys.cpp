@@ -132,6 +132,14 @@ StampParts SplitStamp(std::string_view stamp) {
     return parts;
 }
 
+std::optional<int64_t> CodeNumber(std::string_view code) {
+    if (code.empty() || code.size() > 18 || !Digits(code) || (code[0] == '0' && code.size() > 1))
+        return std::nullopt;
+    int64_t number = 0;
+    std::from_chars(code.data(), code.data() + code.size(), number);
+    return number;
+}
+
 std::string LocalStamp(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);

@@ -36,6 +36,11 @@ struct StampParts {
 };
 StampParts SplitStamp(std::string_view stamp);
 
+// An article's code as the number a booking keeps it as: digits without a
+// leading zero (or "0"), up to 18 of them; nothing for any other code, which
+// is kept as text.
+std::optional<int64_t> CodeNumber(std::string_view code);
+
 // "2026-12-13T10:15:02+01:00": `when` in local time with its offset.
 std::string LocalStamp(std::time_t when);
 

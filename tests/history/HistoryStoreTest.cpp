@@ -385,10 +385,13 @@ TEST_F(HistoryFixture, ADamagedTableIsRefusedOrMovedAsideNeverACrash) {
     }
     // Bookings of a day the sums do not hold yet (the station stopped before
     // it summed them), then the bookings' table torn under its sound index.
-    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp_text, ecr, void, code, "
-                   "name, qty, price, amount, decimals) SELECT journal, journal_pos + 1000000, "
-                   "'2026-12-20T10:00:00+01:00', ecr, void, code, name, qty, price, amount, "
-                   "decimals FROM booking LIMIT 5");
+    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp_text, ecr, void, "
+                   "code_number, code_text, name, qty_kept, price_kept, amount, decimals) SELECT "
+                   "journal, journal_pos + 1000000, '2026-12-20T10:00:00+01:00', ecr, void, "
+                   "code_number, code_text, name, qty_kept, price_kept, amount, decimals FROM "
+                   "booking LIMIT 5; INSERT "
+                   "INTO day_seq SELECT 'booking', day, min(seq), max(seq) FROM booking WHERE "
+                   "journal_pos >= 1000000 GROUP BY day");
     TearTablePage(Path(), "booking");
     auto refused = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
     ASSERT_TRUE(std::holds_alternative<FileError>(refused));
@@ -584,7 +587,8 @@ void VersionThreeFile(const std::string& path) {
                std::to_string(position) + ", '" + stamp + "', '" + keys.Day + "', '" + keys.Week +
                "', '" + keys.Month + "', '" + keys.Year + "', " + std::to_string(keys.Weekday) +
                ", " + std::to_string(keys.Hour) + ", 1, '" + (position % 3 ? "sale" : "void") +
-               "', '42', 'ANSWER', 1000, 250, 250, 2);";
+               "', '" + (position % 200 ? "42" : "0042") + "', 'ANSWER', " +
+               (position % 300 ? "1000, 250, 250" : "2500, 250, 625") + ", 2);";
         position += 100;
     }
     sql += "PRAGMA application_id=" + std::to_string(HistorySchema::ApplicationId) +
