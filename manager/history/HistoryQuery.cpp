@@ -1,6 +1,7 @@
 #include "history/HistoryQuery.h"
 
 #include "history/HistoryCompare.h"
+#include "history/PeriodKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -712,4 +713,35 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
         });
     }
     return answer;
+}
+
+std::optional<std::string>
+RunHistoryQueryInParts(HistorySource& source, const HistoryQuery& query,
+                       const std::function<void(const HistoryTable& part)>& part) {
+    const bool byMonths =
+        (query.By == HistoryGrouping::Day || query.By == HistoryGrouping::Month) &&
+        !query.Compare && query.Kind != HistoryKind::Closings &&
+        (!source.HoldsStations() || !query.Station.empty()) && IsIsoDate(query.From) &&
+        IsIsoDate(query.To) && query.From.substr(0, 7) < query.To.substr(0, 7);
+    if (!byMonths) {
+        auto answer = RunHistoryQuery(source, query);
+        if (auto* error = std::get_if<std::string>(&answer)) return *error;
+        part(std::get<HistoryTable>(answer));
+        return std::nullopt;
+    }
+    // Each month apart: its periods (days or the month) are all in it, and
+    // --top keeps the best of each period.
+    HistoryQuery month = query;
+    for (std::string from = query.From; from <= query.To;
+         from = MonthAfter(from.substr(0, 7), 1) + "-01") {
+        std::string to = from.substr(0, 7) + "-31";
+        while (!IsIsoDate(to))
+            to = to.substr(0, 8) + std::to_string(std::stoi(to.substr(8)) - 1);
+        month.From = from;
+        month.To = std::min(to, query.To);
+        auto answer = RunHistoryQuery(source, month);
+        if (auto* error = std::get_if<std::string>(&answer)) return *error;
+        part(std::get<HistoryTable>(answer));
+    }
+    return std::nullopt;
 }
