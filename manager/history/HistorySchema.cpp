@@ -545,23 +545,61 @@ void PostgresVersionThree(std::vector<std::string>& statements) {
                          std::to_string(IncarnationBits) + "))");
 }
 
-// The server keys every row by station as well.
-const Dialect Postgres{
-    [](const Table& table) {
+// The server's tables of rows dated by day, the largest, are partitioned by
+// the month of their day: a month's rows lie together, a question of a
+// period reads only its months, and a month's partition can be moved or
+// dropped whole. Their key holds the day too, as partitioning requires; a
+// BRIN index finds a day within a month's rows, where the rows lie in the
+// order they came. history_partition(table, month) makes a month's
+// partition when it is not there: a sync makes those of the months it sends
+// before it sends them (see ServerHistory).
+void PostgresVersionFour(std::vector<std::string>& statements) {
+    statements.push_back(
+        "CREATE FUNCTION history_partition(tbl TEXT, month TEXT) RETURNS void LANGUAGE plpgsql AS "
+        "$$ BEGIN EXECUTE format('CREATE TABLE IF NOT EXISTS %I PARTITION OF %I FOR VALUES FROM "
+        "(%L) TO (%L)', tbl || '_' || replace(month, '-', '_'), tbl, month || '-01', "
+        "to_char(to_date(month || '-01', 'YYYY-MM-DD') + interval '1 month', 'YYYY-MM-DD')); END "
+        "$$");
+    const auto partitioned = [](const Table& table) {
         return "CREATE TABLE " + table.Name + " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
-               ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))";
-    },
-    [](const Index& index) {
-        return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX " + index.Name +
-               " ON " + index.Table + " (station, " + index.Columns + ")";
-    },
-    Index::Station, PostgresVersionThree,
-    [](std::vector<std::string>& statements) {
-        statements.push_back("CREATE TABLE plu_day (station TEXT NOT NULL, seq "
-                             "BIGINT NOT NULL" +
-                             ColumnList(PluDay, PostgresType) + ", PRIMARY KEY (station, seq))");
-        statements.push_back("CREATE INDEX plu_day_on_day ON plu_day (station, day)");
-    }};
+               ColumnList(table, PostgresType) +
+               ", PRIMARY KEY (station, seq, day)) PARTITION BY "
+               "RANGE (day)";
+    };
+    for (const Table* table : {&VersionFourBooking, &VersionFourArticleDay}) {
+        const std::string& name = table->Name;
+        std::string columns = "station, seq";
+        for (const Column& column : table->Columns)
+            columns += ", " + column.Name;
+        statements.push_back("ALTER TABLE " + name + " RENAME TO " + name + "_v3");
+        statements.push_back("ALTER TABLE " + name + "_v3 RENAME CONSTRAINT " + name + "_pkey TO " +
+                             name + "_v3_pkey");
+        statements.push_back(partitioned(*table));
+        statements.push_back("SELECT history_partition('" + name +
+                             "', month) FROM (SELECT DISTINCT substr(day, 1, 7) AS month FROM " +
+                             name + "_v3) months");
+        statements.push_back("INSERT INTO " + name + " (" + columns + ") SELECT " + columns +
+                             " FROM " + name + "_v3");
+        statements.push_back("DROP TABLE " + name + "_v3");
+    }
+    statements.push_back(partitioned(PluDay));
+    for (const char* table : PartitionedTables)
+        statements.push_back(std::string("CREATE INDEX ") + table + "_on_day ON " + table +
+                             " USING brin (day)");
+}
+
+// The server keys every row by station as well.
+const Dialect Postgres{[](const Table& table) {
+                           return "CREATE TABLE " + table.Name +
+                                  " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
+                                  ColumnList(table, PostgresType) + ", PRIMARY KEY (station, seq))";
+                       },
+                       [](const Index& index) {
+                           return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") +
+                                  "INDEX " + index.Name + " ON " + index.Table + " (station, " +
+                                  index.Columns + ")";
+                       },
+                       Index::Station, PostgresVersionThree, PostgresVersionFour};
 
 } // namespace
 

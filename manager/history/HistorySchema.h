@@ -63,6 +63,10 @@ const std::vector<Table>& StationSumTables();
 std::string CodeNumberSql(const std::string& code);
 std::string CodeTextSql(const std::string& code);
 
+// The server's tables partitioned by the month of their `day` (from version
+// 4), each month's partition named table_YYYY_MM.
+inline constexpr const char* PartitionedTables[] = {"booking", "article_day", "plu_day"};
+
 // The statements that take a store of version `from` to `from + 1`.
 std::vector<std::string> SqliteMigration(int from);
 std::vector<std::string> PostgresMigration(int from);
