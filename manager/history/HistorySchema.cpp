@@ -556,10 +556,10 @@ void PostgresVersionThree(std::vector<std::string>& statements) {
 void PostgresVersionFour(std::vector<std::string>& statements) {
     statements.push_back(
         "CREATE FUNCTION history_partition(tbl TEXT, month TEXT) RETURNS void LANGUAGE plpgsql AS "
-        "$$ BEGIN EXECUTE format('CREATE TABLE IF NOT EXISTS %I PARTITION OF %I FOR VALUES FROM "
-        "(%L) TO (%L)', tbl || '_' || replace(month, '-', '_'), tbl, month || '-01', "
-        "to_char(to_date(month || '-01', 'YYYY-MM-DD') + interval '1 month', 'YYYY-MM-DD')); END "
-        "$$");
+        "$$ DECLARE part TEXT := tbl || '_' || replace(month, '-', '_'); BEGIN IF "
+        "to_regclass(part) IS NULL THEN EXECUTE format('CREATE TABLE %I PARTITION OF %I FOR "
+        "VALUES FROM (%L) TO (%L)', part, tbl, month || '-01', to_char(to_date(month || '-01', "
+        "'YYYY-MM-DD') + interval '1 month', 'YYYY-MM-DD')); END IF; END $$");
     const auto partitioned = [](const Table& table) {
         return "CREATE TABLE " + table.Name + " (station TEXT NOT NULL, seq BIGINT NOT NULL" +
                ColumnList(table, PostgresType) +
