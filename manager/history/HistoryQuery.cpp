@@ -203,8 +203,15 @@ std::string Same(HistorySource& source, const char* a, const char* b) {
 std::variant<HistoryTable, std::string> Closings(HistorySource& source, const HistoryQuery& query) {
     const Frame frame = FrameOf(source, query, "r", "c.ecr", "c");
     auto sum = [&](const char* what, const char* table) {
+        // The station finds a report's PLU rows by their range of seqs.
+        const std::string range =
+            !source.HoldsStations() && std::string(table) == "plu"
+                ? " AND x.seq BETWEEN (SELECT first FROM plu_range WHERE report = c.report) AND "
+                  "(SELECT last FROM plu_range WHERE report = c.report)"
+                : std::string();
         return std::string("(SELECT ") + what + " FROM " + table +
-               " x WHERE x.report = c.report AND x.ecr = c.ecr" + Same(source, "x", "c") + ")";
+               " x WHERE x.report = c.report AND x.ecr = c.ecr" + range + Same(source, "x", "c") +
+               ")";
     };
     const std::string sql =
         "SELECT " + frame.Station + ", c.ecr, c.closing, r.stamp, r.kind, e.decimals, CASE r.kind" +

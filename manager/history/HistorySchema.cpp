@@ -463,9 +463,9 @@ std::string LastMark(const char* level, const char* what, const char* none) {
 // the numbering they had; their indexes find a day, no more (a year's
 // questions read the sums). A journal's import goes on from the station's
 // own record of where it stopped (see HistoryStore), not from an index of
-// every line; and a day's bookings and sums are found by the station's own
-// record of their seqs (day_seq, see HistoryStore), not by an index of every
-// one.
+// every line; and a day's bookings and sums, and a report's PLU rows, are
+// found by the station's own record of their seqs (day_seq, plu_range, see
+// HistoryStore), not by an index of every one.
 // A code of digits is kept as a number (`code_number`), any other as it is
 // (`code_text`). `history_time`, `history_zone` and `history_stamp_text` split
 // a time stamp (see HistoryStore, which gives them).
@@ -505,7 +505,6 @@ void SqliteVersionFour(std::vector<std::string>& statements) {
                                        CodeNumberSql("code") + ", " + CodeTextSql("code"));
     rebuild(VersionFourPlu, "seq, report, ecr, plu, name, dept, qty, amount, " +
                                 CodeNumberSql("code") + ", " + CodeTextSql("code"));
-    statements.push_back("CREATE INDEX plu_of_report ON plu (report, ecr)");
     statements.push_back("CREATE TABLE plu_day (seq INTEGER PRIMARY KEY AUTOINCREMENT" +
                          StationColumnList(PluDay) + ")");
     statements.push_back("INSERT INTO sqlite_sequence (name, seq) SELECT 'plu_day', " + base);

@@ -321,6 +321,11 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
                 own.push_back("CREATE TABLE day_seq (tbl TEXT NOT NULL, day TEXT NOT NULL, first "
                               "INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, day)) "
                               "WITHOUT ROWID");
+                // A report's PLU rows, which follow each other, likewise.
+                own.push_back("CREATE TABLE plu_range (report INTEGER PRIMARY KEY, first INTEGER "
+                              "NOT NULL, last INTEGER NOT NULL)");
+                own.push_back("INSERT INTO plu_range (report, first, last) SELECT report, "
+                              "min(seq), max(seq) FROM plu GROUP BY report");
                 for (const char* table : {"booking", "article_day", "plu_day"})
                     own.push_back(std::string("INSERT INTO day_seq (tbl, day, first, last) SELECT "
                                               "'") +

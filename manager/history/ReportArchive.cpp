@@ -199,6 +199,8 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
         if (row.Step() != SQLITE_DONE) return Error("the report could not be archived");
     }
     const int64_t seq = sqlite3_last_insert_rowid(db_);
+    auto pluBefore = LargestSeq("plu");
+    if (auto* error = std::get_if<FileError>(&pluBefore)) return *error;
     SqliteStatementCache& cache = *statements_;
     RowWriter ecrRow(cache, "report_ecr", {"report", "ecr", "name", "decimals"});
     RowWriter totals(cache, "totals",
@@ -262,6 +264,13 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     for (RowWriter* writer : {&ecrRow, &totals, &tender, &hour, &plu, &department, &cashier})
         written = written && writer->Flush();
     if (!written) return Error("the report could not be archived");
+    // Where its PLU rows are, which follow each other: the station keeps no
+    // index of every PLU row.
+    SqliteStatement range(db_, "INSERT INTO plu_range (report, first, last) SELECT $1, min(seq), "
+                               "max(seq) FROM plu WHERE seq > $2 HAVING count(*) > 0");
+    range.Bind(1, seq);
+    range.Bind(2, std::get<int64_t>(pluBefore));
+    if (range.Step() != SQLITE_DONE) return Error("the report could not be archived");
     return seq;
 }
 
@@ -319,7 +328,9 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
             ", max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM plu p JOIN report r "
             "ON r.seq = p.report JOIN report_ecr e ON e.report = p.report AND e.ecr = p.ecr "
             "WHERE p.report = $1 AND p.ecr IN (" +
-            list + ") GROUP BY p.plu ORDER BY p.plu");
+            list +
+            ") AND p.seq BETWEEN (SELECT first FROM plu_range WHERE report = $1) AND (SELECT "
+            "last FROM plu_range WHERE report = $1) GROUP BY p.plu ORDER BY p.plu");
     auto before = LargestSeq("plu_day");
     if (auto* error = std::get_if<FileError>(&before)) return *error;
     sums.Bind(1, report);
