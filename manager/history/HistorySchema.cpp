@@ -547,9 +547,8 @@ void PostgresVersionThree(std::vector<std::string>& statements) {
 // The server's tables of rows dated by day, the largest, are partitioned by
 // the month of their day: a month's rows lie together, a question of a
 // period reads only its months, and a month's partition can be moved or
-// dropped whole. Their key holds the day too, as partitioning requires; a
-// BRIN index finds a day within a month's rows, where the rows lie in the
-// order they came. history_partition(table, month) makes a month's
+// dropped whole. Their key holds the day too, as partitioning requires.
+// history_partition(table, month) makes a month's
 // partition when it is not there: a sync makes those of the months it sends
 // before it sends them (see ServerHistory).
 void PostgresVersionFour(std::vector<std::string>& statements) {
@@ -582,9 +581,16 @@ void PostgresVersionFour(std::vector<std::string>& statements) {
         statements.push_back("DROP TABLE " + name + "_v3");
     }
     statements.push_back(partitioned(PluDay));
-    for (const char* table : PartitionedTables)
+    // A station's days are found by a B-tree of station and day: the rows of
+    // many stations synced at once lie mixed in a month, where a BRIN range
+    // holds every day; the BRIN index serves the chain's questions of a
+    // period over all stations.
+    for (const char* table : PartitionedTables) {
         statements.push_back(std::string("CREATE INDEX ") + table + "_on_day ON " + table +
+                             " (station, day)");
+        statements.push_back(std::string("CREATE INDEX ") + table + "_day_brin ON " + table +
                              " USING brin (day)");
+    }
 }
 
 // The server keys every row by station as well.
