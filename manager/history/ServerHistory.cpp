@@ -106,7 +106,9 @@ ServerHistory::Connect(const std::string& url, Create create) {
     // the middle, must not hold a sync (run from cron) for ever: time-outs
     // for the connection, each statement (a year's upload takes a minute
     // or two) and unacknowledged data, and keepalives. The URL's own
-    // settings, after these, override them.
+    // settings, after these, override them. The questions of a chain are
+    // one statement of a part per station and kind: compiling it (JIT) takes
+    // far longer than running it.
     const char* const keys[] = {"connect_timeout",
                                 "keepalives",
                                 "keepalives_idle",
@@ -117,7 +119,8 @@ ServerHistory::Connect(const std::string& url, Create create) {
                                 "dbname",
                                 nullptr};
     const char* const values[] = {
-        "15", "1", "30", "10", "3", "120000", "-c statement_timeout=900000", url.c_str(), nullptr};
+        "15",        "1",    "30", "10", "3", "120000", "-c statement_timeout=900000 -c jit=off",
+        url.c_str(), nullptr};
     std::unique_ptr<ServerHistory> server(
         new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
