@@ -184,6 +184,29 @@ void Ask(HistorySource& source, const char* where) {
                             }));
         std::printf("%-10s %-30s %8.3f s  (%zu rows)\n", where, names[q], best, rows);
     }
+    // The year's articles by day, as the command line prints them: a month
+    // at a time, the first rows as soon as January is read.
+    HistoryQuery byDay{.Kind = HistoryKind::Articles,
+                       .From = "2026-01-01",
+                       .To = "2026-12-31",
+                       .By = HistoryGrouping::Day,
+                       .Ecrs = {},
+                       .Station = source.HoldsStations() ? "bench-shop" : "",
+                       .Top = 0};
+    double first = 0;
+    std::size_t rows = 0;
+    const auto start = bench::Clock::now();
+    if (auto error = RunHistoryQueryInParts(source, byDay, [&](const HistoryTable& part) {
+            if (rows == 0 && !part.Rows.empty())
+                first = bench::Seconds(bench::Clock::now() - start);
+            rows += part.Rows.size();
+        })) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        std::exit(1);
+    }
+    std::printf("%-10s %-30s %8.3f s to the first row, %.3f s to the last (%zu rows)\n", where,
+                "articles of the year by day", first, bench::Seconds(bench::Clock::now() - start),
+                rows);
 }
 
 } // namespace

@@ -287,13 +287,18 @@ class Command {
         auto& history = *std::get<std::unique_ptr<HistorySource>>(source);
         if (!query.Station.empty() && !history.HoldsStations())
             return UsageError("--station goes with a server's --db postgresql://...");
-        auto answer = RunHistoryQuery(history, query);
-        if (auto* error = std::get_if<std::string>(&answer)) return Failure(*error);
-        const HistoryTable& table = std::get<HistoryTable>(answer);
-        const std::string text = format == "csv"    ? HistoryCsv(table)
-                                 : format == "json" ? HistoryJson(table)
-                                                    : HistoryText(table);
-        std::fwrite(text.data(), 1, text.size(), out_);
+        // Printed as it is read: a year by day begins at once.
+        HistoryWriter writer(format == "csv"    ? HistoryFormat::Csv
+                             : format == "json" ? HistoryFormat::Json
+                                                : HistoryFormat::Text,
+                             [&](const std::string& text) {
+                                 std::fwrite(text.data(), 1, text.size(), out_);
+                                 std::fflush(out_);
+                             });
+        if (auto error = RunHistoryQueryInParts(
+                history, query, [&](const HistoryTable& part) { writer.Write(part); }))
+            return Failure(*error);
+        writer.End();
         return ExitCode::Success;
     }
 

@@ -5,6 +5,7 @@
 // and a day (month) before cut is in the sums, so what is not is found by
 // two range reads (seq > upto, or day >= cut) and a late booking is never
 // lost nor counted twice.
+#include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/SqliteStatement.h"
 
@@ -53,28 +54,35 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
     // Days before the last booked one are over.
     Mark days;
     std::optional<std::string> lastDay;
-    if (!LastMark(db_, "day", days) || !OneText(db_, "SELECT max(day) FROM booking", lastDay))
+    if (!LastMark(db_, "day", days) ||
+        !OneText(db_, "SELECT max(day) FROM day_seq WHERE tbl = 'booking'", lastDay))
         return unread();
     if (lastDay && *lastDay > days.Cut) {
         int64_t upto = 0;
         if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM booking", upto)) return unread();
         const char* signedQty = "CASE WHEN kind = 'void' THEN -qty ELSE qty END";
         const char* signedAmount = "CASE WHEN kind = 'void' THEN -amount ELSE amount END";
-        const std::string columns = std::string("day, week, month, year, code, name, ") +
-                                    signedQty + " AS qty, " + signedAmount + " AS amount, decimals";
+        const std::string columns = std::string("day, code, name, ") + signedQty + " AS qty, " +
+                                    signedAmount + " AS amount, decimals";
         SqliteStatement sum(
-            db_, "INSERT INTO article_day (day, week, month, year, code, name, qty, amount, "
-                 "decimals) SELECT day, max(week), max(month), max(year), code, max(name), "
-                 "sum(qty), sum(amount), max(decimals) FROM (SELECT " +
-                     columns +
-                     " FROM booking WHERE day >= $1 AND day < $2 AND seq <= $3 UNION ALL SELECT " +
+            db_, "INSERT INTO article_day (day, code_number, code_text, name, qty, amount, "
+                 "decimals) SELECT day, " +
+                     HistorySchema::CodeNumberSql("code") + ", " +
+                     HistorySchema::CodeTextSql("code") +
+                     ", max(name), sum(qty), sum(amount), max(decimals) FROM (SELECT " + columns +
+                     " FROM booking WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= "
+                     "(SELECT coalesce(min(first), 0) FROM day_seq WHERE tbl = 'booking' AND day "
+                     ">= $1 AND day < $2) UNION ALL SELECT " +
                      columns +
                      " FROM booking WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY day, code");
+        auto before = LargestSeq("article_day");
+        if (std::holds_alternative<FileError>(before)) return unread();
         sum.Bind(1, days.Cut);
         sum.Bind(2, *lastDay);
         sum.Bind(3, upto);
         sum.Bind(4, days.Upto);
         if (sum.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
+        if (auto error = NoteDays("article_day", std::get<int64_t>(before))) return error;
         SqliteStatement mark(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('day', $1, $2)");
         mark.Bind(1, upto);
         mark.Bind(2, *lastDay);
@@ -89,19 +97,21 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
         if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM article_day", upto))
             return unread();
         if (upto == 0) return std::nullopt;
+        // The months by their days, which an index finds.
         const std::string columns = "month, year, code, name, qty, amount, decimals";
         SqliteStatement sum(
             db_, "INSERT INTO article_month (month, year, code, name, qty, amount, decimals) "
                  "SELECT month, max(year), code, max(name), sum(qty), sum(amount), max(decimals) "
                  "FROM (SELECT " +
                      columns +
-                     " FROM article_day WHERE month >= $1 AND month < $2 AND seq <= $3 UNION ALL "
-                     "SELECT " +
+                     " FROM article_day WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= "
+                     "(SELECT coalesce(min(first), 0) FROM day_seq WHERE tbl = 'article_day' AND "
+                     "day >= $1 AND day < $2) UNION ALL SELECT " +
                      columns +
-                     " FROM article_day WHERE seq > $4 AND seq <= $3 AND month < $1) GROUP BY "
+                     " FROM article_day WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY "
                      "month, code");
-        sum.Bind(1, months.Cut);
-        sum.Bind(2, monthCut);
+        sum.Bind(1, months.Cut.empty() ? std::string() : months.Cut + "-01");
+        sum.Bind(2, monthCut + "-01");
         sum.Bind(3, upto);
         sum.Bind(4, months.Upto);
         if (sum.Step() != SQLITE_DONE) return Error("the sums of the bookings could not be kept");
@@ -115,37 +125,49 @@ std::optional<FileError> HistoryStore::UpdateArticleSums() {
 }
 
 std::optional<FileError> HistoryStore::UpdatePluSums() {
-    // The closings' PLU rows of the months before the last closing's month,
-    // summed for the shop: a year's PLUs in some tens of thousands of rows.
+    // The shop's PLUs of each closing (plu_day, written with it) of the
+    // months before the last closing's month, summed by month: a year's PLUs
+    // in some tens of thousands of rows.
     const auto unread = [&] { return Error("the sums of the PLUs could not be kept"); };
     Mark mark;
-    std::optional<std::string> lastMonth;
-    if (!LastMark(db_, "plu", mark) ||
-        !OneText(db_, "SELECT max(r.month) FROM closing c JOIN report r ON r.seq = c.report",
-                 lastMonth))
+    std::optional<std::string> lastDay;
+    {
+        // Until the first mark of its level, the queries take the month sums
+        // as the marks of level "plu" (of a file of before plu_day) tell; a
+        // mark of nothing summed puts them on plu_day's own.
+        SqliteStatement any(db_, "SELECT count(*) FROM sum_mark WHERE level = 'plu_day'");
+        if (any.Step() != SQLITE_ROW) return unread();
+        if (any.Integer(0) == 0 &&
+            Exec("INSERT INTO sum_mark (level, upto, cut) SELECT 'plu_day', 0, '' WHERE NOT "
+                 "EXISTS (SELECT 1 FROM sum_mark WHERE level = 'plu')"))
+            return unread();
+    }
+    if (!LastMark(db_, "plu_day", mark) ||
+        !OneText(db_, "SELECT max(day) FROM day_seq WHERE tbl = 'plu_day'", lastDay))
         return unread();
-    if (!lastMonth || *lastMonth <= mark.Cut) return std::nullopt;
+    if (!lastDay || lastDay->size() < 7 || lastDay->substr(0, 7) <= mark.Cut) return std::nullopt;
+    const std::string lastMonth = lastDay->substr(0, 7);
     int64_t upto = 0;
-    if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM closing", upto)) return unread();
-    const std::string rows =
-        "SELECT r.month, r.year, p.plu, p.code, p.name, p.qty, p.amount, e.decimals FROM report r "
-        "JOIN closing c ON c.report = r.seq JOIN plu p ON p.report = c.report AND p.ecr = c.ecr "
-        "JOIN report_ecr e ON e.report = c.report AND e.ecr = c.ecr WHERE ";
+    if (!OneInteger(db_, "SELECT coalesce(max(seq), 0) FROM plu_day", upto)) return unread();
+    const std::string columns = "month, year, plu, code, name, qty, amount, decimals";
     SqliteStatement sum(
-        db_, "INSERT INTO plu_month (month, year, plu, code, name, qty, amount, "
-             "decimals) SELECT month, max(year), plu, max(code), max(name), "
-             "sum(qty), sum(amount), max(decimals) FROM (" +
-                 rows + "r.month >= $1 AND r.month < $2 AND c.seq <= $3 UNION ALL " + rows +
-                 "c.seq > $4 AND c.seq <= $3 AND +r.month < $1) GROUP BY month, "
-                 "plu");
-    sum.Bind(1, mark.Cut);
-    sum.Bind(2, *lastMonth);
+        db_, "INSERT INTO plu_month (month, year, plu, code, name, qty, amount, decimals) SELECT "
+             "month, max(year), plu, max(code), max(name), sum(qty), sum(amount), max(decimals) "
+             "FROM (SELECT " +
+                 columns +
+                 " FROM plu_day WHERE day >= $1 AND day < $2 AND seq <= $3 AND seq >= (SELECT "
+                 "coalesce(min(first), 0) FROM day_seq WHERE tbl = 'plu_day' AND day >= $1 AND "
+                 "day < $2) UNION ALL SELECT " +
+                 columns +
+                 " FROM plu_day WHERE seq > $4 AND seq <= $3 AND day < $1) GROUP BY month, plu");
+    sum.Bind(1, mark.Cut.empty() ? std::string() : mark.Cut + "-01");
+    sum.Bind(2, lastMonth + "-01");
     sum.Bind(3, upto);
     sum.Bind(4, mark.Upto);
     if (sum.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
-    SqliteStatement add(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('plu', $1, $2)");
+    SqliteStatement add(db_, "INSERT INTO sum_mark (level, upto, cut) VALUES ('plu_day', $1, $2)");
     add.Bind(1, upto);
-    add.Bind(2, *lastMonth);
+    add.Bind(2, lastMonth);
     if (add.Step() != SQLITE_DONE) return Error("the sums of the PLUs could not be kept");
     return std::nullopt;
 }

@@ -40,69 +40,102 @@ std::size_t Width(const std::string& text) {
 
 } // namespace
 
-std::string HistoryText(const HistoryTable& table) {
-    std::vector<std::size_t> widths;
-    for (const auto& column : table.Columns)
-        widths.push_back(column.Name.size());
-    std::vector<std::vector<std::string>> cells;
-    for (const auto& row : table.Rows) {
-        auto& line = cells.emplace_back();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line.push_back(Shown(table.Columns[i], row[i]));
-            widths[i] = std::max(widths[i], Width(line.back()));
-        }
+void HistoryWriter::Write(const HistoryTable& part) {
+    if (!started_) {
+        columns_ = part.Columns;
+        for (const auto& column : columns_)
+            widths_.push_back(Width(column.Name));
     }
-    auto lineOf = [&](const std::vector<std::string>& values) {
-        std::string line;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const std::string pad(widths[i] - Width(values[i]), ' ');
-            if (i > 0) line += "  ";
-            line += table.Columns[i].Kind == Type::Text ? values[i] + pad : pad + values[i];
+    std::string text;
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& row : part.Rows) {
+        auto& line = cells.emplace_back();
+        for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i)
+            line.push_back(Shown(columns_[i], row[i]));
+    }
+    switch (format_) {
+    case HistoryFormat::Text: {
+        for (const auto& line : cells)
+            for (std::size_t i = 0; i < line.size(); ++i)
+                widths_[i] = std::max(widths_[i], Width(line[i]));
+        auto lineOf = [&](const std::vector<std::string>& values) {
+            std::string line;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::string pad(widths_[i] - Width(values[i]), ' ');
+                if (i > 0) line += "  ";
+                line += columns_[i].Kind == Type::Text ? values[i] + pad : pad + values[i];
+            }
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            return line + "\n";
+        };
+        if (!started_) {
+            std::vector<std::string> header;
+            for (const auto& column : columns_)
+                header.push_back(column.Name);
+            text += lineOf(header);
         }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        return line + "\n";
-    };
-    std::vector<std::string> header;
-    for (const auto& column : table.Columns)
-        header.push_back(column.Name);
-    std::string text = lineOf(header);
-    for (const auto& line : cells)
-        text += lineOf(line);
+        for (const auto& line : cells)
+            text += lineOf(line);
+        break;
+    }
+    case HistoryFormat::Csv:
+        if (!started_) {
+            std::vector<std::string> header;
+            for (const auto& column : columns_)
+                header.push_back(column.Name);
+            AppendCsvRow(text, header);
+        }
+        for (const auto& line : cells)
+            AppendCsvRow(text, line);
+        break;
+    case HistoryFormat::Json:
+        if (!started_) text += "[";
+        for (const auto& row : part.Rows) {
+            text += anyRow_ ? ",\n {" : "\n {";
+            anyRow_ = true;
+            for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i) {
+                if (i) text += ", ";
+                text += JsonString(columns_[i].Name) + ": ";
+                if (!row[i])
+                    text += "null";
+                else if (columns_[i].Kind == Type::Text)
+                    text += JsonString(*row[i]);
+                else
+                    text += *row[i];
+            }
+            text += "}";
+        }
+        break;
+    }
+    started_ = true;
+    if (!text.empty()) out_(text);
+}
+
+void HistoryWriter::End() {
+    if (format_ == HistoryFormat::Json) out_(started_ ? (anyRow_ ? "\n]\n" : "]\n") : "[]\n");
+}
+
+namespace {
+
+std::string Written(HistoryFormat format, const HistoryTable& table) {
+    std::string text;
+    HistoryWriter writer(format, [&](const std::string& part) { text += part; });
+    writer.Write(table);
+    writer.End();
     return text;
 }
 
+} // namespace
+
+std::string HistoryText(const HistoryTable& table) {
+    return Written(HistoryFormat::Text, table);
+}
+
 std::string HistoryCsv(const HistoryTable& table) {
-    std::string csv;
-    std::vector<std::string> header;
-    for (const auto& column : table.Columns)
-        header.push_back(column.Name);
-    AppendCsvRow(csv, header);
-    for (const auto& row : table.Rows) {
-        std::vector<std::string> fields;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            fields.push_back(Shown(table.Columns[i], row[i]));
-        AppendCsvRow(csv, fields);
-    }
-    return csv;
+    return Written(HistoryFormat::Csv, table);
 }
 
 std::string HistoryJson(const HistoryTable& table) {
-    std::string json = "[";
-    for (std::size_t r = 0; r < table.Rows.size(); ++r) {
-        json += r ? ",\n {" : "\n {";
-        const auto& row = table.Rows[r];
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i) json += ", ";
-            json += JsonString(table.Columns[i].Name) + ": ";
-            if (!row[i])
-                json += "null";
-            else if (table.Columns[i].Kind == Type::Text)
-                json += JsonString(*row[i]);
-            else
-                json += *row[i];
-        }
-        json += "}";
-    }
-    return json + (table.Rows.empty() ? "]\n" : "\n]\n");
+    return Written(HistoryFormat::Json, table);
 }

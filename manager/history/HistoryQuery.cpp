@@ -1,6 +1,7 @@
 #include "history/HistoryQuery.h"
 
 #include "history/HistoryCompare.h"
+#include "history/PeriodKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -182,6 +183,18 @@ Frame FrameOf(HistorySource& source, const HistoryQuery& query, const char* date
     return frame;
 }
 
+// On the station, the rows of `table` (booking, article_day, plu_day) as
+// `alias` of the days `days` (SQL over a column day) lie between the first
+// and the last seq its record of them (day_seq) gives: read by that range, as
+// it keeps no index of every row's day. The server finds them by its own.
+std::string DaySeqs(bool onServer, const char* table, const char* alias, const std::string& days) {
+    if (onServer) return {};
+    const std::string where =
+        std::string(" FROM day_seq WHERE tbl = '") + table + "' AND " + days + ")";
+    return std::string(" AND ") + alias + ".seq BETWEEN (SELECT coalesce(min(first), 0)" + where +
+           " AND (SELECT coalesce(max(last), -1)" + where;
+}
+
 std::string Same(HistorySource& source, const char* a, const char* b) {
     return source.HoldsStations() ? std::string(" AND ") + a + ".station = " + b + ".station"
                                   : std::string();
@@ -190,8 +203,15 @@ std::string Same(HistorySource& source, const char* a, const char* b) {
 std::variant<HistoryTable, std::string> Closings(HistorySource& source, const HistoryQuery& query) {
     const Frame frame = FrameOf(source, query, "r", "c.ecr", "c");
     auto sum = [&](const char* what, const char* table) {
+        // The station finds a report's PLU rows by their range of seqs.
+        const std::string range =
+            !source.HoldsStations() && std::string(table) == "plu"
+                ? " AND x.seq BETWEEN (SELECT first FROM plu_range WHERE report = c.report) AND "
+                  "(SELECT last FROM plu_range WHERE report = c.report)"
+                : std::string();
         return std::string("(SELECT ") + what + " FROM " + table +
-               " x WHERE x.report = c.report AND x.ecr = c.ecr" + Same(source, "x", "c") + ")";
+               " x WHERE x.report = c.report AND x.ecr = c.ecr" + range + Same(source, "x", "c") +
+               ")";
     };
     const std::string sql =
         "SELECT " + frame.Station + ", c.ecr, c.closing, r.stamp, r.kind, e.decimals, CASE r.kind" +
@@ -333,22 +353,27 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
         const std::string between = Quoted(first) + " AND " + Quoted(last);
         parts.push_back(s.Select("m") + sums + " FROM article_month m WHERE m.month BETWEEN " +
                         between + s.Of("m"));
-        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day >= " + from +
-                        " AND d.day < " + Quoted(first + "-01") + s.Of("d"));
-        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day >= " +
-                        Quoted(MonthAfter(last, 1) + "-01") + " AND d.day <= " + to + s.Of("d"));
+        const std::string before = "day >= " + from + " AND day < " + Quoted(first + "-01");
+        const std::string after =
+            "day >= " + Quoted(MonthAfter(last, 1) + "-01") + " AND day <= " + to;
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d." + before +
+                        DaySeqs(s.OnServer, "article_day", "d", before) + s.Of("d"));
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d." + after +
+                        DaySeqs(s.OnServer, "article_day", "d", after) + s.Of("d"));
         parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.seq > " + monthUpto +
                         " AND " + s.ByRowsOnly() + "d.month BETWEEN " + between + s.Of("d"));
     } else {
-        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d.day BETWEEN " + from +
-                        " AND " + to + s.Of("d"));
+        const std::string days = "day BETWEEN " + from + " AND " + to;
+        parts.push_back(s.Select("d") + sums + " FROM article_day d WHERE d." + days +
+                        DaySeqs(s.OnServer, "article_day", "d", days) + s.Of("d"));
     }
     const std::string bookings =
         "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
         "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
-    parts.push_back(s.Select("t") + bookings +
-                    "t.day >= " + (dayCut > query.From ? Quoted(dayCut) : from) +
-                    " AND t.day <= " + to + s.Of("t"));
+    const std::string first = dayCut > query.From ? Quoted(dayCut) : from;
+    parts.push_back(s.Select("t") + bookings + "t.day >= " + first + " AND t.day <= " + to +
+                    DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to) +
+                    s.Of("t"));
     const std::string day = s.ByRowsOnly() + "t.day";
     parts.push_back(s.Select("t") + bookings + "t.seq > " + dayUpto + " AND " + day +
                     " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
@@ -360,6 +385,38 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
 // after the sums were made).
 void PluParts(const StationSums& s, std::vector<std::string>& parts) {
     const HistoryQuery& query = s.Query;
+    if (s.Marks.count("plu_day") != 0) {
+        // The month sums of the whole months asked for, and the shop's PLUs
+        // of each closing (plu_day) the month sums do not hold.
+        const auto [upto, cut] = s.Mark("plu_day");
+        const std::string sums =
+            "d.plu, d.code, d.name, d.qty, d.amount, d.decimals FROM plu_day d WHERE ";
+        const std::string from = Quoted(query.From), to = Quoted(query.To);
+        const auto months = SummedMonths(query, cut);
+        const auto inDays = [&](const std::string& days) {
+            return "d." + days + DaySeqs(s.OnServer, "plu_day", "d", days) + s.Of("d");
+        };
+        if (!months) {
+            parts.push_back(s.Select("d") + sums + inDays("day BETWEEN " + from + " AND " + to));
+            return;
+        }
+        const auto& [first, last] = *months;
+        parts.push_back(s.Select("m") +
+                        "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
+                        "plu_month m WHERE m.month BETWEEN " +
+                        Quoted(first) + " AND " + Quoted(last) + s.Of("m"));
+        parts.push_back(s.Select("d") + sums +
+                        inDays("day >= " + from + " AND day < " + Quoted(first + "-01")));
+        parts.push_back(
+            s.Select("d") + sums +
+            inDays("day >= " + Quoted(MonthAfter(last, 1) + "-01") + " AND day <= " + to));
+        parts.push_back(s.Select("d") + sums + "d.seq > " + upto + " AND " + s.ByRowsOnly() +
+                        "d.day BETWEEN " + Quoted(first + "-01") + " AND " + Quoted(last + "-31") +
+                        s.Of("d"));
+        return;
+    }
+    // A station of before plu_day: the month sums as the marks of level
+    // "plu" tell, and its closings' rows.
     const auto [upto, cut] = s.Mark("plu");
     const std::string rows =
         s.Select("r") +
@@ -588,7 +645,10 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
-    auto rows = source.Run(select + from + frame.Where + group + order, frame.Params);
+    const std::string days =
+        spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2")
+                          : std::string();
+    auto rows = source.Run(select + from + frame.Where + days + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
 
     return Answer(spec, std::get<ResultRows>(rows));
@@ -660,4 +720,35 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
         });
     }
     return answer;
+}
+
+std::optional<std::string>
+RunHistoryQueryInParts(HistorySource& source, const HistoryQuery& query,
+                       const std::function<void(const HistoryTable& part)>& part) {
+    const bool byMonths =
+        (query.By == HistoryGrouping::Day || query.By == HistoryGrouping::Month) &&
+        !query.Compare && query.Kind != HistoryKind::Closings &&
+        (!source.HoldsStations() || !query.Station.empty()) && IsIsoDate(query.From) &&
+        IsIsoDate(query.To) && query.From.substr(0, 7) < query.To.substr(0, 7);
+    if (!byMonths) {
+        auto answer = RunHistoryQuery(source, query);
+        if (auto* error = std::get_if<std::string>(&answer)) return *error;
+        part(std::get<HistoryTable>(answer));
+        return std::nullopt;
+    }
+    // Each month apart: its periods (days or the month) are all in it, and
+    // --top keeps the best of each period.
+    HistoryQuery month = query;
+    for (std::string from = query.From; from <= query.To;
+         from = MonthAfter(from.substr(0, 7), 1) + "-01") {
+        std::string to = from.substr(0, 7) + "-31";
+        while (!IsIsoDate(to))
+            to = to.substr(0, 8) + std::to_string(std::stoi(to.substr(8)) - 1);
+        month.From = from;
+        month.To = std::min(to, query.To);
+        auto answer = RunHistoryQuery(source, month);
+        if (auto* error = std::get_if<std::string>(&answer)) return *error;
+        part(std::get<HistoryTable>(answer));
+    }
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "history/HistorySource.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -58,6 +59,16 @@ struct HistoryTable {
 // the rows show each station's label.
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query);
+
+// The same answer in parts, each handed to `part` as soon as it is read: a
+// span of several months grouped by day or by month, of one station (the
+// station's own file, or a server's with `Station`), is asked a month at a
+// time, so that the first rows come at once, not after the whole year is
+// read and sorted. The rows come in the order RunHistoryQuery gives them.
+// Other questions come in one part.
+std::optional<std::string>
+RunHistoryQueryInParts(HistorySource& source, const HistoryQuery& query,
+                       const std::function<void(const HistoryTable& part)>& part);
 
 // A server's key of the station named `station` (its label or identity)
 // into `key`; an error when several stations share that label.

@@ -12,7 +12,7 @@ namespace HistorySchema {
 
 // The version this program writes and reads; a file or server of a higher
 // version is refused, a lower one migrated up.
-inline constexpr int Version = 3;
+inline constexpr int Version = 4;
 // Each incarnation of a station's history (a new file, or one restored or
 // copied) numbers its rows from a base of its own, a multiple of this, above
 // every row it inherited: rows of two incarnations never share a seq, and a
@@ -27,11 +27,18 @@ enum class ColumnType { Integer, Text, Blob };
 struct Column {
     std::string Name;
     ColumnType Type;
+    // On the station, a column worked out from the row's others when read
+    // (SQLite's virtual columns) rather than stored: its SQL. The server
+    // stores it as any other.
+    std::string Derived = {};
 };
 
 struct Table {
     std::string Name;
     std::vector<Column> Columns; // without seq (and, on the server, station)
+    // Stored on the station only, never sent: what Derived columns are
+    // worked out from.
+    std::vector<Column> StationOnly = {};
 };
 
 // Every table of the current version that a server holds too, parents
@@ -41,12 +48,24 @@ struct Table {
 // `closing_due`: the registers a zero message was about to go to. Version 3
 // added `incarnation`: each start of the file's numbering anew, so that the
 // server never takes a restored or copied file's new rows for the old ones.
+// Version 4 keeps on the station only what a booking's periods are worked
+// out from (see Column::Derived), and adds `plu_day`.
 const std::vector<Table>& Tables();
 
-// The stations' sums of their bookings by day and by month, that answer a
-// year's questions without reading every booking; made by each station,
-// sent to the server with the rest.
+// The stations' sums of their bookings by day and by month, and of their
+// closings' PLUs by day and month, that answer a year's questions without
+// reading every row; made by each station, sent to the server with the rest.
 const std::vector<Table>& StationSumTables();
+
+// From version 4 the station keeps an article's code of digits (no leading
+// zero but "0", up to 18) as a number, any other as text: the SQL of each,
+// given the SQL of the code. CodeNumber (PeriodKeys.h) says the same.
+std::string CodeNumberSql(const std::string& code);
+std::string CodeTextSql(const std::string& code);
+
+// The server's tables partitioned by the month of their `day` (from version
+// 4), each month's partition named table_YYYY_MM.
+inline constexpr const char* PartitionedTables[] = {"booking", "article_day", "plu_day"};
 
 // The statements that take a store of version `from` to `from + 1`.
 std::vector<std::string> SqliteMigration(int from);

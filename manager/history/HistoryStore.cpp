@@ -2,6 +2,7 @@
 
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
+#include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
 #include <algorithm>
@@ -95,6 +96,40 @@ void HistoryUtf8(sqlite3_context* context, int, sqlite3_value** values) {
     const std::string utf8 =
         fromTable ? Utf8FromCodePage(text, *tableCodePage) : Utf8FromStation(text);
     sqlite3_result_text(context, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// history_time(stamp), history_zone(stamp), history_stamp_text(stamp): a
+// booking's time stamp split as the station keeps it (see SplitStamp).
+template <int Part> void StampPart(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const StampParts parts =
+        SplitStamp(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                                    static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+    if (Part == 0 && parts.Time)
+        sqlite3_result_int64(context, *parts.Time);
+    else if (Part == 1 && parts.Zone)
+        sqlite3_result_int64(context, *parts.Zone);
+    else if (Part == 2 && parts.Text)
+        sqlite3_result_text(context, parts.Text->data(), static_cast<int>(parts.Text->size()),
+                            SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(context);
+}
+
+// history_code_number(code): see CodeNumber.
+void CodeNumberOf(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto number = sqlite3_value_type(values[0]) == SQLITE_TEXT
+                            ? CodeNumber(std::string_view(
+                                  reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                                  static_cast<std::size_t>(sqlite3_value_bytes(values[0]))))
+                            : std::nullopt;
+    if (number)
+        sqlite3_result_int64(context, *number);
+    else
+        sqlite3_result_null(context);
 }
 
 std::string NowStamp() {
@@ -252,6 +287,16 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             }
             sqlite3_create_function(db_, "history_utf8", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                     &tableCodePage_, HistoryUtf8, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_time", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    nullptr, StampPart<0>, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_zone", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    nullptr, StampPart<1>, nullptr, nullptr);
+            sqlite3_create_function(db_, "history_code_number", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CodeNumberOf,
+                                    nullptr, nullptr);
+            sqlite3_create_function(db_, "history_stamp_text", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, StampPart<2>,
+                                    nullptr, nullptr);
             if (auto error = Exec("BEGIN IMMEDIATE")) return error;
             for (int from = static_cast<int>(version); from < HistorySchema::Version; ++from)
                 for (const std::string& statement : HistorySchema::SqliteMigration(from))
@@ -259,8 +304,34 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             // The station's own rows, never sent: its label, identity and
             // where the file was last opened to write; and the closing
             // numbers given elsewhere before a restore.
-            std::vector<std::string> own = {
-                "CREATE TABLE closing_floor (ecr INTEGER PRIMARY KEY, closing INTEGER NOT NULL)"};
+            // And how far each journal was imported (an import goes on after
+            // the line it reached).
+            std::vector<std::string> own;
+            if (version < 3)
+                own.push_back("CREATE TABLE closing_floor (ecr INTEGER PRIMARY KEY, closing "
+                              "INTEGER NOT NULL)");
+            if (version < 4) {
+                own.push_back("CREATE TABLE journal_read (journal INTEGER PRIMARY KEY, pos INTEGER "
+                              "NOT NULL)");
+                own.push_back("INSERT INTO journal_read (journal, pos) SELECT journal, "
+                              "max(journal_pos) FROM booking GROUP BY journal");
+                // The seqs of each day's rows of the tables read by day,
+                // first and last: a day's rows are read by that range,
+                // without an index of every row (see NoteDays).
+                own.push_back("CREATE TABLE day_seq (tbl TEXT NOT NULL, day TEXT NOT NULL, first "
+                              "INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, day)) "
+                              "WITHOUT ROWID");
+                // A report's PLU rows, which follow each other, likewise.
+                own.push_back("CREATE TABLE plu_range (report INTEGER PRIMARY KEY, first INTEGER "
+                              "NOT NULL, last INTEGER NOT NULL)");
+                own.push_back("INSERT INTO plu_range (report, first, last) SELECT report, "
+                              "min(seq), max(seq) FROM plu GROUP BY report");
+                for (const char* table : {"booking", "article_day", "plu_day"})
+                    own.push_back(std::string("INSERT INTO day_seq (tbl, day, first, last) SELECT "
+                                              "'") +
+                                  table + "', day, min(seq), max(seq) FROM " + table +
+                                  " GROUP BY day");
+            }
             if (fresh) {
                 own.push_back("CREATE TABLE station (name TEXT NOT NULL, id TEXT NOT NULL, place "
                               "TEXT)");
@@ -542,4 +613,21 @@ std::variant<std::optional<std::string>, FileError> HistoryStore::ClosingText(in
     if (step == SQLITE_ROW) return std::optional(statement.Text(0));
     if (step == SQLITE_DONE) return std::optional<std::string>();
     return Error("the history could not be read");
+}
+
+std::optional<FileError> HistoryStore::NoteDays(const char* table, int64_t after) {
+    SqliteStatement note(db_, std::string("INSERT INTO day_seq (tbl, day, first, last) SELECT '") +
+                                  table + "', day, min(seq), max(seq) FROM " + table +
+                                  " WHERE seq > $1 GROUP BY day ON CONFLICT (tbl, day) DO UPDATE "
+                                  "SET first = min(first, excluded.first), last = max(last, "
+                                  "excluded.last)");
+    note.Bind(1, after);
+    if (note.Step() != SQLITE_DONE) return Error("the history could not be written");
+    return std::nullopt;
+}
+
+std::variant<int64_t, FileError> HistoryStore::LargestSeq(const char* table) {
+    SqliteStatement max(db_, std::string("SELECT coalesce(max(seq), 0) FROM ") + table);
+    if (max.Step() != SQLITE_ROW) return Error("the history could not be read");
+    return max.Integer(0);
 }

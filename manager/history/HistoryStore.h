@@ -176,6 +176,11 @@ class HistoryStore : public HistorySource {
     std::optional<FileError> Rollback(FileError error);
     std::optional<FileError> MarkAuditLog();
     std::optional<FileError> UpdateArticleSums();
+    // Records the days of the rows of `table` (booking, article_day or
+    // plu_day) above seq `after` in day_seq, where a day's rows are found:
+    // within the transaction that wrote them.
+    std::optional<FileError> NoteDays(const char* table, int64_t after);
+    std::variant<int64_t, FileError> LargestSeq(const char* table);
     std::optional<FileError> UpdatePluSums();
 
     std::string path_;

@@ -1,11 +1,14 @@
 // The sales journal into the archive. A line is known by the journal (its
-// first line) and its byte position, and a unique index holds each once:
-// an import cut short anywhere is repeated from the last line it committed.
+// first line) and its byte position; the station records, in the commit of
+// each batch, the position of the last line it took (journal_read): an
+// import cut short anywhere goes on after the last line it committed, and
+// one that another program's import overtook goes on after that one's.
 #include "history/BookingLine.h"
 #include "history/HistoryStore.h"
 #include "history/PeriodKeys.h"
 #include "history/SqliteStatement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,15 +78,40 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
                 return *Rollback(Error("the journal could not be archived"));
             journal = sqlite3_last_insert_rowid(db_);
         }
-        SqliteStatement last(db_, "SELECT max(journal_pos) FROM booking WHERE journal = $1");
-        last.Bind(1, journal);
-        if (last.Step() == SQLITE_ROW && !last.IsNull(0)) resumeAt = last.Integer(0);
     }
-    SqliteStatement insert(db_, "INSERT OR IGNORE INTO booking (journal, journal_pos, stamp, day,"
-                                " week, month, year, weekday, hour, ecr, kind, code, name, qty,"
-                                " price, amount, decimals) VALUES ($1, $2, $3, $4, $5, $6, $7, $8,"
-                                " $9, $10, $11, $12, $13, $14, $15, $16, $17)");
-    if (!insert.Prepared()) return *Rollback(Error("the journal could not be archived"));
+    SqliteStatement reached(db_, "SELECT pos FROM journal_read WHERE journal = $1");
+    const auto readReached = [&] {
+        reached.Bind(1, journal);
+        int64_t position = -1;
+        if (reached.Step() == SQLITE_ROW) position = reached.Integer(0);
+        reached.Reset();
+        return position;
+    };
+    resumeAt = readReached();
+    SqliteStatement record(db_, "INSERT INTO journal_read (journal, pos) VALUES ($1, $2) ON "
+                                "CONFLICT (journal) DO UPDATE SET pos = excluded.pos");
+    SqliteStatement insert(db_, "INSERT INTO booking (journal, journal_pos, time, zone, "
+                                "stamp_text, ecr, void, code_number, code_text, name, qty_kept, "
+                                "price_kept, amount, decimals) VALUES ($1, $2, $3, $4, $5, $6, $7, "
+                                "$8, $9, $10, $11, $12, $13, $14)");
+    if (!insert.Prepared() || !record.Prepared())
+        return *Rollback(Error("the journal could not be archived"));
+    // The bookings above this seq are this transaction's.
+    const auto largestSeq = [&] {
+        SqliteStatement max(db_, "SELECT coalesce(max(seq), 0) FROM booking");
+        return max.Step() == SQLITE_ROW ? max.Integer(0) : 0;
+    };
+    int64_t batchAfter = largestSeq();
+    // The last line taken in this transaction, recorded before it commits.
+    int64_t taken = resumeAt;
+    const auto recordTaken = [&] {
+        if (taken == resumeAt) return true;
+        record.Bind(1, journal);
+        record.Bind(2, taken);
+        const bool done = record.Step() == SQLITE_DONE;
+        record.Reset();
+        return done;
+    };
 
     // The line at resumeAt is in the archive already: start after it.
     int64_t at = resumeAt < 0 ? 0 : resumeAt;
@@ -106,42 +134,53 @@ std::variant<JournalImport, FileError> HistoryStore::ImportJournal(const std::st
                 skipFirst = false;
                 continue;
             }
+            // Taken already by another program's import meanwhile.
+            if (position <= resumeAt) continue;
             const auto booking = ParseBookingLine(line);
             const auto keys = booking ? PeriodKeysOf(booking->Stamp) : std::nullopt;
             if (!keys) {
                 ++result.Skipped;
                 continue;
             }
+            const StampParts stamp = SplitStamp(booking->Stamp);
             insert.Bind(1, journal);
             insert.Bind(2, position);
-            insert.Bind(3, booking->Stamp);
-            insert.Bind(4, keys->Day);
-            insert.Bind(5, keys->Week);
-            insert.Bind(6, keys->Month);
-            insert.Bind(7, keys->Year);
-            insert.Bind(8, int64_t{keys->Weekday});
-            insert.Bind(9, int64_t{keys->Hour});
-            insert.Bind(10, int64_t{booking->Ecr});
-            insert.Bind(11, std::string_view(booking->Void ? "void" : "sale"));
-            insert.Bind(12, booking->Code);
-            insert.Bind(13, nameOf ? nameOf(booking->Code) : std::string());
-            insert.Bind(14, booking->QtyThousandths);
-            insert.Bind(15, booking->Price);
-            insert.Bind(16, booking->Amount);
-            insert.Bind(17, int64_t{decimals});
+            // Reset left the values unbound: NULL where a part is missing.
+            if (stamp.Time) insert.Bind(3, *stamp.Time);
+            if (stamp.Zone) insert.Bind(4, *stamp.Zone);
+            if (stamp.Text) insert.Bind(5, *stamp.Text);
+            insert.Bind(6, int64_t{booking->Ecr});
+            insert.Bind(7, int64_t{booking->Void ? 1 : 0});
+            if (const auto number = CodeNumber(booking->Code))
+                insert.Bind(8, *number);
+            else
+                insert.Bind(9, booking->Code);
+            insert.Bind(10, nameOf ? nameOf(booking->Code) : std::string());
+            if (booking->QtyThousandths != 1000) insert.Bind(11, booking->QtyThousandths);
+            if (booking->Price != booking->Amount) insert.Bind(12, booking->Price);
+            insert.Bind(13, booking->Amount);
+            insert.Bind(14, int64_t{decimals});
             const int step = insert.Step();
             insert.Reset();
             if (step != SQLITE_DONE) return *Rollback(Error("the journal could not be archived"));
             result.Bookings += sqlite3_changes(db_);
+            taken = position;
             if (++sinceCommit >= importBatch_) {
                 sinceCommit = 0;
+                if (!recordTaken()) return *Rollback(Error("the journal could not be archived"));
+                if (auto error = NoteDays("booking", batchAfter)) return *Rollback(*error);
                 if (auto error = Exec("COMMIT")) return *Rollback(*error);
                 if (auto error = Exec("BEGIN IMMEDIATE")) return *error;
+                resumeAt = std::max(taken, readReached());
+                taken = resumeAt;
+                batchAfter = largestSeq();
             }
         }
         buffer.erase(0, lineStart);
         bufferStart += static_cast<int64_t>(lineStart);
     }
+    if (!recordTaken()) return *Rollback(Error("the journal could not be archived"));
+    if (auto error = NoteDays("booking", batchAfter)) return *Rollback(*error);
     if (auto error = UpdateArticleSums()) return *Rollback(*error);
     if (auto error = UpdatePluSums()) return *Rollback(*error);
     if (auto error = Exec("COMMIT")) return *Rollback(*error);

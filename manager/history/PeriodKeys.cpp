@@ -94,6 +94,52 @@ std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp) {
     return keys;
 }
 
+namespace {
+
+bool Digits(std::string_view text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+} // namespace
+
+StampParts SplitStamp(std::string_view stamp) {
+    StampParts parts;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const bool clock =
+        (stamp.size() == 19 || stamp.size() == 25) && stamp[10] == 'T' && stamp[13] == ':' &&
+        stamp[16] == ':' && ReadDate(stamp.substr(0, 10), year, month, day) && year >= 1970 &&
+        Digits(stamp.substr(11, 2)) && Digits(stamp.substr(14, 2)) && Digits(stamp.substr(17, 2)) &&
+        ReadNumber(stamp.substr(11, 2), hour) && ReadNumber(stamp.substr(14, 2), minute) &&
+        ReadNumber(stamp.substr(17, 2), second) && hour <= 23 && minute <= 59 && second <= 59;
+    int zoneHours = 0, zoneMinutes = 0;
+    const bool zone = stamp.size() == 25 && (stamp[19] == '+' || stamp[19] == '-') &&
+                      stamp[22] == ':' && Digits(stamp.substr(20, 2)) &&
+                      Digits(stamp.substr(23, 2)) && ReadNumber(stamp.substr(20, 2), zoneHours) &&
+                      ReadNumber(stamp.substr(23, 2), zoneMinutes) && zoneHours <= 23 &&
+                      zoneMinutes <= 59 &&
+                      // "-00:00" would come back as "+00:00".
+                      (stamp[19] == '+' || zoneHours + zoneMinutes > 0);
+    if (!clock || (stamp.size() == 25 && !zone)) {
+        parts.Text = std::string(stamp);
+        return parts;
+    }
+    parts.Time =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+        hour * 3600 + minute * 60 + second;
+    if (zone) parts.Zone = (stamp[19] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    return parts;
+}
+
+std::optional<int64_t> CodeNumber(std::string_view code) {
+    if (code.empty() || code.size() > 18 || !Digits(code) || (code[0] == '0' && code.size() > 1))
+        return std::nullopt;
+    int64_t number = 0;
+    std::from_chars(code.data(), code.data() + code.size(), number);
+    return number;
+}
+
 std::string LocalStamp(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);

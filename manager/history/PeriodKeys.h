@@ -22,6 +22,25 @@ struct PeriodKeys {
 // there, is not used: the shop's day is the one on its clock).
 std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp);
 
+// How a booking keeps its time stamp: "2026-12-13T10:15:02+01:00" as the
+// seconds of that clock time since 1970-01-01T00:00:00 (Time) and the
+// offset in minutes (Zone, none for a stamp without one); a stamp of another
+// form (a shorter time, fractions, "Z", a year before 1970) as it was
+// (Text), which the station then keeps whole. Written back by SQLite's
+// strftime('%Y-%m-%dT%H:%M:%S', Time, 'unixepoch') and the offset, it is
+// the stamp byte for byte.
+struct StampParts {
+    std::optional<int64_t> Time;
+    std::optional<int64_t> Zone;
+    std::optional<std::string> Text;
+};
+StampParts SplitStamp(std::string_view stamp);
+
+// An article's code as the number a booking keeps it as: digits without a
+// leading zero (or "0"), up to 18 of them; nothing for any other code, which
+// is kept as text.
+std::optional<int64_t> CodeNumber(std::string_view code);
+
 // "2026-12-13T10:15:02+01:00": `when` in local time with its offset.
 std::string LocalStamp(std::time_t when);
 

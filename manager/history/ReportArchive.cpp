@@ -2,6 +2,7 @@
 // figures beside it, and for a closing the registers' next numbers.
 #include "audit/AuditLog.h"
 #include "common/Rounding.h"
+#include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryText.h"
 #include "history/PeriodKeys.h"
@@ -55,7 +56,9 @@ class RowWriter {
             int index = 0;
             for (const Value& value : values_) {
                 ++index;
-                if (value.IsText)
+                if (value.IsNull)
+                    statement->BindNull(index);
+                else if (value.IsText)
                     statement->BindUncopied(index, value.Text);
                 else
                     statement->Bind(index, value.Integer);
@@ -74,7 +77,21 @@ class RowWriter {
         bool IsText = false;
         int64_t Integer = 0;
         std::string_view Text;
+        bool IsNull = false;
     };
+    void Add(std::nullopt_t) { values_.push_back({false, 0, {}, true}); }
+    void Add(std::optional<int64_t> value) {
+        if (value)
+            Add(*value);
+        else
+            Add(std::nullopt);
+    }
+    void Add(std::optional<std::string>&& text) {
+        if (text)
+            Add(std::move(*text));
+        else
+            Add(std::nullopt);
+    }
     void Add(int64_t value) { values_.push_back({false, value, {}}); }
     void Add(int value) { values_.push_back({false, value, {}}); }
     void Add(const std::string& text) { values_.push_back({true, 0, text}); }
@@ -182,6 +199,8 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
         if (row.Step() != SQLITE_DONE) return Error("the report could not be archived");
     }
     const int64_t seq = sqlite3_last_insert_rowid(db_);
+    auto pluBefore = LargestSeq("plu");
+    if (auto* error = std::get_if<FileError>(&pluBefore)) return *error;
     SqliteStatementCache& cache = *statements_;
     RowWriter ecrRow(cache, "report_ecr", {"report", "ecr", "name", "decimals"});
     RowWriter totals(cache, "totals",
@@ -191,7 +210,9 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     RowWriter tender(cache, "tender",
                      {"report", "ecr", "tender", "label", "decimals", "count", "amount"});
     RowWriter hour(cache, "hour", {"report", "ecr", "hour", "receipts", "amount"});
-    RowWriter plu(cache, "plu", {"report", "ecr", "plu", "code", "name", "dept", "qty", "amount"});
+    RowWriter plu(
+        cache, "plu",
+        {"report", "ecr", "plu", "code_number", "code_text", "name", "dept", "qty", "amount"});
     RowWriter department(cache, "department", {"report", "ecr", "dept", "name", "count", "amount"});
     RowWriter cashier(
         cache, "cashier",
@@ -221,11 +242,17 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
                                             t.Decimals, int64_t{t.Count}, Whole(t.Amount));
         // Only the PLUs the closing sold, as the printed report lists them:
         // a register's table of thousands of PLUs sells some hundreds a day.
+        // A code of digits is kept as a number (see HistorySchema).
         for (const PluFigures& p : ecr.Plus)
-            if (p.SoldAmount != 0 || p.SoldQty != 0)
-                written = written && plu.Row(seq, ecr.Ecr, p.Plu, Utf8FromStation(p.Code),
+            if (p.SoldAmount != 0 || p.SoldQty != 0) {
+                std::string code = Utf8FromStation(p.Code);
+                const std::optional<int64_t> number = CodeNumber(code);
+                written = written && plu.Row(seq, ecr.Ecr, p.Plu, number,
+                                             number ? std::optional<std::string>()
+                                                    : std::optional(std::move(code)),
                                              Utf8FromStation(p.Name), p.Dept,
                                              Whole(p.SoldQty * 1000), Whole(p.SoldAmount));
+            }
         for (const DepartmentFigures& d : ecr.Departments)
             written = written && department.Row(seq, ecr.Ecr, d.Dept, Utf8FromStation(d.Name),
                                                 int64_t{d.SoldCount}, Whole(d.SoldAmount));
@@ -237,6 +264,13 @@ std::variant<int64_t, FileError> HistoryStore::InsertReport(const ArchivedReport
     for (RowWriter* writer : {&ecrRow, &totals, &tender, &hour, &plu, &department, &cashier})
         written = written && writer->Flush();
     if (!written) return Error("the report could not be archived");
+    // Where its PLU rows are, which follow each other: the station keeps no
+    // index of every PLU row.
+    SqliteStatement range(db_, "INSERT INTO plu_range (report, first, last) SELECT $1, min(seq), "
+                               "max(seq) FROM plu WHERE seq > $2 HAVING count(*) > 0");
+    range.Bind(1, seq);
+    range.Bind(2, std::get<int64_t>(pluBefore));
+    if (range.Step() != SQLITE_DONE) return Error("the report could not be archived");
     return seq;
 }
 
@@ -280,6 +314,28 @@ HistoryStore::InsertClosings(int64_t report, const std::vector<int>* only) {
         }
         numbers.push_back({ecr, number});
     }
+    // The shop's PLUs of these closings, summed in the same commit: the
+    // year's PLUs are read from such sums, never from every register's rows.
+    std::string list;
+    for (int ecr : registers)
+        list += (list.empty() ? "" : ", ") + std::to_string(ecr);
+    SqliteStatement sums(
+        db_,
+        "INSERT INTO plu_day (day, plu, code_number, code_text, name, qty, amount, decimals) "
+        "SELECT max(r.day), p.plu, " +
+            HistorySchema::CodeNumberSql("max(p.code)") + ", " +
+            HistorySchema::CodeTextSql("max(p.code)") +
+            ", max(p.name), sum(p.qty), sum(p.amount), max(e.decimals) FROM plu p JOIN report r "
+            "ON r.seq = p.report JOIN report_ecr e ON e.report = p.report AND e.ecr = p.ecr "
+            "WHERE p.report = $1 AND p.ecr IN (" +
+            list +
+            ") AND p.seq BETWEEN (SELECT first FROM plu_range WHERE report = $1) AND (SELECT "
+            "last FROM plu_range WHERE report = $1) GROUP BY p.plu ORDER BY p.plu");
+    auto before = LargestSeq("plu_day");
+    if (auto* error = std::get_if<FileError>(&before)) return *error;
+    sums.Bind(1, report);
+    if (sums.Step() != SQLITE_DONE) return Error("the closing could not be archived");
+    if (auto error = NoteDays("plu_day", std::get<int64_t>(before))) return *error;
     return numbers;
 }
 

@@ -3,7 +3,9 @@
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
+#include <set>
 
 namespace {
 
@@ -104,7 +106,9 @@ ServerHistory::Connect(const std::string& url, Create create) {
     // the middle, must not hold a sync (run from cron) for ever: time-outs
     // for the connection, each statement (a year's upload takes a minute
     // or two) and unacknowledged data, and keepalives. The URL's own
-    // settings, after these, override them.
+    // settings, after these, override them. The questions of a chain are
+    // one statement of a part per station and kind: compiling it (JIT) takes
+    // far longer than running it.
     const char* const keys[] = {"connect_timeout",
                                 "keepalives",
                                 "keepalives_idle",
@@ -115,7 +119,8 @@ ServerHistory::Connect(const std::string& url, Create create) {
                                 "dbname",
                                 nullptr};
     const char* const values[] = {
-        "15", "1", "30", "10", "3", "120000", "-c statement_timeout=900000", url.c_str(), nullptr};
+        "15",        "1",    "30", "10", "3", "120000", "-c statement_timeout=900000 -c jit=off",
+        url.c_str(), nullptr};
     std::unique_ptr<ServerHistory> server(
         new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
@@ -254,6 +259,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         HistoryStore& Store;
         ~Reading() { Store.EndReading(); }
     } reading{store};
+    if (auto error = MakePartitions(store)) return *error;
     if (auto error = Exec("BEGIN")) return *error;
     auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
         Exec("ROLLBACK");
@@ -382,6 +388,41 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     }
     if (auto error = Exec("COMMIT")) return *error;
     return sent;
+}
+
+// The partitions of the months the station holds rows of, each made in a
+// short transaction of its own before the upload's: making one waits for
+// the uploads that write its table to end, and an upload that held that
+// table already while it waited could wait for another that does the same.
+std::optional<std::string> ServerHistory::MakePartitions(HistoryStore& store) {
+    auto months =
+        store.Run("SELECT DISTINCT tbl, substr(day, 1, 7) FROM day_seq ORDER BY 1, 2", {});
+    if (auto* error = std::get_if<std::string>(&months)) return *error;
+    ResultRows existing;
+    if (auto error = RunText("SELECT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = "
+                             "i.inhrelid JOIN pg_class p ON p.oid = i.inhparent WHERE p.relname "
+                             "IN ('booking', 'article_day', 'plu_day')",
+                             {}, existing))
+        return error;
+    std::set<std::string> made;
+    for (const auto& row : existing)
+        made.insert(row[0].value_or(""));
+    for (const auto& row : std::get<ResultRows>(months)) {
+        const std::string table = row[0].value_or(""), month = row[1].value_or("");
+        std::string name = table + "_" + month;
+        std::replace(name.begin(), name.end(), '-', '_');
+        if (made.count(name) != 0) continue;
+        ResultRows ignored;
+        if (auto error = Exec("BEGIN")) return error;
+        std::optional<std::string> error = Exec("SELECT pg_advisory_xact_lock(5645475)");
+        if (!error) error = RunText("SELECT history_partition($1, $2)", {table, month}, ignored);
+        if (error) {
+            Exec("ROLLBACK");
+            return "the server's partition of " + month + " could not be made: " + *error;
+        }
+        if (auto error = Exec("COMMIT")) return error;
+    }
+    return std::nullopt;
 }
 
 std::variant<std::map<int, int64_t>, std::string>

@@ -48,6 +48,7 @@ class ServerHistory : public HistorySource {
     explicit ServerHistory(pg_conn* connection) : connection_(connection) {}
     std::optional<std::string> Check(Create create);
     std::optional<std::string> MigrateFrom(int version);
+    std::optional<std::string> MakePartitions(HistoryStore& store);
     std::optional<std::string> Exec(const std::string& sql);
     std::string LastError() const;
     std::optional<std::string> RunText(const std::string& sql,

@@ -28,6 +28,10 @@ void SqliteStatement::BindUncopied(int index, std::string_view text) {
     sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+void SqliteStatement::BindNull(int index) {
+    sqlite3_bind_null(statement_, index);
+}
+
 void SqliteStatement::BindBlob(int index, std::string_view bytes) {
     sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
                       SQLITE_TRANSIENT);

@@ -24,6 +24,7 @@ class SqliteStatement {
     void Bind(int index, int64_t value);
     void Bind(int index, std::string_view text);
     void BindBlob(int index, std::string_view bytes);
+    void BindNull(int index);
     // The text is not copied: it must stay as it is until the statement has
     // been stepped and bound anew, or finalized.
     void BindUncopied(int index, std::string_view text);

@@ -209,3 +209,67 @@ TEST(HistoryOutput, MinorUnits) {
 }
 
 } // namespace
+
+namespace {
+
+// A span of three months asked in parts: the rows are those of the whole
+// answer, in its order, a month at a time, and written part after part they
+// print as the whole answer does.
+TEST_F(HistoryFixture, AnAnswerInPartsIsTheWholeAnswerAMonthAtATime) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    std::string journal;
+    const char* days[] = {"2026-11-30", "2026-12-01", "2026-12-31", "2027-01-02"};
+    int n = 0;
+    for (const char* day : days) {
+        ArchivedReport report = Totals(std::string(day) + " 20:00", {1, 2});
+        for (EcrFigures& figures : report.Registers)
+            for (int plu = 1; plu <= 3; ++plu)
+                figures.Plus.push_back({plu, std::to_string(plu), "P", 1, 1.0 * plu, 100.0 * plu});
+        ASSERT_TRUE(
+            std::holds_alternative<std::vector<ClosingNumber>>(store->ArchiveClosing(report)));
+        for (int code = 1; code <= 3; ++code, ++n)
+            journal += std::string(day) + "T10:00:0" + std::to_string(code) +
+                       "+01:00 sale register=1 qty=1 price=" + std::to_string(100 * code + n) +
+                       " amount=" + std::to_string(100 * code + n) +
+                       " record=1 code=" + std::to_string(code) +
+                       " sold_qty=0 stock_qty=0 sold_amt=0\n";
+    }
+    folder.Write("articles.journal", journal);
+    ASSERT_TRUE(std::holds_alternative<JournalImport>(
+        store->ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    for (const HistoryKind kind : {HistoryKind::Articles, HistoryKind::Plu, HistoryKind::Totals})
+        for (const HistoryGrouping by : {HistoryGrouping::Day, HistoryGrouping::Month})
+            for (const int top : {0, 1}) {
+                SCOPED_TRACE(std::string(HistoryKindWord(kind)) + " top " + std::to_string(top) +
+                             (by == HistoryGrouping::Day ? " by day" : " by month"));
+                HistoryQuery query = Question(kind, "2026-11-15", "2027-01-31", by);
+                query.Top = top;
+                auto whole = RunHistoryQuery(*store, query);
+                ASSERT_TRUE(std::holds_alternative<HistoryTable>(whole));
+                HistoryTable joined;
+                std::string csv, json;
+                HistoryWriter csvWriter(HistoryFormat::Csv,
+                                        [&](const std::string& t) { csv += t; });
+                HistoryWriter jsonWriter(HistoryFormat::Json,
+                                         [&](const std::string& t) { json += t; });
+                int parts = 0;
+                EXPECT_FALSE(RunHistoryQueryInParts(*store, query, [&](const HistoryTable& part) {
+                    ++parts;
+                    joined.Columns = part.Columns;
+                    joined.Rows.insert(joined.Rows.end(), part.Rows.begin(), part.Rows.end());
+                    csvWriter.Write(part);
+                    jsonWriter.Write(part);
+                }));
+                csvWriter.End();
+                jsonWriter.End();
+                EXPECT_EQ(parts, 3);
+                const HistoryTable& expected = std::get<HistoryTable>(whole);
+                EXPECT_FALSE(expected.Rows.empty());
+                EXPECT_EQ(joined.Rows, expected.Rows);
+                EXPECT_EQ(csv, HistoryCsv(expected));
+                EXPECT_EQ(json, HistoryJson(expected));
+            }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "HistoryFixture.h"
 #include "history/HistoryArchive.h"
 #include "history/HistorySchema.h"
+#include "history/PeriodKeys.h"
 #include "reports/ReportText.h"
 
 #include <algorithm>
@@ -384,11 +385,13 @@ TEST_F(HistoryFixture, ADamagedTableIsRefusedOrMovedAsideNeverACrash) {
     }
     // Bookings of a day the sums do not hold yet (the station stopped before
     // it summed them), then the bookings' table torn under its sound index.
-    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, "
-                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals) SELECT "
-                   "journal, journal_pos + 1000000, stamp, '2026-12-20', week, month, year, "
-                   "weekday, hour, ecr, kind, code, name, qty, price, amount, decimals FROM "
-                   "booking LIMIT 5");
+    RawSql(Path(), "INSERT INTO booking (journal, journal_pos, stamp_text, ecr, void, "
+                   "code_number, code_text, name, qty_kept, price_kept, amount, decimals) SELECT "
+                   "journal, journal_pos + 1000000, '2026-12-20T10:00:00+01:00', ecr, void, "
+                   "code_number, code_text, name, qty_kept, price_kept, amount, decimals FROM "
+                   "booking LIMIT 5; INSERT "
+                   "INTO day_seq SELECT 'booking', day, min(seq), max(seq) FROM booking WHERE "
+                   "journal_pos >= 1000000 GROUP BY day");
     TearTablePage(Path(), "booking");
     auto refused = HistoryStore::Open(Path(), HistoryStore::Mode::Write);
     ASSERT_TRUE(std::holds_alternative<FileError>(refused));
@@ -513,6 +516,173 @@ TEST_F(HistoryFixture, AClosingTheDiskCannotTakeIsRefusedAndLeavesNoTrace) {
     EXPECT_EQ(One(*store, "SELECT count(*) FROM report"), "1");
     EXPECT_EQ(Closed(*store, Totals("2026-12-13 21:00", {2})),
               (std::vector<ClosingNumber>{{2, 2}}));
+}
+
+} // namespace
+
+namespace {
+
+// A file as the version before the lean bookings made it: its tables by that
+// version's statements (whose conversion to UTF-8 has nothing to convert
+// here), closings of November and December with their PLUs, the PLU month
+// sums of November made before a late closing of November came, and
+// bookings with time stamps of each form a journal gives.
+void VersionThreeFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_create_function(
+        db, "history_utf8", 2, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value** values) {
+            sqlite3_result_value(context, values[1]);
+        },
+        nullptr, nullptr);
+    std::string sql = "PRAGMA journal_mode=WAL; BEGIN;";
+    for (int from = 0; from < 3; ++from)
+        for (const std::string& statement : HistorySchema::SqliteMigration(from))
+            sql += statement + ";";
+    sql += "CREATE TABLE station (name TEXT NOT NULL, id TEXT NOT NULL, place TEXT);"
+           "INSERT INTO station VALUES ('old-shop', 'old-id', NULL);"
+           "CREATE TABLE closing_floor (ecr INTEGER PRIMARY KEY, closing INTEGER NOT NULL);"
+           "INSERT INTO incarnation (name, started, reason, base) VALUES ('old-shop', "
+           "'2026-11-01 08:00:00', 'a new history file', 0);";
+    // Report r on day d: registers 1 and 2, PLU 7 sold by both, PLU r by 1.
+    const auto report = [&](int r, const std::string& day) {
+        sql += "INSERT INTO report (seq, kind, stamp, day, week, month, year, weekday, text) "
+               "VALUES (" +
+               std::to_string(r) + ", 'plu', '" + day + "T20:00:00+01:00', '" + day + "', 'w', '" +
+               day.substr(0, 7) + "', '2026', 1, 'REPORT " + std::to_string(r) + "\r\n\x01');";
+        for (int ecr = 1; ecr <= 2; ++ecr)
+            sql += "INSERT INTO report_ecr (report, ecr, name, decimals) VALUES (" +
+                   std::to_string(r) + ", " + std::to_string(ecr) +
+                   ", 'ECR', 2);"
+                   "INSERT INTO plu (report, ecr, plu, code, name, dept, qty, amount) VALUES (" +
+                   std::to_string(r) + ", " + std::to_string(ecr) + ", 7, '0007', 'SEVEN', 1, " +
+                   std::to_string(1000 * ecr) + ", " + std::to_string(150 * ecr * r) + ");";
+        sql += "INSERT INTO plu (report, ecr, plu, code, name, dept, qty, amount) VALUES (" +
+               std::to_string(r) + ", 1, " + std::to_string(100 + r) + ", '" +
+               std::to_string(100 + r) + "', 'ITEM', 1, 2500, 999);";
+    };
+    report(1, "2026-11-10");
+    report(2, "2026-11-20");
+    report(3, "2026-12-05");
+    sql += "INSERT INTO closing (report, ecr, closing) VALUES (1, 1, 1), (1, 2, 1), (2, 1, 2);"
+           // The month sums of November, of the closings so far.
+           "INSERT INTO plu_month (month, year, plu, code, name, qty, amount, decimals) "
+           "SELECT r.month, r.year, p.plu, max(p.code), max(p.name), sum(p.qty), sum(p.amount), "
+           "2 FROM closing c JOIN report r ON r.seq = c.report JOIN plu p ON p.report = c.report "
+           "AND p.ecr = c.ecr GROUP BY r.month, p.plu;"
+           "INSERT INTO sum_mark (level, upto, cut) VALUES ('plu', 3, '2026-12');"
+           // Register 2's zero of November 20th, numbered late; and December's.
+           "INSERT INTO closing (report, ecr, closing) VALUES (2, 2, 2), (3, 1, 3), (3, 2, 3);"
+           "INSERT INTO journal (first_line, path) VALUES ('x', 'articles.journal');";
+    const char* stamps[] = {"2026-11-10T09:05:07+01:00", "2026-12-31T23:59:59-05:30",
+                            "2026-11-11T10:00:00",       "2026-11-12T10:00",
+                            "2026-11-13T10:00:00Z",      "2026-11-14T10:00:00.250+01:00",
+                            "2026-11-15T10:00:00-00:00", "1969-12-31T23:00:00+01:00"};
+    int position = 0;
+    for (const char* stamp : stamps) {
+        const auto keys = *PeriodKeysOf(stamp);
+        sql += "INSERT INTO booking (journal, journal_pos, stamp, day, week, month, year, weekday, "
+               "hour, ecr, kind, code, name, qty, price, amount, decimals) VALUES (1, " +
+               std::to_string(position) + ", '" + stamp + "', '" + keys.Day + "', '" + keys.Week +
+               "', '" + keys.Month + "', '" + keys.Year + "', " + std::to_string(keys.Weekday) +
+               ", " + std::to_string(keys.Hour) + ", 1, '" + (position % 3 ? "sale" : "void") +
+               "', '" + (position % 200 ? "42" : "0042") + "', 'ANSWER', " +
+               (position % 300 ? "1000, 250, 250" : "2500, 250, 625") + ", 2);";
+        position += 100;
+    }
+    sql += "PRAGMA application_id=" + std::to_string(HistorySchema::ApplicationId) +
+           "; PRAGMA user_version=3; COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Every row as it was read, by seq, with the columns of the version before.
+std::string Rows(HistoryStore& store, const std::string& table, const std::string& columns) {
+    auto rows = store.Run("SELECT seq, " + columns + " FROM " + table + " ORDER BY seq", {});
+    if (auto* error = std::get_if<std::string>(&rows)) return "error: " + *error;
+    std::string text;
+    for (const auto& row : std::get<ResultRows>(rows)) {
+        for (const auto& value : row)
+            text += value.value_or("NULL") + "|";
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(HistoryFixture, AVersionThreeFileKeepsEveryRowAndAnswerThroughTheLeanerBookings) {
+    VersionThreeFile(Path());
+    const std::string bookingColumns = "journal, journal_pos, stamp, day, week, month, year, "
+                                       "weekday, hour, ecr, kind, code, name, qty, price, "
+                                       "amount, decimals";
+    std::string bookings, reports, plus;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        const auto dump = [&](const std::string& sql) {
+            std::string text;
+            sqlite3_exec(
+                db, sql.c_str(),
+                [](void* out, int count, char** values, char**) {
+                    for (int i = 0; i < count; ++i)
+                        *static_cast<std::string*>(out) +=
+                            std::string(values[i] ? values[i] : "NULL") + "|";
+                    *static_cast<std::string*>(out) += "\n";
+                    return 0;
+                },
+                &text, nullptr);
+            return text;
+        };
+        bookings = dump("SELECT seq, " + bookingColumns + " FROM booking ORDER BY seq");
+        reports = dump("SELECT seq, hex(text) FROM report ORDER BY seq");
+        plus = dump("SELECT p.plu, sum(p.qty), sum(p.amount) FROM closing c JOIN plu p ON "
+                    "p.report = c.report AND p.ecr = c.ecr GROUP BY p.plu ORDER BY p.plu");
+        sqlite3_close(db);
+    }
+    ASSERT_FALSE(bookings.empty());
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(One(*store, "PRAGMA user_version"), std::to_string(HistorySchema::Version));
+    // Each booking reads as it was written, its time stamp byte for byte.
+    EXPECT_EQ(Rows(*store, "booking", bookingColumns), bookings);
+    EXPECT_EQ(Rows(*store, "report", "hex(text)"), reports);
+    for (int ecr = 1; ecr <= 2; ++ecr)
+        EXPECT_EQ(std::get<std::optional<std::string>>(store->ClosingText(ecr, 1)),
+                  "REPORT 1\r\n\x01");
+    // The PLUs of the closings, from the month sums and plu_day, are the
+    // closings' own, before and after the month sums are brought up to date.
+    const auto answered = [&] {
+        auto answer =
+            RunHistoryQuery(*store, Question(HistoryKind::Plu, "2026-11-01", "2026-12-31"));
+        if (auto* error = std::get_if<std::string>(&answer)) return "error: " + *error;
+        std::string text;
+        for (const auto& row : std::get<HistoryTable>(answer).Rows)
+            text += *row[3] + "|" + *row[6] + "|" + *row[7] + "|\n";
+        return text;
+    };
+    std::string expected;
+    {
+        auto rows = store->Run("SELECT p.plu, sum(p.qty), sum(p.amount) FROM closing c JOIN plu p "
+                               "ON p.report = c.report AND p.ecr = c.ecr GROUP BY p.plu ORDER BY "
+                               "p.plu",
+                               {});
+        for (const auto& row : std::get<ResultRows>(rows))
+            expected += *row[0] + "|" + MinorUnitsText(*row[1], 3) + "|" +
+                        MinorUnitsText(*row[2], 2) + "|\n";
+    }
+    EXPECT_NE(plus, "");
+    EXPECT_EQ(answered(), expected);
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM sum_mark WHERE level = 'plu_day'"), "1");
+    ASSERT_FALSE(store->UpdateSums());
+    EXPECT_EQ(answered(), expected);
+    // A closing archived now is in the PLUs at once.
+    ArchivedReport more = Totals("2026-12-20 20:00", {1});
+    more.Registers[0].Plus.push_back({7, "0007", "SEVEN", 1, 2.0, 3.5});
+    Closed(*store, more);
+    ASSERT_FALSE(store->UpdateSums());
+    const std::string after = answered();
+    EXPECT_NE(after.find("7|11.000|27.04|"), std::string::npos) << after;
 }
 
 } // namespace

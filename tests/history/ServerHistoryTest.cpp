@@ -9,6 +9,7 @@
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -415,9 +416,9 @@ TEST_F(RestoredStation, ItsNewClosingsReachTheServerBesideTheLostOnes) {
     auto sent = server->Upload(store);
     ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
     // Six closings of three registers (report, 3 report_ecr, 3 closings, 3
-    // totals, 3 tenders, 72 hours), the new incarnation and the sums' mark
-    // made when the file was opened.
-    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1 + 1);
+    // totals, 3 tenders, 72 hours) and the new incarnation; no PLUs, so no
+    // sums of them nor their mark.
+    EXPECT_EQ(std::get<int64_t>(sent), 6 * (1 + 3 + 3 + 3 + 3 + 72) + 1);
     EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
     for (int ecr = 1; ecr <= 3; ++ecr) {
         const auto closings = ServerClosings(*server, station, ecr);
@@ -494,6 +495,9 @@ TEST_F(RestoredStation, CopiedOverTheStationsOwnFileTheSyncStops) {
         over.write(backup.data(), static_cast<std::streamsize>(backup.size()));
     }
     ::truncate(Path().c_str(), static_cast<off_t>(backup.size()));
+    // The write-ahead log the station keeps beside the file goes with the
+    // restore: left, its frames would bring back what the backup undid.
+    ::truncate((Path() + "-wal").c_str(), 0);
     {
         auto store = OpenStore("north");
         ASSERT_TRUE(store);
@@ -580,7 +584,10 @@ TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
                "INSERT INTO report_ecr VALUES ('old', 1, 1, 1, 'ECR1', 2);"
                "INSERT INTO closing VALUES ('old', 1, 1, 1, 1);"
                "INSERT INTO totals VALUES ('old', 1, 1, 1, 700, 700, 0, 0, 0, 0, 0, 0, 0, 0, "
-               "0, 0, 0, 0);";
+               "0, 0, 0, 0);"
+               "INSERT INTO booking VALUES ('old', 1, 1, 0, '2026-10-05T10:00:00+01:00', "
+               "'2026-10-05', '2026-W41', '2026-10', '2026', 1, 10, 1, 'sale', '7', 'SEVEN', "
+               "1000, 250, 250, 2);";
         ASSERT_EQ(Psql(sql, database), 0);
         auto reader = ServerHistory::Connect(url, ServerHistory::Create::No);
         ASSERT_TRUE(std::holds_alternative<std::string>(reader));
@@ -606,6 +613,63 @@ TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
         EXPECT_EQ(both.Rows[0][0], "north");
         EXPECT_EQ(both.Rows[1][0], "old");
         EXPECT_EQ(both.Rows[1][4], "7.00");
+        // The old booking is in its month's partition.
+        auto old = server->Run(
+            "SELECT tableoid::regclass::text, code FROM booking WHERE station = 'old'", {});
+        ASSERT_TRUE(std::holds_alternative<ResultRows>(old)) << std::get<std::string>(old);
+        EXPECT_EQ(std::get<ResultRows>(old),
+                  (ResultRows{{std::string("booking_2026_10"), std::string("7")}}));
+    }
+}
+
+// The server's tables of dated rows keep each month in its own partition,
+// made by the sync that first sends a row of it, whichever station that is.
+TEST_F(ServerFixture, EachMonthsRowsLieInThatMonthsPartition) {
+    auto north = OpenStore("north");
+    ASSERT_TRUE(north);
+    Fill(*north);
+    TempFolder other;
+    auto opened =
+        HistoryStore::Open(other.File("history.sqlite"), HistoryStore::Mode::Write, "south");
+    auto& south = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    other.Write("articles.journal", "2027-01-02T10:00:00+01:00 sale register=1 qty=1 price=5 "
+                                    "amount=5 record=1 code=9 sold_qty=0 stock_qty=0 sold_amt=0\n");
+    ASSERT_TRUE(std::holds_alternative<JournalImport>(
+        south.ImportJournal(other.File("articles.journal"), nullptr, 2)));
+    auto server = Server();
+    ASSERT_TRUE(server);
+    for (HistoryStore* store : {north.get(), &south}) {
+        auto sent = server->Upload(*store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+    }
+    ExpectSame(*north, *server);
+    ExpectSame(south, *server);
+    for (const char* table : HistorySchema::PartitionedTables) {
+        SCOPED_TRACE(table);
+        ResultRows expected;
+        for (HistoryStore* store : {north.get(), &south}) {
+            auto local =
+                store->Run(std::string("SELECT '") + table +
+                               "_' || replace(substr(day, 1, 7), '-', '_'), count(*) FROM " +
+                               table + " GROUP BY 1 ORDER BY 1",
+                           {});
+            for (auto& row : std::get<ResultRows>(local)) {
+                const auto same = std::find_if(expected.begin(), expected.end(),
+                                               [&](const auto& e) { return e[0] == row[0]; });
+                if (same == expected.end())
+                    expected.push_back(row);
+                else
+                    (*same)[1] = std::to_string(std::stoll(*(*same)[1]) + std::stoll(*row[1]));
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        auto there = server->Run(std::string("SELECT tableoid::regclass::text, count(*) FROM ") +
+                                     table + " GROUP BY 1 ORDER BY 1",
+                                 {});
+        ASSERT_TRUE(std::holds_alternative<ResultRows>(there)) << std::get<std::string>(there);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(std::get<ResultRows>(there), expected);
     }
 }
 
