@@ -180,6 +180,7 @@ void Oracle::BeforeEvent(const Event& event) {
             chainResync[event.ecr] = true;
     }
     if (event.kind == Event::Kind::Abort && run_) run_->aborted = true;
+    if (event.kind == Event::Kind::Abort && fetch_) fetch_->spoiled = true;
     if (run_ && event.AtRegister() && event.ecr >= 1 && event.ecr <= world_.Registers() &&
         event.kind != Event::Kind::Scan && event.kind != Event::Kind::Keys)
         run_->spoiled[event.ecr] = true;
@@ -202,6 +203,15 @@ void Oracle::AfterEvent(const Event& event, bool applied) {
     if (event.kind == Event::Kind::Zeroize && world_.station().reports().zeroEnabled &&
         !clicks_.empty())
         clicks_.pop_back();
+    if (event.kind == Event::Kind::GetData) chosenGetData_ = applied ? event.number : 0;
+    if (event.kind == Event::Kind::Cancel) chosenGetData_ = 0;
+    if (event.kind == Event::Kind::Confirm && chosenGetData_ != 0) {
+        if ((chosenGetData_ == Command::GetDepartments || chosenGetData_ == Command::GetPlu ||
+             chosenGetData_ == Command::GetAllData) &&
+            !fetch_)
+            fetch_ = Fetch{chosenGetData_, world_.station().selection().firstSelectedEcr};
+        chosenGetData_ = 0;
+    }
     // The Configure item the operator confirmed is what the next run plays.
     if (event.kind == Event::Kind::Configure) chosenConfigure_ = event.number;
     if (event.kind == Event::Kind::GetData || event.kind == Event::Kind::Report ||
@@ -303,6 +313,7 @@ void Oracle::AfterTurn() {
         if (!world_.Register(ecr).Answering()) answeringSince_ = world_.Now();
     }
     NoteReport();
+    NoteGetData();
     NoteClaims();
     NoteEpisodes();
     NoteProgrammingLines();
@@ -355,6 +366,63 @@ void Oracle::NoteProgrammingRun() {
 
 // Names only: the sales of the simulation do not depend on them, and every
 // section that carries them carries the rest of its record beside.
+void Oracle::NoteGetData() {
+    if (!fetch_) return;
+    Fetch& fetch = *fetch_;
+    const Station& station = world_.station();
+    if (fetch.ecr < 1 || fetch.ecr > world_.Registers()) {
+        fetch_.reset();
+        return;
+    }
+    if (!world_.Register(fetch.ecr).Answering() || station.failedEcr()[fetch.ecr])
+        fetch.spoiled = true;
+    if (station.DumpActive()) {
+        fetch.started = true;
+        return;
+    }
+    if (!fetch.started) {
+        // Refused before it began (a transfer under way): nothing to judge.
+        if (!station.CommandPending() && station.NextCommand() == 0) fetch_.reset();
+        return;
+    }
+    const Fetch done = fetch;
+    fetch_.reset();
+    if (done.spoiled || station.failedEcr()[done.ecr]) return;
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    const vemo::sim::RegisterMemory& memory = world_.Register(done.ecr).Memory();
+    const EcrConfigImage& image = station.image();
+    const std::string who = "register " + std::to_string(done.ecr);
+    if (done.command != Command::GetPlu)
+        for (int d = 1; d <= memory.model.departmentCount && d <= EcrLimits::MaxDepartments; ++d) {
+            const std::string held =
+                trimmed(memory.departments[static_cast<std::size_t>(d - 1)].description);
+            if (trimmed(image.Departments[d].Descr) != held) {
+                Report({"get-data",
+                        "after Get Data the image holds \"" + trimmed(image.Departments[d].Descr) +
+                            "\" as department " + std::to_string(d) + ", " + who + " \"" + held +
+                            "\"",
+                        0, who});
+                return;
+            }
+        }
+    if (done.command != Command::GetDepartments)
+        for (int p = 1; p <= 60 && p <= static_cast<int>(memory.plus.size()); ++p) {
+            const std::string held =
+                trimmed(memory.plus[static_cast<std::size_t>(p - 1)].description);
+            if (trimmed(image.Plus[p].Descr) != held) {
+                Report({"get-data",
+                        "after Get Data the image holds \"" + trimmed(image.Plus[p].Descr) +
+                            "\" as PLU " + std::to_string(p) + ", " + who + " \"" + held + "\"",
+                        0, who});
+                return;
+            }
+        }
+}
+
 void Oracle::JudgeProgramming() {
     const Run& run = *run_;
     if (run.aborted) return;
@@ -437,6 +505,11 @@ void Oracle::TakeFacts(int ecr) {
         if (run_ && fact.kind != RegisterFact::Kind::DumpDelivered &&
             fact.kind != RegisterFact::Kind::Zeroed)
             run_->spoiled[ecr] = true;
+        // A refusal or a power cut spoils a Get Data of that register too:
+        // the station says the read failed, and the image keeps what it had.
+        if (fetch_ && fetch_->ecr == ecr && fact.kind != RegisterFact::Kind::DumpDelivered &&
+            fact.kind != RegisterFact::Kind::Zeroed)
+            fetch_->spoiled = true;
         switch (fact.kind) {
         case RegisterFact::Kind::DumpDelivered:
             dumps_[static_cast<std::size_t>(ecr)].push_back(

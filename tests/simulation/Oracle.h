@@ -184,6 +184,18 @@ class Oracle {
         bool aborted = false;
     };
     std::optional<Run> run_;
+    // A Get Data read of departments or PLUs under way: what it reads, from
+    // which register, and whether that register answered all along.
+    struct Fetch {
+        int command = 0;
+        int ecr = 0;
+        bool started = false;
+        bool spoiled = false;
+    };
+    std::optional<Fetch> fetch_;
+    int chosenGetData_ = 0;
+    // After Get Data the image holds the names the register read holds.
+    void NoteGetData();
     int chosenConfigure_ = 0; // chosen from the menu, its dialog still open
     int lastConfigure_ = 0;   // confirmed
     int configuresConfirmed_ = 0;
