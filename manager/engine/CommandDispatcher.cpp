@@ -98,6 +98,10 @@ void CommandDispatcher::Abort(bool ask) {
         context.requestsSent = 0;
         context.requestsTotal = 0;
         context.blocksReceived = 0;
+        // The answer to a request of the read aborted is no block of the
+        // next read: counted in it, it came first and the next read's sums
+        // were never cleared.
+        context.requestSent = false;
         context.transferState = ReaderPhase::Idle;
         context.carry.Clear();
     }
