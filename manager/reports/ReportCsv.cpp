@@ -2,7 +2,7 @@
 
 #include "common/CsvText.h"
 #include "reports/Report.h"
-#include "reports/Windows1252.h"
+#include "common/Utf8Text.h"
 
 std::string ReportCsv(const Report& report) {
     std::string text;
