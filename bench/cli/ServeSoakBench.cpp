@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     std::vector<long> booked(typed.size(), 0);
     long total = 0, typedTotal = 0;
     const long warmUp = std::min(1000L, bookings / 10);
-    long startKb = -1, nextSample = warmUp;
+    long startKb = -1, nextSample = warmUp, halfKb = -1, halfBookings = 0;
     auto start = Clock::now(), lastProgress = Clock::now();
     std::printf("%-10s %9s %9s %10s\n", "bookings", "rss_kB", "peak_kB", "seconds");
     while (total < bookings) {
@@ -199,6 +199,10 @@ int main(int argc, char** argv) {
                 startKb = rss;
                 start = Clock::now();
             }
+            if (halfKb < 0 && total >= bookings / 2) {
+                halfKb = rss;
+                halfBookings = total;
+            }
             std::printf("%-10ld %9ld %9ld %10.1f\n", total, rss, StatusKb(measured, "VmHWM"),
                         std::chrono::duration<double>(Clock::now() - start).count());
             std::fflush(stdout);
@@ -218,5 +222,8 @@ int main(int argc, char** argv) {
     std::printf("resident memory: %ld kB at the start, %ld kB at the end: %+.1f bytes a booking\n",
                 startKb, endKb,
                 measuredBookings > 0 ? (endKb - startKb) * 1024.0 / measuredBookings : 0.0);
+    if (halfKb >= 0 && total > halfBookings)
+        std::printf("over the second half (%ld to %ld): %+.1f bytes a booking\n", halfBookings,
+                    total, (endKb - halfKb) * 1024.0 / static_cast<double>(total - halfBookings));
     return total >= bookings && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
