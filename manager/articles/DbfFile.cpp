@@ -175,6 +175,10 @@ DbfFile::WriteRecords(const std::vector<std::pair<uint32_t, std::string>>& write
                       uint32_t newCount, const DbfDate& today) {
     const uint32_t count = header_.RecordCount;
     if (newCount < count) return Error("a batch of records cannot shorten the table");
+    // Each added record is one of the writes: a count past them (a damaged
+    // batch record) is a gap, found before anything is sized by it.
+    if (newCount - count > writes.size())
+        return Error("the records to add leave a gap in the table");
     std::vector<bool> added(newCount - count, false);
     for (const auto& [record, bytes] : writes) {
         if (record >= newCount || bytes.size() != header_.RecordLength)

@@ -5,14 +5,32 @@
 // the row must hold, however many of the rows' writes reached the disk.
 #include "articles/ArticleTable.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace {
+
+// A figure as the station writes one: digits, a sign and a point at most,
+// or nothing (a blank field). A line that says anything else was not
+// written by a booking, and its text must not reach a numeric field.
+bool IsFigure(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == '-') text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto digits = [](std::string_view run) {
+        return std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return !whole.empty() && digits(whole) && digits(part) &&
+           (point == std::string_view::npos || !part.empty());
+}
 
 // The field bytes for a figure as the journal kept it: the number's text,
 // right-aligned as the file stores numbers.
 std::optional<std::string> FieldBytesOf(const DbfField& field, const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(field.Width)) return std::nullopt;
+    if (!IsFigure(text) || text.size() > static_cast<std::size_t>(field.Width)) return std::nullopt;
     return std::string(static_cast<std::size_t>(field.Width) - text.size(), ' ') + text;
 }
 

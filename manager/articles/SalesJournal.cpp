@@ -71,8 +71,13 @@ SalesJournal::Open(const std::string& path, WallClock now, DiskLayer* disk, bool
 std::optional<FileError> SalesJournal::Append(std::string_view text, Wait wait) {
     if (readOnly_) return FileError{path_, 0, "the journal is open for reading only"};
     std::string line;
-    // A line cut short by a crash stays on its own, unread.
-    if (needsNewline_) line += '\n';
+    // A line cut short by a crash stays on its own, marked so as to be
+    // unread.
+    if (needsNewline_) {
+        line += ' ';
+        line += CutShortMark;
+        line += '\n';
+    }
     line += TimeText(now_ ? now_() : std::time(nullptr));
     line += ' ';
     line += text;
@@ -149,8 +154,14 @@ std::string FiguresText(uint32_t record, std::string_view code, const RowFigures
            " sold_amt=" + Word(figures.SoldAmt);
 }
 
+bool EndsCutShort(std::string_view line) {
+    return line.size() > CutShortMark.size() && line.ends_with(CutShortMark) &&
+           line[line.size() - CutShortMark.size() - 1] == ' ';
+}
+
 JournalEntry ParseJournalLine(std::string_view line) {
     JournalEntry entry;
+    if (EndsCutShort(line)) return entry;
     std::vector<std::string_view> words;
     while (!line.empty()) {
         const std::size_t space = line.find(' ');

@@ -87,6 +87,13 @@ class SalesJournal {
     bool readOnly_ = false;
 };
 
+// A line a crash cut short (its booking never answered) is ended with this
+// word when the next line is written, so that neither an opening's replay
+// nor the sales history takes what is left of it for a booking, whatever
+// it happens to hold.
+inline constexpr std::string_view CutShortMark = "cut-short";
+bool EndsCutShort(std::string_view line);
+
 // The text of a line: "sale register=3 record=18 code=... qty=1.5 price=333
 // amount=500 sold_qty=1.500 stock_qty=-1.500 sold_amt=500".
 std::string FiguresText(uint32_t record, std::string_view code, const RowFigures& figures);

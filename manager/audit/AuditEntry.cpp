@@ -2,9 +2,11 @@
 
 #include "audit/JsonText.h"
 #include "audit/Sha256.h"
+#include "common/Utf8Text.h"
 
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -22,15 +24,28 @@ std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t cou
 
 const std::string AuditEntry::GenesisHash(64, '0');
 
+void AuditEntry::MakeUtf8() {
+    for (std::string* field :
+         {&Time, &User, &Station, &Program, &Action, &Ecr, &Details, &Previous, &Hash})
+        *field = AsUtf8(*field);
+}
+
+std::string AuditEntry::Unhashed() const {
+    return "{\"seq\":" + std::to_string(Sequence) + ",\"time\":" + JsonText::Quote(Time) +
+           ",\"user\":" + JsonText::Quote(User) + ",\"station\":" + JsonText::Quote(Station) +
+           ",\"program\":" + JsonText::Quote(Program) + ",\"action\":" + JsonText::Quote(Action) +
+           ",\"ecr\":" + JsonText::Quote(Ecr) + ",\"details\":" + JsonText::Quote(Details) +
+           ",\"prev\":" + JsonText::Quote(Previous);
+}
+
 std::string AuditEntry::Line() const {
-    std::string line =
-        "{\"seq\":" + std::to_string(Sequence) + ",\"time\":" + JsonText::Quote(Time) +
-        ",\"user\":" + JsonText::Quote(User) + ",\"station\":" + JsonText::Quote(Station) +
-        ",\"program\":" + JsonText::Quote(Program) + ",\"action\":" + JsonText::Quote(Action) +
-        ",\"ecr\":" + JsonText::Quote(Ecr) + ",\"details\":" + JsonText::Quote(Details) +
-        ",\"prev\":" + JsonText::Quote(Previous);
+    const std::string line = Unhashed();
     const std::string hash = Sha256::Hex(line);
     return line + std::string(HashMember) + hash + "\"}";
+}
+
+std::string AuditEntry::StoredLine() const {
+    return Unhashed() + ",\"hash\":" + JsonText::Quote(Hash) + "}";
 }
 
 std::optional<std::string> AuditEntry::ExpectedHash(std::string_view line) {

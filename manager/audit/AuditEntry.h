@@ -23,9 +23,17 @@ struct AuditEntry {
     // The hash that stands before the first entry.
     static const std::string GenesisHash;
 
+    // The log holds UTF-8 (JSON text is): a field in the station's 8-bit
+    // text (Windows-1252) is converted, as the line holds it. The log
+    // appends an entry so made, so that it reads back as itself.
+    void MakeUtf8();
+
     // The whole line, without its line end, and with the hash computed over
     // everything before it.
     std::string Line() const;
+    // The line as the log holds it: the hash as the entry carries it, not
+    // computed again (a changed entry's line shows the hash it was given).
+    std::string StoredLine() const;
     // The entry a line holds, nullopt for one that is not an entry. The hash
     // is read as written, not checked.
     static std::optional<AuditEntry> Parse(std::string_view line);
@@ -36,6 +44,12 @@ struct AuditEntry {
     // Seconds since the epoch of Time, nullopt when it does not read.
     std::optional<std::time_t> When() const;
     static std::string TimeText(std::time_t when);
+
+    bool operator==(const AuditEntry&) const = default;
+
+  private:
+    // The line up to its "hash" member: what the hash covers.
+    std::string Unhashed() const;
 };
 
 // The names of the actions, as they stand in the log.

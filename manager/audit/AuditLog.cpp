@@ -143,6 +143,7 @@ std::optional<std::variant<AuditEntry, FileError>> AuditLog::Write(AuditEntry en
             entry.Previous = last->Hash;
         }
     }
+    entry.MakeUtf8();
     std::string line = entry.Line();
     entry.Hash = line.substr(line.size() - 66, 64);
     line.push_back('\n');

@@ -1,59 +1,11 @@
 #include "audit/JsonText.h"
 
 #include "common/TextLines.h"
+#include "common/Utf8Text.h"
 
-#include <array>
 #include <cstdint>
 
 namespace {
-
-// Windows-1252's 0x80..0x9F; the five codes it leaves undefined stay the
-// control characters of the same number.
-constexpr std::array<uint16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    std::size_t length = 0;
-    uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    uint32_t code = lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<uint8_t>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const std::size_t length = Utf8Length(text, at);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
 
 int HexValue(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
@@ -119,7 +71,9 @@ class FlatParser {
         std::string out;
         while (at_ < text_.size()) {
             const char c = text_[at_++];
-            if (c == '"') return out;
+            // JSON text is UTF-8: a string that holds other bytes would
+            // not read back as the text it was written from.
+            if (c == '"') return IsUtf8(out) ? std::optional(out) : std::nullopt;
             if (static_cast<uint8_t>(c) < 0x20) return std::nullopt;
             if (c != '\\') {
                 out.push_back(c);
@@ -195,9 +149,8 @@ class FlatParser {
 namespace JsonText {
 
 std::string Quote(std::string_view text) {
-    const bool utf8 = IsValidUtf8(text);
     std::string out = "\"";
-    for (const char c : text) {
+    for (const char c : AsUtf8(text)) {
         const auto byte = static_cast<uint8_t>(c);
         if (c == '"' || c == '\\') {
             out.push_back('\\');
@@ -207,12 +160,8 @@ std::string Quote(std::string_view text) {
             out += "\\u00";
             out.push_back(Digits[byte >> 4]);
             out.push_back(Digits[byte & 15]);
-        } else if (byte < 0x80 || utf8) {
-            out.push_back(c);
-        } else if (byte < 0xA0) {
-            AppendUtf8(out, HighControls[byte - 0x80]);
         } else {
-            AppendUtf8(out, byte);
+            out.push_back(c);
         }
     }
     out.push_back('"');

@@ -15,7 +15,8 @@ namespace JsonText {
 std::string Quote(std::string_view text);
 
 // The members of a flat object, numbers kept as their digits; nullopt when
-// the line is not one.
+// the line is not one, or when a string in it is not UTF-8 (as JSON text
+// must be, and as Quote writes it).
 std::optional<std::map<std::string, std::string>> ParseFlatObject(std::string_view line);
 
 } // namespace JsonText

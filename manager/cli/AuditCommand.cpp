@@ -1,6 +1,5 @@
 #include "audit/AuditEntry.h"
 #include "audit/AuditLog.h"
-#include "audit/JsonText.h"
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
 #include "common/CsvText.h"
@@ -116,19 +115,6 @@ std::optional<std::string> Parse(const std::vector<std::string>& words, AuditReq
     return std::nullopt;
 }
 
-// The entry as stored, hash included as written (not computed again).
-std::string JsonLine(const AuditEntry& entry) {
-    return "{\"seq\":" + std::to_string(entry.Sequence) +
-           ",\"time\":" + JsonText::Quote(entry.Time) + ",\"user\":" + JsonText::Quote(entry.User) +
-           ",\"station\":" + JsonText::Quote(entry.Station) +
-           ",\"program\":" + JsonText::Quote(entry.Program) +
-           ",\"action\":" + JsonText::Quote(entry.Action) +
-           ",\"ecr\":" + JsonText::Quote(entry.Ecr) +
-           ",\"details\":" + JsonText::Quote(entry.Details) +
-           ",\"prev\":" + JsonText::Quote(entry.Previous) +
-           ",\"hash\":" + JsonText::Quote(entry.Hash) + "}\n";
-}
-
 std::string TextLine(const AuditEntry& entry) {
     return entry.Time + "  " + entry.User + "@" + entry.Station + "  " + entry.Program + "  " +
            entry.Action + "  " + (entry.Ecr.empty() ? "-" : "ecr " + entry.Ecr) + "  " +
@@ -153,7 +139,7 @@ int List(const AuditLog& log, const AuditRequest& request, std::FILE* out, std::
             AppendCsvRow(text, {entry.Time, entry.User, entry.Program, entry.Action, entry.Ecr,
                                 entry.Details});
         else if (request.format == "json")
-            text += JsonLine(entry);
+            text += entry.StoredLine() + "\n";
         else
             text += TextLine(entry);
     }

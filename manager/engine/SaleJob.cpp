@@ -8,7 +8,8 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t MostKept = 10000;
+// Notices are taken by both shells; a bound only for one that stalls.
+constexpr std::size_t MostNoticesKept = 10000;
 } // namespace
 
 void SaleJob::BookPending(int ecr) {
@@ -106,7 +107,7 @@ void SaleJob::TakeReply(EcrContext& context) {
 void SaleJob::Keep(int ecr, SaleOutcome outcome) {
     // A shell that does not list the bookings (the window: the journal
     // holds them) never takes them; the oldest go.
-    if (booked_.size() + outcome.Bookings.size() > MostKept)
+    if (booked_.size() + outcome.Bookings.size() > MostBookingsKept)
         booked_.erase(booked_.begin(),
                       booked_.begin() + static_cast<std::ptrdiff_t>(
                                             std::min(booked_.size(), outcome.Bookings.size())));
@@ -118,7 +119,7 @@ void SaleJob::Keep(int ecr, SaleOutcome outcome) {
     // must hear that the table did not take it.
     if (outcome.Error) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, outcome.Error->Describe());
-        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
+        if (notices_.size() >= MostNoticesKept) notices_.erase(notices_.begin());
         notices_.push_back(outcome.Error->Describe());
     }
     CollectNotices();
@@ -127,12 +128,12 @@ void SaleJob::Keep(int ecr, SaleOutcome outcome) {
 void SaleJob::CollectNotices() {
     if (!state_.articles) return;
     for (LateBooking& late : state_.articles->TakeLateBookings()) {
-        if (booked_.size() >= MostKept) booked_.erase(booked_.begin());
+        if (booked_.size() >= MostBookingsKept) booked_.erase(booked_.begin());
         booked_.push_back({late.Ecr, std::move(late.Booking)});
     }
     for (std::string& notice : state_.articles->TakeNotices()) {
         state_.monitor.SetLine(MonitorLine::NewSkuStatus, notice);
-        if (notices_.size() >= MostKept) notices_.erase(notices_.begin());
+        if (notices_.size() >= MostNoticesKept) notices_.erase(notices_.begin());
         notices_.push_back(std::move(notice));
     }
 }

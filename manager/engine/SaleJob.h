@@ -63,7 +63,11 @@ class SaleJob {
     // and is to be sent now.
     bool Step(const Received& heard);
 
-    // What was booked since the last call, oldest first.
+    // What was booked since the last call, oldest first. A shell that lists
+    // the bookings (vemo serve) takes them at every turn, which books a few
+    // at most; one that does not (the window: the journal holds them) would
+    // otherwise keep every booking of the day. Only the newest are kept.
+    static constexpr std::size_t MostBookingsKept = 256;
     std::vector<BookedSale> TakeBookedSales();
     // What the table had to say (a repair, a detached index, a write that
     // failed) since the last call; each is also shown on the monitor.

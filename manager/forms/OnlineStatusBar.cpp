@@ -13,12 +13,18 @@ OnlineStatusBar::OnlineStatusBar(QStatusBar* bar, const Station& station)
     dataOra_ = new QLabel;
     dataOra_->setObjectName("DataOra");
     bar->addWidget(dataOra_);
+    // A long message (an archive's path) is cut at the label's edge rather
+    // than widening the window or reaching into the clock.
+    message_ = new QLabel;
+    message_->setObjectName("StatusMessage");
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(message_, 1);
     // Why a port did not open (a permission, a missing device): the one thing
     // on the bar the operator has to act on.
     portProblem_ = new QLabel;
     portProblem_->setObjectName("PortProblem");
     portProblem_->setStyleSheet("color: #c00000;");
-    bar->addWidget(portProblem_, 1);
+    bar->addWidget(portProblem_);
     onlineCaption_ = new QLabel;
     onlineCaption_->setObjectName("Label29");
     bar->addPermanentWidget(onlineCaption_);
@@ -59,6 +65,15 @@ void OnlineStatusBar::Render(const StationChanges& now) {
         indicator->setStyleSheet(online ? "color: lime;" : "color: #808080;");
         indicator->setProperty("online", online);
     }
+}
+
+void OnlineStatusBar::ShowMessage(const QString& text) {
+    message_->setText(text);
+    message_->setToolTip(text);
+}
+
+QString OnlineStatusBar::Message() const {
+    return message_->text();
 }
 
 void OnlineStatusBar::ShowHeartbeat() {

@@ -13,7 +13,9 @@ class Station;
 struct StationChanges;
 
 // The main window's status bar: date and time, "Ecr On Line" with the eight
-// indicators Label21 to Label28, and the heartbeat Label30.
+// indicators Label21 to Label28, and the heartbeat Label30. The station's
+// messages ("Backup taken: ...") have a label of their own beside the clock:
+// a status bar's temporary message is drawn over its other widgets.
 class OnlineStatusBar : public QObject {
     Q_OBJECT
   public:
@@ -24,12 +26,16 @@ class OnlineStatusBar : public QObject {
     void Render(const StationChanges& now);
     // The one-second timer's share.
     void ShowHeartbeat();
+    // A message for the operator, kept until the next one.
+    void ShowMessage(const QString& text);
+    QString Message() const;
 
     QLabel* Indicator(int ecr) const { return indicators_[static_cast<size_t>(ecr)]; }
 
   private:
     const Station& station_;
     QLabel* dataOra_ = nullptr;
+    QLabel* message_ = nullptr;
     QLabel* portProblem_ = nullptr;
     QLabel* onlineCaption_ = nullptr;
     std::array<QLabel*, 9> indicators_{};

@@ -106,9 +106,9 @@ void TForm1::ServeBackupRequest() {
                                                               table->Journal().Path())
                                       : PlanBackup(station_.DataDir());
         BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
-        statusBar()->showMessage(FromStation(outcome.Error
-                                                 ? "Backup not taken: " + outcome.Error->Describe()
-                                                 : "Backup taken: " + outcome.ArchivePath));
+        statusBar_->ShowMessage(FromStation(outcome.Error
+                                                ? "Backup not taken: " + outcome.Error->Describe()
+                                                : "Backup taken: " + outcome.ArchivePath));
         return outcome;
     });
 }
@@ -141,7 +141,7 @@ void TForm1::FeedHistory() {
     if (!historyFeed_)
         historyFeed_ = std::make_unique<HistoryFeed>(
             station_.DataDir() + "history.sqlite",
-            [this](const std::string& text) { statusBar()->showMessage(FromStation(text)); });
+            [this](const std::string& text) { statusBar_->ShowMessage(FromStation(text)); });
     historyFeed_->Take(*table, station_.image().Model.AmountDecimals);
 }
 
@@ -150,9 +150,9 @@ bool TForm1::TellBackup(const DailyBackupResult& daily) {
         // The core's words start a sentence of the status bar.
         std::string problem = daily.Problem;
         problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
-        statusBar()->showMessage(FromStation(problem));
+        statusBar_->ShowMessage(FromStation(problem));
     } else if (daily.Taken()) {
-        statusBar()->showMessage(FromStation("Backup taken: " + daily.Outcome.ArchivePath));
+        statusBar_->ShowMessage(FromStation("Backup taken: " + daily.Outcome.ArchivePath));
     }
     return daily.Taken();
 }
@@ -160,7 +160,7 @@ bool TForm1::TellBackup(const DailyBackupResult& daily) {
 void TForm1::UsePortReleases(ReleasableLink& link) {
     releasedPorts_ =
         std::make_unique<ReleasedPorts>(link, station_, [this](bool, const std::string& text) {
-            statusBar()->showMessage(FromStation(text));
+            statusBar_->ShowMessage(FromStation(text));
         });
     AddReleaseMenu();
 }
@@ -215,7 +215,7 @@ void TForm1::ToggleRelease(int ecr) {
                              ? releasedPorts_->TakeBack(ecr)
                              : releasedPorts_->Release(ecr, ReleasedPorts::DefaultMinutes,
                                                        std::chrono::steady_clock::now());
-    if (!outcome.Done) statusBar()->showMessage(FromStation(outcome.Text));
+    if (!outcome.Done) statusBar_->ShowMessage(FromStation(outcome.Text));
     RenderReleaseMenu();
     Refresh();
 }
@@ -408,7 +408,7 @@ void TForm1::Refresh() {
         problem != archiveProblemShown_) {
         archiveProblemShown_ = problem;
         if (!problem.empty())
-            statusBar()->showMessage(FromStation("Not in the sales history: " + problem));
+            statusBar_->ShowMessage(FromStation("Not in the sales history: " + problem));
     }
     articles_->Render(now);
     // The article tab shows while a table is open (and its caption is not empty).
@@ -433,7 +433,7 @@ void TForm1::Refresh() {
     // the status bar says so until the next message.
     if (AuditTrail* audit = Audit::Current())
         for (const std::string& problem : audit->TakeProblems())
-            statusBar()->showMessage(FromStation(problem));
+            statusBar_->ShowMessage(FromStation(problem));
 }
 
 QAction* TForm1::Action(const char* name) const {

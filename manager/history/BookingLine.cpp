@@ -1,5 +1,7 @@
 #include "history/BookingLine.h"
 
+#include "articles/SalesJournal.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +24,8 @@ bool ReadDecimal(std::string_view text, double& value) {
 } // namespace
 
 std::optional<BookingLine> ParseBookingLine(std::string_view line) {
+    // What a crash left of a line whose booking was never answered.
+    if (EndsCutShort(line)) return std::nullopt;
     const std::size_t kindAt = line.find(' ');
     if (kindAt == std::string_view::npos) return std::nullopt;
     BookingLine booking;

@@ -30,6 +30,7 @@ void HistoryFeed::Take(const ArticleTable& table, int decimals) {
         }
         store_ = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
         store_->SetLockWait(LockWaitMs);
+        store_->SetCacheKb(CacheKb);
     }
     const auto nameOf = [&table](std::string_view code) {
         const auto record = table.FindCode(code);

@@ -20,6 +20,12 @@ class HistoryFeed {
     static constexpr std::chrono::seconds RetryAfter{5};
     // How long one try waits for another program's lock on the history.
     static constexpr int LockWaitMs = 200;
+    // The pages the feed keeps in memory. It appends: what it touches are
+    // the right edges of the bookings' trees and the index pages of the
+    // day's codes, a few dozen pages. SQLite's default cache (2 MB) fills
+    // with pages of the day's bookings over some 10,000 of them and holds
+    // them for nothing, which looks like a station growing per booking.
+    static constexpr int CacheKb = 256;
 
     HistoryFeed(std::string historyPath, Tell tell);
     ~HistoryFeed();

@@ -1,10 +1,13 @@
 #include "history/HistoryOutput.h"
 
 #include "common/CsvText.h"
-#include "reports/Windows1252.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -15,21 +18,22 @@ std::string Shown(const HistoryColumn&, const std::optional<std::string>& value)
     return *value;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
+// A figure as a JSON number: whole for counts and register numbers, a
+// decimal for amounts, quantities and percentages ("12.50" is 12.5: JSON
+// does not keep a number's trailing zeros). A text that does not read as
+// one stays a text rather than breaking the document.
+nlohmann::ordered_json JsonNumber(HistoryColumn::Type kind, const std::string& text) {
+    const char* end = text.data() + text.size();
+    if (kind == Type::Integer) {
+        int64_t whole = 0;
+        const auto [stop, error] = std::from_chars(text.data(), end, whole);
+        if (error == std::errc() && stop == end) return whole;
+    } else {
+        double value = 0;
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error == std::errc() && stop == end && std::isfinite(value)) return value;
     }
-    return out + "\"";
+    return text;
 }
 
 // Characters on a terminal, not bytes: UTF-8 continuation bytes take no room.
@@ -90,21 +94,25 @@ void HistoryWriter::Write(const HistoryTable& part) {
             AppendCsvRow(text, line);
         break;
     case HistoryFormat::Json:
+        // One object a row, a row a line: a long answer still reads and
+        // diffs line by line, and goes out as it is read.
         if (!started_) text += "[";
         for (const auto& row : part.Rows) {
-            text += anyRow_ ? ",\n {" : "\n {";
-            anyRow_ = true;
+            nlohmann::ordered_json object = nlohmann::ordered_json::object();
             for (std::size_t i = 0; i < row.size() && i < columns_.size(); ++i) {
-                if (i) text += ", ";
-                text += JsonString(columns_[i].Name) + ": ";
+                const HistoryColumn& column = columns_[i];
                 if (!row[i])
-                    text += "null";
-                else if (columns_[i].Kind == Type::Text)
-                    text += JsonString(*row[i]);
+                    object[column.Name] = nullptr;
+                else if (column.Kind == Type::Text)
+                    object[column.Name] = *row[i];
                 else
-                    text += *row[i];
+                    object[column.Name] = JsonNumber(column.Kind, *row[i]);
             }
-            text += "}";
+            // The history holds UTF-8; a byte that is not is replaced rather
+            // than failing the whole answer.
+            text += anyRow_ ? ",\n " : "\n ";
+            anyRow_ = true;
+            text += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         }
         break;
     }

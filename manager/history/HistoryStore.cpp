@@ -173,6 +173,11 @@ void HistoryStore::SetLockWait(int milliseconds) {
     sqlite3_busy_timeout(db_, milliseconds);
 }
 
+void HistoryStore::SetCacheKb(int kilobytes) {
+    // Advice only: a cache left at its size is no fault.
+    (void)Exec("PRAGMA cache_size=-" + std::to_string(kilobytes));
+}
+
 std::variant<std::unique_ptr<HistoryStore>, FileError>
 HistoryStore::Open(const std::string& path, Mode mode, const std::string& station) {
     bool empty = false;

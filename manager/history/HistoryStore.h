@@ -50,6 +50,9 @@ class HistoryStore : public HistorySource {
     // (5 s unless told): a loop that must go on waits briefly and tries
     // again later instead.
     void SetLockWait(int milliseconds);
+    // The most SQLite keeps of the file's pages in memory, in kB (its own
+    // default is 2,000).
+    void SetCacheKb(int kilobytes);
     ~HistoryStore() override;
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;

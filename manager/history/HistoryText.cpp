@@ -1,7 +1,7 @@
 #include "history/HistoryText.h"
 
 #include "articles/DbfHeader.h"
-#include "reports/Windows1252.h"
+#include "common/Utf8Text.h"
 
 #include <array>
 #include <fstream>

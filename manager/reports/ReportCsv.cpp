@@ -1,8 +1,8 @@
 #include "reports/ReportCsv.h"
 
 #include "common/CsvText.h"
+#include "common/Utf8Text.h"
 #include "reports/Report.h"
-#include "reports/Windows1252.h"
 
 std::string ReportCsv(const Report& report) {
     std::string text;

@@ -18,39 +18,6 @@ iconv_t Handle(void* handle) {
 
 } // namespace
 
-bool IsUtf8(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        std::size_t more = 0;
-        uint32_t point = 0;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            more = 1, point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2, point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3, point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (at + more >= bytes.size()) return false;
-        for (std::size_t n = 1; n <= more; ++n) {
-            const auto next = static_cast<unsigned char>(bytes[at + n]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and points past Unicode are not UTF-8.
-        static constexpr uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
-        if (point < Least[more] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        at += more + 1;
-    }
-    return true;
-}
-
 CodePageText::CodePageText(std::string_view codePage) : codePage_(codePage) {
     toTable_ = iconv_open(codePage_.c_str(), "UTF-8");
     fromTable_ = iconv_open("UTF-8", codePage_.c_str());

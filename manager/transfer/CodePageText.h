@@ -1,11 +1,10 @@
 #pragma once
 
+#include "common/Utf8Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-// True when the bytes are well-formed UTF-8 (plain ASCII is).
-bool IsUtf8(std::string_view bytes);
 
 // Text between UTF-8 and the table's code page (a name CodePageName gives,
 // "IBM850", "windows-1252" ...), through the C library's converters.

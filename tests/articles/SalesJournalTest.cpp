@@ -101,6 +101,46 @@ const TearCase TearCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Crash, TornRow, ::testing::ValuesIn(TearCases));
 
+// A line that names a row with figures no booking writes (a damaged or
+// hand-made journal) must not put its text into the row's numeric fields:
+// the row keeps what it holds, and the operator hears of it.
+TEST_F(ArticleFixture, AJournalLineWhoseFiguresAreNoNumbersLeavesTheRowAsItIs) {
+    const std::string figures[] = {"1.00\xA7\xA7\xA7\xA7"
+                                   "0",
+                                   "1e3",
+                                   "--1",
+                                   "1.",
+                                   ".5",
+                                   "1.2.3",
+                                   "+1",
+                                   "12a"};
+    for (const std::string& soldQty : figures) {
+        WriteTable(Shop());
+        const std::string before = FileBytes();
+        folder.Write("articles.dbf.journal",
+                     "2026-03-03T18:00:00+01:00 sale register=1 qty=1 price=150 amount=150 "
+                     "record=1 code=1001 sold_qty=" +
+                         soldQty + " stock_qty=-1.000 sold_amt=150\n");
+        auto table = Open();
+        ASSERT_TRUE(table) << soldQty;
+        EXPECT_EQ(table->Figures(0), (RowFigures{"0.000", "0.000", "0"})) << soldQty;
+        EXPECT_EQ(table->TakeNotices(),
+                  std::vector<std::string>{"Record 1 (code 1001) differs from the sales journal, "
+                                           "which cannot be written back into its fields"})
+            << soldQty;
+        table.reset();
+        EXPECT_EQ(FileBytes(), before) << soldQty;
+    }
+    // Figures as bookings write them, a blank one among them, are taken.
+    WriteTable(Shop());
+    folder.Write("articles.dbf.journal",
+                 "2026-03-03T18:00:00+01:00 sale register=1 qty=1 price=150 amount=150 record=1 "
+                 "code=1001 sold_qty=-2.500 stock_qty=- sold_amt=150\n");
+    auto table = Open();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Figures(0), (RowFigures{"-2.500", "", "150"}));
+}
+
 TEST_F(ArticleFixture, AfterACleanCloseTheJournalIsNotReplayed) {
     WriteTable(Shop());
     {
@@ -130,11 +170,39 @@ TEST_F(ArticleFixture, AJournalLineCutByACrashIsIgnoredAndEndedOnTheNextWrite) {
         ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(1, 2, 1)));
     }
     const std::string journal = JournalText();
-    EXPECT_NE(journal.find("stock_qty=-1.000 sol\n2026-03-04T12:00:00"), std::string::npos)
+    EXPECT_NE(journal.find("stock_qty=-1.000 sol cut-short\n2026-03-04T12:00:00"),
+              std::string::npos)
         << journal;
     auto table = Open();
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->TakeNotices().empty());
+}
+
+// A line cut inside its last figure reads as a whole one once the next line
+// ends it. Its booking was never answered and its row never written: a
+// second crash before a checkpoint must not have the next opening put it
+// into the row.
+TEST_F(ArticleFixture, ALineCutByACrashIsNeverReplayedAfterASecondCrash) {
+    WriteTable(Shop());
+    folder.Write("articles.dbf.journal",
+                 "2026-03-03T18:00:00+01:00 sale register=1 qty=1 price=150 amount=150 record=1 "
+                 "code=1001 sold_qty=1.000 stock_qty=-1.000 sold_amt=15");
+    {
+        auto table = Open();
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(std::holds_alternative<SaleBooking>(table->BookSale(1, 2, 1)));
+    }
+    // The second crash, right after the booking: no checkpoint, no close.
+    std::string journal = JournalText();
+    journal.erase(journal.find('\n', journal.find(" sale register=1 qty=2")) + 1);
+    folder.Write("articles.dbf.journal", journal);
+    WriteTable(Shop());
+    auto table = Open();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Figures(0), (RowFigures{"0.000", "0.000", "0"}));
+    EXPECT_EQ(table->Figures(1), (RowFigures{"2.000", "-2.000", "666"}));
+    EXPECT_EQ(table->TakeNotices(),
+              std::vector<std::string>{"Record 2 (code 700) was repaired from the sales journal"});
 }
 
 TEST_F(ArticleFixture, AJournalNamingARecordTheTableLacksIsReported) {

@@ -303,6 +303,49 @@ TEST_F(AuditLogTest, TheInstalledTrailTakesWhatTheCoreRecords) {
     EXPECT_EQ(entries[0].Ecr, "1,2");
 }
 
+// The log holds UTF-8. What an entry is given in the station's 8-bit text is
+// converted as it is appended, and the entry handed back is the one the log
+// reads back; bytes in a line that are not UTF-8 make no entry.
+TEST_F(AuditLogTest, AnEntryReadsBackAsItWasAppendedWhateverItsText) {
+    const struct {
+        const char* what;
+        std::string details;
+        std::string stored;
+    } cases[] = {
+        {"plain", "shop.dat", "shop.dat"},
+        {"UTF-8 kept", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"Windows-1252 converted", "CAF\xC8 \x80 \x81", "CAF\xC3\x88 \xE2\x82\xAC \xC2\x81"},
+        {"a lone lead byte", "a\xC3", "a\xC3\x83"},
+        {"an overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"controls and quotes", std::string("\"q\"\\\t\x01\x7F\0", 9),
+         std::string("\"q\"\\\t\x01\x7F\0", 9)},
+    };
+    std::vector<AuditEntry> appended;
+    for (const auto& c : cases) {
+        AuditEntry entry;
+        entry.Time = AuditEntry::TimeText(now_);
+        entry.User = "kassa\xE9";
+        entry.Action = "import";
+        entry.Details = c.details;
+        auto written = trail_.Log().Append(entry);
+        ASSERT_TRUE(std::holds_alternative<AuditEntry>(written)) << c.what;
+        appended.push_back(std::get<AuditEntry>(written));
+        EXPECT_EQ(appended.back().Details, c.stored) << c.what;
+        EXPECT_EQ(appended.back().User, "kassa\xC3\xA9") << c.what;
+        EXPECT_EQ(AuditEntry::Parse(appended.back().Line()), appended.back()) << c.what;
+    }
+    EXPECT_EQ(std::get<std::vector<AuditEntry>>(trail_.Log().Read()), appended);
+    EXPECT_TRUE(Verify().Holds);
+
+    // A line whose text is not UTF-8 is no entry (the parser reads lines
+    // whatever their hash).
+    const std::string line = appended.front().Line();
+    std::string broken = line;
+    broken.replace(broken.find("shop.dat"), 8, "shop\xFF.dat");
+    EXPECT_FALSE(AuditEntry::Parse(broken)) << broken;
+    EXPECT_TRUE(AuditEntry::Parse(line));
+}
+
 TEST(AuditEntryTime, ReadsBackItsOwnText) {
     for (std::time_t when : {std::time_t{0}, std::time_t{1780000000}, std::time_t{1798761599}}) {
         AuditEntry entry;

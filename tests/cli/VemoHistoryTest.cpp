@@ -188,12 +188,12 @@ TEST_F(VemoHistory, ClosingsAsJsonAndTheShopAsText) {
     auto outcome = Vemo(
         {"history", "closings", "--from", "2026-12-12", "--to", "2026-12-12", "--format", "json"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("{\"station\": \"shop-1\", \"ecr\": 1, \"closing\": 2, \"time\": "
+    EXPECT_NE(outcome.out.find("{\"station\":\"shop-1\",\"ecr\":1,\"closing\":2,\"time\":"
                                "\"2026-12-12T20:00:00"),
               std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("\"kind\": \"totals\", \"total\": 10.05}"), std::string::npos);
-    EXPECT_NE(outcome.out.find("\"ecr\": 2, \"closing\": 2,"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\"kind\":\"totals\",\"total\":10.05}"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\"ecr\":2,\"closing\":2,"), std::string::npos);
 
     outcome = Vemo({"history", "totals", "--from", "2026-12-01", "--to", "2026-12-31"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -221,9 +221,9 @@ TEST_F(VemoHistory, CompareAddsThePeriodBeforeInEachForm) {
     outcome = Vemo({"history", "totals", "--from", "2026-12-12", "--to", "2026-12-12", "--by",
                     "day", "--ecr", "1", "--compare", "--format", "json"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("\"net\": 10.05, "), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\"prev_net\": 10.05, "), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("\"change_net\": 0.00, \"change_net_pct\": 0.0}"), std::string::npos)
+    EXPECT_NE(outcome.out.find("\"net\":10.05,"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"prev_net\":10.05,"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"change_net\":0.0,\"change_net_pct\":0.0}"), std::string::npos)
         << outcome.out;
 }
 

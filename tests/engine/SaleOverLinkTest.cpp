@@ -271,6 +271,21 @@ TEST_P(SaleReplies, RepliesAndBookingsOnDisk) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaleReplies, ::testing::ValuesIn(SaleCases));
 
+// The window never takes the bookings (the journal holds them): a day of
+// sales must not pile up in its memory. The newest are kept, in order.
+TEST_F(SaleOverLink, BookingsNoShellTakesAreKeptNewestOnly) {
+    OpenShop();
+    const std::size_t sold = SaleJob::MostBookingsKept + 40;
+    // Each scan books the one before it.
+    Play(std::vector<std::string>(sold + 1, "12345I"));
+    const std::vector<BookedSale> booked = station->TakeBookedSales();
+    ASSERT_EQ(booked.size(), SaleJob::MostBookingsKept);
+    EXPECT_EQ(booked.front().booking.After.SoldQty,
+              std::to_string(sold - booked.size() + 1) + ".000");
+    EXPECT_EQ(booked.back().booking.After.SoldQty, std::to_string(sold) + ".000");
+    EXPECT_EQ(SoldOnDisk(0), std::to_string(sold) + ".000") << "every one is booked all the same";
+}
+
 TEST_F(SaleOverLink, TheBookingIsOnDiskBeforeTheRegisterHearsAnything) {
     OpenShop();
     std::vector<std::string> soldWhenAnswered; // milk/soap

@@ -188,9 +188,8 @@ TEST_F(CompareHistory, ClosingsHaveNoPeriodBeforeAndTheFormsCarryTheColumns) {
     EXPECT_NE(csv.find(",prev_gross,prev_net,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",change_net,change_net_pct\r\n"), std::string::npos) << csv;
     const std::string json = HistoryJson(table);
-    EXPECT_NE(json.find("\"prev_net\": 30.00, "), std::string::npos) << json;
-    EXPECT_NE(json.find("\"change_net\": 20.00, \"change_net_pct\": 66.7}"), std::string::npos)
-        << json;
+    EXPECT_NE(json.find("\"prev_net\":30.0,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"change_net\":20.0,\"change_net_pct\":66.7}"), std::string::npos) << json;
     EXPECT_NE(HistoryText(table).find("change_net_pct"), std::string::npos);
 }
 

@@ -188,11 +188,13 @@ TEST(HistoryOutput, CsvAndJsonOfOneTable) {
     EXPECT_EQ(HistoryCsv(table), "station,ecr,period,name,amount\r\n"
                                  "shop-1,,2026-12,\"CAF\xC3\x88, \"\"bio\"\"\",-0.50\r\n"
                                  "shop-1,2,2026-12,MILK,12.00\r\n");
+    // Numbers as JSON numbers (an amount's trailing zeros are not kept), no
+    // value as null, one row a line.
     EXPECT_EQ(HistoryJson(table),
-              "[\n {\"station\": \"shop-1\", \"ecr\": null, \"period\": \"2026-12\", \"name\": "
-              "\"CAF\xC3\x88, \\\"bio\\\"\", \"amount\": -0.50},\n"
-              " {\"station\": \"shop-1\", \"ecr\": 2, \"period\": \"2026-12\", \"name\": \"MILK\", "
-              "\"amount\": 12.00}\n]\n");
+              "[\n {\"station\":\"shop-1\",\"ecr\":null,\"period\":\"2026-12\",\"name\":"
+              "\"CAF\xC3\x88, \\\"bio\\\"\",\"amount\":-0.5},\n"
+              " {\"station\":\"shop-1\",\"ecr\":2,\"period\":\"2026-12\",\"name\":\"MILK\","
+              "\"amount\":12.0}\n]\n");
     EXPECT_EQ(HistoryJson(HistoryTable{table.Columns, {}}), "[]\n");
     // Columns as wide as their widest character count, numbers to the right.
     EXPECT_EQ(HistoryText(table), "station  ecr  period   name         amount\n"

@@ -36,8 +36,12 @@ TEST_F(HistoryFixture, SalesAndVoidsOfTheJournalAreImportedOnce) {
                           " edit record=2 code=700 sold_qty=1.500 stock_qty=-1.500 sold_amt=500\n" +
                           Sale("2026-12-13T11:00:00+01:00", 3, "700", "1.5", 333, 500, true) +
                           stamp + " note the operator restored a backup\n" + stamp + " close\n";
-    // A line torn by a crash, then the next append on a line of its own.
-    journal += "2026-12-13T11:30:00+01:00 sale register=2 qty=1 price=150 amo\n";
+    // Lines torn by a crash, each ended by the next append: one that lacks
+    // its end, and one cut inside its last figure, which holds every word a
+    // booking needs. Neither was answered to its register.
+    journal += "2026-12-13T11:30:00+01:00 sale register=2 qty=1 price=150 amo cut-short\n";
+    journal += "2026-12-13T11:31:00+01:00 sale register=2 qty=1 price=150 amount=150 record=1 "
+               "code=1001 sold_qty=1.000 stock_qty=-1.000 sold_amt=15 cut-short\n";
     journal += Sale("2026-12-13T12:00:00+01:00", 2, "1001", "2", 150, 300);
     folder.Write("articles.journal", journal);
 

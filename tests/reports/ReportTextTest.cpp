@@ -1,6 +1,6 @@
 #include "reports/ReportText.h"
+#include "common/Utf8Text.h"
 #include "image/EcrListText.h"
-#include "reports/Windows1252.h"
 
 #include <gtest/gtest.h>
 

@@ -39,9 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "one reading gives the verifier's verdict");
         const auto& entries = std::get<std::vector<AuditEntry>>(read);
         fuzz::Require(entries.size() == view.Entries.size(), "the view holds every entry");
-        // An entry written back is one line.
-        for (const AuditEntry& entry : entries)
+        // An entry written back is one line, and reads back as itself.
+        for (const AuditEntry& entry : entries) {
             fuzz::Require(entry.Line().find('\n') == std::string::npos, "an entry is one line");
+            fuzz::Require(AuditEntry::Parse(entry.StoredLine()) == entry,
+                          "an entry read reads back as itself");
+            AuditEntry converted = entry;
+            converted.MakeUtf8();
+            fuzz::Require(converted == entry, "an entry read is UTF-8");
+        }
         // With a newest hash that no entry has, a holding chain does not
         // reach it.
         auto withNewest = log.Verify(std::string(64, 'f'));
