@@ -3,7 +3,9 @@
 #include "backup/TarArchive.h"
 #include "common/FileError.h"
 
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -49,26 +51,91 @@ enum class TableHold {
     TakeLock,
 };
 
-struct TableCopy {
-    std::vector<ArchiveMember> Members;
+// "vemo-backup-20261213-101502-STATION.tar": when, and which station made
+// it (its identity), so that stations sharing a folder tell their archives
+// apart. Archives of before identities have no "-STATION".
+std::string BackupFileName(std::time_t when, const std::string& station = {});
+// nullopt for a name of other files.
+std::optional<std::time_t> BackupTime(const std::string& fileName);
+// The station the name carries ("" for an archive of before identities);
+// nullopt for a name of other files.
+std::optional<std::string> BackupStation(const std::string& fileName);
+
+// The station's identity, from "station.id" in its data folder, else from
+// its history; a new one (kept in "station.id", where a history made later
+// takes it) when it has neither.
+std::string StationIdOf(const std::string& dataFolder);
+
+// Every file a backup takes, as it stood at one instant: taken between two
+// bookings (or under the table's lock), on the thread that books, and cheap:
+// the table and the small files copied beside the archive to come (by the
+// kernel, without passing through memory), the sales journal's length noted
+// (it is only ever appended to), and a read transaction opened on the
+// history, which SQLite keeps at that instant while the station writes on.
+// The archive is then written from it on any thread, with bounded memory.
+// Until written (or dropped), the folder holds "NAME.tar.part" (locked while
+// the snapshot lives) and a scratch folder "NAME.tar.part.d".
+class BackupSnapshot {
+  public:
+    ~BackupSnapshot();
+    BackupSnapshot(const BackupSnapshot&) = delete;
+    BackupSnapshot& operator=(const BackupSnapshot&) = delete;
+
+    // The archive's name once written.
+    const std::string& ArchivePath() const { return archive_; }
+    const std::string& StationId() const { return station_; }
+
+    struct Source {
+        std::string Name;  // in the archive
+        std::string Path;  // read from: a copy in the scratch folder, or the file itself
+        int Fd = -1;       // kept open when read from the file itself
+        uint64_t Size = 0; // bytes taken
+        std::time_t Modified = 0;
+    };
+
+  private:
+    friend struct SnapshotTaker;
+    friend std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot&, const std::atomic<bool>*);
+    BackupSnapshot() = default;
+
+    std::string station_;
+    std::string archive_;
+    std::string part_;
+    int partFd_ = -1;
+    std::string scratch_;
+    std::vector<Source> sources_;
+    std::size_t historyAt_ = 0; // where among the sources the history goes
+    void* history_ = nullptr;   // the history's connection, in its read transaction
+    std::time_t historyModified_ = 0;
+    std::time_t now_ = 0;
+    bool written_ = false;
+};
+
+struct SnapshotTaken {
+    std::unique_ptr<BackupSnapshot> Snapshot;
     std::optional<FileError> Error;
     // The table is locked by another program (a running station): only it
     // can copy the table between two bookings.
     bool HeldElsewhere = false;
 };
-TableCopy CopyTableFiles(const BackupPlan& plan, TableHold hold);
 
-// The data folder's files, the configuration data files, the history
-// database (through SQLite's online backup) and the audit log.
-std::variant<std::vector<ArchiveMember>, FileError> CopyStationFiles(const BackupPlan& plan);
+// Takes the snapshot for an archive in folder (created when missing), after
+// removing what a backup of this station cut short there left (".part"
+// files and folders no running backup holds).
+SnapshotTaken TakeSnapshot(const BackupPlan& plan, const std::string& folder, TableHold hold,
+                           std::time_t now);
 
-// "vemo-backup-20261213-101502.tar"; nullopt for a name of other files.
-std::string BackupFileName(std::time_t when);
-std::optional<std::time_t> BackupTime(const std::string& fileName);
+// Writes the snapshot's archive, with its manifest: the history copied
+// through SQLite's online backup into the scratch folder first, every file
+// then streamed into "NAME.tar.part", which is synced and renamed. The
+// archive's full path. A set `cancel` stops it between two pieces.
+std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
+                                                   const std::atomic<bool>* cancel = nullptr);
 
 // Writes the members and their manifest as one archive in folder (created
-// when missing): beside first, then renamed, then the folder synced. The
-// archive's full path.
+// when missing), named as an archive of before identities: beside first,
+// then renamed, then the folder synced. The archive's full path. For
+// members already in memory (a test's archive).
 std::variant<std::string, FileError>
 WriteBackup(const std::string& folder, std::vector<ArchiveMember> members, std::time_t now);
 
