@@ -151,16 +151,18 @@ int main(int argc, char** argv) {
                                     "\r\narticles.dbf\r\n");
     // A backup of the day already there: the station's own at start would
     // otherwise run before the one measured.
-    folder.Write("backups/vemo-backup-" +
-                     [] {
-                         const std::time_t now = std::time(nullptr);
-                         std::tm local{};
-                         ::localtime_r(&now, &local);
-                         char stamp[32];
-                         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-                         return std::string(stamp);
-                     }() + ".tar",
-                 "");
+    folder.Write(
+        "backups/vemo-backup-" +
+            [] {
+                const std::time_t now = std::time(nullptr);
+                std::tm local{};
+                ::localtime_r(&now, &local);
+                char stamp[32];
+                std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+                return std::string(stamp);
+            }() +
+            ".tar",
+        "");
 
     const std::string historyPath = folder.File("history.sqlite");
     const auto made = Clock::now();
@@ -177,12 +179,13 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("history: %.0f MB (%s in %.0f s)\n", fs::file_size(historyPath) / 1e6,
-                history.empty() ? ("made by vemo_history_bench --days " + std::to_string(days)).c_str()
-                                : history.c_str(),
+                history.empty()
+                    ? ("made by vemo_history_bench --days " + std::to_string(days)).c_str()
+                    : history.c_str(),
                 std::chrono::duration<double>(Clock::now() - made).count());
 
-    const pid_t serve = Start({VEMO_BINARY, "--data", folder.Path(), "serve"},
-                              folder.File("serve.txt"));
+    const pid_t serve =
+        Start({VEMO_BINARY, "--data", folder.Path(), "serve"}, folder.File("serve.txt"));
     if (!shop.emulator->waitUntil(
             1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 60s)) {
         std::fprintf(stderr, "vemo_backup_bench: the register did not sign on:\n%s\n",
@@ -200,9 +203,9 @@ int main(int argc, char** argv) {
 
     std::printf("load before the backup: %s\n", Load().c_str());
     const auto asked = Clock::now();
-    const pid_t backup = Start({VEMO_BINARY, "--data", folder.Path(), "backup", "--to",
-                                folder.File("out")},
-                               folder.File("backup.txt"));
+    const pid_t backup =
+        Start({VEMO_BINARY, "--data", folder.Path(), "backup", "--to", folder.File("out")},
+              folder.File("backup.txt"));
     int backupExit = -1;
     long residentMost = residentBefore;
     std::string loadDuring;
@@ -234,8 +237,7 @@ int main(int argc, char** argv) {
     std::printf("station memory: resident %.1f MB before, peak (VmHWM) %.1f MB before and "
                 "%.1f MB after the backup, most resident seen during it %.1f MB "
                 "(target: under 64 MB)\n",
-                residentBefore / 1024.0, peakBefore / 1024.0, peak / 1024.0,
-                residentMost / 1024.0);
+                residentBefore / 1024.0, peakBefore / 1024.0, peak / 1024.0, residentMost / 1024.0);
     Percentiles("scan round trip before", before);
     Percentiles("scan round trip during the backup", during);
     std::printf("(target: p99 within 5 ms during the backup)\n");

@@ -4,8 +4,8 @@
 #include "audit/AuditLog.h"
 #include "audit/Sha256.h"
 #include "backup/SqliteCopy.h"
-#include "common/StationIdentity.h"
 #include "common/FolderSync.h"
+#include "common/StationIdentity.h"
 #include "common/WholeFile.h"
 #include "files/DataFileReader.h"
 #include "files/StartupDefaults.h"
@@ -13,17 +13,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/file.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -181,8 +181,8 @@ std::optional<FileError> CopyFile(const std::string& from, const std::string& to
         ssize_t moved = -1;
         if (kernel) {
             moved = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                              errno == EOPNOTSUPP)) {
+            if (moved < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernel = false;
                 continue;
             }
@@ -190,8 +190,8 @@ std::optional<FileError> CopyFile(const std::string& from, const std::string& to
             buffer.resize(1 << 16);
             moved = ::read(in, buffer.data(), buffer.size());
             for (ssize_t done = 0; moved > 0 && done < moved;) {
-                const ssize_t wrote = ::write(out, buffer.data() + done,
-                                              static_cast<std::size_t>(moved - done));
+                const ssize_t wrote =
+                    ::write(out, buffer.data() + done, static_cast<std::size_t>(moved - done));
                 if (wrote < 0 && errno == EINTR) continue;
                 if (wrote <= 0) {
                     error = FileError{to, 0, SystemError("cannot be written")};
@@ -216,10 +216,10 @@ std::string HistoryStationId(const std::string& path) {
     std::string id;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id FROM station", -1, &statement, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(db, "SELECT id FROM station", -1, &statement, nullptr) ==
+                SQLITE_OK &&
             sqlite3_step(statement) == SQLITE_ROW)
-            if (const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+            if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
                 id = text;
         sqlite3_finalize(statement);
     }
@@ -300,7 +300,8 @@ std::string StationIdOf(const std::string& dataFolder) {
     const fs::path file = fs::path(dataFolder) / StationIdentity::FileName;
     std::string id = StationIdentity::Read(file);
     if (!id.empty()) return id;
-    const std::string history = dataFolder + (dataFolder.empty() || dataFolder.back() == '/' ? "" : "/") +
+    const std::string history = dataFolder +
+                                (dataFolder.empty() || dataFolder.back() == '/' ? "" : "/") +
                                 BackupMembers::History;
     if (fs::is_regular_file(history)) id = HistoryStationId(history);
     if (id.empty()) id = StationIdentity::New();
@@ -323,8 +324,8 @@ struct SnapshotTaker {
                               std::time_t now);
 };
 
-SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& folder,
-                                  TableHold hold, std::time_t now) {
+SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& folder, TableHold hold,
+                                  std::time_t now) {
     SnapshotTaken taken;
     const auto fail = [&](FileError error) {
         taken.Snapshot.reset();
@@ -339,8 +340,7 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
     std::unique_ptr<BackupSnapshot> snapshot(new BackupSnapshot);
     snapshot->station_ = StationIdOf(plan.DataFolder);
     snapshot->now_ = now;
-    RemoveLeftovers(dir, snapshot->station_,
-                    SameFolder(dir, plan.DataFolder + "backups/"));
+    RemoveLeftovers(dir, snapshot->station_, SameFolder(dir, plan.DataFolder + "backups/"));
 
     // A name of its own: two backups in one second, the later one waits.
     for (std::time_t when = now;; ++when) {
@@ -365,7 +365,8 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
         return fail(error);
     }
     auto& sources = snapshot->sources_;
-    const auto copy = [&](const std::string& path, const std::string& name) -> std::optional<FileError> {
+    const auto copy = [&](const std::string& path,
+                          const std::string& name) -> std::optional<FileError> {
         std::error_code error;
         if (!fs::is_regular_file(path, error)) return std::nullopt;
         const std::string into = snapshot->scratch_ + std::to_string(sources.size());
@@ -424,9 +425,8 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
         // The read transaction begins with the first page read: from then
         // on this connection sees the history as it is now.
         sqlite3_busy_timeout(db, 5000);
-        if (problem.empty() &&
-            sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
-                         nullptr) != SQLITE_OK)
+        if (problem.empty() && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema",
+                                            nullptr, nullptr, nullptr) != SQLITE_OK)
             problem = sqlite3_errmsg(db);
         snapshot->history_ = db;
         snapshot->historyModified_ = Modified(history);
@@ -476,8 +476,8 @@ std::optional<std::string> CopyHistory(sqlite3* source, const std::string& into,
                                        const std::atomic<bool>* cancel) {
     sqlite3* copy = nullptr;
     std::string problem;
-    if (sqlite3_open_v2(into.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(into.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         problem = copy ? sqlite3_errmsg(copy) : "no room for its copy";
         sqlite3_close(copy);
         return problem;
@@ -524,17 +524,18 @@ std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
     if (snapshot.history_) {
         const std::string into = snapshot.scratch_ + "history";
         auto* db = static_cast<sqlite3*>(snapshot.history_);
-        const std::string source = sqlite3_db_filename(db, "main") ? sqlite3_db_filename(db, "main") : "";
+        const std::string source =
+            sqlite3_db_filename(db, "main") ? sqlite3_db_filename(db, "main") : "";
         auto problem = CopyHistory(db, into, cancel);
         EndHistoryRead(snapshot.history_);
         if (problem) return fail(source.empty() ? into : source, *problem);
         struct stat status {};
         if (::stat(into.c_str(), &status) != 0) return fail(into, SystemError("cannot be read"));
-        snapshot.sources_.insert(
-            snapshot.sources_.begin() + static_cast<std::ptrdiff_t>(snapshot.historyAt_),
-            BackupSnapshot::Source{BackupMembers::History, into, -1,
-                                   static_cast<uint64_t>(status.st_size),
-                                   snapshot.historyModified_});
+        snapshot.sources_.insert(snapshot.sources_.begin() +
+                                     static_cast<std::ptrdiff_t>(snapshot.historyAt_),
+                                 BackupSnapshot::Source{BackupMembers::History, into, -1,
+                                                        static_cast<uint64_t>(status.st_size),
+                                                        snapshot.historyModified_});
     }
 
     TarArchive::Writer writer(snapshot.partFd_);
@@ -582,7 +583,8 @@ std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
         return fail(snapshot.part_, *problem);
     if (auto problem = writer.Add(manifest)) return fail(snapshot.part_, *problem);
     if (auto problem = writer.Finish()) return fail(snapshot.part_, *problem);
-    if (::fsync(snapshot.partFd_) != 0) return fail(snapshot.part_, SystemError("cannot be written"));
+    if (::fsync(snapshot.partFd_) != 0)
+        return fail(snapshot.part_, SystemError("cannot be written"));
     if (::rename(snapshot.part_.c_str(), snapshot.archive_.c_str()) != 0)
         return fail(snapshot.archive_, SystemError("cannot be written"));
     snapshot.written_ = true;

@@ -95,7 +95,8 @@ class BackupSnapshot {
 
   private:
     friend struct SnapshotTaker;
-    friend std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot&, const std::atomic<bool>*);
+    friend std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot&,
+                                                              const std::atomic<bool>*);
     BackupSnapshot() = default;
 
     std::string station_;

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sstream>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +48,10 @@ std::string WithSlash(const std::string& folder) {
 
 // This station's archives in folder: in its own folder, the nameless ones
 // of before identities too.
-BackupOwner OwnerIn(const BackupPlan& plan, const std::string& folder,
-                    const std::string& station) {
+BackupOwner OwnerIn(const BackupPlan& plan, const std::string& folder, const std::string& station) {
     std::error_code error;
-    const bool own = std::filesystem::equivalent(WithSlash(folder),
-                                                 DefaultBackupFolder(plan.DataFolder), error);
+    const bool own =
+        std::filesystem::equivalent(WithSlash(folder), DefaultBackupFolder(plan.DataFolder), error);
     return {station, own};
 }
 
@@ -93,8 +92,8 @@ BackupOutcome TakeBackup(const BackupPlan& plan, const std::string& folder, Tabl
     SnapshotTaken taken = TakeSnapshot(plan, folder, hold, now);
     BackupOutcome outcome = FromSnapshot(taken);
     if (taken.Snapshot)
-        outcome = Write(*taken.Snapshot, OwnerIn(plan, folder, taken.Snapshot->StationId()),
-                        folder, rotation, nullptr);
+        outcome = Write(*taken.Snapshot, OwnerIn(plan, folder, taken.Snapshot->StationId()), folder,
+                        rotation, nullptr);
     RecordOutcome(folder, outcome);
     return outcome;
 }
@@ -122,12 +121,12 @@ std::optional<BackupOutcome> BackupWorker::Start(const BackupPlan& plan, const s
     cancel_ = false;
     folder_ = folder;
     const BackupOwner owner = OwnerIn(plan, folder, taken.Snapshot->StationId());
-    thread_ = std::thread([this, snapshot = std::shared_ptr<BackupSnapshot>(
-                                     std::move(taken.Snapshot)),
-                           owner, folder, rotation] {
-        outcome_ = Write(*snapshot, owner, folder, rotation, &cancel_);
-        done_.store(true, std::memory_order_release);
-    });
+    thread_ =
+        std::thread([this, snapshot = std::shared_ptr<BackupSnapshot>(std::move(taken.Snapshot)),
+                     owner, folder, rotation] {
+            outcome_ = Write(*snapshot, owner, folder, rotation, &cancel_);
+            done_.store(true, std::memory_order_release);
+        });
     return std::nullopt;
 }
 
@@ -176,9 +175,11 @@ std::string CannotReach(const std::string& folder, const std::string& seen) {
         words >> device >> inode;
         std::getline(words >> std::ws, path);
         struct stat status {};
-        if (!path.empty() &&
-            (::stat(path.c_str(), &status) != 0 || status.st_dev != device ||
-             status.st_ino != inode))
+        const bool there = !path.empty() && ::stat(path.c_str(), &status) == 0;
+        if (!path.empty() && !there && errno != ENOENT && errno != ENOTDIR)
+            return folder + ": the station (user " + UserName() + ") cannot reach " + path + " (" +
+                   std::strerror(errno) + ")";
+        if (!path.empty() && (!there || status.st_dev != device || status.st_ino != inode))
             return folder +
                    ": the station does not see the folder you see there (it runs with a /tmp "
                    "or mounts of its own): name a folder it shares with you, such as one "
@@ -253,10 +254,9 @@ std::optional<FileError> Ask(const std::string& dataFolder, const std::string& b
     fs::remove(dataFolder + AnswerName, ignored);
     std::string text = backupFolder + "\nat=" + std::to_string(std::time(nullptr)) + "\n";
     const std::string there = NearestThere(backupFolder);
-    if (struct stat status {}; !there.empty() && ::stat(there.c_str(), &status) == 0)
+    if (struct stat status{}; !there.empty() && ::stat(there.c_str(), &status) == 0)
         text += "seen=" + std::to_string(static_cast<unsigned long long>(status.st_dev)) + " " +
-                std::to_string(static_cast<unsigned long long>(status.st_ino)) + " " + there +
-                "\n";
+                std::to_string(static_cast<unsigned long long>(status.st_ino)) + " " + there + "\n";
     return WriteWhole(dataFolder + RequestName, text);
 }
 

@@ -165,7 +165,8 @@ std::variant<std::vector<ArchiveMember>, std::string> Read(const std::string& by
         const int read = archive_read_next_header(reader.get(), &entry);
         if (read == ARCHIVE_EOF) break;
         if (read != ARCHIVE_OK && read != ARCHIVE_WARN) {
-            if (next + Block > bytes.size()) return std::string("the archive ends without its end mark");
+            if (next + Block > bytes.size())
+                return std::string("the archive ends without its end mark");
             return "the header at byte " + std::to_string(next) + " is damaged";
         }
         ArchiveMember member;

@@ -91,8 +91,8 @@ class ServeBackups {
         if (const auto folder = BackupHandover::Claim(session_.DataFolder())) {
             answering_ = true;
             daily_ = false;
-            if (auto failed = worker_.Start(Plan(), *folder, TableHold::HeldHere,
-                                            std::time(nullptr)))
+            if (auto failed =
+                    worker_.Start(Plan(), *folder, TableHold::HeldHere, std::time(nullptr)))
                 Finished(*failed);
             return;
         }

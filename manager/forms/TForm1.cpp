@@ -130,7 +130,8 @@ void TForm1::BackupFinished(const BackupOutcome& outcome) {
     daily.Outcome = outcome;
     if (outcome.Error)
         daily.Problem = "backup not taken: " + outcome.Error->Describe();
-    else if (auto problem = MarkClosingBackup(DefaultBackupFolder(station_.DataDir()), backupAsked_))
+    else if (auto problem =
+                 MarkClosingBackup(DefaultBackupFolder(station_.DataDir()), backupAsked_))
         daily.Problem = "backup taken, but " + *problem;
     TellBackup(daily);
 }

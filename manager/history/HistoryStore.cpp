@@ -238,8 +238,8 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             for (const std::string& statement : own)
                 if (auto error = Exec(statement)) return Rollback(*error);
             if (fresh) {
-                std::string id =
-                    StationIdentity::Read(std::filesystem::path(path_).parent_path() / StationIdFile);
+                std::string id = StationIdentity::Read(std::filesystem::path(path_).parent_path() /
+                                                       StationIdFile);
                 if (id.empty()) id = StationIdentity::New();
                 SqliteStatement name(db_, "INSERT INTO station (name, id) VALUES ($1, $2)");
                 name.Bind(1, station);

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -73,9 +73,9 @@ class BackupSnapshotFixture : public ::testing::Test {
         sqlite3* db = nullptr;
         sqlite3_open(station.data.File("history.sqlite").c_str(), &db);
         sqlite3_busy_timeout(db, 2000);
-        ASSERT_EQ(sqlite3_exec(db, "insert into closing values (3, 1, 500)", nullptr, nullptr,
-                               nullptr),
-                  SQLITE_OK)
+        ASSERT_EQ(
+            sqlite3_exec(db, "insert into closing values (3, 1, 500)", nullptr, nullptr, nullptr),
+            SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
         station.data.Write("Ports.txt", "19200 /dev/ttyS1\r\n");
@@ -114,9 +114,8 @@ class BackupSnapshotFixture : public ::testing::Test {
 
 TEST_F(BackupSnapshotFixture, TheArchiveHoldsTheFilesAsTheyStoodAtTheSnapshot) {
     NoteBefore();
-    SnapshotTaken taken =
-        TakeSnapshot(PlanBackupOf(station.data.Dir(), table.get()), backups.Path(),
-                     TableHold::HeldHere, Noon);
+    SnapshotTaken taken = TakeSnapshot(PlanBackupOf(station.data.Dir(), table.get()),
+                                       backups.Path(), TableHold::HeldHere, Noon);
     ASSERT_TRUE(taken.Snapshot) << taken.Error->Describe();
     GoOnSelling();
     auto written = WriteSnapshot(*taken.Snapshot);
@@ -148,9 +147,8 @@ TEST_F(BackupSnapshotFixture, AWorkerWritesItWhileTheStationBooksOn) {
 }
 
 TEST_F(BackupSnapshotFixture, AStopGivesTheArchiveUpAndLeavesNothingBehind) {
-    SnapshotTaken taken =
-        TakeSnapshot(PlanBackupOf(station.data.Dir(), table.get()), backups.Path(),
-                     TableHold::HeldHere, Noon);
+    SnapshotTaken taken = TakeSnapshot(PlanBackupOf(station.data.Dir(), table.get()),
+                                       backups.Path(), TableHold::HeldHere, Noon);
     ASSERT_TRUE(taken.Snapshot);
     const std::atomic<bool> stop{true};
     auto written = WriteSnapshot(*taken.Snapshot, &stop);
@@ -175,8 +173,8 @@ TEST_F(BackupSnapshotFixture, TheNextBackupClearsWhatACrashLeftOfThisStationsOnl
     }
     const int lock = ::open(backups.File(held + ".part").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    const auto outcome = TakeBackup(PlanBackupOf(station.data.Dir(), table.get()),
-                                    backups.Path(), TableHold::HeldHere, Noon);
+    const auto outcome = TakeBackup(PlanBackupOf(station.data.Dir(), table.get()), backups.Path(),
+                                    TableHold::HeldHere, Noon);
     ::close(lock);
     ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
     EXPECT_FALSE(backups.Exists(mine + ".part"));
@@ -189,9 +187,9 @@ TEST_F(BackupSnapshotFixture, TheNextBackupClearsWhatACrashLeftOfThisStationsOnl
     // In the station's own folder, nameless leftovers can be no one else's.
     const std::string own = DefaultBackupFolder(station.data.Dir());
     station.data.Write("backups/" + nameless + ".part", "half an archive");
-    ASSERT_FALSE(TakeBackup(PlanBackupOf(station.data.Dir(), table.get()), own,
-                            TableHold::HeldHere, Noon)
-                     .Error);
+    ASSERT_FALSE(
+        TakeBackup(PlanBackupOf(station.data.Dir(), table.get()), own, TableHold::HeldHere, Noon)
+            .Error);
     EXPECT_FALSE(station.data.Exists("backups/" + nameless + ".part"));
 }
 
@@ -207,15 +205,16 @@ TEST_F(BackupSnapshotFixture, RotationInASharedFolderRemovesOnlyThisStationsArch
         for (const std::string& name :
              {BackupFileName(when, self), BackupFileName(when, other), BackupFileName(when)}) {
             backups.Write(name, "");
-            fs::last_write_time(backups.File(name), std::chrono::file_clock::from_sys(
-                                                        std::chrono::system_clock::from_time_t(when)));
+            fs::last_write_time(
+                backups.File(name),
+                std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
         }
         others.push_back(BackupFileName(when, other));
         others.push_back(BackupFileName(when));
     }
     const BackupRotation week{.Daily = 7, .Weekly = 0, .Monthly = 0};
-    const auto outcome = TakeBackup(PlanBackupOf(station.data.Dir(), table.get()),
-                                    backups.Path(), TableHold::HeldHere, Noon, week);
+    const auto outcome = TakeBackup(PlanBackupOf(station.data.Dir(), table.get()), backups.Path(),
+                                    TableHold::HeldHere, Noon, week);
     ASSERT_FALSE(outcome.Error) << outcome.Error->Describe();
     std::vector<std::string> removed;
     for (const std::string& path : outcome.Removed)
@@ -271,8 +270,7 @@ TEST(BackupHandoverFolder, AFolderTheStationDoesNotReachIsRefusedAtOnce) {
     } cases[] = {
         {"reached", there.File("new/sub"), "", nullptr},
         {"not writable", there.File("blocked/sub"), "", "cannot write there"},
-        {"another folder of the same name",
-         there.File("x"),
+        {"another folder of the same name", there.File("x"),
          "seen=" + std::to_string(other.st_dev) + " " + std::to_string(other.st_ino) + " " +
              there.Path() + "\n",
          "does not see the folder you see"},
