@@ -176,9 +176,10 @@ std::string CannotReach(const std::string& folder, const std::string& seen) {
         std::getline(words >> std::ws, path);
         struct stat status {};
         const bool there = !path.empty() && ::stat(path.c_str(), &status) == 0;
-        if (!path.empty() && !there && errno != ENOENT && errno != ENOTDIR)
+        const int why = errno;
+        if (!path.empty() && !there && why != ENOENT && why != ENOTDIR)
             return folder + ": the station (user " + UserName() + ") cannot reach " + path + " (" +
-                   std::strerror(errno) + ")";
+                   std::strerror(why) + ")";
         if (!path.empty() && (!there || status.st_dev != device || status.st_ino != inode))
             return folder +
                    ": the station does not see the folder you see there (it runs with a /tmp "
@@ -189,9 +190,10 @@ std::string CannotReach(const std::string& folder, const std::string& seen) {
     std::filesystem::create_directories(folder, made);
     std::string probe = WithSlash(folder) + ".vemo-write-check-XXXXXX";
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return folder + ": the station (user " + UserName() + ") cannot write there (" +
-               (made ? made.message() : std::string(std::strerror(errno))) + ")";
+    if (fd < 0) {
+        const std::string why = made ? made.message() : std::string(std::strerror(errno));
+        return folder + ": the station (user " + UserName() + ") cannot write there (" + why + ")";
+    }
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
