@@ -99,7 +99,9 @@ std::optional<std::string> Writer::Begin(const std::string& name, uint64_t size,
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0640);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-    archive_entry_set_mtime(entry.get(), std::max<std::time_t>(modified, 0), 0);
+    // Within ustar's field (eleven octal digits): a time before 1970 or
+    // after 2242 is no file's.
+    archive_entry_set_mtime(entry.get(), std::clamp<std::time_t>(modified, 0, 077777777777), 0);
     if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK)
         return Failed(name + ": cannot be written into the archive");
     inMember_ = true;
