@@ -4,8 +4,10 @@
 // in its data folder (made by vemo_history_bench, or a file given), and
 // `vemo backup --to` asked meanwhile. Prints the backup's wall time, the
 // station's memory (resident before, peak after: VmHWM), the scans'
-// round trips before and while the backup is written (p50, p99, max), and
-// the machine's load.
+// round trips as the register sees them (the protocol's own turns
+// included) and the station's answers as its capture of the line times them
+// (a register's chunk read to the station's reply written), before and
+// while the backup is written (p50, p99, max), and the machine's load.
 //
 //   vemo_backup_bench [--days N] [--history FILE]
 //
@@ -29,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -100,13 +103,40 @@ double Scan(vemo::sim::RegisterEmulator& emulator, int sale) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The station's own answers, from its capture of the line (each chunk with
+// its time, channel and direction): for each chunk the station sent right
+// after one the register sent, the time between the two. Only the lines
+// between the byte offsets from and to of the file.
+std::vector<double> StationAnswers(const std::string& capture, std::uintmax_t from,
+                                   std::uintmax_t to) {
+    std::ifstream in(capture);
+    std::vector<double> answers;
+    std::map<int, std::pair<char, double>> last; // channel: direction, time
+    std::uintmax_t at = 0;
+    for (std::string line; std::getline(in, line); at += line.size() + 1) {
+        double seconds = 0;
+        int channel = 0;
+        char direction = 0;
+        if (line.empty() || line[0] == '#' ||
+            std::sscanf(line.c_str(), "%lf %d %c", &seconds, &channel, &direction) != 3 ||
+            (direction != 'R' && direction != 'S'))
+            continue;
+        const auto before = last.find(channel);
+        if (direction == 'S' && before != last.end() && before->second.first == 'R' && at >= from &&
+            at < to)
+            answers.push_back(1000 * (seconds - before->second.second));
+        last[channel] = {direction, seconds};
+    }
+    return answers;
+}
+
 void Percentiles(const char* what, std::vector<double> times) {
     if (times.empty()) {
-        std::printf("%-34s no scans\n", what);
+        std::printf("%-36s none\n", what);
         return;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-34s p50 %7.3f ms   p99 %7.3f ms   max %8.3f ms   (%zu scans)\n", what,
+    std::printf("%-36s p50 %7.3f ms   p99 %7.3f ms   max %8.3f ms   (%zu)\n", what,
                 times[times.size() / 2], times[times.size() * 99 / 100], times.back(),
                 times.size());
 }
@@ -143,6 +173,7 @@ int main(int argc, char** argv) {
     timing.keepAlive = 500ms;
     shop.StartEmulator(EmulatedShop::SignOnAtPowerUp({ShopRegister("TILL ONE", 0, 100)}), timing);
     const TempFolder& folder = shop.folder;
+    if (std::getenv("VEMO_BENCH_KEEP")) std::printf("data folder: %s\n", folder.Path().c_str());
     folder.Write("articles.dbf",
                  BuildArticleDbf({{.code = Codes[0], .name = "MILK", .price = "150"},
                                   {.code = Codes[1], .name = "BREAD", .price = "220"},
@@ -184,8 +215,9 @@ int main(int argc, char** argv) {
                     : history.c_str(),
                 std::chrono::duration<double>(Clock::now() - made).count());
 
-    const pid_t serve =
-        Start({VEMO_BINARY, "--data", folder.Path(), "serve"}, folder.File("serve.txt"));
+    const pid_t serve = Start(
+        {VEMO_BINARY, "--data", folder.Path(), "--capture", folder.File("serve.cap"), "serve"},
+        folder.File("serve.txt"));
     if (!shop.emulator->waitUntil(
             1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 60s)) {
         std::fprintf(stderr, "vemo_backup_bench: the register did not sign on:\n%s\n",
@@ -202,6 +234,8 @@ int main(int argc, char** argv) {
     const long peakBefore = Memory(serve, "VmHWM:");
 
     std::printf("load before the backup: %s\n", Load().c_str());
+    const std::string capture = folder.File("serve.cap");
+    const std::uintmax_t captureBefore = fs::file_size(capture);
     const auto asked = Clock::now();
     const pid_t backup =
         Start({VEMO_BINARY, "--data", folder.Path(), "backup", "--to", folder.File("out")},
@@ -216,14 +250,13 @@ int main(int argc, char** argv) {
             break;
         }
         if (const double ms = Scan(*shop.emulator, sale++); ms >= 0) during.push_back(ms);
-        if (sale % 200 == 0) {
-            residentMost = std::max(residentMost, Memory(serve, "VmRSS:"));
-            loadDuring = Load();
-        }
+        if (sale % 20 == 0) residentMost = std::max(residentMost, Memory(serve, "VmRSS:"));
         std::this_thread::sleep_for(2ms);
     }
     const double wall = std::chrono::duration<double>(Clock::now() - asked).count();
+    loadDuring = Load();
     const long peak = Memory(serve, "VmHWM:");
+    const std::uintmax_t captureDuring = fs::file_size(capture);
     ::kill(serve, SIGTERM);
     Finish(serve);
 
@@ -240,7 +273,10 @@ int main(int argc, char** argv) {
                 residentBefore / 1024.0, peakBefore / 1024.0, peak / 1024.0, residentMost / 1024.0);
     Percentiles("scan round trip before", before);
     Percentiles("scan round trip during the backup", during);
+    Percentiles("station's answers before", StationAnswers(capture, 0, captureBefore));
+    Percentiles("station's answers during the backup",
+                StationAnswers(capture, captureBefore, captureDuring));
     std::printf("(target: p99 within 5 ms during the backup)\n");
-    std::printf("load during the backup: %s; after: %s\n", loadDuring.c_str(), Load().c_str());
+    std::printf("load at the backup's end: %s\n", loadDuring.c_str());
     return backupExit == 0 ? 0 : 1;
 }
