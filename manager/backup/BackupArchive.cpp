@@ -617,70 +617,207 @@ WriteBackup(const std::string& folder, std::vector<ArchiveMember> members, std::
     return path;
 }
 
-std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string& archivePath) {
+namespace {
+
+// A manifest is a line a member: more than this is no manifest of ours.
+constexpr std::size_t ManifestLimit = 1 << 20;
+
+} // namespace
+
+std::optional<FileError> ReadBackup(const std::string& archivePath, BackupReadSink& sink) {
     const auto fail = [&](std::string message) {
         return FileError{archivePath, 0, std::move(message)};
     };
-    auto bytes = ReadWholeFile(archivePath);
-    if (auto* error = std::get_if<FileError>(&bytes)) return *error;
-    auto read = TarArchive::Read(std::get<std::string>(bytes));
-    if (auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
-    auto members = std::get<std::vector<ArchiveMember>>(std::move(read));
-    const auto manifest = std::find_if(members.begin(), members.end(), [](const ArchiveMember& m) {
-        return m.Name == BackupMembers::Manifest;
-    });
-    if (manifest == members.end()) return fail("no " + std::string(BackupMembers::Manifest));
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileError{archivePath, 0, SystemError("cannot be read"), true};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    TarArchive::Reader reader(fd);
+    std::vector<std::pair<std::string, std::string>> sums; // name, SHA-256, in order
+    std::optional<std::string> manifest;
+    std::vector<char> buffer(Piece);
+    while (true) {
+        auto next = reader.Next();
+        if (auto* problem = std::get_if<std::string>(&next)) return fail(*problem);
+        const auto& header = std::get<std::optional<TarArchive::Reader::Header>>(next);
+        if (!header) break;
+        const bool isManifest = header->Name == BackupMembers::Manifest;
+        if (isManifest && (manifest || header->Size > ManifestLimit))
+            return fail(std::string(BackupMembers::Manifest) + ": not a manifest of ours");
+        if (isManifest) manifest.emplace();
+        if (!isManifest)
+            if (auto problem = sink.Begin(*header)) return fail(*problem);
+        Sha256 sum;
+        while (true) {
+            auto got = reader.Data(buffer.data(), buffer.size());
+            if (auto* problem = std::get_if<std::string>(&got)) return fail(*problem);
+            const std::string_view piece(buffer.data(), std::get<std::size_t>(got));
+            if (piece.empty()) break;
+            if (isManifest) {
+                manifest->append(piece);
+                continue;
+            }
+            sum.Update(piece);
+            if (auto problem = sink.Piece(piece)) return fail(*problem);
+        }
+        if (isManifest) continue;
+        if (auto problem = sink.End()) return fail(*problem);
+        sums.emplace_back(header->Name, Sha256::HexOf(sum.Finish()));
+    }
+    if (!manifest) return fail("no " + std::string(BackupMembers::Manifest));
     std::map<std::string, std::string> listed;
-    std::istringstream lines(manifest->Bytes);
+    std::istringstream lines(*manifest);
     for (std::string line; std::getline(lines, line);) {
         if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
             return fail(std::string(BackupMembers::Manifest) + ": a line that is no checksum");
         listed[line.substr(66)] = line.substr(0, 64);
     }
-    members.erase(manifest);
-    for (const ArchiveMember& member : members) {
-        const auto found = listed.find(member.Name);
-        if (found == listed.end()) return fail(member.Name + ": not in the manifest");
-        if (found->second != Sha256::Hex(member.Bytes))
-            return fail(member.Name + ": its checksum does not match (damaged)");
+    for (const auto& [name, hex] : sums) {
+        const auto found = listed.find(name);
+        if (found == listed.end()) return fail(name + ": not in the manifest");
+        if (found->second != hex) return fail(name + ": its checksum does not match (damaged)");
         listed.erase(found);
     }
     if (!listed.empty()) return fail(listed.begin()->first + ": listed but missing");
-    return members;
+    return std::nullopt;
+}
+
+std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string& archivePath) {
+    struct InMemory : BackupReadSink {
+        std::vector<ArchiveMember> Members;
+        std::optional<std::string> Begin(const TarArchive::Reader::Header& header) override {
+            Members.push_back({header.Name, {}, header.Modified});
+            return std::nullopt;
+        }
+        std::optional<std::string> Piece(std::string_view bytes) override {
+            Members.back().Bytes.append(bytes);
+            return std::nullopt;
+        }
+        std::optional<std::string> End() override { return std::nullopt; }
+    } sink;
+    if (auto error = ReadBackup(archivePath, sink)) return *error;
+    return std::move(sink.Members);
+}
+
+std::variant<std::vector<UnpackedMember>, FileError> UnpackBackup(const std::string& archivePath,
+                                                                  const std::string& folder) {
+    struct IntoFiles : BackupReadSink {
+        std::string Dir;
+        std::vector<UnpackedMember> Members;
+        int Fd = -1;
+        ~IntoFiles() override {
+            if (Fd >= 0) ::close(Fd);
+        }
+        std::optional<std::string> Begin(const TarArchive::Reader::Header& header) override {
+            const std::string path = Dir + header.Name;
+            std::error_code ignored;
+            fs::create_directories(fs::path(path).parent_path(), ignored);
+            // A name given twice: the second is refused by the manifest.
+            Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+            if (Fd < 0) return header.Name + ": cannot be unpacked (" + std::strerror(errno) + ")";
+            Members.push_back({header.Name, path, header.Size, header.Modified});
+            return std::nullopt;
+        }
+        std::optional<std::string> Piece(std::string_view bytes) override {
+            while (!bytes.empty()) {
+                const ssize_t wrote = ::write(Fd, bytes.data(), bytes.size());
+                if (wrote < 0 && errno == EINTR) continue;
+                if (wrote <= 0)
+                    return Members.back().Name + ": cannot be unpacked (" +
+                           std::strerror(wrote < 0 ? errno : ENOSPC) + ")";
+                bytes.remove_prefix(static_cast<std::size_t>(wrote));
+            }
+            return std::nullopt;
+        }
+        std::optional<std::string> End() override {
+            const bool synced = ::fsync(Fd) == 0;
+            const bool closed = ::close(Fd) == 0;
+            Fd = -1;
+            if (!synced || !closed)
+                return Members.back().Name + ": cannot be unpacked (" + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+    } sink;
+    sink.Dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (auto error = ReadBackup(archivePath, sink)) return *error;
+    return std::move(sink.Members);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    if (!first || !second) return false;
+    std::vector<char> one(Piece), two(Piece);
+    while (true) {
+        first.read(one.data(), static_cast<std::streamsize>(one.size()));
+        second.read(two.data(), static_cast<std::streamsize>(two.size()));
+        if (first.gcount() != second.gcount()) return false;
+        if (first.gcount() == 0) return true;
+        if (std::memcmp(one.data(), two.data(), static_cast<std::size_t>(first.gcount())) != 0)
+            return false;
+    }
+}
+
+std::optional<FileError> CopyWholeFile(const std::string& from, const std::string& to) {
+    return CopyFile(from, to);
 }
 
 std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& members,
                                             const std::string& scratchFolder,
                                             std::vector<std::string>* logFlags) {
     std::vector<std::string> problems;
+    std::vector<UnpackedMember> unpacked;
     const std::string dir = scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/";
     for (const ArchiveMember& member : members) {
-        const fs::path path = dir + member.Name;
+        const fs::path path = dir + "members/" + member.Name;
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
         if (!WriteFileSynced(path.string(), member.Bytes))
             problems.push_back(member.Name + ": cannot be unpacked to check it");
+        unpacked.push_back({member.Name, path.string(), member.Bytes.size(), member.Modified});
     }
     if (!problems.empty()) return problems;
+    return CheckUnpackedMembers(unpacked, dir + "check/", logFlags);
+}
+
+std::vector<std::string> CheckUnpackedMembers(const std::vector<UnpackedMember>& members,
+                                              const std::string& scratchFolder,
+                                              std::vector<std::string>* logFlags) {
+    std::vector<std::string> problems;
+    const std::string dir = scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/";
     const auto tell = [&](const std::string& name, const std::string& problem) {
         problems.push_back(name + ": " + problem);
     };
-    for (const ArchiveMember& member : members) {
-        const std::string path = dir + member.Name;
+    // The table and its companions are opened from copies: opening may
+    // write (a note in the journal, a repair).
+    std::map<std::string, std::string> copies;
+    for (const UnpackedMember& member : members) {
+        if (member.Name.rfind(BackupMembers::ArticlesPrefix, 0) != 0) continue;
+        const std::string copy = dir + member.Name;
+        std::error_code ignored;
+        fs::create_directories(fs::path(copy).parent_path(), ignored);
+        fs::remove(copy, ignored);
+        if (CopyFile(member.Path, copy))
+            problems.push_back(member.Name + ": cannot be unpacked to check it");
+        copies[member.Name] = copy;
+    }
+    if (!problems.empty()) return problems;
+    for (const UnpackedMember& member : members) {
         const std::string extension = Lower(fs::path(member.Name).extension().string());
         if (member.Name.rfind(BackupMembers::ArticlesPrefix, 0) == 0 && extension == ".dbf") {
             // Opened as the station opens it: header, fields, the journal's
-            // repairs (on the scratch copy).
-            auto table = ArticleTable::Open(path);
+            // repairs (on the copy).
+            auto table = ArticleTable::Open(copies[member.Name]);
             if (auto* error = std::get_if<FileError>(&table)) tell(member.Name, error->Message);
         } else if (member.Name.rfind(BackupMembers::ConfigPrefix, 0) == 0 && extension == ".dat") {
             auto image = std::make_unique<EcrConfigImage>();
-            if (auto error = ReadDataFile(path, *image))
+            if (auto error = ReadDataFile(member.Path, *image))
                 tell(member.Name,
                      error->Line > 0 ? "line " + std::to_string(error->Line) + ": " + error->Message
                                      : error->Message);
         } else if (member.Name == AuditLog::FileName) {
-            auto verdict = AuditLog(path).Verify();
+            auto verdict = AuditLog(member.Path).Verify();
             if (auto* error = std::get_if<FileError>(&verdict))
                 tell(member.Name, error->Message);
             else if (const auto& v = std::get<AuditVerdict>(verdict); !v.Holds) {
@@ -692,7 +829,7 @@ std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& me
                     tell(member.Name, problem);
             }
         } else if (member.Name == BackupMembers::History) {
-            for (const std::string& problem : CheckDatabase(path))
+            for (const std::string& problem : CheckDatabase(member.Path))
                 tell(member.Name, problem);
         }
         // "Default.txt" always opens: a line the station cannot use keeps

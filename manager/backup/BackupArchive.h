@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -140,17 +141,60 @@ std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
 std::variant<std::string, FileError>
 WriteBackup(const std::string& folder, std::vector<ArchiveMember> members, std::time_t now);
 
+// Reads an archive member by member, each one's bytes handed on in pieces
+// as they come and hashed; the manifest (the last member) is checked at the
+// end. No member is held whole in memory here.
+class BackupReadSink {
+  public:
+    virtual ~BackupReadSink() = default;
+    // A member begins; then its pieces; an error stops the reading.
+    virtual std::optional<std::string> Begin(const TarArchive::Reader::Header& header) = 0;
+    virtual std::optional<std::string> Piece(std::string_view bytes) = 0;
+    virtual std::optional<std::string> End() = 0;
+};
+// What is wrong with the archive, or nullopt once its manifest holds for
+// every member (and lists nothing that is missing).
+std::optional<FileError> ReadBackup(const std::string& archivePath, BackupReadSink& sink);
+
 // The members of an archive once its manifest holds for every one of them
-// (and lists nothing that is missing); otherwise what is wrong.
+// (and lists nothing that is missing); otherwise what is wrong. In memory:
+// for small archives (a test's, a fuzzer's).
 std::variant<std::vector<ArchiveMember>, FileError> OpenBackup(const std::string& archivePath);
 
-// Opens every member as the station would, in a scratch folder: the table
-// with its journal, the configuration data files, the audit log's chain,
-// the history database's integrity. The problems found, each
-// naming its member; empty when all is well.
+// A member unpacked into a folder: its name in the archive and its file.
+struct UnpackedMember {
+    std::string Name;
+    std::string Path;
+    uint64_t Size = 0;
+    std::time_t Modified = 0;
+};
+// Streams every member of the archive into folder (each under its name
+// there), then checks the manifest: the members, or what is wrong (the
+// folder then holds what was unpacked, for its owner to remove).
+std::variant<std::vector<UnpackedMember>, FileError> UnpackBackup(const std::string& archivePath,
+                                                                  const std::string& folder);
+
+// Opens every member as the station would: the table with its journal (a
+// copy in scratchFolder, since opening may note itself in the journal), the
+// configuration data files, the audit log's chain, the history database's
+// integrity. The problems found, each naming its member; empty when all is
+// well.
 // With logFlags, what is wrong with the audit log's chain goes there
 // instead: a log with a break (a line torn by a full disk, or changed) is
 // evidence to keep and flag, not a reason to refuse the data beside it.
+std::vector<std::string> CheckUnpackedMembers(const std::vector<UnpackedMember>& members,
+                                              const std::string& scratchFolder,
+                                              std::vector<std::string>* logFlags = nullptr);
+
+// The same for members in memory, written into scratchFolder first.
 std::vector<std::string> CheckBackupMembers(const std::vector<ArchiveMember>& members,
                                             const std::string& scratchFolder,
                                             std::vector<std::string>* logFlags = nullptr);
+
+// Whether two files hold the same bytes, read in pieces; false when either
+// cannot be read.
+bool SameBytes(const std::string& a, const std::string& b);
+
+// Copies a file by the kernel (a reflink where the file system has them),
+// into a new file.
+std::optional<FileError> CopyWholeFile(const std::string& from, const std::string& to);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,10 +45,6 @@ la_ssize_t WriteBlocks(archive*, void* client, const void* bytes, std::size_t si
     }
     return static_cast<la_ssize_t>(size);
 }
-
-struct ReadFree {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
 
 } // namespace
 
@@ -152,51 +149,83 @@ std::string Write(const std::vector<ArchiveMember>& members) {
     return out;
 }
 
-std::variant<std::vector<ArchiveMember>, std::string> Read(const std::string& bytes) {
-    std::unique_ptr<archive, ReadFree> reader(archive_read_new());
-    archive_read_support_format_tar(reader.get());
+Reader::Reader(std::string_view bytes) : total_(bytes.size()) {
+    archive_ = archive_read_new();
+    archive_read_support_format_tar(archive_);
+    opened_ = archive_read_open_memory(archive_, bytes.data(), bytes.size()) == ARCHIVE_OK;
+}
+
+Reader::Reader(int fd) {
+    archive_ = archive_read_new();
+    archive_read_support_format_tar(archive_);
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) total_ = static_cast<uint64_t>(status.st_size);
+    opened_ = archive_read_open_fd(archive_, fd, 64 * 1024) == ARCHIVE_OK;
+}
+
+Reader::~Reader() {
+    archive_read_free(archive_);
+}
+
+std::variant<std::optional<Reader::Header>, std::string> Reader::Next() {
     // libarchive takes nothing for tar whose first header is damaged.
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-        return std::string(bytes.size() < Block ? "the archive ends without its end mark"
-                                                : "the header at byte 0 is damaged");
+    if (!opened_)
+        return std::string(total_ < Block ? "the archive ends without its end mark"
+                                          : "the header at byte 0 is damaged");
+    archive_entry* entry = nullptr;
+    const int read = archive_read_next_header(archive_, &entry);
+    if (read == ARCHIVE_EOF) return std::optional<Header>();
+    if (read != ARCHIVE_OK && read != ARCHIVE_WARN) {
+        if (next_ + Block > total_) return std::string("the archive ends without its end mark");
+        return "the header at byte " + std::to_string(next_) + " is damaged";
+    }
+    Header header;
+    const char* name = archive_entry_pathname(entry);
+    header.Name = name ? name : "";
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
+        archive_entry_symlink(entry))
+        return header.Name + ": not a plain file in the archive";
+    if (!SafeName(header.Name)) return "\"" + header.Name + "\": not a name to unpack";
+    header.Modified = static_cast<std::time_t>(archive_entry_mtime(entry));
+    const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+    if (size < 0 || (total_ > 0 && static_cast<uint64_t>(size) > total_))
+        return header.Name + ": cut short in the archive";
+    header.Size = static_cast<uint64_t>(size);
+    next_ = static_cast<uint64_t>(archive_read_header_position(archive_)) + Block +
+            (header.Size + Block - 1) / Block * Block;
+    member_ = header;
+    given_ = 0;
+    return std::optional<Header>(std::move(header));
+}
+
+std::variant<std::size_t, std::string> Reader::Data(char* into, std::size_t room) {
+    const la_ssize_t got = archive_read_data(archive_, into, room);
+    if (got < 0 || (got == 0 && given_ != member_.Size) ||
+        given_ + static_cast<uint64_t>(got) > member_.Size)
+        return member_.Name + ": cut short in the archive";
+    given_ += static_cast<uint64_t>(got);
+    return static_cast<std::size_t>(got);
+}
+
+std::variant<std::vector<ArchiveMember>, std::string> Read(const std::string& bytes) {
+    Reader reader(bytes);
     std::vector<ArchiveMember> members;
-    // Where the next header starts, for the message of a damaged one.
-    uint64_t next = 0;
+    std::vector<char> buffer(64 * 1024);
     while (true) {
-        archive_entry* entry = nullptr;
-        const int read = archive_read_next_header(reader.get(), &entry);
-        if (read == ARCHIVE_EOF) break;
-        if (read != ARCHIVE_OK && read != ARCHIVE_WARN) {
-            if (next + Block > bytes.size())
-                return std::string("the archive ends without its end mark");
-            return "the header at byte " + std::to_string(next) + " is damaged";
-        }
-        ArchiveMember member;
-        const char* name = archive_entry_pathname(entry);
-        member.Name = name ? name : "";
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
-            archive_entry_symlink(entry))
-            return member.Name + ": not a plain file in the archive";
-        if (!SafeName(member.Name)) return "\"" + member.Name + "\": not a name to unpack";
-        member.Modified = static_cast<std::time_t>(archive_entry_mtime(entry));
-        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        if (size < 0 || static_cast<uint64_t>(size) > bytes.size())
-            return member.Name + ": cut short in the archive";
-        member.Bytes.reserve(static_cast<std::size_t>(size));
-        char buffer[64 * 1024];
+        auto next = reader.Next();
+        if (auto* problem = std::get_if<std::string>(&next)) return *problem;
+        auto& header = std::get<std::optional<Reader::Header>>(next);
+        if (!header) return members;
+        ArchiveMember member{header->Name, {}, header->Modified};
+        member.Bytes.reserve(static_cast<std::size_t>(header->Size));
         while (true) {
-            const la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
-            if (got == 0) break;
-            if (got < 0) return member.Name + ": cut short in the archive";
-            member.Bytes.append(buffer, static_cast<std::size_t>(got));
+            auto got = reader.Data(buffer.data(), buffer.size());
+            if (auto* problem = std::get_if<std::string>(&got)) return *problem;
+            if (std::get<std::size_t>(got) == 0) break;
+            member.Bytes.append(buffer.data(), std::get<std::size_t>(got));
         }
-        if (member.Bytes.size() != static_cast<std::size_t>(size))
-            return member.Name + ": cut short in the archive";
-        next = static_cast<uint64_t>(archive_read_header_position(reader.get())) + Block +
-               (static_cast<uint64_t>(size) + Block - 1) / Block * Block;
         members.push_back(std::move(member));
     }
-    return members;
 }
 
 } // namespace TarArchive

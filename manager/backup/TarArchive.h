@@ -67,6 +67,40 @@ class Writer {
     bool inMember_ = false;
 };
 
+// Reads an archive member by member, each one's bytes in pieces: from
+// memory or from an open file, whatever its size.
+class Reader {
+  public:
+    // The bytes must outlive the reader.
+    explicit Reader(std::string_view bytes);
+    // From an open file (left open).
+    explicit Reader(int fd);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    struct Header {
+        std::string Name;
+        uint64_t Size = 0;
+        std::time_t Modified = 0;
+    };
+    // The next member's header, nullopt past the last; an error names what
+    // is wrong (a damaged header, a name that would leave the folder it is
+    // unpacked into, anything but a plain file).
+    std::variant<std::optional<Header>, std::string> Next();
+    // Up to `room` more bytes of the member: 0 once it has given them all;
+    // an error when it is cut short.
+    std::variant<std::size_t, std::string> Data(char* into, std::size_t room);
+
+  private:
+    archive* archive_ = nullptr;
+    bool opened_ = false;
+    uint64_t total_ = 0; // bytes of the whole input, when known
+    uint64_t next_ = 0;  // where the next header starts
+    Header member_;
+    uint64_t given_ = 0;
+};
+
 // The archive's bytes: each member's header and its data, then the end mark.
 // Every name must pass SafeName.
 std::string Write(const std::vector<ArchiveMember>& members);
