@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -144,6 +145,7 @@ void Percentiles(const char* what, std::vector<double> times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int days = 30;
     std::string history;
     for (int i = 1; i < argc; ++i) {
@@ -195,6 +197,16 @@ int main(int argc, char** argv) {
             ".tar",
         "");
 
+    // The register's pseudo-terminal, there before the station opens it: a
+    // port opened only on a later try is not in the station's capture.
+    {
+        std::istringstream ports(folder.Read("Ports.txt"));
+        std::string speed, device;
+        ports >> speed >> device;
+        const auto deadline = Clock::now() + 10s;
+        while (!device.empty() && !fs::exists(device) && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+    }
     const std::string historyPath = folder.File("history.sqlite");
     const auto made = Clock::now();
     if (!history.empty()) {
@@ -273,10 +285,15 @@ int main(int argc, char** argv) {
                 residentBefore / 1024.0, peakBefore / 1024.0, peak / 1024.0, residentMost / 1024.0);
     Percentiles("scan round trip before", before);
     Percentiles("scan round trip during the backup", during);
+    std::printf("capture of the line: %ju bytes before the backup, %ju at its end\n", captureBefore,
+                captureDuring);
     Percentiles("station's answers before", StationAnswers(capture, 0, captureBefore));
     Percentiles("station's answers during the backup",
                 StationAnswers(capture, captureBefore, captureDuring));
     std::printf("(target: p99 within 5 ms during the backup)\n");
     std::printf("load at the backup's end: %s\n", loadDuring.c_str());
+    if (std::getenv("VEMO_BENCH_KEEP"))
+        std::printf("--- vemo serve said:\n%s--- vemo backup said:\n%s",
+                    folder.Read("serve.txt").c_str(), folder.Read("backup.txt").c_str());
     return backupExit == 0 ? 0 : 1;
 }
