@@ -173,7 +173,6 @@ int main(int argc, char** argv) {
     EmulatedShop shop;
     vemo::sim::EmulatedRegister::Timing timing;
     timing.keepAlive = 500ms;
-    shop.StartEmulator(EmulatedShop::SignOnAtPowerUp({ShopRegister("TILL ONE", 0, 100)}), timing);
     const TempFolder& folder = shop.folder;
     if (std::getenv("VEMO_BENCH_KEEP")) std::printf("data folder: %s\n", folder.Path().c_str());
     folder.Write("articles.dbf",
@@ -197,16 +196,6 @@ int main(int argc, char** argv) {
             ".tar",
         "");
 
-    // The register's pseudo-terminal, there before the station opens it: a
-    // port opened only on a later try is not in the station's capture.
-    {
-        std::istringstream ports(folder.Read("Ports.txt"));
-        std::string speed, device;
-        ports >> speed >> device;
-        const auto deadline = Clock::now() + 10s;
-        while (!device.empty() && !fs::exists(device) && Clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
-    }
     const std::string historyPath = folder.File("history.sqlite");
     const auto made = Clock::now();
     if (!history.empty()) {
@@ -227,6 +216,20 @@ int main(int argc, char** argv) {
                     : history.c_str(),
                 std::chrono::duration<double>(Clock::now() - made).count());
 
+    // The register comes on once the history is there: started before the
+    // copy of a large history, its pseudo-terminal was not found at the
+    // station's first try.
+    shop.StartEmulator(EmulatedShop::SignOnAtPowerUp({ShopRegister("TILL ONE", 0, 100)}), timing);
+    // The register's pseudo-terminal, there before the station opens it: a
+    // port opened only on a later try is not in the station's capture.
+    {
+        std::istringstream ports(folder.Read("Ports.txt"));
+        std::string speed, device;
+        ports >> speed >> device;
+        const auto deadline = Clock::now() + 10s;
+        while (!device.empty() && !fs::exists(device) && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+    }
     const pid_t serve = Start(
         {VEMO_BINARY, "--data", folder.Path(), "--capture", folder.File("serve.cap"), "serve"},
         folder.File("serve.txt"));

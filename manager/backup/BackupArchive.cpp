@@ -470,6 +470,23 @@ bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
+// How much an archive written has in the page cache before it goes to the
+// disk.
+constexpr off_t WriteBehindStep = 8 << 20;
+
+// A file written goes to the disk in small steps, each waited for, and
+// leaves the page cache: gigabytes of dirty pages would queue the station's
+// own syncs (one a booking) behind them for seconds, and push the station's
+// files out of the cache. From `from` to `to`; 0 for `to`: to the end.
+void WriteBehind(int fd, off_t from, off_t to) {
+    const off_t length = to == 0 ? 0 : to - from;
+    if (to != 0 && length <= 0) return;
+    ::sync_file_range(fd, from, length,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                          SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(fd, from, length, POSIX_FADV_DONTNEED);
+}
+
 // The history as the snapshot's transaction sees it, copied page by page
 // into a file of the scratch folder.
 std::optional<std::string> CopyHistory(sqlite3* source, const std::string& into,
@@ -486,6 +503,8 @@ std::optional<std::string> CopyHistory(sqlite3* source, const std::string& into,
     // is synced.
     sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
                  nullptr);
+    // The copy's pages go to the disk a step at a time (see WriteBehind).
+    const int written = ::open(into.c_str(), O_RDONLY | O_CLOEXEC);
     if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main")) {
         int result = SQLITE_OK;
         int busy = 0;
@@ -494,6 +513,7 @@ std::optional<std::string> CopyHistory(sqlite3* source, const std::string& into,
                 problem = "given up: the station stopped";
                 break;
             }
+            if (written >= 0) WriteBehind(written, 0, 0);
             result = sqlite3_backup_step(backup, PagesAtATime);
             if (result == SQLITE_DONE) break;
             if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
@@ -509,6 +529,10 @@ std::optional<std::string> CopyHistory(sqlite3* source, const std::string& into,
         problem = sqlite3_errmsg(copy);
     }
     if (sqlite3_close(copy) != SQLITE_OK && problem.empty()) problem = "its copy cannot be closed";
+    if (written >= 0) {
+        WriteBehind(written, 0, 0);
+        ::close(written);
+    }
     if (!problem.empty()) return problem;
     return std::nullopt;
 }
@@ -541,6 +565,7 @@ std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
     TarArchive::Writer writer(snapshot.partFd_);
     std::string manifest;
     std::vector<char> buffer(Piece);
+    off_t synced = 0; // of the archive, see WriteBehind
     for (BackupSnapshot::Source& source : snapshot.sources_) {
         int fd = source.Fd;
         if (fd < 0) fd = ::open(source.Path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -574,7 +599,15 @@ std::variant<std::string, FileError> WriteSnapshot(BackupSnapshot& snapshot,
                 closeOwn();
                 return fail(snapshot.part_, *problem);
             }
+            // A copy of the scratch folder is read once: out of the cache.
+            if (source.Fd < 0)
+                ::posix_fadvise(fd, static_cast<off_t>(at), got, POSIX_FADV_DONTNEED);
             at += static_cast<uint64_t>(got);
+            if (const off_t out = ::lseek(snapshot.partFd_, 0, SEEK_CUR);
+                out - synced >= WriteBehindStep) {
+                WriteBehind(snapshot.partFd_, synced, out);
+                synced = out;
+            }
         }
         closeOwn();
         manifest += Sha256::HexOf(sum.Finish()) + "  " + source.Name + "\n";
