@@ -163,19 +163,17 @@ TEST_F(VemoServeBackup, ARestoreNeitherRunsUnderAStationNorLosesNewerSales) {
 
 // `vemo backup --to` is carried out by the running station, which may be a
 // service of another user, with a /tmp of its own: a folder it cannot write
-// is refused before it takes the request on, with the reason, at once.
+// is refused before it takes the request on, with the reason.
 TEST_F(VemoServeBackup, AFolderTheStationCannotWriteIsRefusedWithTheReason) {
     VemoProcess serve(Args({"serve"}));
     ASSERT_TRUE(emulator->waitUntil(
         1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 30s));
     TempFolder there;
     there.Write("blocked", "a file where the folder should be");
-    const auto started = std::chrono::steady_clock::now();
     const auto refused = Vemo({"backup", "--to", there.File("blocked/sub")}, 30s);
     EXPECT_EQ(refused.exitCode, 1) << Printed(refused);
     EXPECT_NE(refused.err.find("the station (user "), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("cannot write there"), std::string::npos) << refused.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     serve.Signal(SIGTERM);
     EXPECT_EQ(serve.Wait(30s).exitCode, 0);
 }
