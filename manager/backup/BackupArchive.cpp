@@ -332,6 +332,25 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
         taken.Error = std::move(error);
         return std::move(taken);
     };
+    // The table's lock first: a table a running station holds is that
+    // station's to copy (into a folder it may reach when this program
+    // cannot), and nothing is made here.
+    struct TableLock {
+        int fd = -1;
+        ~TableLock() {
+            if (fd >= 0) ::close(fd);
+        }
+    } lock;
+    if (!plan.TablePath.empty() && hold == TableHold::TakeLock) {
+        lock.fd = ::open(plan.TablePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock.fd < 0) return fail(FileError{plan.TablePath, 0, SystemError("cannot be read")});
+        // Shared: a station that opens the table meanwhile is refused for
+        // the copy's length; one that has it open refuses the copy.
+        if (::flock(lock.fd, LOCK_SH | LOCK_NB) != 0) {
+            taken.HeldElsewhere = true;
+            return taken;
+        }
+    }
     std::error_code made;
     fs::create_directories(folder, made);
     if (!fs::is_directory(folder))
@@ -377,18 +396,6 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
     };
 
     if (!plan.TablePath.empty()) {
-        int lock = -1;
-        if (hold == TableHold::TakeLock) {
-            lock = ::open(plan.TablePath.c_str(), O_RDONLY | O_CLOEXEC);
-            if (lock < 0) return fail(FileError{plan.TablePath, 0, SystemError("cannot be read")});
-            // Shared: a station that opens the table meanwhile is refused for
-            // the copy's length; one that has it open refuses the copy.
-            if (::flock(lock, LOCK_SH | LOCK_NB) != 0) {
-                ::close(lock);
-                taken.HeldElsewhere = true;
-                return taken;
-            }
-        }
         const std::string name = fs::path(plan.TablePath).filename().string();
         std::optional<FileError> error;
         if (!fs::is_regular_file(plan.TablePath))
@@ -410,7 +417,10 @@ SnapshotTaken SnapshotTaker::Take(const BackupPlan& plan, const std::string& fol
                                    status.st_mtime});
             }
         }
-        if (lock >= 0) ::close(lock);
+        if (lock.fd >= 0) {
+            ::close(lock.fd);
+            lock.fd = -1;
+        }
         if (error) return fail(*error);
     }
     for (const char* file : DataFolderFiles)
