@@ -80,7 +80,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 // A file of the folder holds data the archive does not: it differs from the
 // member and was changed after the member's copy was taken.
-bool NewerThan(const std::string& path, const ArchiveMember& member) {
+bool NewerThan(const std::string& path, const UnpackedMember& member) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return false;
     const auto written = fs::last_write_time(path, error);
@@ -89,21 +89,20 @@ bool NewerThan(const std::string& path, const ArchiveMember& member) {
                              std::chrono::file_clock::to_sys(written).time_since_epoch())
                              .count();
     if (seconds < member.Modified) return false;
-    const auto bytes = ReadFile(path);
-    return !bytes || *bytes != member.Bytes;
+    return !SameBytes(path, member.Path);
 }
 
 } // namespace
 
 std::variant<std::vector<std::string>, FileError> VerifyBackup(const std::string& archivePath,
                                                                std::vector<std::string>* logFlags) {
-    auto opened = OpenBackup(archivePath);
-    if (auto* error = std::get_if<FileError>(&opened)) return *error;
     ScratchFolder scratch(WithSlash(fs::temp_directory_path().string()));
     if (scratch.Path().empty())
         return FileError{archivePath, 0, "no scratch folder to check it in"};
-    return CheckBackupMembers(std::get<std::vector<ArchiveMember>>(opened), scratch.Path(),
-                              logFlags);
+    auto unpacked = UnpackBackup(archivePath, scratch.Path() + "members/");
+    if (auto* error = std::get_if<FileError>(&unpacked)) return *error;
+    return CheckUnpackedMembers(std::get<std::vector<UnpackedMember>>(unpacked),
+                                scratch.Path() + "check/", logFlags);
 }
 
 std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archivePath,
@@ -114,16 +113,16 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
     // history and its log under the restored ones.
     if (StationPresence::StationRunsOn(data))
         return FileError{data, 0, "a station is running on this folder: stop it first"};
-    auto opened = OpenBackup(archivePath);
-    if (auto* error = std::get_if<FileError>(&opened)) return *error;
-    const auto& members = std::get<std::vector<ArchiveMember>>(opened);
-    // Checked inside the data folder, so that the files are renamed into
-    // place on the same file system.
-    ScratchFolder scratch(data);
-    if (scratch.Path().empty())
+    // Unpacked inside the data folder, so that the files are renamed into
+    // place on the same file system; checked there (the table on a copy).
+    ScratchFolder unpacked(data);
+    if (unpacked.Path().empty())
         return FileError{data, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")"};
+    auto opened = UnpackBackup(archivePath, unpacked.Path() + "members/");
+    if (auto* error = std::get_if<FileError>(&opened)) return *error;
+    const auto& members = std::get<std::vector<UnpackedMember>>(opened);
     RestoreResult result;
-    if (auto problems = CheckBackupMembers(members, scratch.Path(), &result.LogFlags);
+    if (auto problems = CheckUnpackedMembers(members, unpacked.Path() + "check/", &result.LogFlags);
         !problems.empty())
         return FileError{archivePath, 0, problems.front()};
     // The table the folder's station sells from, wherever it is, and the
@@ -135,33 +134,20 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
     const std::string formerTable = hadDefaults ? defaults.ArticleTablePath() : std::string();
     if (!formerTable.empty() && HeldByAStation(formerTable))
         return FileError{formerTable, 0, "is open in a running station: stop it first"};
-    for (const ArchiveMember& member : members) {
+    for (const UnpackedMember& member : members) {
         const std::string target = data + member.Name;
         if (member.Name.rfind(BackupMembers::ArticlesPrefix, 0) == 0 && HeldByAStation(target))
             return FileError{target, 0, "is open in a running station: stop it first"};
     }
     if (!options.Force)
-        for (const ArchiveMember& member : members)
+        for (const UnpackedMember& member : members)
             if (member.Name != "Default.txt" && NewerThan(data + member.Name, member))
                 return FileError{data + member.Name, 0,
                                  "holds data newer than the archive's: restore with --force to "
                                  "replace it (the files replaced are kept aside)"};
-    // The check opened the table, which may have noted itself in the
-    // journal's copy: the files to put in place are the archive's own.
-    ScratchFolder unpacked(data);
     std::vector<std::pair<std::string, std::string>> moves;
-    for (const ArchiveMember& member : members) {
-        const std::string staged = unpacked.Path() + member.Name;
-        std::error_code ignored;
-        fs::create_directories(fs::path(staged).parent_path(), ignored);
-        const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
-        bool written = fd >= 0 && ::write(fd, member.Bytes.data(), member.Bytes.size()) ==
-                                      static_cast<ssize_t>(member.Bytes.size());
-        written = fd >= 0 && ::fsync(fd) == 0 && written;
-        if (fd >= 0) ::close(fd);
-        if (!written) return FileError{staged, 0, "cannot be written"};
-        moves.emplace_back(staged, data + member.Name);
-    }
+    for (const UnpackedMember& member : members)
+        moves.emplace_back(member.Path, data + member.Name);
     // Every file replaced goes aside first, "Default.txt" too: nothing the
     // folder held is lost, and the log names it.
     const std::string aside =
@@ -176,10 +162,9 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
         return std::nullopt;
     };
     for (const auto& [from, to] : moves) {
-        const auto old = ReadFile(to);
-        const auto staged = ReadFile(from);
-        if (old && staged && *old != *staged)
-            if (auto error = putAside(to)) return *error;
+        std::error_code error;
+        if (fs::is_regular_file(to, error) && !SameBytes(to, from))
+            if (auto failed = putAside(to)) return *failed;
         if (auto error = PutInPlace(from, to)) return *error;
         result.Files.push_back(to);
         const std::string name = to.substr(data.size());
@@ -205,7 +190,7 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
                              : data;
     const bool defaultsInArchive =
         std::any_of(members.begin(), members.end(),
-                    [](const ArchiveMember& member) { return member.Name == "Default.txt"; });
+                    [](const UnpackedMember& member) { return member.Name == "Default.txt"; });
     if (!formerDefaults.empty() && !defaultsInArchive) {
         // Not in the archive: the folder's own, kept aside before it changes.
         std::error_code ignored;

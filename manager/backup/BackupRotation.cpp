@@ -74,13 +74,18 @@ std::vector<std::string> BackupsToRemove(std::vector<DatedBackup> backups,
     return removed;
 }
 
-std::vector<DatedBackup> BackupsIn(const std::string& folder) {
+std::vector<DatedBackup> BackupsIn(const std::string& folder,
+                                   const std::optional<BackupOwner>& owner) {
     std::vector<DatedBackup> backups;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (!entry.is_regular_file()) continue;
         const auto when = BackupTime(entry.path().filename().string());
         if (!when) continue;
+        if (owner) {
+            const std::string station = *BackupStation(entry.path().filename().string());
+            if (station.empty() ? !owner->NamelessToo : station != owner->Station) continue;
+        }
         struct stat status {};
         int64_t written = 0;
         if (::stat(entry.path().c_str(), &status) == 0)
@@ -94,9 +99,10 @@ std::vector<DatedBackup> BackupsIn(const std::string& folder) {
 }
 
 std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation,
-                                       const std::string& keep) {
+                                       const std::string& keep,
+                                       const std::optional<BackupOwner>& owner) {
     std::vector<std::string> removed;
-    for (const std::string& path : BackupsToRemove(BackupsIn(folder), rotation, keep)) {
+    for (const std::string& path : BackupsToRemove(BackupsIn(folder, owner), rotation, keep)) {
         std::error_code error;
         if (std::filesystem::remove(path, error)) removed.push_back(path);
     }

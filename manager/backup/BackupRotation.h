@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,21 @@ std::vector<std::string> BackupsToRemove(std::vector<DatedBackup> backups,
                                          const BackupRotation& rotation,
                                          const std::string& keep = {});
 
-// The station's backups in folder (named by BackupFileName), oldest first.
-std::vector<DatedBackup> BackupsIn(const std::string& folder);
+// Whose archives count in a folder several stations may share: those that
+// carry the station's identity, and those named before identities only
+// where they can be no other station's (its own folder).
+struct BackupOwner {
+    std::string Station;
+    bool NamelessToo = false;
+};
 
-// Removes what BackupsToRemove names in folder; the paths removed.
+// The backups in folder (named by BackupFileName), oldest first: every
+// station's, or the owner's.
+std::vector<DatedBackup> BackupsIn(const std::string& folder,
+                                   const std::optional<BackupOwner>& owner = std::nullopt);
+
+// Removes what BackupsToRemove names among the owner's backups in folder;
+// the paths removed.
 std::vector<std::string> RotateBackups(const std::string& folder, const BackupRotation& rotation,
-                                       const std::string& keep = {});
+                                       const std::string& keep = {},
+                                       const std::optional<BackupOwner>& owner = std::nullopt);

@@ -82,6 +82,10 @@ std::optional<std::string> DailyBackupDue(const std::string& backupFolder, std::
     return why;
 }
 
+std::optional<std::string> MarkClosingBackup(const std::string& backupFolder, std::time_t now) {
+    return WriteClosingStamp(backupFolder, now);
+}
+
 DailyBackupResult RunDailyBackup(const BackupPlan& plan, const std::string& backupFolder,
                                  TableHold hold, std::time_t now, DailyBackupOccasion occasion,
                                  const BackupRotation& rotation) {

@@ -26,6 +26,10 @@ std::optional<std::string>
 DailyBackupDue(const std::string& backupFolder, std::time_t now,
                DailyBackupOccasion occasion = DailyBackupOccasion::Start);
 
+// Notes in the folder that the day's first closing is backed up, once its
+// archive is written by other means (a BackupWorker); what went wrong.
+std::optional<std::string> MarkClosingBackup(const std::string& backupFolder, std::time_t now);
+
 struct DailyBackupResult {
     bool Due = false; // one was due, so it was tried
     std::string Why;  // as DailyBackupDue told it

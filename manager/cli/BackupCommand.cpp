@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FolderCommands.h"
 #include "cli/Interrupt.h"
+#include "common/StationPresence.h"
 #include "history/HistoryStore.h"
 
 #include <chrono>
@@ -42,17 +43,30 @@ std::optional<BackupOutcome> AskRunningStation(const std::string& dataFolder,
     std::fprintf(err, "vemo: the article table is open in a running station: asking it for "
                       "the backup\n");
     const auto deadline = std::chrono::steady_clock::now() + HandoverWait;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const std::string request = dataFolder + BackupHandover::RequestName;
+    // Once the station has taken the request on, the archive of a large
+    // history takes as long as it takes: the answer is waited for while
+    // the station runs.
+    bool taken = false;
+    while (true) {
         if (Interrupted()) {
-            std::filesystem::remove(dataFolder + BackupHandover::RequestName);
-            std::fprintf(err, "vemo: interrupted: the request is withdrawn\n");
+            std::filesystem::remove(request);
+            std::fprintf(err, taken ? "vemo: interrupted: the station goes on with the backup\n"
+                                    : "vemo: interrupted: the request is withdrawn\n");
             return std::nullopt;
         }
         if (auto answer = BackupHandover::TakeAnswer(dataFolder)) return answer;
+        if (!taken && !std::filesystem::exists(request)) taken = true;
+        if (taken && !StationPresence::StationRunsOn(dataFolder)) {
+            if (auto answer = BackupHandover::TakeAnswer(dataFolder)) return answer;
+            std::fprintf(err, "vemo: the station stopped before the backup was written\n");
+            return std::nullopt;
+        }
+        if (!taken && std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // Withdrawn, so that a station started later does not take it unasked.
-    std::filesystem::remove(dataFolder + BackupHandover::RequestName);
+    std::filesystem::remove(request);
     std::fprintf(err, "vemo: the program that has the article table open did not take the "
                       "backup: take it there, or close the table\n");
     return std::nullopt;

@@ -67,32 +67,45 @@ bool OpenTable(CliSession& session, const CliRequest& request) {
 
 // The station's backups while it serves: asked for by `vemo backup`, which
 // cannot copy a table this program holds, and its own when the newest is a
-// day old (at start, and then as the days go by). Both run between two turns
-// of the loop, so between two bookings.
+// day old (at start, and then as the days go by). Each is taken as a
+// snapshot between two turns of the loop, so between two bookings, and
+// written by a worker thread while the loop goes on answering the
+// registers; the outcome is told (and answered) from the loop.
 class ServeBackups {
   public:
     explicit ServeBackups(CliSession& session) : session_(session) {}
 
+    // On stop: a backup under way is given up (its ".part" removed), and
+    // its asker told.
+    void Stop() {
+        worker_.Cancel();
+        if (std::optional<BackupOutcome> outcome = worker_.Wait()) Finished(*outcome);
+    }
+
     void Turn() {
+        if (std::optional<BackupOutcome> finished = worker_.TakeFinished()) Finished(*finished);
+        if (worker_.Busy()) return;
         const auto now = StationLoop::Clock::now();
         if (now < nextLook_) return;
         nextLook_ = now + std::chrono::seconds(1);
-        BackupHandover::Serve(session_.DataFolder(),
-                              [this](const std::string& folder) { return Take(folder); });
+        if (const auto folder = BackupHandover::Claim(session_.DataFolder())) {
+            answering_ = true;
+            daily_ = false;
+            if (auto failed =
+                    worker_.Start(Plan(), *folder, TableHold::HeldHere, std::time(nullptr)))
+                Finished(*failed);
+            return;
+        }
         if (now < nextDaily_) return;
         nextDaily_ = now + std::chrono::minutes(1);
-        const DailyBackupResult daily =
-            BackupAtStart(Plan(), std::time(nullptr), TableHold::HeldHere);
-        if (!daily.Due) return;
-        if (daily.Taken())
-            Tell(session_, JournalPriority::Info,
-                 "backup taken: " + daily.Outcome.ArchivePath + " (" + daily.Why + ")");
-        if (!daily.Problem.empty()) {
-            Tell(session_, JournalPriority::Error, daily.Problem);
-            // A folder that cannot be written is told once a day, not once
-            // a minute.
-            if (!daily.Taken()) nextDaily_ = now + std::chrono::hours(24);
-        }
+        const std::string folder = DefaultBackupFolder(session_.station().DataDir());
+        auto why = DailyBackupDue(folder, std::time(nullptr));
+        if (!why) return;
+        why_ = std::move(*why);
+        daily_ = true;
+        answering_ = false;
+        if (auto failed = worker_.Start(Plan(), folder, TableHold::HeldHere, std::time(nullptr)))
+            Finished(*failed);
     }
 
   private:
@@ -100,17 +113,27 @@ class ServeBackups {
         return PlanBackupOf(session_.station().DataDir(), session_.station().Articles());
     }
 
-    BackupOutcome Take(const std::string& folder) {
-        BackupOutcome outcome = TakeBackup(Plan(), folder, TableHold::HeldHere, std::time(nullptr));
-        if (outcome.Error)
+    void Finished(const BackupOutcome& outcome) {
+        if (answering_) BackupHandover::Answer(session_.DataFolder(), outcome);
+        answering_ = false;
+        const std::string why = daily_ ? " (" + why_ + ")" : "";
+        if (outcome.Error) {
             Tell(session_, JournalPriority::Error,
                  "backup not taken: " + outcome.Error->Describe());
-        else
-            Tell(session_, JournalPriority::Info, "backup taken: " + outcome.ArchivePath);
-        return outcome;
+            // A folder that cannot be written is told once a day, not once
+            // a minute.
+            if (daily_) nextDaily_ = StationLoop::Clock::now() + std::chrono::hours(24);
+        } else {
+            Tell(session_, JournalPriority::Info, "backup taken: " + outcome.ArchivePath + why);
+        }
+        daily_ = false;
     }
 
     CliSession& session_;
+    BackupWorker worker_;
+    bool answering_ = false; // the backup under way answers a request
+    bool daily_ = false;     // the backup under way is the station's own
+    std::string why_;
     StationLoop::Clock::time_point nextLook_{};
     StationLoop::Clock::time_point nextDaily_{};
 };
@@ -277,6 +300,9 @@ int RunServe(CliSession& session, const CliRequest& request) {
         },
         StationLoop::Clock::time_point::max());
     service.Stopping();
+    // A backup under way is given up (its part removed): a stop must not
+    // wait for an archive of the whole history.
+    backups.Stop();
     // A sale answered and not yet booked is booked as the table closes; the
     // journal notes the clean close, so the next opening has nothing to
     // check.

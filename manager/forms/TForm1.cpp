@@ -97,20 +97,43 @@ TForm1::~TForm1() {
 }
 
 // `vemo backup` cannot copy a table the window holds: it asks, and the
-// window copies it here, between two turns of the station, so between two
-// bookings.
+// window takes the snapshot here, between two turns of the station, so
+// between two bookings; a thread writes the archive while the station
+// sells on.
 void TForm1::ServeBackupRequest() {
-    BackupHandover::Serve(station_.DataDir(), [this](const std::string& folder) {
-        const ArticleTable* table = station_.Articles();
-        const BackupPlan plan = table ? PlanBackupOfOpenTable(station_.DataDir(), table->Path(),
-                                                              table->Journal().Path())
-                                      : PlanBackup(station_.DataDir());
-        BackupOutcome outcome = TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+    FinishBackup();
+    if (backupWorker_ && backupWorker_->Busy()) return;
+    const auto folder = BackupHandover::Claim(station_.DataDir());
+    if (!folder) return;
+    if (!backupWorker_) backupWorker_ = std::make_unique<BackupWorker>();
+    backupKind_ = BackupKind::Request;
+    if (auto failed = backupWorker_->Start(PlanBackupOf(station_.DataDir(), station_.Articles()),
+                                           *folder, TableHold::HeldHere, std::time(nullptr)))
+        BackupFinished(*failed);
+}
+
+void TForm1::FinishBackup() {
+    if (!backupWorker_) return;
+    if (auto outcome = backupWorker_->TakeFinished()) BackupFinished(*outcome);
+}
+
+void TForm1::BackupFinished(const BackupOutcome& outcome) {
+    if (backupKind_ == BackupKind::Request) {
+        BackupHandover::Answer(station_.DataDir(), outcome);
         statusBar_->ShowMessage(FromStation(outcome.Error
                                                 ? "Backup not taken: " + outcome.Error->Describe()
                                                 : "Backup taken: " + outcome.ArchivePath));
-        return outcome;
-    });
+        return;
+    }
+    DailyBackupResult daily;
+    daily.Due = true;
+    daily.Outcome = outcome;
+    if (outcome.Error)
+        daily.Problem = "backup not taken: " + outcome.Error->Describe();
+    else if (auto problem =
+                 MarkClosingBackup(DefaultBackupFolder(station_.DataDir()), backupAsked_))
+        daily.Problem = "backup taken, but " + *problem;
+    TellBackup(daily);
 }
 
 bool TForm1::BackupAtStart() {
@@ -124,9 +147,19 @@ bool TForm1::BackupAtStart() {
 void TForm1::BackupAfterClosing() {
     const ReportState& reports = station_.reports();
     if (reports.closingsKept == closingsBackedUp_ || reports.ZeroInFlight()) return;
+    FinishBackup();
+    // One under way (asked for): the closing's comes after it.
+    if (backupWorker_ && backupWorker_->Busy()) return;
     closingsBackedUp_ = reports.closingsKept;
-    TellBackup(::BackupAtClosing(PlanBackupOf(station_.DataDir(), station_.Articles()),
-                                 std::time(nullptr)));
+    const std::string folder = DefaultBackupFolder(station_.DataDir());
+    const std::time_t now = std::time(nullptr);
+    if (!DailyBackupDue(folder, now, DailyBackupOccasion::FirstClosing)) return;
+    if (!backupWorker_) backupWorker_ = std::make_unique<BackupWorker>();
+    backupKind_ = BackupKind::Closing;
+    backupAsked_ = now;
+    if (auto failed = backupWorker_->Start(PlanBackupOf(station_.DataDir(), station_.Articles()),
+                                           folder, TableHold::HeldHere, now))
+        BackupFinished(*failed);
 }
 
 // Each booking goes into the sales history once it is in the table's

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include <memory>
@@ -17,6 +18,8 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class ArticlesTab;
+class BackupWorker;
+struct BackupOutcome;
 class AuditLogTab;
 class HistoryTab;
 class MainMenus;
@@ -109,11 +112,19 @@ class TForm1 : public QMainWindow {
     void AddTransferActions();
     // A backup asked by `vemo backup` of the program that holds the table.
     void ServeBackupRequest();
+    // The backup under way, once written: told, answered, stamped.
+    void FinishBackup();
+    void BackupFinished(const BackupOutcome& outcome);
     void AddReleaseMenu();
     void RenderReleaseMenu();
     void ToggleRelease(int ecr);
 
     Station& station_;
+    // Backups are written by a thread of their own while the station sells;
+    // one at a time, asked for or the day's first closing's.
+    std::unique_ptr<BackupWorker> backupWorker_;
+    enum class BackupKind { Request, Closing } backupKind_ = BackupKind::Request;
+    std::time_t backupAsked_ = 0;
     TPortsForm* portsForm_ = nullptr;
     TEcrSel* selectionForm_ = nullptr;
     TPluEditForm* pluEditForm_ = nullptr;

@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "common/StationIdentity.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
 #include "history/PeriodKeys.h"
@@ -38,46 +39,6 @@ std::string PlaceOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return {};
     return std::to_string(static_cast<unsigned long long>(info.st_ino));
-}
-
-std::string NewStationId() {
-    std::random_device random;
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string id;
-    for (int i = 0; i < 32; ++i)
-        id += Digits[random() & 15];
-    return id;
-}
-
-bool IsStationId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (const char c : id)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
-            return false;
-    return true;
-}
-
-std::string ReadStationId(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string id;
-    std::getline(in, id);
-    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
-        id.pop_back();
-    return IsStationId(id) ? id : std::string();
-}
-
-// Written whole or not at all: a new name over the old.
-void WriteStationId(const std::filesystem::path& file, const std::string& id) {
-    const std::filesystem::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << id << "\n";
-        out.flush();
-        if (!out) return;
-    }
-    std::error_code ignored;
-    std::filesystem::rename(temporary, file, ignored);
-    if (ignored) std::filesystem::remove(temporary, ignored);
 }
 
 // history_utf8(table, text): the migration's conversion of a file's 8-bit
@@ -353,9 +314,9 @@ std::optional<FileError> HistoryStore::Prepare(Mode mode, const std::string& sta
             for (const std::string& statement : own)
                 if (auto error = Exec(statement)) return Rollback(*error);
             if (fresh) {
-                std::string id =
-                    ReadStationId(std::filesystem::path(path_).parent_path() / StationIdFile);
-                if (id.empty()) id = NewStationId();
+                std::string id = StationIdentity::Read(std::filesystem::path(path_).parent_path() /
+                                                       StationIdFile);
+                if (id.empty()) id = StationIdentity::New();
                 SqliteStatement name(db_, "INSERT INTO station (name, id) VALUES ($1, $2)");
                 name.Bind(1, station);
                 name.Bind(2, id);
@@ -419,7 +380,7 @@ std::optional<FileError> HistoryStore::KeepIdentity() {
     }
     // The data folder keeps the identity for a history made anew in it.
     const auto idFile = std::filesystem::path(path_).parent_path() / StationIdFile;
-    if (ReadStationId(idFile) != stationId_) WriteStationId(idFile, stationId_);
+    if (StationIdentity::Read(idFile) != stationId_) StationIdentity::Write(idFile, stationId_);
     return std::nullopt;
 }
 

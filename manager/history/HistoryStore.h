@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FileError.h"
+#include "common/StationIdentity.h"
 #include "history/AuditMark.h"
 #include "history/HistoryRecords.h"
 #include "history/HistorySource.h"
@@ -60,7 +61,7 @@ class HistoryStore : public HistorySource {
     const std::string& Path() const { return path_; }
 
     // The file beside the history that keeps the station's identity.
-    static constexpr const char* StationIdFile = "station.id";
+    static constexpr const char* StationIdFile = StationIdentity::FileName;
     // The station's identity (a history of before identities: its name).
     const std::string& StationId() const { return stationId_; }
     // The base of each incarnation of this file, oldest first; the last is

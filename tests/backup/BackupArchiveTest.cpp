@@ -41,7 +41,11 @@ class BackupArchive : public ::testing::Test {
 
 TEST_F(BackupArchive, HoldsTheStationsFilesAndAManifestThatToolsCheck) {
     const std::string archive = Backup();
-    EXPECT_EQ(archive, backups.File("vemo-backup-20261213-120000.tar"));
+    // Named by the station that made it: its identity, made with its first
+    // backup when it had none and kept in the data folder.
+    const std::string id = StationIdOf(station.data.Dir());
+    EXPECT_EQ(station.data.Read("station.id"), id + "\n");
+    EXPECT_EQ(archive, backups.File("vemo-backup-20261213-120000-" + id + ".tar"));
     const auto members = std::get<std::vector<ArchiveMember>>(OpenBackup(archive));
     EXPECT_EQ(Names(members), (std::vector<std::string>{"articles/articles.dbf", "Default.txt",
                                                         "Ports.txt", "audit.log", "history.sqlite",

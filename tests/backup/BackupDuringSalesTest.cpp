@@ -27,9 +27,11 @@ std::string FileHash(const std::string& path) {
 }
 
 // The station's side, in a process of its own: books, and between two
-// bookings serves a backup asked for. Writes the table's hash after each
-// booking, and the booking after which it took the backup.
-[[noreturn]] void BookAndServe(const StationFolders& station) {
+// bookings serves a backup asked for, on its own thread or, as `vemo
+// serve` and the window do, with the snapshot taken here and the archive
+// written by a worker while the bookings go on. Writes the table's hash
+// after each booking, and the booking after which it took the backup.
+[[noreturn]] void BookAndServe(const StationFolders& station, bool worker) {
     auto opened = ArticleTable::Open(station.TablePath());
     if (!std::holds_alternative<std::unique_ptr<ArticleTable>>(opened)) ::_exit(3);
     auto& table = *std::get<std::unique_ptr<ArticleTable>>(opened);
@@ -37,30 +39,43 @@ std::string FileHash(const std::string& path) {
     states << FileHash(station.TablePath()) << "\n";
     const BackupPlan plan = PlanBackup(station.data.Dir());
     int servedAfter = -1;
+    BackupWorker backups;
     for (int booking = 1; booking <= Bookings; ++booking) {
         if (std::holds_alternative<FileError>(table.BookSale(booking % 7, 1.5, 1))) ::_exit(4);
         states << FileHash(station.TablePath()) << "\n";
         // Said once bookings are under way, so that the backup asked for
         // falls among them however slowly a loaded machine starts this.
         if (booking == 2) station.data.Write("started", "");
-        BackupHandover::Serve(station.data.Dir(), [&](const std::string& folder) {
-            servedAfter = booking;
-            return TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
-        });
+        if (!worker) {
+            BackupHandover::Serve(station.data.Dir(), [&](const std::string& folder) {
+                servedAfter = booking;
+                return TakeBackup(plan, folder, TableHold::HeldHere, std::time(nullptr));
+            });
+        } else if (auto finished = backups.TakeFinished()) {
+            BackupHandover::Answer(station.data.Dir(), *finished);
+        } else if (!backups.Busy()) {
+            if (const auto folder = BackupHandover::Claim(station.data.Dir())) {
+                servedAfter = booking;
+                if (auto failed =
+                        backups.Start(plan, *folder, TableHold::HeldHere, std::time(nullptr)))
+                    BackupHandover::Answer(station.data.Dir(), *failed);
+            }
+        }
         std::this_thread::sleep_for(1ms);
     }
+    if (auto last = backups.Wait()) BackupHandover::Answer(station.data.Dir(), *last);
     states.close(); // _exit flushes no stream
     std::ofstream(station.data.File("served")) << servedAfter;
     ::_exit(0);
 }
 
-TEST(BackupDuringSales, TheRestoredTableIsTheTableBetweenTwoBookings) {
+void BackupDuringSales(bool worker) {
     StationFolders station;
     station.Fill(7);
     TempFolder backups;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) BookAndServe(station);
+    if (child == 0) BookAndServe(station, worker);
 
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!station.data.Exists("started") && std::chrono::steady_clock::now() < deadline)
@@ -103,6 +118,14 @@ TEST(BackupDuringSales, TheRestoredTableIsTheTableBetweenTwoBookings) {
     auto table = ArticleTable::Open(restored.File("articles/articles.dbf"));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ArticleTable>>(table));
     EXPECT_TRUE(std::get<std::unique_ptr<ArticleTable>>(table)->TakeNotices().empty());
+}
+
+TEST(BackupDuringSales, TheRestoredTableIsTheTableBetweenTwoBookings) {
+    BackupDuringSales(false);
+}
+
+TEST(BackupDuringSales, WrittenByAWorkerTheRestoredTableIsTheTableAtTheSnapshot) {
+    BackupDuringSales(true);
 }
 
 } // namespace

@@ -161,4 +161,21 @@ TEST_F(VemoServeBackup, ARestoreNeitherRunsUnderAStationNorLosesNewerSales) {
     EXPECT_EQ(FieldOnDisk(folder.Read("articles.dbf"), 0, SoldQtyField), "2.000");
 }
 
+// `vemo backup --to` is carried out by the running station, which may be a
+// service of another user, with a /tmp of its own: a folder it cannot write
+// is refused before it takes the request on, with the reason.
+TEST_F(VemoServeBackup, AFolderTheStationCannotWriteIsRefusedWithTheReason) {
+    VemoProcess serve(Args({"serve"}));
+    ASSERT_TRUE(emulator->waitUntil(
+        1, [](const RegisterStatus& s) { return s.signedOn && s.idle; }, 30s));
+    TempFolder there;
+    there.Write("blocked", "a file where the folder should be");
+    const auto refused = Vemo({"backup", "--to", there.File("blocked/sub")}, 30s);
+    EXPECT_EQ(refused.exitCode, 1) << Printed(refused);
+    EXPECT_NE(refused.err.find("the station (user "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("cannot write there"), std::string::npos) << refused.err;
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(30s).exitCode, 0);
+}
+
 } // namespace
