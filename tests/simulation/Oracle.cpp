@@ -209,7 +209,8 @@ void Oracle::AfterEvent(const Event& event, bool applied) {
         if ((chosenGetData_ == Command::GetDepartments || chosenGetData_ == Command::GetPlu ||
              chosenGetData_ == Command::GetAllData) &&
             !fetch_)
-            fetch_ = Fetch{chosenGetData_, world_.station().selection().firstSelectedEcr};
+            fetch_ = Fetch{chosenGetData_, world_.station().selection().firstSelectedEcr, false,
+                           false, world_.Now()};
         chosenGetData_ = 0;
     }
     // The Configure item the operator confirmed is what the next run plays.
@@ -388,6 +389,17 @@ void Oracle::NoteGetData() {
     const Fetch done = fetch;
     fetch_.reset();
     if (done.spoiled || station.failedEcr()[done.ecr]) return;
+    // Judged only where the register gave the data read: a read it refused
+    // or that failed leaves the image as it was, and the station says so.
+    const auto gave = [&](int code) {
+        const auto& dumps = dumps_[static_cast<std::size_t>(done.ecr)];
+        return std::any_of(dumps.begin(), dumps.end(), [&](const Dump& dump) {
+            return dump.requestCode == code && dump.at >= done.since;
+        });
+    };
+    if ((done.command != Command::GetPlu && !gave(920)) ||
+        (done.command != Command::GetDepartments && !gave(927)))
+        return;
     const auto trimmed = [](std::string text) {
         while (!text.empty() && text.back() == ' ')
             text.pop_back();

@@ -191,6 +191,7 @@ class Oracle {
         int ecr = 0;
         bool started = false;
         bool spoiled = false;
+        Micros since = 0;
     };
     std::optional<Fetch> fetch_;
     int chosenGetData_ = 0;

@@ -353,6 +353,9 @@ bool World::ApplyAtStation(const Event& event) {
     case Event::Kind::Report:
         if (s.selection().Visible() || !s.menus().ReportsEnabled()) return false;
         s.QueueCommand(static_cast<CommandCode>(event.number));
+        // The window turns the loop at once after a menu's command, so its
+        // selection dialog is up before the next click.
+        s.DispatchCommand();
         return true;
     case Event::Kind::Confirm:
         return Confirm(event.number);
