@@ -196,10 +196,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
     heard.onLine = state_.onlineEcr[ecr];
     if (bytes.empty()) {
         // What it means for the sale, and what goes to the register next, is
-        // the station's to decide (`Station::Route`). A ready comes after the
-        // "E"s of every line that ended in K: none is owed any more.
-        context.entriesDue = 0;
-        context.endsWithK = false;
+        // the station's to decide (`Station::Route`).
         heard.kind = Received::Kind::Ready;
     } else if (bytes.front() == 'G') {
         heard.kind = Received::Kind::Refusal;
@@ -232,7 +229,7 @@ Received Conversation::Dispatch(const LinkMessage& message) {
             send_.Refused(ecr);
         }
         if (context.endsWithK)
-            context.endsWithK = context.entriesDue > 0; // another one's "E" is still owed
+            context.endsWithK = false;
         else
             heard.readFailed = FailTransfer(ecr);
     } else if (state_.onlineEcr[ecr] && IsLeaderLetter(bytes.front())) {

@@ -16,12 +16,8 @@ void SendPath::Send(int ecr) {
         else
             Settle(followed, false); // something else took its place in `outMsg`
     }
-    // The "E"s owed add up until the register's next ready: a sale's reply
-    // sent behind a zero message (the register's keys came between) must
-    // not make the zero's "E" a refusal of the reply.
-    context.endsWithK =
-        context.endsWithK || (!context.outMsg.empty() && context.outMsg.back() == 'K');
-    context.entriesDue += LinesEndingInK(context.outMsg);
+    context.endsWithK = !context.outMsg.empty() && context.outMsg.back() == 'K';
+    context.entriesDue = LinesEndingInK(context.outMsg);
     // Whatever goes now belongs to the message the register is hearing.
     context.sale.messageClosed = false;
     ++context.messagesSent;
