@@ -52,9 +52,19 @@ std::optional<FileError> CheckIndex(const TextFileCursor& cursor, const char* wh
 class DataFileParser {
   public:
     DataFileParser(std::string_view content, const std::string& fileName, EcrConfigImage& image)
-        : cursor_(content, fileName), image_(image), model_(image.Model) {}
+        : content_(content), cursor_(content, fileName), image_(image), model_(image.Model) {}
 
     std::optional<FileError> Parse() {
+        // A carriage return inside a line would be kept in a text read from
+        // it, and the file saved from the image would then end the line
+        // there: what loads must load back the same, so such a file is
+        // refused, naming the line.
+        int line = 1;
+        for (std::size_t i = 0; i < content_.size(); ++i) {
+            if (content_[i] == '\n') ++line;
+            if (content_[i] == '\r' && i + 1 < content_.size() && content_[i + 1] != '\n')
+                return cursor_.ErrorAt(line, "Carriage return inside a line");
+        }
         for (auto step : {&DataFileParser::ModelLine, &DataFileParser::HeaderAndVat,
                           &DataFileParser::Departments, &DataFileParser::Tenders,
                           &DataFileParser::MessagesAndCashiers, &DataFileParser::Plus}) {
@@ -64,6 +74,8 @@ class DataFileParser {
     }
 
   private:
+    std::string_view content_;
+
     std::optional<FileError> ModelLine() {
         const int line = cursor_.Line();
         std::string text = cursor_.TakeRestOfLine();

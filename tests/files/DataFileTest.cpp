@@ -252,6 +252,20 @@ TEST_F(FailingLoad, BadNumbersAreReportedWithTheirLine) {
     }
 }
 
+// A lone CR would stay in a text read from the line, and the file saved
+// from the image would end the line there: such a file is refused, naming
+// the line, rather than loaded into something that does not load back.
+TEST_F(FailingLoad, ACarriageReturnInsideALineIsRefusedWithItsLine) {
+    for (const auto& [line, text] :
+         std::vector<std::pair<int, std::string>>{{3, "HEADER\rLINE 2"}, {91, "995\r1 0 0"}}) {
+        const auto error = LoadWithLine(line, text);
+        ASSERT_TRUE(error.has_value()) << line;
+        EXPECT_EQ(error->Line, line);
+        EXPECT_EQ(error->Message, "Carriage return inside a line");
+        ExpectUntouched();
+    }
+}
+
 TEST_F(FailingLoad, ShortFileIsReported) {
     for (std::size_t keep :
          {std::size_t{0}, lines_.find("HEADER LINE 3"), lines_.find("Messaggio 4"),
