@@ -167,11 +167,11 @@ void Station::Route(Received& heard) {
         // With a linked article to sell next, or keys held behind a chain now
         // sold, and nothing else to say, those keys are played back to the
         // sale as if the register had typed them.
+        const bool nothingToSay = conversation_->HasNothingToSay(ecr);
         std::optional<std::string> keys;
-        if (conversation_->HasNothingToSay(ecr)) keys = saleJob_->KeysDue(ecr, booking);
+        if (nothingToSay) keys = saleJob_->KeysDue(ecr, booking);
         const EcrContext& context = state_.ecr[ecr];
-        const bool jobWaits =
-            !conversation_->HasNothingToSay(ecr) || context.requestsSent < context.requestsTotal;
+        const bool jobWaits = !nothingToSay || context.requestsSent < context.requestsTotal;
         if (keys) conversation_->Feed(heard, std::move(*keys));
         // Nor may a job's message (a record, a data request) go with the
         // ready after a reply that booked nothing: the register's late "E"

@@ -383,6 +383,14 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
 // The shop's PLUs: the month sums of the whole months asked for, and the
 // closings' rows the sums do not hold (other days, and closings archived
 // after the sums were made).
+// The month sums of PLUs from `first` to `last`, as one part of an answer.
+std::string PluMonths(const StationSums& s, const std::string& first, const std::string& last) {
+    return s.Select("m") +
+           "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
+           "plu_month m WHERE m.month BETWEEN " +
+           Quoted(first) + " AND " + Quoted(last) + s.Of("m");
+}
+
 void PluParts(const StationSums& s, std::vector<std::string>& parts) {
     const HistoryQuery& query = s.Query;
     if (s.Marks.count("plu_day") != 0) {
@@ -401,10 +409,7 @@ void PluParts(const StationSums& s, std::vector<std::string>& parts) {
             return;
         }
         const auto& [first, last] = *months;
-        parts.push_back(s.Select("m") +
-                        "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
-                        "plu_month m WHERE m.month BETWEEN " +
-                        Quoted(first) + " AND " + Quoted(last) + s.Of("m"));
+        parts.push_back(PluMonths(s, first, last));
         parts.push_back(s.Select("d") + sums +
                         inDays("day >= " + from + " AND day < " + Quoted(first + "-01")));
         parts.push_back(
@@ -432,10 +437,7 @@ void PluParts(const StationSums& s, std::vector<std::string>& parts) {
         return;
     }
     const auto& [first, last] = *months;
-    parts.push_back(s.Select("m") +
-                    "m.plu, m.code, m.name, m.qty, m.amount, m.decimals FROM "
-                    "plu_month m WHERE m.month BETWEEN " +
-                    Quoted(first) + " AND " + Quoted(last) + s.Of("m"));
+    parts.push_back(PluMonths(s, first, last));
     parts.push_back(rows + "r.day >= " + from + " AND r.day < " + Quoted(first + "-01") +
                     s.Of("r"));
     parts.push_back(rows + "r.day >= " + Quoted(MonthAfter(last, 1) + "-01") +
