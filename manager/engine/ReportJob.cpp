@@ -189,8 +189,15 @@ void ReportJob::BeginChain() {
         reports.chainEcr[ecr] = state_.selection.selectedEcr[ecr] && state_.onlineEcr[ecr];
         reports.parts[ecr] = ReportState::Part{};
         reports.parts[ecr].gathering = reports.chainEcr[ecr];
+        reports.parts[ecr].salesAtStart = state_.ecr[ecr].salesHeard;
+        // A zero of the last report still waiting for its register would
+        // come after this read: the figures read would be wiped, and shown
+        // by two reports. It is taken back; one already on its way goes.
+        if (reports.zeroDeadline[ecr] && send_.FateOf(ecr) == SendPath::Fate::Waiting)
+            reports.zeroDeadline[ecr] = clock_.Now();
     }
     reports.netTotalFrom.Fill(false);
+    Step();
 }
 
 // A register that did not give the read just ended (it went off line
@@ -332,6 +339,10 @@ void ReportJob::Format(CommandCode code) {
     }
     ReportState& reports = state_.reports;
     reports.reportEcr = report.Registers;
+    // Marked when the chain began, they belong to this report from now on:
+    // a report saved before keeps its own until this one replaces it.
+    for (int ecr = 1; ecr <= EcrCount; ++ecr)
+        reports.salesAtRead[ecr] = reports.parts[ecr].salesAtStart;
     reports.current = std::move(report);
     reports.saveEnabled = true;
     reports.zeroEnabled = false;
@@ -434,12 +445,21 @@ void ReportJob::ZeroRegisters() {
                      "the programming has ended.");
         return;
     }
+    // A register read now, for a report that will take this one's place,
+    // and zeroed after would show its figures in both: the new report's
+    // closing would hold them again.
+    if (state_.dumpActive) {
+        ui_.ShowInfo("Not zeroed yet: the registers are being read. Zeroize again once the "
+                     "reading has ended, or save the new report and zero with it.");
+        return;
+    }
     const std::string message = ZeroMessage(*reports.current);
     if (!KeepClosing(message)) return;
     reports.zeroMessage = message;
     reports.current->ZeroCommand.clear();
     reports.zeroed.Fill(false);
     reports.notZeroed.Fill(false);
+    reports.soldSinceRead.Fill(false);
     const StationClock::TimePoint deadline = clock_.Now() + ZeroWithdrawAfter;
     for (int ecr = 1; ecr <= EcrCount; ++ecr) {
         if (!reports.reportEcr[ecr]) continue;
@@ -453,6 +473,14 @@ void ReportJob::ZeroRegisters() {
             Audit::Record(AuditAction::Zero, std::to_string(ecr),
                           reports.current->Title + ", saved to " + reports.savedPath +
                               "; not zeroed: off line");
+            continue;
+        }
+        if (SoldSinceRead(ecr)) {
+            reports.notZeroed[ecr] = true;
+            reports.soldSinceRead[ecr] = true;
+            Audit::Record(AuditAction::Zero, std::to_string(ecr),
+                          reports.current->Title + ", saved to " + reports.savedPath +
+                              "; not zeroed: it sold since the report read it");
             continue;
         }
         send_.Hand(ecr, reports.zeroMessage);
@@ -474,7 +502,8 @@ bool ReportJob::KeepClosing(const std::string& zeroMessage) {
     if (!archive_ || !reports.archived || zeroMessage.empty()) return true;
     std::vector<int> registers;
     for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (reports.reportEcr[ecr] && state_.onlineEcr[ecr]) registers.push_back(ecr);
+        if (reports.reportEcr[ecr] && state_.onlineEcr[ecr] && !SoldSinceRead(ecr))
+            registers.push_back(ecr);
     if (registers.empty()) return true;
     if (auto error = archive_->KeepClosingDue(*reports.archived, registers)) {
         reports.archiveProblem = error->Describe();
@@ -522,8 +551,13 @@ void ReportJob::Step() {
         auto& deadline = reports.zeroDeadline[ecr];
         if (!deadline) continue;
         SendPath::Fate fate = send_.FateOf(ecr);
+        bool sold = false;
         if (fate == SendPath::Fate::Waiting || fate == SendPath::Fate::OnItsWay) {
-            if (now < *deadline && state_.onlineEcr[ecr]) continue;
+            // Keys or a receipt line while the zero still waits: a sale it
+            // would carry off unreported, unless it is taken back now. Once
+            // its lines are out, the register may be carrying it out already.
+            sold = fate == SendPath::Fate::Waiting && SoldSinceRead(ecr);
+            if (!sold && now < *deadline && state_.onlineEcr[ecr]) continue;
             // The register stopped asking for it: switched off, or busy with
             // something else. Left in the queue, the rest of the message
             // would zero it whenever it next asks, over sales no report holds.
@@ -540,12 +574,17 @@ void ReportJob::Step() {
             NumberClosing(ecr);
         } else {
             reports.notZeroed[ecr] = true;
+            // Its sale's reply may have taken the zero's place already.
+            sold = sold || SoldSinceRead(ecr);
+            reports.soldSinceRead[ecr] = sold;
             if (closingDue_[ecr] && archive_ && reports.archived) {
                 closingDue_[ecr] = false;
                 archive_->KeepWithdrawn(*reports.archived, ecr);
             }
-            Audit::Record(AuditAction::Zero, std::to_string(ecr),
-                          title + ", saved to " + reports.savedPath + "; not zeroed");
+            Audit::Record(
+                AuditAction::Zero, std::to_string(ecr),
+                title + ", saved to " + reports.savedPath +
+                    (sold ? "; not zeroed: it sold since the report read it" : "; not zeroed"));
         }
         deadline.reset();
         ++reports.revision;
@@ -561,7 +600,18 @@ void ReportJob::SettleZeroing() {
     bool any = false;
     for (bool missed : reports.notZeroed)
         any = any || missed;
-    if (any)
-        ui_.ShowInfo("Not zeroed" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList),
-                                                reports.notZeroed));
+    bool sold = false;
+    for (bool changed : reports.soldSinceRead)
+        sold = sold || changed;
+    if (!any) return;
+    const std::string& ecrList = state_.captions.Caption(CaptionIndex::EcrList);
+    std::string text = "Not zeroed" + EcrListText(ecrList, reports.notZeroed);
+    if (sold)
+        text += "\nSold since the report read it" + EcrListText(ecrList, reports.soldSinceRead) +
+                "\nMake the report again to zero it.";
+    ui_.ShowInfo(text);
+}
+
+bool ReportJob::SoldSinceRead(int ecr) const {
+    return state_.ecr[ecr].salesHeard != state_.reports.salesAtRead[ecr];
 }

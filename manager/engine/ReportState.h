@@ -39,6 +39,7 @@ struct ReportState {
     // sums the report prints so that the archive holds every register's day.
     struct Part {
         bool gathering = false;
+        uint64_t salesAtStart = 0; // the register's `salesHeard` then
         EcrFigures figures;
         CashierTotals cashiers;
     };
@@ -59,6 +60,11 @@ struct ReportState {
     OneBasedArray<std::optional<StationClock::TimePoint>, EcrCount> zeroDeadline;
     EcrFlags zeroed;    // these took the whole zero message
     EcrFlags notZeroed; // off line at the click, or the message withdrawn
+    // Each register's `salesHeard` when the last report's reads began, and the
+    // registers not zeroed because it moved since: their zero would clear
+    // sales no report shows.
+    OneBasedArray<uint64_t, EcrCount> salesAtRead{};
+    EcrFlags soldSinceRead;
 
     uint64_t revision = 0;      // grows whenever any of the above changes
     uint64_t raiseRequests = 0; // grows when the Reports tab is to come to the front

@@ -21,8 +21,10 @@ void SendPath::Send(int ecr) {
     // Whatever goes now belongs to the message the register is hearing.
     context.sale.messageClosed = false;
     ++context.messagesSent;
-    if (!context.saleReply.empty() && context.saleReply == context.outMsg)
+    if (!context.saleReply.empty() && context.saleReply == context.outMsg) {
         context.lastSaleMessage = context.messagesSent;
+        ++context.salesHeard;
+    }
     context.saleReply.clear();
     const int32_t result = link_.Write(context.outMsg);
     if (followedGoes) {

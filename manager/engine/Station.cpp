@@ -182,9 +182,11 @@ void Station::Route(Received& heard) {
     }
     case Received::Kind::Keys:
         state_.ecr[ecr].keysAfterMessage = state_.ecr[ecr].messagesSent;
+        ++state_.ecr[ecr].salesHeard;
         saleJob_->Heard(ecr);
         break;
     case Received::Kind::ReceiptLine:
+        ++state_.ecr[ecr].salesHeard;
         saleJob_->Heard(ecr);
         break;
     default:

@@ -444,6 +444,84 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
     EXPECT_TRUE(Zeroes(2).empty());
 }
 
+// A zero clears what the register holds when it takes the message, not
+// what the report showed: a register that sold after its report's reads
+// began (its keys, a printed line) would lose that sale from every report.
+// It is left unzeroed and named; the others are zeroed as usual.
+TEST_F(ReportButtons, ARegisterThatSoldSinceItsReportIsNotZeroedAndIsNamed) {
+    struct Case {
+        const char* name;
+        std::string message; // from register 2 after the report's reads began
+        bool whileZeroWaits; // after Zeroize, before register 2 asks for it
+    };
+    const Case cases[] = {
+        {"keys before Zeroize", "12345I", false},
+        {"a receipt line before Zeroize", "a  BREAD        1.20", false},
+        {"keys while the zero waits", "12345I", true},
+        {"a receipt line while the zero waits", "a  BREAD        1.20", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(Command::TotalSalesReport, {1, 2});
+        ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+        ui.infos.clear();
+        if (!c.whileZeroWaits) Deliver(2, c.message);
+        station->ZeroRegisters();
+        if (c.whileZeroWaits) Deliver(2, c.message);
+        link.written.clear();
+        Ready(1);
+        Deliver(1, "E");
+        Ready(2);
+        Ready(2);
+        EXPECT_EQ(Zeroes(1).size(), 1U);
+        EXPECT_TRUE(Zeroes(2).empty());
+        EXPECT_TRUE(reports().zeroed[1]);
+        EXPECT_TRUE(reports().notZeroed[2]);
+        EXPECT_FALSE(reports().ZeroInFlight());
+        EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 2. \nSold since the "
+                                                     "report read it ECR : 2. \nMake the report "
+                                                     "again to zero it."});
+        // Answered as the sale it may be, whatever it was.
+        Ready(2);
+        Deliver(2, "E");
+    }
+}
+
+// Zeroize while the registers are read for the next report waits: read and
+// then zeroed by the last report, a register's figures would be in both.
+// A zero still waiting when a new report's reads begin is taken back.
+TEST_F(ReportButtons, AZeroNeverFollowsTheNextReportsRead) {
+    Run(Command::TotalSalesReport, {1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day.txt"), "x"), std::nullopt);
+    Choose(Command::TotalSalesReport, {1, 2});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    ASSERT_TRUE(station->DumpActive());
+    station->ZeroRegisters();
+    ASSERT_EQ(ui.infos.size(), 1U);
+    EXPECT_NE(ui.infos.front().find("being read"), std::string::npos) << ui.infos.front();
+    EXPECT_TRUE(reports().zeroEnabled);
+    EXPECT_FALSE(reports().ZeroInFlight());
+    AnswerChain({1, 2});
+    ASSERT_EQ(station->SaveReport(folder.File("day2.txt"), "x"), std::nullopt);
+
+    // Zeroize, then at once the next report, before either register asked.
+    ui.infos.clear();
+    station->ZeroRegisters();
+    ASSERT_TRUE(reports().ZeroInFlight());
+    Choose(Command::TotalSalesReport, {1, 2});
+    station->ConfirmSelection();
+    station->DispatchCommand();
+    EXPECT_FALSE(reports().ZeroInFlight());
+    EXPECT_TRUE(reports().notZeroed[1] && reports().notZeroed[2]);
+    link.written.clear();
+    AnswerChain({1, 2});
+    Ready(1);
+    Ready(2);
+    EXPECT_TRUE(Zeroes(1).empty());
+    EXPECT_TRUE(Zeroes(2).empty());
+}
+
 // Who was zeroed, from which saved report, and who was not: in the audit
 // log, one entry a register, as each register's fate is known.
 TEST_F(ReportButtons, EachRegistersZeroingIsInTheAuditLog) {

@@ -29,7 +29,7 @@ constexpr int kDepartmentsTitle = 179;
 constexpr int kCashiersTitle = 162;
 // The station zeroes within this of the click or withdraws; a register
 // zeroed later than that has been told by a message that outlived its job.
-bool judgeZeroAfterRead = false;
+bool judgeZeroAfterRead = true;
 
 constexpr Micros kZeroWindow =
     static_cast<Micros>(

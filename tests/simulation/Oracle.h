@@ -76,9 +76,8 @@ class Oracle {
     explicit Oracle(World& world);
 
     // Whether a zero that clears figures sold after its report's read is a
-    // violation. The station does not yet guard against that sale (the
-    // finding zero-wipes-a-sale-made-after-the-read); until it does, the
-    // runs judge it only when asked (vemo_simulate --zero-after-read).
+    // violation: always, unless a run looks past it to find something else
+    // (vemo_simulate --zero-after-read=no).
     static void JudgeZeroAfterRead(bool judge);
 
     void BeforeEvent(const Event& event);

@@ -59,7 +59,7 @@ struct Options {
 void Usage() {
     std::fprintf(stderr, "usage: vemo_simulate --seeds N [--first S] [--steps K] [--no-shrink] "
                          "[--shrink-at-most M] [--keep-going] [--save DIR] [--skip S,...]\n"
-                         "       (any run) [--zero-after-read] [--closings]\n"
+                         "       (any run) [--zero-after-read=no] [--closings]\n"
                          "       vemo_simulate --seed S [--steps K] [--no-shrink] [--save DIR]\n"
                          "       vemo_simulate --fresh N [--steps K] [--no-shrink]\n"
                          "       vemo_simulate --replay FILE... [--keep-going] [--shrink]\n"
@@ -88,6 +88,8 @@ bool Parse(int argc, char** argv, Options& options) {
             World::KeepHistory(true);
         } else if (arg == "--zero-after-read") {
             Oracle::JudgeZeroAfterRead(true);
+        } else if (arg == "--zero-after-read=no") {
+            Oracle::JudgeZeroAfterRead(false);
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
         } else if (arg == "--no-shrink") {
