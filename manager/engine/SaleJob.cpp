@@ -1,6 +1,7 @@
 #include "engine/SaleJob.h"
 
 #include "engine/Received.h"
+#include "engine/SendPath.h"
 #include "engine/StationState.h"
 #include "sale/SaleDialogue.h"
 
@@ -20,7 +21,10 @@ void SaleJob::BookPending(int ecr) {
 }
 
 void SaleJob::Heard(int ecr) {
-    BookPending(ecr);
+    // Its reply still waits (in `outMsg`, or in the link's queue behind a
+    // job's lines): what the register says now, it said before it heard of
+    // the sale, and a refusal of the lines before it must not take it back.
+    if (!send_.SaleReplyUnheard(ecr)) BookPending(ecr);
     SaleContext& sale = state_.ecr[ecr].sale;
     if (sale.messageClosed) ConfirmArticleSales(sale);
 }
@@ -59,6 +63,14 @@ bool SaleJob::Step(const Received& heard) {
     std::optional<std::string> keys = heard.bytes;
     // Keys fed back that are not the chain's linked article were held.
     bool held = heard.fed && !sale.linkDue;
+    // Typed before the register heard its sale's reply (still in the link's
+    // queue behind a job's lines): they wait until it has, and the sale
+    // they follow is booked, so that they are answered in the order the
+    // register carries the answers out.
+    if (!heard.fed && sale.salePending && send_.SaleReplyUnheard(heard.ecr)) {
+        sale.heldKeys.push_back(heard.bytes);
+        return false;
+    }
     // The register waits for an answer to these keys: it gets the one its
     // chain owes, and the keys wait their turn.
     if (!heard.fed && HoldKeys(sale, heard.bytes)) {

@@ -13,6 +13,7 @@ struct StationState;
 
 // A booking or a void as it reached the article table, with the register
 // that made it.
+class SendPath;
 struct BookedSale {
     int ecr = 0;
     SaleBooking booking;
@@ -23,7 +24,7 @@ struct BookedSale {
 // when the register's next message arrives, before the station answers it.
 class SaleJob {
   public:
-    explicit SaleJob(StationState& state) : state_(state) {}
+    SaleJob(StationState& state, SendPath& send) : state_(state), send_(send) {}
 
     // Books the register's pending sale, if it has one (the register's next
     // message has come). The journal line is on disk when this returns, and
@@ -81,6 +82,7 @@ class SaleJob {
     void TakeReply(EcrContext& context);
 
     StationState& state_;
+    SendPath& send_;
     std::vector<BookedSale> booked_;
     std::vector<std::string> notices_;
 };

@@ -102,3 +102,12 @@ SendPath::Fate SendPath::Settle(Followed& followed, bool taken) {
     followed.settled = taken ? Fate::Taken : Fate::Withdrawn;
     return *followed.settled;
 }
+
+bool SendPath::SaleReplyUnheard(int ecr) {
+    if (ecr < 1 || ecr > EcrCount) return false;
+    const EcrContext& context = state_.ecr[ecr];
+    if (!context.saleReply.empty() && context.saleReply == context.outMsg) return true;
+    if (context.lastSaleMessage == 0 || context.lastSaleMessage != context.messagesSent)
+        return false;
+    return link_.LastMessage(ecr, false).waiting > 0;
+}

@@ -45,6 +45,10 @@ class SendPath {
     // gone out is withdrawn.
     void Refused(int ecr);
 
+    // The sale's reply is still to reach register ecr: in `outMsg`, or
+    // the last message handed to the link with lines still in its queue.
+    bool SaleReplyUnheard(int ecr);
+
   private:
     struct Followed {
         std::string text;

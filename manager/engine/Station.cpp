@@ -43,8 +43,8 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     portLinks_ = std::make_unique<PortLinks>(state_, link_, clock_);
     requests_ = std::make_unique<ReadRequests>(state_);
     readJob_ = std::make_unique<ReadJob>(state_, *requests_);
-    saleJob_ = std::make_unique<SaleJob>(state_);
     sendPath_ = std::make_unique<SendPath>(state_, link_);
+    saleJob_ = std::make_unique<SaleJob>(state_, *sendPath_);
     conversation_ = std::make_unique<Conversation>(state_, link_, clock_, *portLinks_, *sendPath_);
     files_ =
         std::make_unique<ConfigFileCommands>(state_.image, state_.defaults, state_.captions, ui_);

@@ -321,6 +321,27 @@ TEST_F(SaleOverLink, TheMonitorShowsKeysAndReply) {
     EXPECT_EQ(station->monitor().Line(MonitorLine::Output), "K\"MILK\"150Q");
 }
 
+// A reply that waits in the link's queue behind a job's lines has not
+// reached the register: keys it types meanwhile were typed before it heard
+// of the sale. They neither book that sale nor are answered ahead of it;
+// once the reply has gone and the register asks on, the sale is booked and
+// the keys are answered.
+TEST_F(SaleOverLink, KeysTypedBeforeTheReplyReachedTheRegisterWaitForIt) {
+    OpenShop();
+    link.linesAhead[1] = 2;
+    Play({"12345I"});
+    ASSERT_EQ(WrittenTo(1).back(), Milk);
+    Play({"4003I"});
+    EXPECT_TRUE(station->TakeBookedSales().empty()) << "booked before the register heard it";
+    EXPECT_EQ(WrittenTo(1).back(), Milk) << "the soap answered ahead of the milk";
+    // The job's two lines go, then the milk's reply; the register asks on.
+    Play({"", "", "", ""});
+    const std::vector<BookedSale> booked = station->TakeBookedSales();
+    ASSERT_FALSE(booked.empty());
+    EXPECT_EQ(booked.front().booking.Code, "12345");
+    EXPECT_EQ(WrittenTo(1).back(), Soap);
+}
+
 TEST_F(SaleOverLink, PendingSalesAskForLoneCrs) {
     OpenShop();
     constexpr int32_t EmptyMessages = 0x10;

@@ -45,8 +45,9 @@ int32_t ScriptedLink::Write(const std::string& bytes) {
     MessageLines& lines = lastMessage_[lastChannel_];
     lines = MessageLines{};
     lines.known = true;
-    lines.sent = 1;
-    lines.waiting = LineCount(bytes) - 1;
+    const bool behind = linesAhead[lastChannel_] > 0;
+    lines.sent = behind ? 0 : 1;
+    lines.waiting = LineCount(bytes) - lines.sent;
     return 0;
 }
 
@@ -55,6 +56,10 @@ void ScriptedLink::RegisterCr(int32_t channel) {
     if (found == lastMessage_.end()) return;
     MessageLines& lines = found->second;
     lines.taken = lines.sent;
+    if (auto ahead = linesAhead.find(channel); ahead != linesAhead.end() && ahead->second > 0) {
+        --ahead->second;
+        return;
+    }
     if (lines.waiting > 0) {
         --lines.waiting;
         ++lines.sent;

@@ -53,6 +53,9 @@ class ScriptedLink : public EcrLink {
     std::vector<std::string> failingPorts;           // ports whose open fails
     std::map<std::string, std::string> openProblems; // why, for a failing port
     std::size_t Pending() const { return queue_.size(); }
+    // Lines of earlier messages still in a register's queue: the next
+    // message written to it waits behind them, one register CR a line.
+    std::map<int32_t, int32_t> linesAhead;
     // Called as each write leaves, before it is recorded: a test looks at
     // what is on disk at the moment the register is answered.
     std::function<void(int32_t channel, const std::string& bytes)> onWrite;
