@@ -10,6 +10,8 @@
 namespace {
 
 constexpr Oid ByteaType = 17;
+// What is handed to libpq at once while a table is copied.
+constexpr std::size_t CopyChunk = std::size_t{1} << 20;
 
 // One result of libpq, cleared when it goes.
 struct Result {
@@ -39,15 +41,45 @@ std::string FromHex(const char* text, int length) {
     return bytes;
 }
 
-// A value in COPY's text form: backslash, tab and line ends escaped; bytea
-// as hex (whose own backslash is escaped once more).
-void AppendCopyValue(std::string& line, const std::optional<std::string>& value,
+// Text in COPY's text form: backslash, tab and line ends escaped, the rest
+// appended in runs.
+void AppendCopyText(std::string& line, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (text[i]) {
+        case '\\':
+            escaped = "\\\\";
+            break;
+        case '\t':
+            escaped = "\\t";
+            break;
+        case '\n':
+            escaped = "\\n";
+            break;
+        case '\r':
+            escaped = "\\r";
+            break;
+        default:
+            continue;
+        }
+        line.append(text.data() + start, i - start);
+        line += escaped;
+        start = i + 1;
+    }
+    line.append(text.data() + start, text.size() - start);
+}
+
+// A value in COPY's text form; bytea as hex (whose own backslash is escaped
+// once more); an integer as it is.
+void AppendCopyValue(std::string& line, const std::optional<std::string_view>& value,
                      HistorySchema::ColumnType type) {
     if (!value) {
         line += "\\N";
         return;
     }
-    if (type == HistorySchema::ColumnType::Blob) {
+    switch (type) {
+    case HistorySchema::ColumnType::Blob: {
         static constexpr char Digits[] = "0123456789abcdef";
         line += "\\\\x";
         for (const unsigned char c : *value) {
@@ -56,23 +88,12 @@ void AppendCopyValue(std::string& line, const std::optional<std::string>& value,
         }
         return;
     }
-    for (const char c : *value) {
-        switch (c) {
-        case '\\':
-            line += "\\\\";
-            break;
-        case '\t':
-            line += "\\t";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        default:
-            line += c;
-        }
+    case HistorySchema::ColumnType::Integer:
+        line += *value;
+        return;
+    case HistorySchema::ColumnType::Text:
+        AppendCopyText(line, *value);
+        return;
     }
 }
 
@@ -260,69 +281,81 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         ~Reading() { Store.EndReading(); }
     } reading{store};
     if (auto error = MakePartitions(store)) return *error;
-    if (auto error = Exec("BEGIN")) return *error;
-    auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
-        Exec("ROLLBACK");
-        return what;
-    };
     // Two uploads of one station wait for each other rather than both
-    // sending the same rows.
-    {
-        const char* values[] = {station.c_str()};
-        Result lock(PQexecParams(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", 1,
-                                 nullptr, values, nullptr, nullptr, 0));
-        if (!lock.Ok()) return fail(LastError());
-    }
+    // sending the same rows: for the whole upload, over its commits (a
+    // connection that breaks lets go of it).
     {
         ResultRows ignored;
-        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
-                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
-                                 {station, store.StationName()}, ignored))
-            return fail(*error);
+        if (auto error = RunText("SELECT pg_advisory_lock(hashtext($1))", {station}, ignored))
+            return *error;
     }
-    const std::vector<int64_t>& bases = store.IncarnationBases();
-    int64_t sent = 0;
-    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    struct Locked {
+        ServerHistory& Server;
+        const std::string& Station;
+        ~Locked() { Server.Run("SELECT pg_advisory_unlock(hashtext($1))", {Station}); }
+    } locked{*this, station};
+
+    // The tables in the order they are sent. A closing's rows (its totals,
+    // PLUs ...) go before the closings and the reports, so that a closing
+    // the server holds is whole at every commit. The sums of the bookings
+    // and of the closings' PLUs by month, and their marks, go last and
+    // commit together, with no commit between: a mark never reaches the
+    // server without the sums it stands for nor sums without their mark
+    // (either alone would count rows twice or not at all), and never before
+    // the rows it says were summed. A day's PLUs (plu_day) are not told by a
+    // mark and go with the closings.
+    struct Part {
+        const HistorySchema::Table* Table;
+        bool Together; // never split by a commit
+        std::vector<std::pair<int64_t, int64_t>> Ranges = {}; // (after, before)
+    };
+    std::vector<Part> parts;
+    for (auto table = HistorySchema::Tables().rbegin(); table != HistorySchema::Tables().rend();
+         ++table)
+        parts.push_back({&*table, false});
     for (const auto& sums : HistorySchema::StationSumTables())
-        tables.push_back(sums);
-    for (const HistorySchema::Table& table : tables) {
-        std::string columns = "station, seq";
+        if (sums.Name == "plu_day") parts.push_back({&sums, false});
+    for (const auto& sums : HistorySchema::StationSumTables())
+        if (sums.Name != "plu_day") parts.push_back({&sums, true});
+
+    // What the server lacks of each table, all found before anything is
+    // sent: a file that is not the one the server knows sends nothing.
+    const std::vector<int64_t>& bases = store.IncarnationBases();
+    for (Part& part : parts) {
+        const HistorySchema::Table& table = *part.Table;
         std::string selected = "seq";
-        for (const auto& column : table.Columns) {
-            columns += ", " + column.Name;
+        for (const auto& column : table.Columns)
             selected += ", " + column.Name;
-        }
         // Each incarnation's rows apart: the server's last row of it must
         // be the file's row of that seq, and the current one must not be
         // ahead of the file; an earlier one may (the file was restored or
         // copied from it and it went on elsewhere).
-        std::vector<std::pair<int64_t, int64_t>> ranges; // (after, before)
         for (const int64_t base : bases) {
             const int64_t end = base + HistorySchema::IncarnationSpan;
             ResultRows max;
             if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
                                          " WHERE station = $1 AND seq >= $2 AND seq < $3",
                                      {station, std::to_string(base), std::to_string(end)}, max))
-                return fail(*error);
+                return *error;
             const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
             auto local = store.LargestSeq(table.Name, base, end);
-            if (auto* error = std::get_if<FileError>(&local)) return fail(error->Describe());
+            if (auto* error = std::get_if<FileError>(&local)) return error->Describe();
             const int64_t held = std::get<int64_t>(local);
             const bool current = base == bases.back();
             if (last > held) {
                 if (!current) continue;
-                return fail("the server holds more of this station's history than " + store.Path() +
-                            " (" + table.Name + " up to " + std::to_string(last) +
-                            ", the file up to " + std::to_string(held) +
-                            "): the file was restored or copied over the one the server knows. "
-                            "Nothing was sent");
+                return "the server holds more of this station's history than " + store.Path() +
+                       " (" + table.Name + " up to " + std::to_string(last) + ", the file up to " +
+                       std::to_string(held) +
+                       "): the file was restored or copied over the one the server knows. "
+                       "Nothing was sent";
             }
             if (last > 0) {
                 ResultRows there;
                 if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
                                              " WHERE station = $1 AND seq = $2",
                                          {station, std::to_string(last)}, there))
-                    return fail(*error);
+                    return *error;
                 std::vector<std::optional<std::string>> here;
                 if (auto error = store.EachRow(
                         table.Name, last - 1,
@@ -331,62 +364,131 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                             return false;
                         },
                         last + 1))
-                    return fail(error->Describe());
+                    return error->Describe();
                 if (there.size() != 1 || there[0] != here)
-                    return fail("the server holds other rows than " + store.Path() +
-                                " under "
-                                "this station's numbers (" +
-                                table.Name + " " + std::to_string(last) +
-                                "): the file was restored or copied "
-                                "over the one the server knows. Nothing was sent");
+                    return "the server holds other rows than " + store.Path() +
+                           " under this station's numbers (" + table.Name + " " +
+                           std::to_string(last) +
+                           "): the file was restored or copied over the one the server knows. "
+                           "Nothing was sent";
             }
-            ranges.emplace_back(std::max(last, base - 1), end);
+            if (last < held) part.Ranges.emplace_back(std::max(last, base - 1), end);
         }
+    }
+
+    // The rows go in batches of batchRows_, each committed: a sync cut short
+    // leaves the server with whole batches, and the next one goes on after
+    // the last (each table's rows are sent in the order of their seq, and
+    // the server's largest seq says where they end).
+    int64_t sent = 0, committed = 0, inBatch = 0;
+    bool open = false;
+    std::optional<std::string> sendError;
+    std::string buffer;
+    buffer.reserve(CopyChunk + (CopyChunk >> 2));
+    const auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
+        if (open) Exec("ROLLBACK");
+        if (committed == 0) return what;
+        return what + " (" + std::to_string(committed) +
+               " rows of this sync reached the server: the next sync sends the rest)";
+    };
+    const auto begin = [&]() -> std::optional<std::string> {
+        if (auto error = Exec("BEGIN")) return error;
+        open = true;
+        inBatch = 0;
+        return std::nullopt;
+    };
+    const auto commit = [&]() -> std::optional<std::string> {
+        open = false;
+        if (auto error = Exec("COMMIT")) return error;
+        committed = sent;
+        return std::nullopt;
+    };
+    const auto flush = [&] {
+        if (!buffer.empty() && !sendError &&
+            PQputCopyData(connection_, buffer.data(), static_cast<int>(buffer.size())) != 1)
+            sendError = LastError();
+        buffer.clear();
+    };
+    bool copying = false;
+    const auto startCopy = [&](const HistorySchema::Table& table) {
+        std::string columns = "station, seq";
+        for (const auto& column : table.Columns)
+            columns += ", " + column.Name;
         Result copy(
             PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
-        if (PQresultStatus(copy.value) != PGRES_COPY_IN) return fail(LastError());
-        std::string buffer;
-        std::string copyError;
-        auto flush = [&] {
-            if (!buffer.empty() &&
-                PQputCopyData(connection_, buffer.data(), static_cast<int>(buffer.size())) != 1)
-                copyError = LastError();
-            buffer.clear();
-        };
-        std::string stationField;
-        AppendCopyValue(stationField, station, HistorySchema::ColumnType::Text);
-        std::optional<FileError> readError;
-        for (const auto& [after, before] : ranges) {
-            if (readError || !copyError.empty()) break;
-            readError = store.EachRow(
-                table.Name, after,
-                [&](const std::vector<std::optional<std::string>>& row) {
-                    buffer += stationField;
-                    buffer += '\t';
-                    buffer += *row[0];
-                    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-                        buffer += '\t';
-                        AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
-                    }
-                    buffer += '\n';
-                    ++sent;
-                    if (progress) progress(sent);
-                    if (buffer.size() > (1 << 20)) flush();
-                    return copyError.empty();
-                },
-                before);
-        }
+        if (PQresultStatus(copy.value) != PGRES_COPY_IN) sendError = LastError();
+        copying = !sendError;
+        return copying;
+    };
+    // Ends the COPY under way; a read that failed makes the server refuse it.
+    const auto endCopy = [&](const char* readError) {
         flush();
-        if (PQputCopyEnd(connection_, readError ? readError->Describe().c_str() : nullptr) != 1)
-            return fail(LastError());
+        copying = false;
+        if (PQputCopyEnd(connection_, readError) != 1) {
+            if (!sendError) sendError = LastError();
+            return false;
+        }
         Result ended(PQgetResult(connection_));
         while (PGresult* more = PQgetResult(connection_))
             PQclear(more);
-        if (readError) return fail(readError->Describe());
-        if (!copyError.empty()) return fail(copyError);
-        if (!ended.Ok()) return fail(LastError());
+        if (!ended.Ok() && !sendError) sendError = LastError();
+        return !sendError;
+    };
+
+    if (auto error = begin()) return fail(*error);
+    {
+        ResultRows ignored;
+        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
+                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
+                                 {station, store.StationName()}, ignored))
+            return fail(*error);
     }
-    if (auto error = Exec("COMMIT")) return *error;
+    std::string stationField;
+    AppendCopyText(stationField, station);
+    stationField += '\t';
+    for (const Part& part : parts) {
+        if (part.Ranges.empty()) continue;
+        const HistorySchema::Table& table = *part.Table;
+        if (!startCopy(table)) return fail(*sendError);
+        std::optional<FileError> readError;
+        std::optional<std::string> commitError;
+        const auto row = [&](std::span<const HistoryStore::FieldView> values) {
+            buffer += stationField;
+            buffer += *values[0];
+            for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                buffer += '\t';
+                AppendCopyValue(buffer, values[i + 1], table.Columns[i].Type);
+            }
+            buffer += '\n';
+            ++sent;
+            ++inBatch;
+            if (progress) progress(sent);
+            if (buffer.size() > CopyChunk) flush();
+            if (!part.Together && inBatch >= batchRows_ && !sendError) {
+                if (!endCopy(nullptr)) return false;
+                if ((commitError = commit()) || (commitError = begin())) return false;
+                if (!startCopy(table)) return false;
+            }
+            return !sendError;
+        };
+        for (const auto& [after, before] : part.Ranges) {
+            readError = store.EachUploadRow(table.Name, after, before, row);
+            if (readError || sendError || commitError) break;
+        }
+        if (commitError) {
+            if (copying) endCopy("the upload stopped");
+            return fail(*commitError);
+        }
+        if (sendError) {
+            // A COPY still under way is ended before the rollback.
+            if (copying) endCopy("the upload stopped");
+            return fail(*sendError);
+        }
+        endCopy(readError ? readError->Describe().c_str() : nullptr);
+        if (readError) return fail(readError->Describe());
+        if (sendError) return fail(*sendError);
+    }
+    if (auto error = commit()) return fail(*error);
     return sent;
 }
 

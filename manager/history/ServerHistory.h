@@ -31,15 +31,21 @@ class ServerHistory : public HistorySource {
     std::variant<ResultRows, std::string> Run(const std::string& sql,
                                               const std::vector<std::string>& params) override;
 
-    // Sends the station's rows that the server does not hold, in one
-    // transaction: an upload cut short anywhere leaves the server as it was,
-    // and the next sends them again. The number of rows sent. `progress`,
-    // when given, is told every row sent (tests cut the upload there).
+    // Sends the station's rows that the server does not hold, as the file
+    // stood when it began (one read of it), in batches that each commit: an
+    // upload cut short anywhere leaves the server with whole batches, and
+    // the next goes on after the last. The sums and their marks commit
+    // together, after the rows they stand for. The number of rows sent.
+    // `progress`, when given, is told every row sent (tests cut the upload
+    // there).
     // Rows are keyed by the station's identity; each incarnation of its file
     // is sent apart, and one that finds the server ahead of the file's own
     // incarnation, or other rows under its numbers, sends nothing and says so.
     std::variant<int64_t, std::string>
     Upload(HistoryStore& store, const std::function<void(int64_t)>& progress = nullptr);
+
+    // Rows that commit together (tests make it small).
+    void SetBatchRows(int64_t rows) { batchRows_ = rows; }
 
     // The highest closing number of each register of station `station`.
     std::variant<std::map<int, int64_t>, std::string> HighestClosings(const std::string& station);
@@ -55,6 +61,7 @@ class ServerHistory : public HistorySource {
                                        const std::vector<std::string>& params, ResultRows& rows);
 
     pg_conn* connection_;
+    int64_t batchRows_ = 250000;
 };
 
 // `vemo sync`: connects (making the server's tables when it has none) and

@@ -37,6 +37,9 @@ class SqliteStatement {
     void Rewind();
     int64_t Integer(int column) const;
     std::string Text(int column) const;
+    // The column's text (a blob's bytes) where SQLite keeps it: valid until
+    // the statement steps again.
+    std::string_view View(int column) const;
     bool IsNull(int column) const;
     int ColumnCount() const;
 
