@@ -165,9 +165,9 @@ class HistoryStore : public HistorySource {
     // works out from a row's stored ones (HistorySchema::Column::Derived) are
     // worked out here alike, once a row, and no value is copied. A row whose
     // stored time or day this does not read is taken from SQLite's columns.
-    std::optional<FileError> EachUploadRow(const std::string& table, int64_t afterSeq,
-                                           int64_t beforeSeq,
-                                           const std::function<bool(std::span<const FieldView>)>& row);
+    std::optional<FileError>
+    EachUploadRow(const std::string& table, int64_t afterSeq, int64_t beforeSeq,
+                  const std::function<bool(std::span<const FieldView>)>& row);
 
     // Reads from here to EndReading see the file as it was at this call,
     // whatever is written meanwhile: an upload sends one state of it.

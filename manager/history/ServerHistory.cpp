@@ -306,7 +306,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // mark and go with the closings.
     struct Part {
         const HistorySchema::Table* Table;
-        bool Together; // never split by a commit
+        bool Together;                                        // never split by a commit
         std::vector<std::pair<int64_t, int64_t>> Ranges = {}; // (after, before)
     };
     std::vector<Part> parts;

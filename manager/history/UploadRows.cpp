@@ -24,9 +24,9 @@ enum class Source { Stored, Code, Qty, Price, Kind, Stamp, Day, Week, Month, Yea
 std::optional<Source> SourceOf(const HistorySchema::Column& column) {
     if (column.Derived.empty()) return Source::Stored;
     static const std::pair<const char*, Source> Known[] = {
-        {"code", Source::Code},   {"qty", Source::Qty},         {"price", Source::Price},
-        {"kind", Source::Kind},   {"stamp", Source::Stamp},     {"day", Source::Day},
-        {"week", Source::Week},   {"month", Source::Month},     {"year", Source::Year},
+        {"code", Source::Code},       {"qty", Source::Qty},     {"price", Source::Price},
+        {"kind", Source::Kind},       {"stamp", Source::Stamp}, {"day", Source::Day},
+        {"week", Source::Week},       {"month", Source::Month}, {"year", Source::Year},
         {"weekday", Source::Weekday}, {"hour", Source::Hour}};
     for (const auto& [name, source] : Known)
         if (column.Name == name) return source;
@@ -45,9 +45,9 @@ constexpr int64_t LastFourDigitYear = 253402300799;
 
 } // namespace
 
-std::optional<FileError> HistoryStore::EachUploadRow(
-    const std::string& table, int64_t afterSeq, int64_t beforeSeq,
-    const std::function<bool(std::span<const FieldView>)>& row) {
+std::optional<FileError>
+HistoryStore::EachUploadRow(const std::string& table, int64_t afterSeq, int64_t beforeSeq,
+                            const std::function<bool(std::span<const FieldView>)>& row) {
     const HistorySchema::Table* known = TableNamed(table);
     if (!known) return Error("the history holds no table " + table);
     // Every column the station stores, seq first.
@@ -106,7 +106,8 @@ std::optional<FileError> HistoryStore::EachUploadRow(
     statement.Bind(1, afterSeq);
     statement.Bind(2, beforeSeq);
     const auto value = [&](int column) {
-        return column < 0 || statement.IsNull(column) ? FieldView() : FieldView(statement.View(column));
+        return column < 0 || statement.IsNull(column) ? FieldView()
+                                                      : FieldView(statement.View(column));
     };
     std::vector<FieldView> values(1 + known->Columns.size());
     char stamp[64];
@@ -125,10 +126,10 @@ std::optional<FileError> HistoryStore::EachUploadRow(
                     seconds <= LastFourDigitYear) {
                     const int64_t days = seconds / 86400, within = seconds % 86400;
                     const std::string date = DateOfDayNumber(days);
-                    int written = std::snprintf(
-                        stamp, sizeof stamp, "%sT%02d:%02d:%02d", date.c_str(),
-                        static_cast<int>(within / 3600), static_cast<int>(within / 60 % 60),
-                        static_cast<int>(within % 60));
+                    int written = std::snprintf(stamp, sizeof stamp, "%sT%02d:%02d:%02d",
+                                                date.c_str(), static_cast<int>(within / 3600),
+                                                static_cast<int>(within / 60 % 60),
+                                                static_cast<int>(within % 60));
                     if (!statement.IsNull(zone)) {
                         const int64_t offset = statement.Integer(zone);
                         const long long minutes = offset < 0 ? -offset : offset;
@@ -194,16 +195,16 @@ std::optional<FileError> HistoryStore::EachUploadRow(
                 out = std::string_view(keys.Year);
                 break;
             case Source::Weekday: {
-                const auto end = std::to_chars(weekday.data(), weekday.data() + weekday.size(),
-                                               keys.Weekday);
+                const auto end =
+                    std::to_chars(weekday.data(), weekday.data() + weekday.size(), keys.Weekday);
                 out = std::string_view(weekday.data(),
                                        static_cast<std::size_t>(end.ptr - weekday.data()));
                 break;
             }
             case Source::Hour: {
-                const auto end =
-                    std::to_chars(hour.data(), hour.data() + hour.size(), keys.Hour);
-                out = std::string_view(hour.data(), static_cast<std::size_t>(end.ptr - hour.data()));
+                const auto end = std::to_chars(hour.data(), hour.data() + hour.size(), keys.Hour);
+                out =
+                    std::string_view(hour.data(), static_cast<std::size_t>(end.ptr - hour.data()));
                 break;
             }
             }

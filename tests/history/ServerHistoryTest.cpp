@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +202,128 @@ TEST_F(ServerFixture, ASyncKilledAnywhereIsCompletedByTheNext) {
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
     ExpectSame(*store, *server);
     EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+}
+
+// A sync commits in batches: cut short (the program killed, or its session
+// ended by the server) it leaves the server every batch it committed, whole,
+// and no sums or marks without each other; the next sync sends the rest
+// and nothing twice.
+TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
+    constexpr int64_t Batch = 200;
+    // The sums of the bookings and of the PLUs by month and their marks
+    // commit together, last; every other row goes by the batch.
+    const std::set<std::string> together = {"article_day", "article_month", "plu_month",
+                                            "sum_mark"};
+    enum class Cut { Kill, EndSession };
+    struct Case {
+        const char* what;
+        Cut how;
+        // Where, given the rows that go by the batch and all rows.
+        std::function<int64_t(int64_t batched, int64_t all)> at;
+    };
+    const Case cases[] = {
+        {"killed at a batch's first row", Cut::Kill,
+         [](int64_t, int64_t) { return 3 * Batch + 1; }},
+        {"killed at a batch's last row", Cut::Kill, [](int64_t, int64_t) { return 4 * Batch; }},
+        {"killed among the sums", Cut::Kill,
+         [](int64_t batched, int64_t) { return batched + Batch + 7; }},
+        {"killed at the last row", Cut::Kill, [](int64_t, int64_t all) { return all; }},
+        {"killed at the first row", Cut::Kill, [](int64_t, int64_t) { return 1; }},
+        {"its session ended mid-batch", Cut::EndSession,
+         [](int64_t, int64_t) { return 2 * Batch + 123; }},
+        {"its session ended among the sums", Cut::EndSession,
+         [](int64_t batched, int64_t) { return batched + 1; }},
+    };
+    auto admin = Server();
+    ASSERT_TRUE(admin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder station;
+        const std::string path = station.File("history.sqlite");
+        std::map<std::string, Rows> local;
+        int64_t all = 0, batched = 0;
+        std::string id;
+        {
+            auto opened = HistoryStore::Open(path, HistoryStore::Mode::Write, "cut");
+            ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+            auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+            Fill(store, 3000);
+            id = store.StationId();
+            for (const auto* tables :
+                 {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+                for (const auto& table : *tables) {
+                    local[table.Name] = LocalRows(store, table.Name);
+                    const auto rows = static_cast<int64_t>(local[table.Name].size());
+                    all += rows;
+                    if (together.count(table.Name) == 0) batched += rows;
+                }
+        }
+        ASSERT_GT(batched, 6 * Batch);
+        ASSERT_GT(all - batched, Batch + 7);
+        const int64_t cut = c.at(batched, all);
+        const auto cutShort = [&](ServerHistory& server, HistoryStore& store,
+                                  const std::function<void()>& stop) {
+            server.SetBatchRows(Batch);
+            return server.Upload(store, [&](int64_t sent) {
+                if (sent == cut) stop();
+            });
+        };
+        if (c.how == Cut::Kill) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+                auto server = ServerHistory::Connect(url);
+                if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened) ||
+                    !std::holds_alternative<std::unique_ptr<ServerHistory>>(server))
+                    ::_exit(3);
+                cutShort(*std::get<std::unique_ptr<ServerHistory>>(server),
+                         *std::get<std::unique_ptr<HistoryStore>>(opened),
+                         [] { ::kill(::getpid(), SIGKILL); });
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        } else {
+            auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+            auto server = Server();
+            ASSERT_TRUE(server);
+            auto pid = server->Run("SELECT pg_backend_pid()", {});
+            ASSERT_TRUE(std::holds_alternative<ResultRows>(pid));
+            const std::string backend = *std::get<ResultRows>(pid).at(0).at(0);
+            auto sent = cutShort(*server, *std::get<std::unique_ptr<HistoryStore>>(opened),
+                                 [&] { admin->Run("SELECT pg_terminate_backend($1)", {backend}); });
+            ASSERT_TRUE(std::holds_alternative<std::string>(sent));
+        }
+        // Every batch before the one cut short, and no more; each table's
+        // rows the first of the station's.
+        const int64_t whole = std::min((cut - 1) / Batch, batched / Batch) * Batch;
+        int64_t there = 0;
+        std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+        for (const auto& sums : HistorySchema::StationSumTables())
+            tables.push_back(sums);
+        for (const auto& table : tables) {
+            const Rows held = ServerRows(*admin, table, id);
+            there += static_cast<int64_t>(held.size());
+            const Rows& mine = local[table.Name];
+            ASSERT_LE(held.size(), mine.size()) << table.Name;
+            EXPECT_TRUE(std::equal(held.begin(), held.end(), mine.begin())) << table.Name;
+            if (together.count(table.Name) != 0) EXPECT_EQ(held.size(), 0u) << table.Name;
+        }
+        EXPECT_EQ(there, whole);
+        // The next sync sends the rest, once.
+        auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        server->SetBatchRows(Batch);
+        auto sent = server->Upload(store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        EXPECT_EQ(std::get<int64_t>(sent), all - whole);
+        ExpectSame(store, *server);
+        EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
+    }
 }
 
 // The station goes on booking and summing while a sync reads its file: the
