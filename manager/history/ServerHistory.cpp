@@ -302,19 +302,19 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // commit together, with no commit between: a mark never reaches the
     // server without the sums it stands for nor sums without their mark
     // (either alone would count rows twice or not at all), and never before
-    // the rows it says were summed. A day's PLUs (plu_day) are not told by a
-    // mark and go with the closings.
+    // the rows it says were summed. The shop's PLUs of each closing (plu_day)
+    // are told by no mark and go first, with the closings' rows.
     struct Part {
         const HistorySchema::Table* Table;
         bool Together;                                        // never split by a commit
         std::vector<std::pair<int64_t, int64_t>> Ranges = {}; // (after, before)
     };
     std::vector<Part> parts;
+    for (const auto& sums : HistorySchema::StationSumTables())
+        if (sums.Name == "plu_day") parts.push_back({&sums, false});
     for (auto table = HistorySchema::Tables().rbegin(); table != HistorySchema::Tables().rend();
          ++table)
         parts.push_back({&*table, false});
-    for (const auto& sums : HistorySchema::StationSumTables())
-        if (sums.Name == "plu_day") parts.push_back({&sums, false});
     for (const auto& sums : HistorySchema::StationSumTables())
         if (sums.Name != "plu_day") parts.push_back({&sums, true});
 

@@ -68,6 +68,10 @@ std::string_view SqliteStatement::View(int column) const {
                  : std::string_view();
 }
 
+int SqliteStatement::Type(int column) const {
+    return sqlite3_column_type(statement_, column);
+}
+
 bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

@@ -41,6 +41,8 @@ class SqliteStatement {
     // the statement steps again.
     std::string_view View(int column) const;
     bool IsNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int Type(int column) const;
     int ColumnCount() const;
 
   private:

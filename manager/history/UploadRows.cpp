@@ -105,12 +105,27 @@ HistoryStore::EachUploadRow(const std::string& table, int64_t afterSeq, int64_t 
     if (!statement.Prepared()) return Error("the history could not be read");
     statement.Bind(1, afterSeq);
     statement.Bind(2, beforeSeq);
+    // An integer is written here rather than by SQLite, which would make
+    // it text in memory of its own first.
+    std::vector<std::array<char, 24>> digits(selected.size());
     const auto value = [&](int column) {
-        return column < 0 || statement.IsNull(column) ? FieldView()
-                                                      : FieldView(statement.View(column));
+        if (column < 0) return FieldView();
+        switch (statement.Type(column)) {
+        case SQLITE_NULL:
+            return FieldView();
+        case SQLITE_INTEGER: {
+            auto& text = digits[static_cast<std::size_t>(column)];
+            const auto end =
+                std::to_chars(text.data(), text.data() + text.size(), statement.Integer(column));
+            return FieldView(
+                std::string_view(text.data(), static_cast<std::size_t>(end.ptr - text.data())));
+        }
+        default:
+            return FieldView(statement.View(column));
+        }
     };
     std::vector<FieldView> values(1 + known->Columns.size());
-    char stamp[64];
+    char stamp[32];
     std::array<char, 24> weekday{}, hour{};
     PeriodKeys keys;
     int step = 0;
@@ -124,28 +139,38 @@ HistoryStore::EachUploadRow(const std::string& table, int64_t afterSeq, int64_t 
                 const int64_t seconds = statement.Integer(time);
                 if (statement.IsNull(stampText) && !statement.IsNull(time) && seconds >= 0 &&
                     seconds <= LastFourDigitYear) {
-                    const int64_t days = seconds / 86400, within = seconds % 86400;
-                    const std::string date = DateOfDayNumber(days);
-                    int written = std::snprintf(stamp, sizeof stamp, "%sT%02d:%02d:%02d",
-                                                date.c_str(), static_cast<int>(within / 3600),
-                                                static_cast<int>(within / 60 % 60),
-                                                static_cast<int>(within % 60));
+                    const int64_t within = seconds % 86400;
+                    found = PeriodKeysOfDayNumber(seconds / 86400, static_cast<int>(within / 3600));
+                    // strftime('%Y-%m-%dT%H:%M:%S') and the offset "+01:00".
+                    const auto two = [&](int64_t value) {
+                        stamp[stampSize++] = static_cast<char>('0' + value / 10 % 10);
+                        stamp[stampSize++] = static_cast<char>('0' + value % 10);
+                    };
+                    found->Day.copy(stamp, 10);
+                    stampSize = 10;
+                    stamp[stampSize++] = 'T';
+                    two(within / 3600);
+                    stamp[stampSize++] = ':';
+                    two(within / 60 % 60);
+                    stamp[stampSize++] = ':';
+                    two(within % 60);
                     if (!statement.IsNull(zone)) {
                         const int64_t offset = statement.Integer(zone);
-                        const long long minutes = offset < 0 ? -offset : offset;
-                        written += std::snprintf(stamp + written, sizeof stamp - written,
-                                                 "%c%02lld:%02lld", offset < 0 ? '-' : '+',
-                                                 minutes / 60, minutes % 60);
-                    }
-                    if (written > 0 && static_cast<std::size_t>(written) < sizeof stamp) {
-                        stampSize = static_cast<std::size_t>(written);
-                        found = PeriodKeysOf(std::string_view(stamp, stampSize));
+                        const int64_t minutes = offset < 0 ? -offset : offset;
+                        if (minutes / 60 < 100) {
+                            stamp[stampSize++] = offset < 0 ? '-' : '+';
+                            two(minutes / 60);
+                            stamp[stampSize++] = ':';
+                            two(minutes % 60);
+                        } else {
+                            found.reset(); // printf's wider hours: as SQLite writes them
+                        }
                     }
                 }
             } else if (day >= 0) {
-                const std::string_view date = statement.View(day);
-                if (!statement.IsNull(day) && IsIsoDate(date))
-                    found = PeriodKeysOf(std::string(date) + "T00");
+                if (!statement.IsNull(day))
+                    if (const auto days = DayNumber(statement.View(day)))
+                        found = PeriodKeysOfDayNumber(*days, 0);
             }
             if (!found) {
                 // A stamp of another form, or a day that is no date: as
