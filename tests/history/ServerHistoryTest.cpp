@@ -309,7 +309,9 @@ TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
             const Rows& mine = local[table.Name];
             ASSERT_LE(held.size(), mine.size()) << table.Name;
             EXPECT_TRUE(std::equal(held.begin(), held.end(), mine.begin())) << table.Name;
-            if (together.count(table.Name) != 0) EXPECT_EQ(held.size(), 0u) << table.Name;
+            if (together.count(table.Name) != 0) {
+                EXPECT_EQ(held.size(), 0u) << table.Name;
+            }
         }
         EXPECT_EQ(there, whole);
         // The next sync sends the rest, once.
