@@ -4,8 +4,11 @@
 #include "history/HistoryStore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <libpq-fe.h>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -103,6 +106,162 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// Rows of a table from seq After to Before, both left out; Rows of them, as
+// the file's seqs count them.
+struct SeqRange {
+    int64_t After, Before, Rows;
+};
+
+// A table's rows an upload sends: the ranges of seq the server lacks.
+struct UploadPart {
+    const HistorySchema::Table* Table;
+    bool Together; // never split by a commit
+    std::vector<SeqRange> Ranges = {};
+    int64_t Rows = 0;
+};
+
+// One connection's share of an upload: its parts' rows by COPY, from one
+// read of the station's file, in batches that each commit, or (`batched`
+// false) in one transaction that the caller commits or rolls back.
+class UploadLane {
+  public:
+    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& station,
+               int64_t batchRows, std::atomic<int64_t>& sent, const std::atomic<bool>& stop,
+               const std::function<void(int64_t)>& progress)
+        : connection_(connection), store_(store), batchRows_(batchRows), sent_(sent), stop_(stop),
+          progress_(progress) {
+        AppendCopyText(stationField_, station);
+        stationField_ += '\t';
+        buffer_.reserve(CopyChunk + (CopyChunk >> 2));
+    }
+
+    std::optional<std::string> Begin() {
+        if (auto error = Exec("BEGIN")) return error;
+        open_ = true;
+        inBatch_ = 0;
+        return std::nullopt;
+    }
+    std::optional<std::string> Commit() {
+        open_ = false;
+        if (auto error = Exec("COMMIT")) return error;
+        committed_ += inBatch_;
+        inBatch_ = 0;
+        return std::nullopt;
+    }
+    void Rollback() {
+        if (open_) Exec("ROLLBACK");
+        open_ = false;
+    }
+    // The rows of this lane the server has taken for good.
+    int64_t Committed() const { return committed_; }
+
+    // Sends the parts within the transaction open; the error that stopped it.
+    std::optional<std::string> Send(const std::vector<UploadPart>& parts, bool batched) {
+        for (const UploadPart& part : parts) {
+            if (part.Ranges.empty()) continue;
+            if (auto error = SendPart(part, batched && !part.Together)) return error;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> SendPart(const UploadPart& part, bool batched) {
+        const HistorySchema::Table& table = *part.Table;
+        if (!StartCopy(table)) return sendError_;
+        std::optional<FileError> readError;
+        std::optional<std::string> commitError;
+        const auto row = [&](std::span<const HistoryStore::FieldView> values) {
+            buffer_ += stationField_;
+            buffer_ += *values[0];
+            for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                buffer_ += '\t';
+                AppendCopyValue(buffer_, values[i + 1], table.Columns[i].Type);
+            }
+            buffer_ += '\n';
+            ++inBatch_;
+            const int64_t sent = ++sent_;
+            if (progress_) progress_(sent);
+            if (buffer_.size() > CopyChunk) Flush();
+            if (stop_ && !sendError_) sendError_ = "the upload stopped";
+            if (batched && inBatch_ >= batchRows_ && !sendError_) {
+                if (!EndCopy(nullptr)) return false;
+                if ((commitError = Commit()) || (commitError = Begin())) return false;
+                if (!StartCopy(table)) return false;
+            }
+            return !sendError_;
+        };
+        for (const SeqRange& range : part.Ranges) {
+            readError = store_.EachUploadRow(table.Name, range.After, range.Before, row);
+            if (readError || sendError_ || commitError) break;
+        }
+        // A COPY still under way is ended before the rollback; a read that
+        // failed makes the server refuse it.
+        if (copying_)
+            EndCopy(commitError || sendError_ ? "the upload stopped"
+                    : readError               ? readError->Describe().c_str()
+                                              : nullptr);
+        if (commitError) return commitError;
+        if (readError) return readError->Describe();
+        return sendError_;
+    }
+
+    std::optional<std::string> Exec(const std::string& sql) {
+        Result result(PQexec(connection_, sql.c_str()));
+        if (!result.Ok()) return Trimmed(PQerrorMessage(connection_));
+        return std::nullopt;
+    }
+    void Flush() {
+        if (!buffer_.empty() && !sendError_ &&
+            PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
+            sendError_ = Trimmed(PQerrorMessage(connection_));
+        buffer_.clear();
+    }
+    bool StartCopy(const HistorySchema::Table& table) {
+        std::string columns = "station, seq";
+        for (const auto& column : table.Columns)
+            columns += ", " + column.Name;
+        Result copy(
+            PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
+        if (PQresultStatus(copy.value) != PGRES_COPY_IN)
+            sendError_ = Trimmed(PQerrorMessage(connection_));
+        copying_ = !sendError_;
+        return copying_;
+    }
+    bool EndCopy(const char* readError) {
+        Flush();
+        copying_ = false;
+        if (PQputCopyEnd(connection_, readError) != 1) {
+            if (!sendError_) sendError_ = Trimmed(PQerrorMessage(connection_));
+            return false;
+        }
+        Result ended(PQgetResult(connection_));
+        while (PGresult* more = PQgetResult(connection_))
+            PQclear(more);
+        if (!ended.Ok() && !sendError_) sendError_ = Trimmed(PQerrorMessage(connection_));
+        return !sendError_;
+    }
+
+    pg_conn* connection_;
+    HistoryStore& store_;
+    int64_t batchRows_;
+    std::atomic<int64_t>& sent_;
+    const std::atomic<bool>& stop_;
+    const std::function<void(int64_t)>& progress_;
+    std::string stationField_;
+    std::string buffer_;
+    std::optional<std::string> sendError_;
+    bool open_ = false, copying_ = false;
+    int64_t inBatch_ = 0, committed_ = 0;
+};
+
+// The second connection of an upload, its read of the station's file and
+// what it sends.
+struct SecondLane {
+    std::unique_ptr<ServerHistory> Server;
+    std::unique_ptr<HistoryStore> Store;
+    std::vector<UploadPart> Parts;
+};
+
 } // namespace
 
 ServerHistory::~ServerHistory() {
@@ -146,6 +305,7 @@ ServerHistory::Connect(const std::string& url, Create create) {
         new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
         return "the server did not take the connection: " + server->LastError();
+    server->url_ = url;
     // The history's text is UTF-8; the server converts it to its own
     // encoding and back.
     if (PQsetClientEncoding(server->connection_, "UTF8") != 0)
@@ -269,6 +429,85 @@ std::optional<std::string> ServerHistory::RunText(const std::string& sql,
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the upload goes on two connections: a second connection and a
+// second read of the station's file at the same state as the first, and
+// enough bookings to share. The parts it sends are taken from `parts`.
+SecondLane Share(HistoryStore& store, std::vector<UploadPart>& parts, const std::string& url,
+                 int lanes, int64_t batchRows) {
+    SecondLane second;
+    UploadPart* bookings = nullptr;
+    int64_t others = 0, together = 0;
+    for (UploadPart& part : parts)
+        if (part.Table->Name == "booking")
+            bookings = &part;
+        else
+            (part.Together ? together : others) += part.Rows;
+    if (lanes < 2 || url.empty() || !bookings || bookings->Rows < batchRows) return second;
+    auto server = ServerHistory::Connect(url, ServerHistory::Create::No);
+    if (!std::holds_alternative<std::unique_ptr<ServerHistory>>(server)) return second;
+    auto opened = HistoryStore::Open(store.Path(), HistoryStore::Mode::Read);
+    if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened)) return second;
+    auto& reader = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    // Rows are only ever added, each table's above its largest seq: two
+    // reads whose tables end at the same seqs see the same rows. The station
+    // may write between the two starts; then it is tried again.
+    const auto ends = [](HistoryStore& file) {
+        std::string all;
+        for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+            for (const auto& table : *tables) {
+                auto largest = file.Run("SELECT coalesce(max(seq), 0) FROM " + table.Name, {});
+                if (auto* rows = std::get_if<ResultRows>(&largest))
+                    all += rows->at(0).at(0).value_or("") + " ";
+                else
+                    return std::string();
+            }
+        return all;
+    };
+    const std::string wanted = ends(store);
+    bool same = false;
+    for (int attempt = 0; attempt < 3 && !same && !wanted.empty(); ++attempt) {
+        if (attempt > 0) reader.EndReading();
+        if (reader.BeginReading()) return second;
+        same = ends(reader) == wanted;
+    }
+    if (!same) return second;
+    // About as much work on each: a booking costs the server about twice
+    // what another row does. The first connection sends the bookings up to
+    // a seq, the second those after it and the sums.
+    int64_t first =
+        std::clamp((together + 2 * bookings->Rows - others) / 4, int64_t{0}, bookings->Rows);
+    UploadPart upper{bookings->Table, true};
+    std::vector<SeqRange> lower;
+    for (const SeqRange& range : bookings->Ranges) {
+        if (first >= range.Rows) {
+            lower.push_back(range);
+            first -= range.Rows;
+        } else if (first > 0) {
+            lower.push_back({range.After, range.After + first + 1, first});
+            upper.Ranges.push_back({range.After + first, range.Before, range.Rows - first});
+            first = 0;
+        } else {
+            upper.Ranges.push_back(range);
+        }
+    }
+    bookings->Ranges = lower;
+    second.Parts.push_back(upper);
+    for (auto part = parts.begin(); part != parts.end();)
+        if (part->Together) {
+            second.Parts.push_back(*part);
+            part = parts.erase(part);
+        } else {
+            ++part;
+        }
+    second.Server = std::move(std::get<std::unique_ptr<ServerHistory>>(server));
+    second.Store = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+    return second;
+}
+
+} // namespace
+
 std::variant<int64_t, std::string>
 ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
     const std::string station = store.StationId();
@@ -304,12 +543,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // (either alone would count rows twice or not at all), and never before
     // the rows it says were summed. The shop's PLUs of each closing (plu_day)
     // are told by no mark and go first, with the closings' rows.
-    struct Part {
-        const HistorySchema::Table* Table;
-        bool Together;                                        // never split by a commit
-        std::vector<std::pair<int64_t, int64_t>> Ranges = {}; // (after, before)
-    };
-    std::vector<Part> parts;
+    std::vector<UploadPart> parts;
     for (const auto& sums : HistorySchema::StationSumTables())
         if (sums.Name == "plu_day") parts.push_back({&sums, false});
     for (auto table = HistorySchema::Tables().rbegin(); table != HistorySchema::Tables().rend();
@@ -321,7 +555,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // What the server lacks of each table, all found before anything is
     // sent: a file that is not the one the server knows sends nothing.
     const std::vector<int64_t>& bases = store.IncarnationBases();
-    for (Part& part : parts) {
+    for (UploadPart& part : parts) {
         const HistorySchema::Table& table = *part.Table;
         std::string selected = "seq";
         for (const auto& column : table.Columns)
@@ -372,7 +606,11 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                            "): the file was restored or copied over the one the server knows. "
                            "Nothing was sent";
             }
-            if (last < held) part.Ranges.emplace_back(std::max(last, base - 1), end);
+            const int64_t after = std::max(last, base - 1);
+            if (held > after) {
+                part.Ranges.push_back({after, end, held - after});
+                part.Rows += held - after;
+            }
         }
     }
 
@@ -380,116 +618,63 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // leaves the server with whole batches, and the next one goes on after
     // the last (each table's rows are sent in the order of their seq, and
     // the server's largest seq says where they end).
-    int64_t sent = 0, committed = 0, inBatch = 0;
-    bool open = false;
-    std::optional<std::string> sendError;
-    std::string buffer;
-    buffer.reserve(CopyChunk + (CopyChunk >> 2));
-    const auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
-        if (open) Exec("ROLLBACK");
-        if (committed == 0) return what;
-        return what + " (" + std::to_string(committed) +
-               " rows of this sync reached the server: the next sync sends the rest)";
-    };
-    const auto begin = [&]() -> std::optional<std::string> {
-        if (auto error = Exec("BEGIN")) return error;
-        open = true;
-        inBatch = 0;
-        return std::nullopt;
-    };
-    const auto commit = [&]() -> std::optional<std::string> {
-        open = false;
-        if (auto error = Exec("COMMIT")) return error;
-        committed = sent;
-        return std::nullopt;
-    };
-    const auto flush = [&] {
-        if (!buffer.empty() && !sendError &&
-            PQputCopyData(connection_, buffer.data(), static_cast<int>(buffer.size())) != 1)
-            sendError = LastError();
-        buffer.clear();
-    };
-    bool copying = false;
-    const auto startCopy = [&](const HistorySchema::Table& table) {
-        std::string columns = "station, seq";
-        for (const auto& column : table.Columns)
-            columns += ", " + column.Name;
-        Result copy(
-            PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
-        if (PQresultStatus(copy.value) != PGRES_COPY_IN) sendError = LastError();
-        copying = !sendError;
-        return copying;
-    };
-    // Ends the COPY under way; a read that failed makes the server refuse it.
-    const auto endCopy = [&](const char* readError) {
-        flush();
-        copying = false;
-        if (PQputCopyEnd(connection_, readError) != 1) {
-            if (!sendError) sendError = LastError();
-            return false;
-        }
-        Result ended(PQgetResult(connection_));
-        while (PGresult* more = PQgetResult(connection_))
-            PQclear(more);
-        if (!ended.Ok() && !sendError) sendError = LastError();
-        return !sendError;
-    };
-
-    if (auto error = begin()) return fail(*error);
+    std::atomic<int64_t> sent = 0;
+    std::atomic<bool> stop = false;
+    UploadLane lane(connection_, store, station, batchRows_, sent, stop, progress);
+    if (auto error = lane.Begin()) return *error;
     {
         ResultRows ignored;
         if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
                                  "CONFLICT (station) DO UPDATE SET name = excluded.name",
-                                 {station, store.StationName()}, ignored))
-            return fail(*error);
+                                 {station, store.StationName()}, ignored)) {
+            lane.Rollback();
+            return *error;
+        }
     }
-    std::string stationField;
-    AppendCopyText(stationField, station);
-    stationField += '\t';
-    for (const Part& part : parts) {
-        if (part.Ranges.empty()) continue;
-        const HistorySchema::Table& table = *part.Table;
-        if (!startCopy(table)) return fail(*sendError);
-        std::optional<FileError> readError;
-        std::optional<std::string> commitError;
-        const auto row = [&](std::span<const HistoryStore::FieldView> values) {
-            buffer += stationField;
-            buffer += *values[0];
-            for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-                buffer += '\t';
-                AppendCopyValue(buffer, values[i + 1], table.Columns[i].Type);
-            }
-            buffer += '\n';
-            ++sent;
-            ++inBatch;
-            if (progress) progress(sent);
-            if (buffer.size() > CopyChunk) flush();
-            if (!part.Together && inBatch >= batchRows_ && !sendError) {
-                if (!endCopy(nullptr)) return false;
-                if ((commitError = commit()) || (commitError = begin())) return false;
-                if (!startCopy(table)) return false;
-            }
-            return !sendError;
-        };
-        for (const auto& [after, before] : part.Ranges) {
-            readError = store.EachUploadRow(table.Name, after, before, row);
-            if (readError || sendError || commitError) break;
+    const auto failed = [&](const std::string& what, int64_t committed) {
+        if (committed == 0) return what;
+        return what + " (" + std::to_string(committed) +
+               " rows of this sync reached the server: the next sync sends the rest)";
+    };
+    SecondLane second = Share(store, parts, url_, lanes_, batchRows_);
+    if (!second.Server) {
+        auto error = lane.Send(parts, /*batched=*/true);
+        if (!error) error = lane.Commit();
+        if (error) {
+            lane.Rollback();
+            return failed(*error, lane.Committed());
         }
-        if (commitError) {
-            if (copying) endCopy("the upload stopped");
-            return fail(*commitError);
-        }
-        if (sendError) {
-            // A COPY still under way is ended before the rollback.
-            if (copying) endCopy("the upload stopped");
-            return fail(*sendError);
-        }
-        endCopy(readError ? readError->Describe().c_str() : nullptr);
-        if (readError) return fail(readError->Describe());
-        if (sendError) return fail(*sendError);
+        return lane.Committed();
     }
-    if (auto error = commit()) return fail(*error);
-    return sent;
+    // Two connections, as the server writes a year on more than one core:
+    // the second sends the upper part of the bookings and the sums in one
+    // transaction that commits only once the first has committed all its
+    // batches, so the server's rows of each table stay the first of the
+    // station's at every commit.
+    UploadLane other(second.Server->connection_, *second.Store, station, batchRows_, sent, stop,
+                     progress);
+    std::promise<bool> firstDone;
+    std::optional<std::string> otherError;
+    std::thread otherThread([&, done = firstDone.get_future()]() mutable {
+        otherError = other.Begin();
+        if (!otherError) otherError = other.Send(second.Parts, /*batched=*/false);
+        const bool firstCommitted = done.get();
+        if (!otherError && !firstCommitted) otherError = "the upload stopped";
+        if (!otherError) otherError = other.Commit();
+        if (otherError) other.Rollback();
+    });
+    auto error = lane.Send(parts, /*batched=*/true);
+    if (!error) error = lane.Commit();
+    if (error) {
+        lane.Rollback();
+        stop = true;
+    }
+    firstDone.set_value(!error);
+    otherThread.join();
+    const int64_t committed = lane.Committed() + other.Committed();
+    if (otherError && (!error || *error == "the upload stopped")) error = otherError;
+    if (error) return failed(*error, committed);
+    return committed;
 }
 
 // The partitions of the months the station holds rows of, each made in a

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct pg_conn;
 class HistoryStore;
@@ -46,6 +47,8 @@ class ServerHistory : public HistorySource {
 
     // Rows that commit together (tests make it small).
     void SetBatchRows(int64_t rows) { batchRows_ = rows; }
+    // How many connections an upload of many bookings uses, 1 or 2.
+    void SetLanes(int lanes) { lanes_ = lanes; }
 
     // The highest closing number of each register of station `station`.
     std::variant<std::map<int, int64_t>, std::string> HighestClosings(const std::string& station);
@@ -61,7 +64,9 @@ class ServerHistory : public HistorySource {
                                        const std::vector<std::string>& params, ResultRows& rows);
 
     pg_conn* connection_;
+    std::string url_; // what a second connection connects to
     int64_t batchRows_ = 250000;
+    int lanes_ = 2;
 };
 
 // `vemo sync`: connects (making the server's tables when it has none) and

@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +265,7 @@ TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
         const auto cutShort = [&](ServerHistory& server, HistoryStore& store,
                                   const std::function<void()>& stop) {
             server.SetBatchRows(Batch);
+            server.SetLanes(1);
             return server.Upload(store, [&](int64_t sent) {
                 if (sent == cut) stop();
             });
@@ -326,6 +328,99 @@ TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
         ExpectSame(store, *server);
         EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
     }
+}
+
+// Many bookings go on two connections: the second's share (the later
+// bookings and the sums) commits only after the first's batches, so a sync
+// killed anywhere leaves each table's first rows only, the sums whole or
+// none, and the next sync sends the rest once.
+TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRows) {
+    constexpr int64_t Batch = 300;
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store, 6000);
+    const std::string id = store->StationId();
+    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    for (const auto& sums : HistorySchema::StationSumTables())
+        tables.push_back(sums);
+    std::map<std::string, Rows> local;
+    int64_t all = 0;
+    for (const auto& table : tables) {
+        local[table.Name] = LocalRows(*store, table.Name);
+        all += static_cast<int64_t>(local[table.Name].size());
+    }
+    store.reset();
+    auto admin = Server();
+    ASSERT_TRUE(admin);
+    // Two connections share the upload, or the test would prove nothing:
+    // the child counts the server's sessions as the first row goes.
+    const auto sessions = [&](ServerHistory& server) {
+        auto rows = server.Run("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND backend_type = 'client backend'",
+                               {});
+        return std::stoi(*std::get<ResultRows>(rows).at(0).at(0));
+    };
+    const int before = sessions(*admin);
+    std::mt19937 random(77);
+    int64_t there = 0;
+    for (int round = 0; round < 6; ++round) {
+        // The first connection sends some hundreds of rows at least.
+        const int64_t cut = std::uniform_int_distribution<int64_t>(
+            1, round % 2 == 0 ? 2 * Batch : all - there)(random);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+            auto server = ServerHistory::Connect(url);
+            auto watch = ServerHistory::Connect(url);
+            if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened) ||
+                !std::holds_alternative<std::unique_ptr<ServerHistory>>(server) ||
+                !std::holds_alternative<std::unique_ptr<ServerHistory>>(watch))
+                ::_exit(3);
+            auto& pg = *std::get<std::unique_ptr<ServerHistory>>(server);
+            pg.SetBatchRows(Batch);
+            int seen = 0;
+            int64_t firsts = 0;
+            const auto first = std::this_thread::get_id();
+            pg.Upload(*std::get<std::unique_ptr<HistoryStore>>(opened), [&](int64_t sent) {
+                if (sent == 1) seen = sessions(*std::get<std::unique_ptr<ServerHistory>>(watch));
+                // Every other round the first connection is held up, so that
+                // the second has sent its share when the sync is killed.
+                if (round % 2 == 0 && std::this_thread::get_id() == first && ++firsts == cut) {
+                    ::usleep(700000);
+                    ::_exit(100 + seen);
+                }
+                if (round % 2 == 1 && sent == cut) ::_exit(100 + seen);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        // The parent's, the watch's and the upload's two.
+        if (round == 0) EXPECT_EQ(WEXITSTATUS(status), 100 + before + 3);
+        there = 0;
+        for (const auto& table : tables) {
+            const Rows held = ServerRows(*admin, table, id);
+            there += static_cast<int64_t>(held.size());
+            const Rows& mine = local[table.Name];
+            ASSERT_LE(held.size(), mine.size()) << table.Name;
+            EXPECT_TRUE(std::equal(held.begin(), held.end(), mine.begin())) << table.Name;
+            if (table.Name == "sum_mark" || table.Name == "article_day") {
+                EXPECT_TRUE(held.empty() || held.size() == mine.size()) << table.Name;
+            }
+        }
+        if (there == all) break;
+    }
+    store = OpenStore("north");
+    auto server = Server();
+    ASSERT_TRUE(server);
+    server->SetBatchRows(Batch);
+    auto sent = server->Upload(*store);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    EXPECT_EQ(std::get<int64_t>(sent), all - there);
+    ExpectSame(*store, *server);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
 }
 
 // The station goes on booking and summing while a sync reads its file: the
