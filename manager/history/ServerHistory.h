@@ -36,9 +36,10 @@ class ServerHistory : public HistorySource {
     // stood when it began (one read of it), in batches that each commit: an
     // upload cut short anywhere leaves the server with whole batches, and
     // the next goes on after the last. The sums and their marks commit
-    // together, after the rows they stand for. The number of rows sent.
-    // `progress`, when given, is told every row sent (tests cut the upload
-    // there).
+    // together, after the rows they stand for. Many bookings go on two
+    // connections (see SetLanes). The number of rows sent. `progress`, when
+    // given, is told every row sent, from either connection's thread (tests
+    // cut the upload there).
     // Rows are keyed by the station's identity; each incarnation of its file
     // is sent apart, and one that finds the server ahead of the file's own
     // incarnation, or other rows under its numbers, sends nothing and says so.
@@ -47,7 +48,10 @@ class ServerHistory : public HistorySource {
 
     // Rows that commit together (tests make it small).
     void SetBatchRows(int64_t rows) { batchRows_ = rows; }
-    // How many connections an upload of many bookings uses, 1 or 2.
+    // How many connections an upload of more bookings than a batch uses, 1
+    // or 2 (unless told). With 2 the second sends the later bookings and the
+    // sums in one transaction that commits after the first's last batch, so
+    // that the server's rows of each table are always the station's first.
     void SetLanes(int lanes) { lanes_ = lanes; }
 
     // The highest closing number of each register of station `station`.
