@@ -398,7 +398,9 @@ TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRo
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         // The parent's, the watch's and the upload's two.
-        if (round == 0) EXPECT_EQ(WEXITSTATUS(status), 100 + before + 3);
+        if (round == 0) {
+            EXPECT_EQ(WEXITSTATUS(status), 100 + before + 3);
+        }
         there = 0;
         for (const auto& table : tables) {
             const Rows held = ServerRows(*admin, table, id);
