@@ -425,6 +425,47 @@ TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRo
     EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
 }
 
+// Two syncs of one station at once (cron's and one by hand): one waits for
+// the other over all its commits, and each row reaches the server once;
+// each lets go when it ends, though its connection stays open.
+TEST_F(ServerFixture, TwoSyncsOfOneStationAtOnceSendEachRowOnce) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store, 3000);
+    int64_t all = 0;
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& table : *tables)
+            all += static_cast<int64_t>(LocalRows(*store, table.Name).size());
+    std::vector<std::unique_ptr<HistoryStore>> readers;
+    std::vector<std::unique_ptr<ServerHistory>> servers;
+    for (int i = 0; i < 2; ++i) {
+        auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        readers.push_back(std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
+        servers.push_back(Server());
+        ASSERT_TRUE(servers.back());
+        servers.back()->SetBatchRows(250);
+        // A sync that waits for a lock never let go ends with an error.
+        servers.back()->Run("SET statement_timeout = 10000", {});
+    }
+    std::variant<int64_t, std::string> sent[2];
+    std::thread other([&] { sent[1] = servers[1]->Upload(*readers[1]); });
+    sent[0] = servers[0]->Upload(*readers[0]);
+    other.join();
+    for (const auto& one : sent)
+        ASSERT_TRUE(std::holds_alternative<int64_t>(one)) << std::get<std::string>(one);
+    EXPECT_EQ(std::get<int64_t>(sent[0]) + std::get<int64_t>(sent[1]), all);
+    ExpectSame(*store, *servers[0]);
+    // Each in turn again, on the same connections.
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-04 20:00", {2}))));
+    for (int i : {1, 0, 1}) {
+        auto again = servers[static_cast<std::size_t>(i)]->Upload(*store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(again)) << std::get<std::string>(again);
+    }
+    ExpectSame(*store, *servers[1]);
+}
+
 // The station goes on booking and summing while a sync reads its file: the
 // server gets one state of it, never a sums' mark without the bookings and
 // sums it stands for.
