@@ -209,6 +209,15 @@ void Ask(HistorySource& source, const char* where) {
                 rows);
 }
 
+// The machine's load over the last minute, as /proc/loadavg says: a figure
+// taken on a busy machine says so.
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string minute;
+    in >> minute;
+    return minute.empty() ? "?" : minute;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -283,6 +292,7 @@ int main(int argc, char** argv) {
         }
         auto& pg = *std::get<std::unique_ptr<ServerHistory>>(server);
         int64_t sent = 0;
+        const std::string loadBefore = LoadAverage();
         const double first = Timed([&] {
             auto result = pg.Upload(store);
             if (auto* error = std::get_if<std::string>(&result)) {
@@ -291,8 +301,10 @@ int main(int argc, char** argv) {
             }
             sent = std::get<int64_t>(result);
         });
-        std::printf("sync of the year to an empty server: %.1f s (%lld rows)\n", first,
-                    static_cast<long long>(sent));
+        std::printf("sync of the year to an empty server: %.1f s (%lld rows, %.0f rows/s; "
+                    "load average %s before, %s after)\n",
+                    first, static_cast<long long>(sent), static_cast<double>(sent) / first,
+                    loadBefore.c_str(), LoadAverage().c_str());
         const double again = Timed([&] { pg.Upload(store); });
         std::printf("sync again, nothing new: %.3f s\n", again);
         pg.Run("ANALYZE", {});

@@ -92,6 +92,19 @@ bool NewerThan(const std::string& path, const UnpackedMember& member) {
     return !SameBytes(path, member.Path);
 }
 
+// A write-ahead log beside a member's file that holds commits written after
+// the member's copy was taken.
+bool LogNewerThan(const std::string& path, const UnpackedMember& member) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) == 0 || error) return false;
+    const auto written = fs::last_write_time(path, error);
+    if (error) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::file_clock::to_sys(written).time_since_epoch())
+                             .count();
+    return seconds >= member.Modified;
+}
+
 } // namespace
 
 std::variant<std::vector<std::string>, FileError> VerifyBackup(const std::string& archivePath,
@@ -140,11 +153,19 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
             return FileError{target, 0, "is open in a running station: stop it first"};
     }
     if (!options.Force)
-        for (const UnpackedMember& member : members)
-            if (member.Name != "Default.txt" && NewerThan(data + member.Name, member))
-                return FileError{data + member.Name, 0,
+        for (const UnpackedMember& member : members) {
+            if (member.Name == "Default.txt") continue;
+            std::string newer;
+            if (NewerThan(data + member.Name, member)) newer = data + member.Name;
+            // A database's write-ahead log holds commits its file may not
+            // have yet (the station was stopped without folding them in).
+            else if (LogNewerThan(data + member.Name + "-wal", member))
+                newer = data + member.Name + "-wal";
+            if (!newer.empty())
+                return FileError{newer, 0,
                                  "holds data newer than the archive's: restore with --force to "
                                  "replace it (the files replaced are kept aside)"};
+        }
     std::vector<std::pair<std::string, std::string>> moves;
     for (const UnpackedMember& member : members)
         moves.emplace_back(member.Path, data + member.Name);
@@ -165,6 +186,11 @@ std::variant<RestoreResult, FileError> RestoreBackup(const std::string& archiveP
         std::error_code error;
         if (fs::is_regular_file(to, error) && !SameBytes(to, from))
             if (auto failed = putAside(to)) return *failed;
+        // The write-ahead log and its index beside a database belong to the
+        // file being replaced: left, SQLite would replay the log's pages
+        // onto the restored file (the station keeps them when it closes).
+        for (const char* part : {"-wal", "-shm"})
+            if (auto failed = putAside(to + part)) return *failed;
         if (auto error = PutInPlace(from, to)) return *error;
         result.Files.push_back(to);
         const std::string name = to.substr(data.size());

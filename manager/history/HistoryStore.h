@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,6 +157,17 @@ class HistoryStore : public HistorySource {
     EachRow(const std::string& table, int64_t afterSeq,
             const std::function<bool(const std::vector<std::optional<std::string>>&)>& row,
             int64_t beforeSeq = INT64_MAX);
+
+    // A value of a row as an upload reads it: its text (a blob's bytes), or
+    // nothing for NULL; valid only during the call it is given to.
+    using FieldView = std::optional<std::string_view>;
+    // EachRow's rows, as an upload reads a year of them: the columns SQLite
+    // works out from a row's stored ones (HistorySchema::Column::Derived) are
+    // worked out here alike, once a row, and no value is copied. A row whose
+    // stored time or day this does not read is taken from SQLite's columns.
+    std::optional<FileError>
+    EachUploadRow(const std::string& table, int64_t afterSeq, int64_t beforeSeq,
+                  const std::function<bool(std::span<const FieldView>)>& row);
 
     // Reads from here to EndReading see the file as it was at this call,
     // whatever is written meanwhile: an upload sends one state of it.

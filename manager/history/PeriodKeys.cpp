@@ -70,27 +70,63 @@ bool IsIsoDate(std::string_view text) {
     return ReadDate(text, year, month, day);
 }
 
+namespace {
+
+// "YYYY" of a year of up to four digits into `text`; false for another.
+bool FourDigits(int64_t year, char* text) {
+    if (year < 0 || year > 9999) return false;
+    for (int i = 3; i >= 0; --i, year /= 10)
+        text[i] = static_cast<char>('0' + year % 10);
+    return true;
+}
+
+void TwoDigits(unsigned value, char* text) {
+    text[0] = static_cast<char>('0' + value / 10 % 10);
+    text[1] = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
 std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp) {
     int year = 0, month = 0, day = 0, hour = 0;
     if (stamp.size() < 13 || stamp[10] != 'T' || !ReadDate(stamp.substr(0, 10), year, month, day) ||
         !ReadNumber(stamp.substr(11, 2), hour) || hour > 23)
         return std::nullopt;
+    return PeriodKeysOfDayNumber(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)), hour);
+}
+
+PeriodKeys PeriodKeysOfDayNumber(int64_t days, int hour) {
     PeriodKeys keys;
-    keys.Day = std::string(stamp.substr(0, 10));
-    keys.Month = std::string(stamp.substr(0, 7));
-    keys.Year = std::string(stamp.substr(0, 4));
+    const CivilDate date = CivilFromDays(days);
+    char text[48];
+    if (FourDigits(date.Year, text)) {
+        text[4] = '-';
+        TwoDigits(date.Month, text + 5);
+        text[7] = '-';
+        TwoDigits(date.Day, text + 8);
+        keys.Day.assign(text, 10);
+    } else {
+        keys.Day = DateOfDayNumber(days);
+    }
+    keys.Month = keys.Day.substr(0, keys.Day.size() - 3);
+    keys.Year = keys.Day.substr(0, keys.Day.size() - 6);
     keys.Hour = hour;
-    const int64_t days =
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     // 1970-01-01 was a Thursday.
     keys.Weekday = static_cast<int>(((days + 3) % 7 + 7) % 7) + 1;
     const int64_t thursday = days + (4 - keys.Weekday);
     const int64_t weekYear = YearOfDays(thursday);
     const int64_t week = (thursday - DaysFromCivil(weekYear, 1, 1)) / 7 + 1;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04lld-W%02lld", static_cast<long long>(weekYear),
-                  static_cast<long long>(week));
-    keys.Week = text;
+    if (FourDigits(weekYear, text)) {
+        text[4] = '-';
+        text[5] = 'W';
+        TwoDigits(static_cast<unsigned>(week), text + 6);
+        keys.Week.assign(text, 8);
+    } else {
+        std::snprintf(text, sizeof text, "%04lld-W%02lld", static_cast<long long>(weekYear),
+                      static_cast<long long>(week));
+        keys.Week = text;
+    }
     return keys;
 }
 

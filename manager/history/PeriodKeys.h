@@ -21,6 +21,9 @@ struct PeriodKeys {
 // From a local time stamp "2026-12-13T10:15:02+01:00" (the offset, when
 // there, is not used: the shop's day is the one on its clock).
 std::optional<PeriodKeys> PeriodKeysOf(std::string_view stamp);
+// The same of day number `days` (as DayNumber counts) at `hour`, without a
+// stamp to read: what an upload of a year of bookings works out.
+PeriodKeys PeriodKeysOfDayNumber(int64_t days, int hour);
 
 // How a booking keeps its time stamp: "2026-12-13T10:15:02+01:00" as the
 // seconds of that clock time since 1970-01-01T00:00:00 (Time) and the

@@ -4,12 +4,17 @@
 #include "history/HistoryStore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <libpq-fe.h>
 #include <set>
+#include <thread>
 
 namespace {
 
 constexpr Oid ByteaType = 17;
+// What is handed to libpq at once while a table is copied.
+constexpr std::size_t CopyChunk = std::size_t{1} << 20;
 
 // One result of libpq, cleared when it goes.
 struct Result {
@@ -39,15 +44,45 @@ std::string FromHex(const char* text, int length) {
     return bytes;
 }
 
-// A value in COPY's text form: backslash, tab and line ends escaped; bytea
-// as hex (whose own backslash is escaped once more).
-void AppendCopyValue(std::string& line, const std::optional<std::string>& value,
+// Text in COPY's text form: backslash, tab and line ends escaped, the rest
+// appended in runs.
+void AppendCopyText(std::string& line, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (text[i]) {
+        case '\\':
+            escaped = "\\\\";
+            break;
+        case '\t':
+            escaped = "\\t";
+            break;
+        case '\n':
+            escaped = "\\n";
+            break;
+        case '\r':
+            escaped = "\\r";
+            break;
+        default:
+            continue;
+        }
+        line.append(text.data() + start, i - start);
+        line += escaped;
+        start = i + 1;
+    }
+    line.append(text.data() + start, text.size() - start);
+}
+
+// A value in COPY's text form; bytea as hex (whose own backslash is escaped
+// once more); an integer as it is.
+void AppendCopyValue(std::string& line, const std::optional<std::string_view>& value,
                      HistorySchema::ColumnType type) {
     if (!value) {
         line += "\\N";
         return;
     }
-    if (type == HistorySchema::ColumnType::Blob) {
+    switch (type) {
+    case HistorySchema::ColumnType::Blob: {
         static constexpr char Digits[] = "0123456789abcdef";
         line += "\\\\x";
         for (const unsigned char c : *value) {
@@ -56,23 +91,12 @@ void AppendCopyValue(std::string& line, const std::optional<std::string>& value,
         }
         return;
     }
-    for (const char c : *value) {
-        switch (c) {
-        case '\\':
-            line += "\\\\";
-            break;
-        case '\t':
-            line += "\\t";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        default:
-            line += c;
-        }
+    case HistorySchema::ColumnType::Integer:
+        line += *value;
+        return;
+    case HistorySchema::ColumnType::Text:
+        AppendCopyText(line, *value);
+        return;
     }
 }
 
@@ -81,6 +105,162 @@ std::string Trimmed(std::string text) {
         text.pop_back();
     return text;
 }
+
+// Rows of a table from seq After to Before, both left out; Rows of them, as
+// the file's seqs count them.
+struct SeqRange {
+    int64_t After, Before, Rows;
+};
+
+// A table's rows an upload sends: the ranges of seq the server lacks.
+struct UploadPart {
+    const HistorySchema::Table* Table;
+    bool Together; // never split by a commit
+    std::vector<SeqRange> Ranges = {};
+    int64_t Rows = 0;
+};
+
+// One connection's share of an upload: its parts' rows by COPY, from one
+// read of the station's file, in batches that each commit, or (`batched`
+// false) in one transaction that the caller commits or rolls back.
+class UploadLane {
+  public:
+    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& station,
+               int64_t batchRows, std::atomic<int64_t>& sent, const std::atomic<bool>& stop,
+               const std::function<void(int64_t)>& progress)
+        : connection_(connection), store_(store), batchRows_(batchRows), sent_(sent), stop_(stop),
+          progress_(progress) {
+        AppendCopyText(stationField_, station);
+        stationField_ += '\t';
+        buffer_.reserve(CopyChunk + (CopyChunk >> 2));
+    }
+
+    std::optional<std::string> Begin() {
+        if (auto error = Exec("BEGIN")) return error;
+        open_ = true;
+        inBatch_ = 0;
+        return std::nullopt;
+    }
+    std::optional<std::string> Commit() {
+        open_ = false;
+        if (auto error = Exec("COMMIT")) return error;
+        committed_ += inBatch_;
+        inBatch_ = 0;
+        return std::nullopt;
+    }
+    void Rollback() {
+        if (open_) Exec("ROLLBACK");
+        open_ = false;
+    }
+    // The rows of this lane the server has taken for good.
+    int64_t Committed() const { return committed_; }
+
+    // Sends the parts within the transaction open; the error that stopped it.
+    std::optional<std::string> Send(const std::vector<UploadPart>& parts, bool batched) {
+        for (const UploadPart& part : parts) {
+            if (part.Ranges.empty()) continue;
+            if (auto error = SendPart(part, batched && !part.Together)) return error;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> SendPart(const UploadPart& part, bool batched) {
+        const HistorySchema::Table& table = *part.Table;
+        if (!StartCopy(table)) return sendError_;
+        std::optional<FileError> readError;
+        std::optional<std::string> commitError;
+        const auto row = [&](std::span<const HistoryStore::FieldView> values) {
+            buffer_ += stationField_;
+            buffer_ += *values[0];
+            for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                buffer_ += '\t';
+                AppendCopyValue(buffer_, values[i + 1], table.Columns[i].Type);
+            }
+            buffer_ += '\n';
+            ++inBatch_;
+            const int64_t sent = ++sent_;
+            if (progress_) progress_(sent);
+            if (buffer_.size() > CopyChunk) Flush();
+            if (stop_ && !sendError_) sendError_ = "the upload stopped";
+            if (batched && inBatch_ >= batchRows_ && !sendError_) {
+                if (!EndCopy(nullptr)) return false;
+                if ((commitError = Commit()) || (commitError = Begin())) return false;
+                if (!StartCopy(table)) return false;
+            }
+            return !sendError_;
+        };
+        for (const SeqRange& range : part.Ranges) {
+            readError = store_.EachUploadRow(table.Name, range.After, range.Before, row);
+            if (readError || sendError_ || commitError) break;
+        }
+        // A COPY still under way is ended before the rollback; a read that
+        // failed makes the server refuse it.
+        if (copying_)
+            EndCopy(commitError || sendError_ ? "the upload stopped"
+                    : readError               ? readError->Describe().c_str()
+                                              : nullptr);
+        if (commitError) return commitError;
+        if (readError) return readError->Describe();
+        return sendError_;
+    }
+
+    std::optional<std::string> Exec(const std::string& sql) {
+        Result result(PQexec(connection_, sql.c_str()));
+        if (!result.Ok()) return Trimmed(PQerrorMessage(connection_));
+        return std::nullopt;
+    }
+    void Flush() {
+        if (!buffer_.empty() && !sendError_ &&
+            PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
+            sendError_ = Trimmed(PQerrorMessage(connection_));
+        buffer_.clear();
+    }
+    bool StartCopy(const HistorySchema::Table& table) {
+        std::string columns = "station, seq";
+        for (const auto& column : table.Columns)
+            columns += ", " + column.Name;
+        Result copy(
+            PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
+        if (PQresultStatus(copy.value) != PGRES_COPY_IN)
+            sendError_ = Trimmed(PQerrorMessage(connection_));
+        copying_ = !sendError_;
+        return copying_;
+    }
+    bool EndCopy(const char* readError) {
+        Flush();
+        copying_ = false;
+        if (PQputCopyEnd(connection_, readError) != 1) {
+            if (!sendError_) sendError_ = Trimmed(PQerrorMessage(connection_));
+            return false;
+        }
+        Result ended(PQgetResult(connection_));
+        while (PGresult* more = PQgetResult(connection_))
+            PQclear(more);
+        if (!ended.Ok() && !sendError_) sendError_ = Trimmed(PQerrorMessage(connection_));
+        return !sendError_;
+    }
+
+    pg_conn* connection_;
+    HistoryStore& store_;
+    int64_t batchRows_;
+    std::atomic<int64_t>& sent_;
+    const std::atomic<bool>& stop_;
+    const std::function<void(int64_t)>& progress_;
+    std::string stationField_;
+    std::string buffer_;
+    std::optional<std::string> sendError_;
+    bool open_ = false, copying_ = false;
+    int64_t inBatch_ = 0, committed_ = 0;
+};
+
+// The second connection of an upload, its read of the station's file and
+// what it sends.
+struct SecondLane {
+    std::unique_ptr<ServerHistory> Server;
+    std::unique_ptr<HistoryStore> Store;
+    std::vector<UploadPart> Parts;
+};
 
 } // namespace
 
@@ -125,6 +305,7 @@ ServerHistory::Connect(const std::string& url, Create create) {
         new ServerHistory(PQconnectdbParams(keys, values, /*expand_dbname=*/1)));
     if (PQstatus(server->connection_) != CONNECTION_OK)
         return "the server did not take the connection: " + server->LastError();
+    server->url_ = url;
     // The history's text is UTF-8; the server converts it to its own
     // encoding and back.
     if (PQsetClientEncoding(server->connection_, "UTF8") != 0)
@@ -248,6 +429,85 @@ std::optional<std::string> ServerHistory::RunText(const std::string& sql,
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the upload goes on two connections: a second connection and a
+// second read of the station's file at the same state as the first, and
+// enough bookings to share. The parts it sends are taken from `parts`.
+SecondLane Share(HistoryStore& store, std::vector<UploadPart>& parts, const std::string& url,
+                 int lanes, int64_t batchRows) {
+    SecondLane second;
+    UploadPart* bookings = nullptr;
+    int64_t others = 0, together = 0;
+    for (UploadPart& part : parts)
+        if (part.Table->Name == "booking")
+            bookings = &part;
+        else
+            (part.Together ? together : others) += part.Rows;
+    if (lanes < 2 || url.empty() || !bookings || bookings->Rows < batchRows) return second;
+    auto server = ServerHistory::Connect(url, ServerHistory::Create::No);
+    if (!std::holds_alternative<std::unique_ptr<ServerHistory>>(server)) return second;
+    auto opened = HistoryStore::Open(store.Path(), HistoryStore::Mode::Read);
+    if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened)) return second;
+    auto& reader = *std::get<std::unique_ptr<HistoryStore>>(opened);
+    // Rows are only ever added, each table's above its largest seq: two
+    // reads whose tables end at the same seqs see the same rows. The station
+    // may write between the two starts; then it is tried again.
+    const auto ends = [](HistoryStore& file) {
+        std::string all;
+        for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+            for (const auto& table : *tables) {
+                auto largest = file.Run("SELECT coalesce(max(seq), 0) FROM " + table.Name, {});
+                if (auto* rows = std::get_if<ResultRows>(&largest))
+                    all += rows->at(0).at(0).value_or("") + " ";
+                else
+                    return std::string();
+            }
+        return all;
+    };
+    const std::string wanted = ends(store);
+    bool same = false;
+    for (int attempt = 0; attempt < 3 && !same && !wanted.empty(); ++attempt) {
+        if (attempt > 0) reader.EndReading();
+        if (reader.BeginReading()) return second;
+        same = ends(reader) == wanted;
+    }
+    if (!same) return second;
+    // About as much work on each: a booking costs the server about twice
+    // what another row does. The first connection sends the bookings up to
+    // a seq, the second those after it and the sums.
+    int64_t first =
+        std::clamp((together + 2 * bookings->Rows - others) / 4, int64_t{0}, bookings->Rows);
+    UploadPart upper{bookings->Table, true};
+    std::vector<SeqRange> lower;
+    for (const SeqRange& range : bookings->Ranges) {
+        if (first >= range.Rows) {
+            lower.push_back(range);
+            first -= range.Rows;
+        } else if (first > 0) {
+            lower.push_back({range.After, range.After + first + 1, first});
+            upper.Ranges.push_back({range.After + first, range.Before, range.Rows - first});
+            first = 0;
+        } else {
+            upper.Ranges.push_back(range);
+        }
+    }
+    bookings->Ranges = lower;
+    second.Parts.push_back(upper);
+    for (auto part = parts.begin(); part != parts.end();)
+        if (part->Together) {
+            second.Parts.push_back(*part);
+            part = parts.erase(part);
+        } else {
+            ++part;
+        }
+    second.Server = std::move(std::get<std::unique_ptr<ServerHistory>>(server));
+    second.Store = std::move(std::get<std::unique_ptr<HistoryStore>>(opened));
+    return second;
+}
+
+} // namespace
+
 std::variant<int64_t, std::string>
 ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& progress) {
     const std::string station = store.StationId();
@@ -260,69 +520,76 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         ~Reading() { Store.EndReading(); }
     } reading{store};
     if (auto error = MakePartitions(store)) return *error;
-    if (auto error = Exec("BEGIN")) return *error;
-    auto fail = [&](const std::string& what) -> std::variant<int64_t, std::string> {
-        Exec("ROLLBACK");
-        return what;
-    };
     // Two uploads of one station wait for each other rather than both
-    // sending the same rows.
-    {
-        const char* values[] = {station.c_str()};
-        Result lock(PQexecParams(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", 1,
-                                 nullptr, values, nullptr, nullptr, 0));
-        if (!lock.Ok()) return fail(LastError());
-    }
+    // sending the same rows: for the whole upload, over its commits (a
+    // connection that breaks lets go of it).
     {
         ResultRows ignored;
-        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
-                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
-                                 {station, store.StationName()}, ignored))
-            return fail(*error);
+        if (auto error = RunText("SELECT pg_advisory_lock(hashtext($1))", {station}, ignored))
+            return *error;
     }
-    const std::vector<int64_t>& bases = store.IncarnationBases();
-    int64_t sent = 0;
-    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    struct Locked {
+        ServerHistory& Server;
+        const std::string& Station;
+        ~Locked() { Server.Run("SELECT pg_advisory_unlock(hashtext($1))", {Station}); }
+    } locked{*this, station};
+
+    // The tables in the order they are sent. A closing's rows (its totals,
+    // PLUs ...) go before the closings and the reports, so that a closing
+    // the server holds is whole at every commit. The sums of the bookings
+    // and of the closings' PLUs by month, and their marks, go last and
+    // commit together, with no commit between: a mark never reaches the
+    // server without the sums it stands for nor sums without their mark
+    // (either alone would count rows twice or not at all), and never before
+    // the rows it says were summed. The shop's PLUs of each closing (plu_day)
+    // are told by no mark and go first, with the closings' rows.
+    std::vector<UploadPart> parts;
     for (const auto& sums : HistorySchema::StationSumTables())
-        tables.push_back(sums);
-    for (const HistorySchema::Table& table : tables) {
-        std::string columns = "station, seq";
+        if (sums.Name == "plu_day") parts.push_back({&sums, false});
+    for (auto table = HistorySchema::Tables().rbegin(); table != HistorySchema::Tables().rend();
+         ++table)
+        parts.push_back({&*table, false});
+    for (const auto& sums : HistorySchema::StationSumTables())
+        if (sums.Name != "plu_day") parts.push_back({&sums, true});
+
+    // What the server lacks of each table, all found before anything is
+    // sent: a file that is not the one the server knows sends nothing.
+    const std::vector<int64_t>& bases = store.IncarnationBases();
+    for (UploadPart& part : parts) {
+        const HistorySchema::Table& table = *part.Table;
         std::string selected = "seq";
-        for (const auto& column : table.Columns) {
-            columns += ", " + column.Name;
+        for (const auto& column : table.Columns)
             selected += ", " + column.Name;
-        }
         // Each incarnation's rows apart: the server's last row of it must
         // be the file's row of that seq, and the current one must not be
         // ahead of the file; an earlier one may (the file was restored or
         // copied from it and it went on elsewhere).
-        std::vector<std::pair<int64_t, int64_t>> ranges; // (after, before)
         for (const int64_t base : bases) {
             const int64_t end = base + HistorySchema::IncarnationSpan;
             ResultRows max;
             if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
                                          " WHERE station = $1 AND seq >= $2 AND seq < $3",
                                      {station, std::to_string(base), std::to_string(end)}, max))
-                return fail(*error);
+                return *error;
             const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
             auto local = store.LargestSeq(table.Name, base, end);
-            if (auto* error = std::get_if<FileError>(&local)) return fail(error->Describe());
+            if (auto* error = std::get_if<FileError>(&local)) return error->Describe();
             const int64_t held = std::get<int64_t>(local);
             const bool current = base == bases.back();
             if (last > held) {
                 if (!current) continue;
-                return fail("the server holds more of this station's history than " + store.Path() +
-                            " (" + table.Name + " up to " + std::to_string(last) +
-                            ", the file up to " + std::to_string(held) +
-                            "): the file was restored or copied over the one the server knows. "
-                            "Nothing was sent");
+                return "the server holds more of this station's history than " + store.Path() +
+                       " (" + table.Name + " up to " + std::to_string(last) + ", the file up to " +
+                       std::to_string(held) +
+                       "): the file was restored or copied over the one the server knows. "
+                       "Nothing was sent";
             }
             if (last > 0) {
                 ResultRows there;
                 if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
                                              " WHERE station = $1 AND seq = $2",
                                          {station, std::to_string(last)}, there))
-                    return fail(*error);
+                    return *error;
                 std::vector<std::optional<std::string>> here;
                 if (auto error = store.EachRow(
                         table.Name, last - 1,
@@ -331,63 +598,83 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                             return false;
                         },
                         last + 1))
-                    return fail(error->Describe());
+                    return error->Describe();
                 if (there.size() != 1 || there[0] != here)
-                    return fail("the server holds other rows than " + store.Path() +
-                                " under "
-                                "this station's numbers (" +
-                                table.Name + " " + std::to_string(last) +
-                                "): the file was restored or copied "
-                                "over the one the server knows. Nothing was sent");
+                    return "the server holds other rows than " + store.Path() +
+                           " under this station's numbers (" + table.Name + " " +
+                           std::to_string(last) +
+                           "): the file was restored or copied over the one the server knows. "
+                           "Nothing was sent";
             }
-            ranges.emplace_back(std::max(last, base - 1), end);
+            const int64_t after = std::max(last, base - 1);
+            if (held > after) {
+                part.Ranges.push_back({after, end, held - after});
+                part.Rows += held - after;
+            }
         }
-        Result copy(
-            PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
-        if (PQresultStatus(copy.value) != PGRES_COPY_IN) return fail(LastError());
-        std::string buffer;
-        std::string copyError;
-        auto flush = [&] {
-            if (!buffer.empty() &&
-                PQputCopyData(connection_, buffer.data(), static_cast<int>(buffer.size())) != 1)
-                copyError = LastError();
-            buffer.clear();
-        };
-        std::string stationField;
-        AppendCopyValue(stationField, station, HistorySchema::ColumnType::Text);
-        std::optional<FileError> readError;
-        for (const auto& [after, before] : ranges) {
-            if (readError || !copyError.empty()) break;
-            readError = store.EachRow(
-                table.Name, after,
-                [&](const std::vector<std::optional<std::string>>& row) {
-                    buffer += stationField;
-                    buffer += '\t';
-                    buffer += *row[0];
-                    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-                        buffer += '\t';
-                        AppendCopyValue(buffer, row[i + 1], table.Columns[i].Type);
-                    }
-                    buffer += '\n';
-                    ++sent;
-                    if (progress) progress(sent);
-                    if (buffer.size() > (1 << 20)) flush();
-                    return copyError.empty();
-                },
-                before);
-        }
-        flush();
-        if (PQputCopyEnd(connection_, readError ? readError->Describe().c_str() : nullptr) != 1)
-            return fail(LastError());
-        Result ended(PQgetResult(connection_));
-        while (PGresult* more = PQgetResult(connection_))
-            PQclear(more);
-        if (readError) return fail(readError->Describe());
-        if (!copyError.empty()) return fail(copyError);
-        if (!ended.Ok()) return fail(LastError());
     }
-    if (auto error = Exec("COMMIT")) return *error;
-    return sent;
+
+    // The rows go in batches of batchRows_, each committed: a sync cut short
+    // leaves the server with whole batches, and the next one goes on after
+    // the last (each table's rows are sent in the order of their seq, and
+    // the server's largest seq says where they end).
+    std::atomic<int64_t> sent = 0;
+    std::atomic<bool> stop = false;
+    UploadLane lane(connection_, store, station, batchRows_, sent, stop, progress);
+    if (auto error = lane.Begin()) return *error;
+    {
+        ResultRows ignored;
+        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
+                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
+                                 {station, store.StationName()}, ignored)) {
+            lane.Rollback();
+            return *error;
+        }
+    }
+    const auto failed = [&](const std::string& what, int64_t committed) {
+        if (committed == 0) return what;
+        return what + " (" + std::to_string(committed) +
+               " rows of this sync reached the server: the next sync sends the rest)";
+    };
+    SecondLane second = Share(store, parts, url_, lanes_, batchRows_);
+    if (!second.Server) {
+        auto error = lane.Send(parts, /*batched=*/true);
+        if (!error) error = lane.Commit();
+        if (error) {
+            lane.Rollback();
+            return failed(*error, lane.Committed());
+        }
+        return lane.Committed();
+    }
+    // Two connections, as the server writes a year on more than one core:
+    // the second sends the upper part of the bookings and the sums in one
+    // transaction that commits only once the first has committed all its
+    // batches, so the server's rows of each table stay the first of the
+    // station's at every commit.
+    UploadLane other(second.Server->connection_, *second.Store, station, batchRows_, sent, stop,
+                     progress);
+    std::promise<bool> firstDone;
+    std::optional<std::string> otherError;
+    std::thread otherThread([&, done = firstDone.get_future()]() mutable {
+        otherError = other.Begin();
+        if (!otherError) otherError = other.Send(second.Parts, /*batched=*/false);
+        const bool firstCommitted = done.get();
+        if (!otherError && !firstCommitted) otherError = "the upload stopped";
+        if (!otherError) otherError = other.Commit();
+        if (otherError) other.Rollback();
+    });
+    auto error = lane.Send(parts, /*batched=*/true);
+    if (!error) error = lane.Commit();
+    if (error) {
+        lane.Rollback();
+        stop = true;
+    }
+    firstDone.set_value(!error);
+    otherThread.join();
+    const int64_t committed = lane.Committed() + other.Committed();
+    if (otherError && (!error || *error == "the upload stopped")) error = otherError;
+    if (error) return failed(*error, committed);
+    return committed;
 }
 
 // The partitions of the months the station holds rows of, each made in a

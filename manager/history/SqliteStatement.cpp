@@ -61,6 +61,17 @@ std::string SqliteStatement::Text(int column) const {
                  : std::string();
 }
 
+std::string_view SqliteStatement::View(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(size))
+                 : std::string_view();
+}
+
+int SqliteStatement::Type(int column) const {
+    return sqlite3_column_type(statement_, column);
+}
+
 bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

@@ -37,7 +37,12 @@ class SqliteStatement {
     void Rewind();
     int64_t Integer(int column) const;
     std::string Text(int column) const;
+    // The column's text (a blob's bytes) where SQLite keeps it: valid until
+    // the statement steps again.
+    std::string_view View(int column) const;
     bool IsNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int Type(int column) const;
     int ColumnCount() const;
 
   private:

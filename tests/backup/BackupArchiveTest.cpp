@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +287,70 @@ TEST_F(RestoreOver, OlderDataIsReplacedAndKeptAside) {
         << std::get<FileError>(result).Describe();
     EXPECT_EQ(target.Read("Ports.txt"), station.data.Read("Ports.txt"));
     EXPECT_EQ(target.Read("replaced-20261213-120000/Ports.txt"), "19200 /dev/ttyS1\r\n");
+}
+
+// The station keeps the history's write-ahead log beside it (also once it
+// has closed the file); that log belongs to the file the restore replaces:
+// left beside the restored one, SQLite would replay its pages onto it.
+TEST_F(RestoreOver, TheReplacedHistorysWriteAheadLogIsNotReplayedOntoTheRestoredOne) {
+    const std::string history = target.File("history.sqlite");
+    // Read only: a reader that may write would fold the log in as it closes.
+    const auto closings = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        int64_t count = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM closing", -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    };
+    ASSERT_EQ(closings(), 2);
+    // A closing after the restore, as the station writes it; `closed`: the
+    // station closed the file (its log folded in and kept), or was killed
+    // with the closing in the log only.
+    const auto closeOneMore = [&](bool closed) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(history.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr,
+                         nullptr, nullptr);
+            int persist = 1;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            sqlite3_exec(db, "INSERT INTO closing VALUES (3, 1, 500)", nullptr, nullptr, nullptr);
+            if (closed) sqlite3_close(db);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_GT(fs::file_size(history + "-wal"), 0u);
+        ASSERT_EQ(closings(), 3);
+    };
+    RestoreOptions force;
+    force.Force = true;
+    force.Now = Noon + 7200;
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "killed");
+        closeOneMore(closed);
+        // The closing is newer than the archive, in the file or in its log.
+        auto refused = RestoreBackup(archive, target.Path());
+        ASSERT_TRUE(std::holds_alternative<FileError>(refused));
+        EXPECT_NE(std::get<FileError>(refused).Message.find("--force"), std::string::npos);
+        EXPECT_EQ(closings(), 3);
+        force.Now += 60;
+        auto result = RestoreBackup(archive, target.Path(), force);
+        ASSERT_TRUE(std::holds_alternative<RestoreResult>(result))
+            << std::get<FileError>(result).Describe();
+        EXPECT_EQ(closings(), 2);
+        const auto& replaced = std::get<RestoreResult>(result).Replaced;
+        EXPECT_NE(std::find(replaced.begin(), replaced.end(), "history.sqlite-wal"),
+                  replaced.end());
+    }
 }
 
 } // namespace

@@ -279,6 +279,67 @@ TEST_F(HistoryFixture, ManyRowsKeepEveryValueInTheirOrder) {
               "3:3000 5:5000 5:5000");
 }
 
+// An upload reads the rows as SQLite's own columns give them (EachRow), with
+// the periods and codes worked out apart: stamps of every form the journal
+// may hold, offsets either way or none, the turns of ISO weeks and years,
+// codes kept as numbers and as text.
+TEST_F(HistoryFixture, AnUploadReadsEveryRowAsSqliteWorksItOut) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ArchivedReport plu = Totals("2026-12-31 20:00", {1});
+    int p = 0;
+    for (const char* code : {"0", "0123", "8001234567890", "ABC", "123456789012345678901"})
+        plu.Registers[0].Plus.push_back({++p, code, "N\tAME", 1, 1.5, 2.5 * p});
+    Closed(*store, plu);
+    static const char* const Stamps[] = {
+        "2026-12-13T10:15:02+01:00", "2026-12-31T23:59:59-05:30", "2027-01-01T00:00:00",
+        "2020-12-31T12:00:00+14:00", "2021-01-03T08:00:00+00:00", "1970-01-01T00:00:00+00:00",
+        "1969-12-31T23:00:00+01:00", "2026-12-13T10:15:02Z",      "2026-12-13T10:15:02.5+01:00",
+        "2024-02-29T23:00:00-00:30", "2026-12-28T09:00:00+01:00", "2026-06-15T13:45:00+02:00"};
+    std::string journal;
+    int line = 0;
+    for (const char* stamp : Stamps)
+        for (const char* code : {"7", "0", "0123", "ABC"}) {
+            ++line;
+            journal +=
+                std::string(stamp) + (line % 5 == 0 ? " void" : " sale") +
+                " register=" + std::to_string(1 + line % 3) +
+                (line % 2 ? " qty=1 price=150 amount=150" : " qty=1.5 price=100 amount=150") +
+                " record=1 code=" + code + " sold_qty=0 stock_qty=0 sold_amt=0\n";
+        }
+    folder.Write("articles.journal", journal);
+    ASSERT_TRUE(std::holds_alternative<JournalImport>(
+        store->ImportJournal(folder.File("articles.journal"), nullptr, 2)));
+    ASSERT_FALSE(store->UpdateSums());
+    EXPECT_EQ(One(*store, "SELECT count(*) FROM booking"), std::to_string(line));
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& table : *tables) {
+            std::vector<std::vector<std::optional<std::string>>> bySqlite, uploaded;
+            ASSERT_FALSE(store->EachRow(table.Name, 0, [&](const auto& row) {
+                bySqlite.push_back(row);
+                return true;
+            }));
+            ASSERT_FALSE(store->EachUploadRow(table.Name, 0, INT64_MAX, [&](auto row) {
+                auto& copy = uploaded.emplace_back();
+                for (const auto& value : row)
+                    copy.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+                return true;
+            }));
+            EXPECT_EQ(uploaded, bySqlite) << table.Name;
+        }
+    // A range, and a reader that stops, as EachRow.
+    std::vector<std::string> seqs;
+    const int64_t base = store->IncarnationBases().back();
+    ASSERT_FALSE(store->EachUploadRow("booking", base + 3, base + 9, [&](auto row) {
+        seqs.emplace_back(*row[0]);
+        return seqs.size() < 4;
+    }));
+    std::vector<std::string> expected;
+    for (int64_t seq = base + 4; seq <= base + 7; ++seq)
+        expected.push_back(std::to_string(seq));
+    EXPECT_EQ(seqs, expected);
+}
+
 struct RefusedCase {
     const char* what;
     std::function<void(HistoryFixture&, const std::string&)> make;

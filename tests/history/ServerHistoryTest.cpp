@@ -14,7 +14,9 @@
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +203,267 @@ TEST_F(ServerFixture, ASyncKilledAnywhereIsCompletedByTheNext) {
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
     ExpectSame(*store, *server);
     EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+}
+
+// A sync commits in batches: cut short (the program killed, or its session
+// ended by the server) it leaves the server every batch it committed, whole,
+// and no sums or marks without each other; the next sync sends the rest
+// and nothing twice.
+TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
+    constexpr int64_t Batch = 200;
+    // The sums of the bookings and of the PLUs by month and their marks
+    // commit together, last; every other row goes by the batch.
+    const std::set<std::string> together = {"article_day", "article_month", "plu_month",
+                                            "sum_mark"};
+    enum class Cut { Kill, EndSession };
+    struct Case {
+        const char* what;
+        Cut how;
+        // Where, given the rows that go by the batch and all rows.
+        std::function<int64_t(int64_t batched, int64_t all)> at;
+    };
+    const Case cases[] = {
+        {"killed at a batch's first row", Cut::Kill,
+         [](int64_t, int64_t) { return 3 * Batch + 1; }},
+        {"killed at a batch's last row", Cut::Kill, [](int64_t, int64_t) { return 4 * Batch; }},
+        {"killed among the sums", Cut::Kill,
+         [](int64_t batched, int64_t) { return batched + Batch + 7; }},
+        {"killed at the last row", Cut::Kill, [](int64_t, int64_t all) { return all; }},
+        {"killed at the first row", Cut::Kill, [](int64_t, int64_t) { return 1; }},
+        {"its session ended mid-batch", Cut::EndSession,
+         [](int64_t, int64_t) { return 2 * Batch + 123; }},
+        {"its session ended among the sums", Cut::EndSession,
+         [](int64_t batched, int64_t) { return batched + 1; }},
+    };
+    auto admin = Server();
+    ASSERT_TRUE(admin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder station;
+        const std::string path = station.File("history.sqlite");
+        std::map<std::string, Rows> local;
+        int64_t all = 0, batched = 0;
+        std::string id;
+        {
+            auto opened = HistoryStore::Open(path, HistoryStore::Mode::Write, "cut");
+            ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+            auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+            Fill(store, 3000);
+            id = store.StationId();
+            for (const auto* tables :
+                 {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+                for (const auto& table : *tables) {
+                    local[table.Name] = LocalRows(store, table.Name);
+                    const auto rows = static_cast<int64_t>(local[table.Name].size());
+                    all += rows;
+                    if (together.count(table.Name) == 0) batched += rows;
+                }
+        }
+        ASSERT_GT(batched, 6 * Batch);
+        ASSERT_GT(all - batched, Batch + 7);
+        const int64_t cut = c.at(batched, all);
+        const auto cutShort = [&](ServerHistory& server, HistoryStore& store,
+                                  const std::function<void()>& stop) {
+            server.SetBatchRows(Batch);
+            server.SetLanes(1);
+            return server.Upload(store, [&](int64_t sent) {
+                if (sent == cut) stop();
+            });
+        };
+        if (c.how == Cut::Kill) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+                auto server = ServerHistory::Connect(url);
+                if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened) ||
+                    !std::holds_alternative<std::unique_ptr<ServerHistory>>(server))
+                    ::_exit(3);
+                cutShort(*std::get<std::unique_ptr<ServerHistory>>(server),
+                         *std::get<std::unique_ptr<HistoryStore>>(opened),
+                         [] { ::kill(::getpid(), SIGKILL); });
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        } else {
+            auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+            auto server = Server();
+            ASSERT_TRUE(server);
+            auto pid = server->Run("SELECT pg_backend_pid()", {});
+            ASSERT_TRUE(std::holds_alternative<ResultRows>(pid));
+            const std::string backend = *std::get<ResultRows>(pid).at(0).at(0);
+            auto sent = cutShort(*server, *std::get<std::unique_ptr<HistoryStore>>(opened),
+                                 [&] { admin->Run("SELECT pg_terminate_backend($1)", {backend}); });
+            ASSERT_TRUE(std::holds_alternative<std::string>(sent));
+        }
+        // Every batch before the one cut short, and no more; each table's
+        // rows the first of the station's.
+        const int64_t whole = std::min((cut - 1) / Batch, batched / Batch) * Batch;
+        int64_t there = 0;
+        std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+        for (const auto& sums : HistorySchema::StationSumTables())
+            tables.push_back(sums);
+        for (const auto& table : tables) {
+            const Rows held = ServerRows(*admin, table, id);
+            there += static_cast<int64_t>(held.size());
+            const Rows& mine = local[table.Name];
+            ASSERT_LE(held.size(), mine.size()) << table.Name;
+            EXPECT_TRUE(std::equal(held.begin(), held.end(), mine.begin())) << table.Name;
+            if (together.count(table.Name) != 0) {
+                EXPECT_EQ(held.size(), 0u) << table.Name;
+            }
+        }
+        EXPECT_EQ(there, whole);
+        // The next sync sends the rest, once.
+        auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
+        auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
+        auto server = Server();
+        ASSERT_TRUE(server);
+        server->SetBatchRows(Batch);
+        auto sent = server->Upload(store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+        EXPECT_EQ(std::get<int64_t>(sent), all - whole);
+        ExpectSame(store, *server);
+        EXPECT_EQ(std::get<int64_t>(server->Upload(store)), 0);
+    }
+}
+
+// Many bookings go on two connections: the second's share (the later
+// bookings and the sums) commits only after the first's batches, so a sync
+// killed anywhere leaves each table's first rows only, the sums whole or
+// none, and the next sync sends the rest once.
+TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRows) {
+    constexpr int64_t Batch = 300;
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store, 6000);
+    const std::string id = store->StationId();
+    std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
+    for (const auto& sums : HistorySchema::StationSumTables())
+        tables.push_back(sums);
+    std::map<std::string, Rows> local;
+    int64_t all = 0;
+    for (const auto& table : tables) {
+        local[table.Name] = LocalRows(*store, table.Name);
+        all += static_cast<int64_t>(local[table.Name].size());
+    }
+    store.reset();
+    auto admin = Server();
+    ASSERT_TRUE(admin);
+    // Two connections share the upload, or the test would prove nothing:
+    // the child counts the server's sessions as the first row goes.
+    const auto sessions = [&](ServerHistory& server) {
+        auto rows = server.Run("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND backend_type = 'client backend'",
+                               {});
+        return std::stoi(*std::get<ResultRows>(rows).at(0).at(0));
+    };
+    const int before = sessions(*admin);
+    std::mt19937 random(77);
+    int64_t there = 0;
+    for (int round = 0; round < 6; ++round) {
+        // The first connection sends some hundreds of rows at least.
+        const int64_t cut = std::uniform_int_distribution<int64_t>(
+            1, round % 2 == 0 ? 2 * Batch : all - there)(random);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+            auto server = ServerHistory::Connect(url);
+            auto watch = ServerHistory::Connect(url);
+            if (!std::holds_alternative<std::unique_ptr<HistoryStore>>(opened) ||
+                !std::holds_alternative<std::unique_ptr<ServerHistory>>(server) ||
+                !std::holds_alternative<std::unique_ptr<ServerHistory>>(watch))
+                ::_exit(3);
+            auto& pg = *std::get<std::unique_ptr<ServerHistory>>(server);
+            pg.SetBatchRows(Batch);
+            int seen = 0;
+            int64_t firsts = 0;
+            const auto first = std::this_thread::get_id();
+            pg.Upload(*std::get<std::unique_ptr<HistoryStore>>(opened), [&](int64_t sent) {
+                if (sent == 1) seen = sessions(*std::get<std::unique_ptr<ServerHistory>>(watch));
+                // Every other round the first connection is held up, so that
+                // the second has sent its share when the sync is killed.
+                if (round % 2 == 0 && std::this_thread::get_id() == first && ++firsts == cut) {
+                    ::usleep(700000);
+                    ::_exit(100 + seen);
+                }
+                if (round % 2 == 1 && sent == cut) ::_exit(100 + seen);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        // The parent's, the watch's and the upload's two.
+        if (round == 0) {
+            EXPECT_EQ(WEXITSTATUS(status), 100 + before + 3);
+        }
+        there = 0;
+        for (const auto& table : tables) {
+            const Rows held = ServerRows(*admin, table, id);
+            there += static_cast<int64_t>(held.size());
+            const Rows& mine = local[table.Name];
+            ASSERT_LE(held.size(), mine.size()) << table.Name;
+            EXPECT_TRUE(std::equal(held.begin(), held.end(), mine.begin())) << table.Name;
+            if (table.Name == "sum_mark" || table.Name == "article_day") {
+                EXPECT_TRUE(held.empty() || held.size() == mine.size()) << table.Name;
+            }
+        }
+        if (there == all) break;
+    }
+    store = OpenStore("north");
+    auto server = Server();
+    ASSERT_TRUE(server);
+    server->SetBatchRows(Batch);
+    auto sent = server->Upload(*store);
+    ASSERT_TRUE(std::holds_alternative<int64_t>(sent)) << std::get<std::string>(sent);
+    EXPECT_EQ(std::get<int64_t>(sent), all - there);
+    ExpectSame(*store, *server);
+    EXPECT_EQ(std::get<int64_t>(server->Upload(*store)), 0);
+}
+
+// Two syncs of one station at once (cron's and one by hand): one waits for
+// the other over all its commits, and each row reaches the server once;
+// each lets go when it ends, though its connection stays open.
+TEST_F(ServerFixture, TwoSyncsOfOneStationAtOnceSendEachRowOnce) {
+    auto store = OpenStore("north");
+    ASSERT_TRUE(store);
+    Fill(*store, 3000);
+    int64_t all = 0;
+    for (const auto* tables : {&HistorySchema::Tables(), &HistorySchema::StationSumTables()})
+        for (const auto& table : *tables)
+            all += static_cast<int64_t>(LocalRows(*store, table.Name).size());
+    std::vector<std::unique_ptr<HistoryStore>> readers;
+    std::vector<std::unique_ptr<ServerHistory>> servers;
+    for (int i = 0; i < 2; ++i) {
+        auto opened = HistoryStore::Open(Path(), HistoryStore::Mode::Read);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HistoryStore>>(opened));
+        readers.push_back(std::move(std::get<std::unique_ptr<HistoryStore>>(opened)));
+        servers.push_back(Server());
+        ASSERT_TRUE(servers.back());
+        servers.back()->SetBatchRows(250);
+        // A sync that waits for a lock never let go ends with an error.
+        servers.back()->Run("SET statement_timeout = 10000", {});
+    }
+    std::variant<int64_t, std::string> sent[2];
+    std::thread other([&] { sent[1] = servers[1]->Upload(*readers[1]); });
+    sent[0] = servers[0]->Upload(*readers[0]);
+    other.join();
+    for (const auto& one : sent)
+        ASSERT_TRUE(std::holds_alternative<int64_t>(one)) << std::get<std::string>(one);
+    EXPECT_EQ(std::get<int64_t>(sent[0]) + std::get<int64_t>(sent[1]), all);
+    ExpectSame(*store, *servers[0]);
+    // Each in turn again, on the same connections.
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingNumber>>(
+        store->ArchiveClosing(Totals("2026-12-04 20:00", {2}))));
+    for (int i : {1, 0, 1}) {
+        auto again = servers[static_cast<std::size_t>(i)]->Upload(*store);
+        ASSERT_TRUE(std::holds_alternative<int64_t>(again)) << std::get<std::string>(again);
+    }
+    ExpectSame(*store, *servers[1]);
 }
 
 // The station goes on booking and summing while a sync reads its file: the
