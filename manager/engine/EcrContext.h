@@ -36,6 +36,9 @@ struct EcrContext {
     // are what they were (nothing else moves them), so a zero clears no sale
     // that a report has not shown.
     uint64_t salesHeard = 0;
+    // The sale's last reply that went out: a receipt line that prints its
+    // article shows the register carried it out.
+    std::string lastReply;
     // The sale's reply handed to `outMsg`, until it goes (a job's line may
     // take its place first).
     std::string saleReply;

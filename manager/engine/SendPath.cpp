@@ -23,6 +23,7 @@ void SendPath::Send(int ecr) {
     ++context.messagesSent;
     if (!context.saleReply.empty() && context.saleReply == context.outMsg) {
         context.lastSaleMessage = context.messagesSent;
+        context.lastReply = context.outMsg;
         ++context.salesHeard;
     }
     context.saleReply.clear();

@@ -23,7 +23,9 @@
 #include "image/EcrListText.h"
 
 #include "image/LoadCharacterTable.h"
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -57,6 +59,25 @@ Station::Station(std::string dataDir, std::string programDir, OperatorInterface&
     dispatcher_ = std::make_unique<CommandDispatcher>(CommandDispatcher::Parts{
         state_, ui_, *requests_, *programming_, *files_, *reports_, [this] { SelectBaudRates(); }});
 }
+
+namespace {
+
+// A register prints an item's line as it carries out the reply that named
+// the article: the line (after its leader letter) starts with the reply's
+// quoted description.
+bool PrintsTheArticleOf(const std::string& reply, const std::string& line) {
+    const std::size_t open = reply.find('"');
+    const std::size_t close = open == std::string::npos ? open : reply.find('"', open + 1);
+    if (close == std::string::npos || line.size() < 2) return false;
+    std::string_view description(reply.data() + open + 1, close - open - 1);
+    while (!description.empty() && description.back() == ' ')
+        description.remove_suffix(1);
+    const std::string_view printed = std::string_view(line).substr(1);
+    const std::size_t compared = std::min(description.size(), printed.size());
+    return compared > 0 && printed.substr(0, compared) == description.substr(0, compared);
+}
+
+} // namespace
 
 Station::~Station() = default;
 
@@ -188,6 +209,9 @@ void Station::Route(Received& heard) {
     case Received::Kind::ReceiptLine:
         ++state_.ecr[ecr].salesHeard;
         saleJob_->Heard(ecr);
+        // The item printed: whatever the register answers next (a refusal
+        // of keys sent back to it, of a job's line) is not about this one.
+        if (PrintsTheArticleOf(state_.ecr[ecr].lastReply, heard.bytes)) saleJob_->Carried(ecr);
         break;
     default:
         break;

@@ -238,8 +238,15 @@ const SaleCase SaleCases[] = {
      {{0, "0.000"}, {1, "0.000"}}},
     {"one more refused", {"12345I", "", "I", "E", ""}, {Milk, "Q"}, {{0, "1.000"}}},
     {"one more refused with 'G'", {"12345I", "", "I", "G", ""}, {Milk, "Q"}, {{0, "1.000"}}},
-    {"booked at a receipt line, then refused",
+    // The item printed shows the register carried it out: a refusal after
+    // it answers something else. A line of the register's own proves
+    // nothing of the item.
+    {"printed by the register, then a refusal",
      {"12345I", "bMILK            1.50", "G", ""},
+     {Milk},
+     {{0, "1.000"}}},
+    {"booked at a line of the register's own, then refused",
+     {"12345I", "bNOTE 1234", "G", ""},
      {Milk},
      {{0, "0.000"}}},
     {"a linked article refused, then 'L' voids the article before it",
