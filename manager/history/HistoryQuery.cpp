@@ -107,6 +107,14 @@ const KindSpec& Spec(HistoryKind kind) {
                                     {"qty", ArticleQty.c_str(), Type::Quantity},
                                     {"amount", ArticleAmount.c_str(), Type::Amount}},
                                    ", 8 DESC, t.code"};
+    static const std::string SalesItems = std::string("sum(") + VoidSign + ")";
+    static const KindSpec Sales{"booking",
+                                true,
+                                "max(t.decimals)",
+                                {{"hour", "t.hour", Type::Integer, true},
+                                 {"items", SalesItems.c_str(), Type::Integer},
+                                 {"amount", ArticleAmount.c_str(), Type::Amount}},
+                                ", t.hour"};
     switch (kind) {
     case HistoryKind::Tenders:
         return Tenders;
@@ -120,6 +128,8 @@ const KindSpec& Spec(HistoryKind kind) {
         return Cashiers;
     case HistoryKind::Hours:
         return Hours;
+    case HistoryKind::Sales:
+        return Sales;
     default:
         return Totals;
     }
@@ -529,12 +539,14 @@ const char* HistoryKindWord(HistoryKind kind) {
         return "hours";
     case HistoryKind::Closings:
         return "closings";
+    case HistoryKind::Sales:
+        return "sales";
     }
     return "";
 }
 
 std::optional<HistoryKind> HistoryKindFromWord(const std::string& word) {
-    for (int k = 0; k <= static_cast<int>(HistoryKind::Closings); ++k)
+    for (int k = 0; k <= static_cast<int>(HistoryKind::Sales); ++k)
         if (word == HistoryKindWord(static_cast<HistoryKind>(k)))
             return static_cast<HistoryKind>(k);
     return std::nullopt;
