@@ -202,6 +202,7 @@ int Serve(const Arguments& parsed, const std::string& dataFolder, std::FILE* out
                  host.c_str(), server.Port());
     std::fflush(out);
     std::thread serving([&server] { server.Run(); });
+    server.WaitUntilRunning();
     int signal = 0;
     sigwait(&stopping, &signal);
     server.Stop();

@@ -107,12 +107,11 @@ const KindSpec& Spec(HistoryKind kind) {
                                     {"qty", ArticleQty.c_str(), Type::Quantity},
                                     {"amount", ArticleAmount.c_str(), Type::Amount}},
                                    ", 8 DESC, t.code"};
-    static const std::string SalesItems = std::string("sum(") + VoidSign + ")";
     static const KindSpec Sales{"booking",
                                 true,
                                 "max(t.decimals)",
                                 {{"hour", "t.hour", Type::Integer, true},
-                                 {"items", SalesItems.c_str(), Type::Integer},
+                                 {"qty", ArticleQty.c_str(), Type::Quantity},
                                  {"amount", ArticleAmount.c_str(), Type::Amount}},
                                 ", t.hour"};
     switch (kind) {

@@ -49,6 +49,12 @@ std::string Money::Text() const {
     return MinorUnitsText(std::to_string(Units), Decimals);
 }
 
+std::string Money::Text(int decimals) const {
+    Money widened = *this;
+    widened += Money{0, decimals};
+    return widened.Text();
+}
+
 double Money::Value() const {
     double value = static_cast<double>(Units);
     for (int d = 0; d < Decimals; ++d)

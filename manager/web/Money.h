@@ -15,6 +15,8 @@ struct Money {
     // Adds, widening the decimals to the larger of the two.
     Money& operator+=(const Money& other);
     std::string Text() const;
+    // With at least `decimals` decimals: a sum of nothing as "0.00".
+    std::string Text(int decimals) const;
     // For the charts' scale.
     double Value() const;
 };

@@ -17,7 +17,8 @@ struct DaySales {
     std::map<int, Money> ByHour;
     std::map<std::string, Money> ByUnit;
     Money Total;
-    int64_t Items = 0;
+    // Pieces (and kilograms, litres ...) sold, less voids.
+    Money Quantity;
 };
 
 std::variant<DaySales, std::string> ReadDay(const PageContext& context, const std::string& day,
@@ -35,7 +36,7 @@ std::variant<DaySales, std::string> ReadDay(const PageContext& context, const st
     if (auto* error = std::get_if<std::string>(&answer)) return *error;
     const HistoryTable& table = std::get<HistoryTable>(answer);
     const int unit = ColumnOf(table, byShop ? "station" : "ecr");
-    const int hour = ColumnOf(table, "hour"), items = ColumnOf(table, "items"),
+    const int hour = ColumnOf(table, "hour"), qty = ColumnOf(table, "qty"),
               amount = ColumnOf(table, "amount");
     DaySales sales;
     for (const auto& row : table.Rows) {
@@ -48,7 +49,7 @@ std::variant<DaySales, std::string> ReadDay(const PageContext& context, const st
         sales.ByHour[at] += *money;
         sales.ByUnit[value(unit)] += *money;
         sales.Total += *money;
-        sales.Items += std::atoll(value(items).c_str());
+        if (const auto quantity = Money::Parse(value(qty))) sales.Quantity += *quantity;
     }
     return sales;
 }
@@ -80,8 +81,19 @@ std::string TwoDayTable(const char* heading, const std::vector<std::string>& key
     return html + "</tbody></table></div>";
 }
 
+// "2 items", "1.5 items": the thousandths without their trailing zeros.
+std::string QuantityText(const Money& quantity) {
+    std::string text = quantity.Text();
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text + (text == "1" ? " item" : " items");
+}
+
 std::string MarkOf(const DaySales& sales) {
-    return std::to_string(sales.Items) + "/" + sales.Total.Text();
+    return sales.Quantity.Text() + "/" + sales.Total.Text();
 }
 
 } // namespace
@@ -105,13 +117,15 @@ WebResponse TodayPage(const PageContext& context) {
         if (hour <= hourNow) beforeSoFar += money;
 
     const bool byShop = context.History.OnServer() && station.empty();
+    const int decimals = std::max(sales.Total.Decimals, before.Total.Decimals);
     std::string body = "<p class=\"subtitle\">" + Html::Escape(Weekday(today) + " " + today) +
                        (station.empty() ? "" : ", " + Html::Escape(station)) + "</p>";
-    body += "<section class=\"summary\"><p class=\"figure\" id=\"total\">" + sales.Total.Text() +
-            "</p><p>" + std::to_string(sales.Items) + " items sold so far. " +
-            Html::Escape(Weekday(lastWeek)) + " last week (" + lastWeek +
-            "): " + beforeSoFar.Text() + " by " + HourText(hourNow + 1 == 24 ? 0 : hourNow + 1) +
-            ", " + before.Total.Text() + " the whole day.</p></section>";
+    body += "<section class=\"summary\"><p class=\"figure\" id=\"total\">" +
+            sales.Total.Text(decimals) + "</p><p>" + QuantityText(sales.Quantity) +
+            " sold so far. " + Html::Escape(Weekday(lastWeek)) + " last week (" + lastWeek +
+            "): " + beforeSoFar.Text(decimals) + " by " +
+            HourText(hourNow + 1 == 24 ? 0 : hourNow + 1) + ", " + before.Total.Text(decimals) +
+            " the whole day.</p></section>";
 
     // The shop's hours: the usual day, widened to any hour that sold.
     int first = 7, last = 20;

@@ -5,8 +5,16 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <chrono>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
+
+// Connections the system holds for the pool while its threads are busy. The
+// library asks for 5, and a burst of clients beyond that waits for SYNs
+// sent again a second and more later.
+constexpr int Backlog = 256;
 
 // The largest request body (the login form is a few dozen bytes).
 constexpr std::size_t LargestBody = 16 * 1024;
@@ -75,6 +83,10 @@ std::optional<std::string> WebServer::Bind() {
             response.status = 500;
             response.set_content("The page could not be made.\n", "text/plain; charset=utf-8");
         });
+    server.set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        socket_ = socket;
+    });
     if (listen_.Port == 0) {
         port_ = server.bind_to_any_port(listen_.Host);
         if (port_ <= 0) return "no port can be opened on " + listen_.Host;
@@ -84,11 +96,18 @@ std::optional<std::string> WebServer::Bind() {
                    " cannot be opened (in use, or not an address of this machine)";
         port_ = listen_.Port;
     }
+    // Listening again only sets the backlog anew.
+    if (socket_ >= 0) ::listen(socket_, Backlog);
     return std::nullopt;
 }
 
 void WebServer::Run() {
     if (server_) server_->listen_after_bind();
+}
+
+void WebServer::WaitUntilRunning() const {
+    while (server_ && !server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void WebServer::Stop() {

@@ -37,6 +37,8 @@ class WebServer {
     bool Tls() const { return !listen_.TlsCert.empty(); }
     // Answers requests until Stop (from another thread).
     void Run();
+    // Returns once Run answers (a Stop before would be lost).
+    void WaitUntilRunning() const;
     void Stop();
 
   private:
@@ -44,4 +46,5 @@ class WebServer {
     WebListen listen_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    int socket_ = -1;
 };
