@@ -78,11 +78,13 @@ std::string LowStock(const PageContext& context) {
         if (++count > MostLowRows) continue;
         const std::string code = std::string(table.Text(record, BarCodeField));
         const auto sold = soldLastWeek.find(code);
-        rows += "<tr><td>" + Html::Escape(Utf8FromCodePage(code, table.CodePage())) + "</td><td>" +
+        rows += "<tr><td class=\"wide\">" + Html::Escape(Utf8FromCodePage(code, table.CodePage())) +
+                "</td><td>" +
                 Html::Escape(Utf8FromCodePage(table.Text(record, NameField), table.CodePage())) +
                 "</td><td class=\"number\">" + Figure(stock) + "</td><td class=\"number\">" +
                 Figure(least) + "</td><td class=\"number\">" +
-                (sold == soldLastWeek.end() ? std::string("0") : Html::Escape(sold->second)) +
+                (sold == soldLastWeek.end() ? std::string("0")
+                                            : Html::Escape(ShortQuantity(sold->second))) +
                 "</td></tr>";
     }
     std::string html;
@@ -94,9 +96,9 @@ std::string LowStock(const PageContext& context) {
             (count > MostLowRows ? ", the first " + std::to_string(MostLowRows) + " shown" : "") +
             "; sold: the seven days before today.</p>";
     return html +
-           "<div class=\"scroll\"><table><thead><tr><th>Code</th><th>Name</th><th "
-           "class=\"number\">Stock</th><th class=\"number\">Minimum</th><th "
-           "class=\"number\">Sold last week</th></tr></thead><tbody>" +
+           "<div class=\"scroll\"><table><thead><tr><th class=\"wide\">Code</th><th>Name</th><th "
+           "class=\"number\">Stock</th><th class=\"number\">Min.</th><th "
+           "class=\"number\">Sold 7 days</th></tr></thead><tbody>" +
            rows + "</tbody></table></div>";
 }
 
@@ -140,10 +142,10 @@ WebResponse ArticlesPage(const PageContext& context) {
             body += "<p>Nothing sold in that time.</p>";
         else if (chain && station.empty())
             body += HistoryTableHtml(table, {"station", "code", "name", "qty", "amount"},
-                                     {"Shop", "Code", "Name", "Sold", "Amount"});
+                                     {"Shop", "Code", "Name", "Sold", "Amount"}, {"code"});
         else
             body += HistoryTableHtml(table, {"code", "name", "qty", "amount"},
-                                     {"Code", "Name", "Sold", "Amount"});
+                                     {"Code", "Name", "Sold", "Amount"}, {"code"});
     }
     body += "<h2>Low stock</h2>";
     if (chain && context.Settings.ArticlesPath.empty())

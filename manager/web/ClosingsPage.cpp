@@ -103,9 +103,10 @@ WebResponse ClosingsPage(const PageContext& context) {
         const std::string shop = chain ? value(stationAt) : "";
         std::string& rows = groups[{shop, std::atoi(value(ecrAt).c_str())}];
         rows += "<tr><td class=\"number\">" + Html::Escape(value(closingAt)) + "</td><td>" +
-                Html::Escape(value(timeAt)) + "</td><td>" + Html::Escape(value(kindAt)) +
-                "</td><td class=\"number\">" + Html::Escape(value(totalAt)) +
-                "</td><td><a href=\"" + ClosingLink("text", value(ecrAt), value(closingAt), shop) +
+                Html::Escape(ShortStamp(value(timeAt))) + "</td><td class=\"wide\">" +
+                Html::Escape(value(kindAt)) + "</td><td class=\"number\">" +
+                Html::Escape(value(totalAt)) + "</td><td><a href=\"" +
+                ClosingLink("text", value(ecrAt), value(closingAt), shop) +
                 "\">text</a> <a href=\"" +
                 ClosingLink("pdf", value(ecrAt), value(closingAt), shop) + "\">PDF</a></td></tr>";
     }
@@ -115,7 +116,8 @@ WebResponse ClosingsPage(const PageContext& context) {
         body += "<h2>" + (key.first.empty() ? std::string() : Html::Escape(key.first) + ", ") +
                 "Register " + std::to_string(key.second) + "</h2>";
         body += "<div class=\"scroll\"><table><thead><tr><th class=\"number\">No.</th><th>Time</"
-                "th><th>Report</th><th class=\"number\">Total</th><th>Reprint</th></tr></"
+                "th><th class=\"wide\">Report</th><th "
+                "class=\"number\">Total</th><th>Reprint</th></tr></"
                 "thead><tbody>" +
                 rows + "</tbody></table></div>";
     }

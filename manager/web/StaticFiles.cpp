@@ -12,10 +12,11 @@ body { margin: 0; font: 16px/1.45 system-ui, "DejaVu Sans", sans-serif; color: v
   background: #f6f7f9; }
 nav { display: flex; flex-wrap: wrap; align-items: center; gap: 0.25rem; padding: 0.5rem;
   background: #fff; border-bottom: 1px solid var(--line); position: sticky; top: 0; }
-nav a { padding: 0.45rem 0.7rem; border-radius: 0.4rem; color: var(--accent);
+nav a { padding: 0.4rem 0.5rem; border-radius: 0.4rem; color: var(--accent);
   text-decoration: none; font-weight: 600; }
 nav a.current { background: var(--accent); color: #fff; }
 nav form { margin-left: auto; }
+nav button { padding: 0.3rem 0.5rem; }
 main { padding: 0.75rem; max-width: 72rem; margin: 0 auto; }
 h1 { font-size: 1.5rem; margin: 0.25rem 0 0.5rem; }
 h2 { font-size: 1.15rem; margin: 1.25rem 0 0.5rem; }
@@ -30,16 +31,17 @@ th, td { padding: 0.4rem 0.6rem; text-align: left; border-bottom: 1px solid var(
   white-space: nowrap; }
 thead th { background: #eef1f4; font-size: 0.9rem; }
 .number { text-align: right; font-variant-numeric: tabular-nums; }
-table.state th { width: 11rem; vertical-align: top; }
-table.state td { white-space: normal; }
+table.state th { width: 35%; vertical-align: top; white-space: normal; }
+table.state td { white-space: normal; overflow-wrap: anywhere; }
+.subtitle { overflow-wrap: anywhere; }
 tr.bad td, .problem { color: var(--bad); font-weight: 600; }
 .note { color: var(--muted); }
-.chart { width: 100%; height: auto; background: #fff; border: 1px solid var(--line);
+.chart { width: 100%; max-width: 44rem; height: auto; display: block; background: #fff; border: 1px solid var(--line);
   border-radius: 0.5rem; }
 .chart .bar { fill: var(--bar); }
 .chart .compared { stroke: var(--compared); stroke-width: 3; }
 .chart .axis { stroke: var(--muted); }
-.chart .label { font-size: 12px; fill: var(--muted); }
+.chart .label { font-size: 18px; fill: var(--muted); }
 .legend { color: var(--muted); font-size: 0.9rem; }
 .key-bar, .key-line { display: inline-block; width: 1rem; height: 0.7rem; vertical-align: middle; }
 .key-bar { background: var(--bar); }
@@ -58,6 +60,11 @@ pre.report { background: #fff; border: 1px solid var(--line); border-radius: 0.5
 .login label { display: block; margin-bottom: 0.75rem; }
 .login input { width: 100%; margin-top: 0.25rem; }
 .login button { width: 100%; }
+@media (max-width: 40rem) {
+  .wide { display: none; }
+  nav a, nav button { font-size: 0.95rem; }
+  th, td { padding: 0.35rem 0.4rem; }
+}
 @media (min-width: 48rem) { main { padding: 1.25rem; } .figure { font-size: 3rem; } }
 )css";
 

@@ -110,10 +110,10 @@ WebResponse StationPage(const PageContext& context) {
         } else {
             rows += Row("Sales history", Html::Escape(context.History.Name()) + ": readable");
             const ResultRows& found = std::get<ResultRows>(last);
-            rows += Row("Last booking", found.empty() ? std::string("none yet")
-                                                      : Html::Escape(found[0][0].value_or("")) +
-                                                            ", register " +
-                                                            Html::Escape(found[0][1].value_or("")));
+            rows += Row("Last booking",
+                        found.empty() ? std::string("none yet")
+                                      : Html::Escape(ShortStamp(found[0][0].value_or(""))) +
+                                            ", register " + Html::Escape(found[0][1].value_or("")));
         }
     }
 

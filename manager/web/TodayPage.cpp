@@ -123,9 +123,8 @@ WebResponse TodayPage(const PageContext& context) {
     body += "<section class=\"summary\"><p class=\"figure\" id=\"total\">" +
             sales.Total.Text(decimals) + "</p><p>" + QuantityText(sales.Quantity) +
             " sold so far. " + Html::Escape(Weekday(lastWeek)) + " last week (" + lastWeek +
-            "): " + beforeSoFar.Text(decimals) + " by " +
-            HourText(hourNow + 1 == 24 ? 0 : hourNow + 1) + ", " + before.Total.Text(decimals) +
-            " the whole day.</p></section>";
+            "): " + beforeSoFar.Text(decimals) + " up to " + HourText(hourNow).substr(0, 3) +
+            "59, " + before.Total.Text(decimals) + " the whole day.</p></section>";
 
     // The shop's hours: the usual day, widened to any hour that sold.
     int first = 7, last = 20;

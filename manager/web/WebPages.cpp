@@ -4,6 +4,7 @@
 #include "web/WebHistory.h"
 #include "web/WebParams.h"
 
+#include <algorithm>
 #include <set>
 
 std::string PageContext::Today() const {
@@ -85,29 +86,48 @@ int ColumnOf(const HistoryTable& table, const std::string& name) {
     return -1;
 }
 
+std::string ShortStamp(const std::string& stamp) {
+    if (stamp.size() < 16 || stamp[10] != 'T') return stamp;
+    return stamp.substr(0, 10) + " " + stamp.substr(11, 5);
+}
+
+std::string ShortQuantity(std::string quantity) {
+    if (quantity.find('.') == std::string::npos) return quantity;
+    while (!quantity.empty() && quantity.back() == '0')
+        quantity.pop_back();
+    if (!quantity.empty() && quantity.back() == '.') quantity.pop_back();
+    return quantity;
+}
+
 std::string HistoryTableHtml(const HistoryTable& table, const std::vector<std::string>& columns,
-                             const std::vector<std::string>& headings) {
-    std::vector<int> at;
+                             const std::vector<std::string>& headings,
+                             const std::vector<std::string>& wide) {
+    struct Shown {
+        int At;
+        std::string Class;
+        bool Quantity;
+    };
+    std::vector<Shown> shown;
     std::string html = "<div class=\"scroll\"><table><thead><tr>";
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        at.push_back(ColumnOf(table, columns[i]));
-        const int column = at.back();
-        const bool number = column >= 0 && table.Columns[static_cast<std::size_t>(column)].Kind !=
-                                               HistoryColumn::Type::Text;
-        html += std::string("<th") + (number ? " class=\"number\"" : "") + ">" +
-                Html::Escape(headings[i]) + "</th>";
+        const int at = ColumnOf(table, columns[i]);
+        const auto kind =
+            at >= 0 ? table.Columns[static_cast<std::size_t>(at)].Kind : HistoryColumn::Type::Text;
+        std::string classes = kind != HistoryColumn::Type::Text ? "number" : "";
+        if (std::find(wide.begin(), wide.end(), columns[i]) != wide.end())
+            classes += classes.empty() ? "wide" : " wide";
+        shown.push_back({at, classes.empty() ? "" : " class=\"" + classes + "\"",
+                         kind == HistoryColumn::Type::Quantity});
+        html += "<th" + shown.back().Class + ">" + Html::Escape(headings[i]) + "</th>";
     }
     html += "</tr></thead><tbody>";
     for (const auto& row : table.Rows) {
         html += "<tr>";
-        for (int column : at) {
-            const bool number =
-                column >= 0 &&
-                table.Columns[static_cast<std::size_t>(column)].Kind != HistoryColumn::Type::Text;
-            const std::string value =
-                column >= 0 ? row[static_cast<std::size_t>(column)].value_or("") : "";
-            html += std::string("<td") + (number ? " class=\"number\"" : "") + ">" +
-                    Html::Escape(value) + "</td>";
+        for (const Shown& column : shown) {
+            std::string value =
+                column.At >= 0 ? row[static_cast<std::size_t>(column.At)].value_or("") : "";
+            if (column.Quantity) value = ShortQuantity(value);
+            html += "<td" + column.Class + ">" + Html::Escape(value) + "</td>";
         }
         html += "</tr>";
     }

@@ -58,8 +58,15 @@ std::optional<WebResponse> StationParam(const PageContext& context, std::string&
 std::optional<WebResponse> DaySpan(const PageContext& context, int days, int longest,
                                    std::string& from, std::string& to);
 // A table of the history's answer as HTML, the columns named in `columns`
-// (their names in the answer) under the headings in `headings`.
+// (their names in the answer) under the headings in `headings`; those named
+// in `wide` only on screens wider than a phone's. Quantities without their
+// trailing zeros.
 std::string HistoryTableHtml(const HistoryTable& table, const std::vector<std::string>& columns,
-                             const std::vector<std::string>& headings);
+                             const std::vector<std::string>& headings,
+                             const std::vector<std::string>& wide = {});
+// "2026-12-13T10:15:02+01:00" as "2026-12-13 10:15".
+std::string ShortStamp(const std::string& stamp);
+// "2.000" as "2", "1.500" as "1.5".
+std::string ShortQuantity(std::string quantity);
 // The index of column `name` in the answer, or -1.
 int ColumnOf(const HistoryTable& table, const std::string& name);

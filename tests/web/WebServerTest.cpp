@@ -148,7 +148,7 @@ TEST_F(WebServerTest, PagesShowWhatTheHistoryHolds) {
 
     auto station = Get("/station", session);
     ASSERT_EQ(station->status, 200);
-    EXPECT_NE(station->body.find("2026-12-10T11:15:00, register 2"), std::string::npos)
+    EXPECT_NE(station->body.find("2026-12-10 11:15, register 2"), std::string::npos)
         << station->body;
     EXPECT_NE(station->body.find("the chain holds"), std::string::npos);
     for (const char* url : {"/today", "/station", "/closings"}) {
