@@ -37,14 +37,18 @@ class WebServerFixture : public HistoryFixture {
 
     void TearDown() override { Stop(); }
 
-    void Serve(const std::string& dataFolder, const std::string& serverUrl) {
+    void Serve(const std::string& dataFolder, const std::string& serverUrl,
+               const std::string& tlsCert = {}, const std::string& tlsKey = {}) {
         WebSettings settings;
+        settings.Tls = !tlsCert.empty();
         settings.DataFolder = dataFolder;
         settings.ServerUrl = serverUrl;
         settings.Now = [] { return LocalTime("2026-12-10 15:00"); };
         app = std::make_unique<WebApp>(settings);
         WebListen listen;
         listen.Port = 0;
+        listen.TlsCert = tlsCert;
+        listen.TlsKey = tlsKey;
         server = std::make_unique<WebServer>(*app, listen);
         const auto problem = server->Bind();
         ASSERT_FALSE(problem) << *problem;

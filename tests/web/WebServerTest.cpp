@@ -278,4 +278,38 @@ TEST_F(WebServerTest, ServerThatIsDownSaysSo) {
     EXPECT_NE(station->body.find("cannot be reached"), std::string::npos);
 }
 
+TEST_F(WebServerTest, OverTlsTheCookieIsSecure) {
+    Stop();
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+        "-keyout " +
+        folder.File("key.pem") + " -out " + folder.File("cert.pem") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Serve(folder.Dir(), "", folder.File("cert.pem"), folder.File("key.pem"));
+    httplib::SSLClient client("127.0.0.1", server->Port());
+    client.enable_server_certificate_verification(false);
+    auto login = client.Post("/login", httplib::Params{{"password", Password}});
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 303);
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+    EXPECT_TRUE(login->has_header("Strict-Transport-Security"));
+    auto today = client.Get("/today", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->status, 200);
+    // Plain HTTP on the TLS port gets nothing.
+    EXPECT_FALSE(Get("/login", ""));
+}
+
+TEST_F(WebServerTest, CertificateThatCannotBeReadIsSaid) {
+    WebListen listen;
+    listen.Port = 0;
+    listen.TlsCert = folder.File("none.pem");
+    listen.TlsKey = folder.File("none.key");
+    WebServer tls(*app, listen);
+    const auto problem = tls.Bind();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("none.pem"), std::string::npos);
+}
+
 } // namespace
