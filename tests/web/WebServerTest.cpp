@@ -211,7 +211,10 @@ TEST_F(WebServerTest, BadParametersPathsAndSizesAreRefusedCleanly) {
     EXPECT_LT(longHeader->status, 500);
     auto bigBody =
         Client()->Post("/login", std::string(64 * 1024, 'p'), "application/x-www-form-urlencoded");
-    if (bigBody) EXPECT_EQ(bigBody->status, 413);
+    // The server may close before the whole body is sent: no answer is refused too.
+    if (bigBody) {
+        EXPECT_EQ(bigBody->status, 413);
+    }
     auto writing =
         Client()->Put("/today", httplib::Headers{{"Cookie", session}}, "x", "text/plain");
     ASSERT_TRUE(writing);
