@@ -10,6 +10,7 @@
 #include <charconv>
 #include <csignal>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <pthread.h>
@@ -190,6 +191,9 @@ int Serve(const Arguments& parsed, const std::string& dataFolder, std::FILE* out
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
+    // The pool's threads share two malloc arenas instead of one each, so
+    // that what a burst of requests took is given back at rest.
+    mallopt(M_ARENA_MAX, 2);
     WebApp app(settings);
     WebServer server(app, listen);
     if (auto problem = server.Bind()) {

@@ -45,6 +45,33 @@ HistorySource* WebHistory::Source(std::string& error) {
 
 void WebHistory::Forget() {
     source_.reset();
+    answers_.clear();
+    dataVersion_.clear();
+}
+
+namespace {
+
+// Everything that makes a question what it is.
+std::string KeyOf(const HistoryQuery& query) {
+    std::string key = std::to_string(static_cast<int>(query.Kind)) + "|" + query.From + "|" +
+                      query.To + "|" + std::to_string(static_cast<int>(query.By)) + "|" +
+                      query.Station + "|" + std::to_string(query.Top) + "|" +
+                      (query.Bottom ? "b" : "") + (query.Compare ? "c" : "") + "|";
+    for (int ecr : query.Ecrs)
+        key += std::to_string(ecr) + ",";
+    return key;
+}
+
+} // namespace
+
+void WebHistory::DropAnswersIfChanged(HistorySource& source) {
+    auto version = source.Run("PRAGMA data_version", {});
+    const std::string now =
+        std::holds_alternative<ResultRows>(version) && !std::get<ResultRows>(version).empty()
+            ? std::get<ResultRows>(version)[0][0].value_or("")
+            : std::string();
+    if (now.empty() || now != dataVersion_) answers_.clear();
+    dataVersion_ = now;
 }
 
 std::variant<HistoryTable, std::string> WebHistory::Query(const HistoryQuery& query) {
@@ -52,8 +79,25 @@ std::variant<HistoryTable, std::string> WebHistory::Query(const HistoryQuery& qu
     std::string error;
     HistorySource* source = Source(error);
     if (!source) return error;
+    // The pages ask the same questions again and again (every open Today
+    // asks each second): the station's answers are kept until its file
+    // changes, so that many viewers cost one reading.
+    if (OnServer()) {
+        auto answer = RunHistoryQuery(*source, query);
+        if (std::holds_alternative<std::string>(answer)) Forget();
+        return answer;
+    }
+    DropAnswersIfChanged(*source);
+    const std::string key = KeyOf(query);
+    if (const auto kept = answers_.find(key); kept != answers_.end()) return kept->second;
     auto answer = RunHistoryQuery(*source, query);
-    if (std::holds_alternative<std::string>(answer)) Forget();
+    if (std::holds_alternative<std::string>(answer)) {
+        Forget();
+        return answer;
+    }
+    // A day's worth of questions at most: the cache never grows for long.
+    if (answers_.size() >= 256) answers_.clear();
+    answers_.emplace(key, std::get<HistoryTable>(answer));
     return answer;
 }
 

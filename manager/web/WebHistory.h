@@ -4,6 +4,7 @@
 #include "history/HistorySource.h"
 #include "history/SavedClosing.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,9 +37,16 @@ class WebHistory {
     HistorySource* Source(std::string& error);
     // A failed question drops the source: the next opens it anew.
     void Forget();
+    // The answers kept are dropped when the station's file changed since
+    // they were read (SQLite's data_version, asked of the same connection:
+    // another program's commit moves it, nothing else does). A server's
+    // answers are not kept.
+    void DropAnswersIfChanged(HistorySource& source);
 
     std::string dataFolder_;
     std::string serverUrl_;
     std::mutex mutex_;
     std::unique_ptr<HistorySource> source_;
+    std::string dataVersion_;
+    std::map<std::string, HistoryTable> answers_;
 };
