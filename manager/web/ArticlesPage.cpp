@@ -16,15 +16,6 @@ namespace {
 // The low stock list shows this many rows at most.
 constexpr std::size_t MostLowRows = 500;
 
-std::string TablePath(const WebSettings& settings) {
-    if (!settings.ArticlesPath.empty()) return settings.ArticlesPath;
-    StartupDefaults defaults = StartupDefaults::ForProgramDirectory(settings.DataFolder);
-    auto image = std::make_unique<EcrConfigImage>();
-    // A model line the image refuses does not concern the article table.
-    (void)ReadDefaults(defaults, *image);
-    return defaults.ArticleTablePath();
-}
-
 std::string Figure(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
@@ -38,7 +29,7 @@ std::string Figure(double value) {
 // The articles whose stock is under their minimum, with what each sold in
 // the seven days before today.
 std::string LowStock(const PageContext& context) {
-    const std::string path = TablePath(context.Settings);
+    const std::string path = ArticleTablePath(context.Settings);
     if (path.empty())
         return "<p class=\"note\">No article table is named (\"Default.txt\" names none; vemo web "
                "--articles FILE.dbf names one).</p>";
@@ -103,6 +94,15 @@ std::string LowStock(const PageContext& context) {
 }
 
 } // namespace
+
+std::string ArticleTablePath(const WebSettings& settings) {
+    if (!settings.ArticlesPath.empty()) return settings.ArticlesPath;
+    StartupDefaults defaults = StartupDefaults::ForProgramDirectory(settings.DataFolder);
+    auto image = std::make_unique<EcrConfigImage>();
+    // A model line the image refuses does not concern the article table.
+    (void)ReadDefaults(defaults, *image);
+    return defaults.ArticleTablePath();
+}
 
 WebResponse ArticlesPage(const PageContext& context) {
     if (auto refused = RefuseOtherParams(context, {"from", "to", "top", "station"}))

@@ -2,6 +2,7 @@
 #include "backup/BackupRotation.h"
 #include "backup/StationBackup.h"
 #include "common/StationPresence.h"
+#include "common/WholeFile.h"
 #include "web/HtmlText.h"
 #include "web/ServiceStatus.h"
 #include "web/WebHistory.h"
@@ -133,6 +134,18 @@ WebResponse StationPage(const PageContext& context) {
                     service->StatusText.find("not open") != std::string::npos);
     } else {
         rows += Row("Registers", "not known here (vemo-serve.service tells them to systemd)");
+    }
+
+    // Sales a stopped station kept because the disk refused them: booked at
+    // its next start. (A running one counts them in its status, above.)
+    if (const std::string table = ArticleTablePath(context.Settings); !table.empty()) {
+        const std::string pending = table + ".pending";
+        if (FileExists(pending))
+            rows += Row("Sales not on disk",
+                        "kept in " + Html::Escape(pending) + ": booked at the station's next start",
+                        true);
+        else
+            rows += Row("Sales not on disk", "none kept beside " + Html::Escape(table));
     }
 
     // The newest backup.

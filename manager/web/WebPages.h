@@ -37,6 +37,10 @@ WebResponse ArticlesPage(const PageContext& context);
 WebResponse StationPage(const PageContext& context);
 WebResponse ChainPage(const PageContext& context);
 
+// The article table's path: --articles, else the one "Default.txt" names,
+// else empty.
+std::string ArticleTablePath(const WebSettings& settings);
+
 // An error page: what went wrong in the owner's words, never a trace.
 WebResponse ErrorPage(int status, const std::string& title, const std::string& message,
                       bool loggedIn = true, bool chain = false);

@@ -41,6 +41,7 @@ class WebServerFixture : public HistoryFixture {
                const std::string& tlsCert = {}, const std::string& tlsKey = {}) {
         WebSettings settings;
         settings.Tls = !tlsCert.empty();
+        settings.ArticlesPath = articlesPath;
         settings.DataFolder = dataFolder;
         settings.ServerUrl = serverUrl;
         settings.Now = [] { return LocalTime("2026-12-10 15:00"); };
@@ -97,6 +98,8 @@ class WebServerFixture : public HistoryFixture {
                " sold_qty=0 stock_qty=0 sold_amt=0\n";
     }
 
+    // The article table the pages are told of; empty: none.
+    std::string articlesPath;
     std::unique_ptr<WebApp> app;
     std::unique_ptr<WebServer> server;
     std::thread serving;

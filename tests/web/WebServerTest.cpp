@@ -263,6 +263,22 @@ TEST_F(WebServerTest, UnreadableHistoryShowsOnTheStationPage) {
     EXPECT_NE(today->body.find("cannot be read"), std::string::npos);
 }
 
+TEST_F(WebServerTest, SalesAStoppedStationKeptShowOnTheStationPage) {
+    Stop();
+    articlesPath = folder.File("shop.dbf");
+    folder.Write("shop.dbf.pending", "2026-12-10T14:00:00 sale register=1 qty=1\n");
+    Serve(folder.Dir(), "");
+    const std::string session = LogIn();
+    auto station = Get("/station", session);
+    ASSERT_EQ(station->status, 200);
+    EXPECT_NE(station->body.find("kept in " + folder.File("shop.dbf.pending")), std::string::npos)
+        << station->body;
+    // The table that cannot be read is said on the articles' page.
+    auto articles = Get("/articles", session);
+    ASSERT_EQ(articles->status, 200);
+    EXPECT_NE(articles->body.find("The article table cannot be read"), std::string::npos);
+}
+
 TEST_F(WebServerTest, ServerThatIsDownSaysSo) {
     Stop();
     // A port nothing listens on.
