@@ -10,7 +10,7 @@
 
 // The questions the history answers, the same on the station's file and on a
 // chain's server.
-// Sales: the sales journal's bookings by hour, less voids (what the day
+// Bookings: the sales journal's bookings by hour, less voids (what the day
 // has sold so far, before any closing).
 enum class HistoryKind {
     Totals,
@@ -21,7 +21,7 @@ enum class HistoryKind {
     Cashiers,
     Hours,
     Closings,
-    Sales
+    Bookings
 };
 enum class HistoryGrouping { Whole, Day, Week, Month, Year };
 

@@ -50,8 +50,8 @@ WebResponse ChainPage(const PageContext& context) {
         const char* Figure;
     };
     const Column columns[] = {
-        {"Today so far", HistoryKind::Sales, today, today, "amount"},
-        {"Same day last week", HistoryKind::Sales, lastWeek, lastWeek, "amount"},
+        {"Today so far", HistoryKind::Bookings, today, today, "amount"},
+        {"Same day last week", HistoryKind::Bookings, lastWeek, lastWeek, "amount"},
         {"Yesterday's closings (net)", HistoryKind::Totals, yesterday, yesterday, "net"},
         {"Last 7 days' closings (net)", HistoryKind::Totals, WebParams::DayAfter(today, -7),
          yesterday, "net"},

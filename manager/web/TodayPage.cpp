@@ -24,7 +24,7 @@ struct DaySales {
 std::variant<DaySales, std::string> ReadDay(const PageContext& context, const std::string& day,
                                             const std::string& station) {
     HistoryQuery query;
-    query.Kind = HistoryKind::Sales;
+    query.Kind = HistoryKind::Bookings;
     query.From = query.To = day;
     query.Station = station;
     // By shop when a chain is seen whole, else by register.
