@@ -48,8 +48,8 @@ const char Help[] = "\n"
                     "Exit status: 0 stopped by a signal or password set, 1 the port or the\n"
                     "certificate cannot be had, 2 bad arguments.\n";
 
-const char* const ValueOptions[] = {"--data",     "--listen",   "--port",    "--db",
-                                    "--articles", "--tls-cert", "--tls-key", "--capture"};
+const char* const ValueOptions[] = {"--data",     "--listen",   "--port",   "--db",
+                                    "--articles", "--tls-cert", "--tls-key"};
 
 struct Arguments {
     std::vector<std::string> words; // "web", then "passwd"
