@@ -100,7 +100,10 @@ TEST_F(AuditLogTabTest, ShowsEveryEntryNewestFirstAndTheFilterNarrows) {
 
     // A reload keeps the filter and the action chosen.
     actions->setCurrentIndex(actions->findText("zero"));
-    AuditTrail(folder.Dir(), "vemo").Record(AuditAction::Zero, "3", "later");
+    // On the day the filter ends, whatever day the test runs on.
+    AuditTrail(folder.Dir(), "vemo", [] {
+        return Noon + 3600;
+    }).Record(AuditAction::Zero, "3", "later");
     ASSERT_TRUE(tab.Load());
     EXPECT_EQ(tab.ActionBox()->currentText().toStdString(), "zero");
     EXPECT_EQ(tab.Model()->rowCount(), 2);
