@@ -656,21 +656,27 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     return Answer(spec, std::get<ResultRows>(rows));
 }
 
-// A server keys each station by its identity; people know it by its label.
-// The label shows the rows (with the identity too where two stations share
-// one), and names a station to --station as well as its identity does.
+// A server keys each station's rows by its own number for the station's
+// identity; people know a station by its label. The label shows the rows
+// (with the identity too where two stations share one), and names a station
+// to --station as well as its identity does.
 struct StationLabels {
-    std::map<std::string, std::string> ById;
-    std::multimap<std::string, std::string> ByLabel;
+    struct Known {
+        std::string Identity, Label;
+    };
+    std::map<std::string, Known> ByKey;
+    std::map<std::string, std::string> ByIdentity;   // the key
+    std::multimap<std::string, std::string> ByLabel; // the key
 };
 
 std::variant<StationLabels, std::string> ReadLabels(HistorySource& source) {
-    auto rows = source.Run("SELECT station, name FROM station_label", {});
+    auto rows = source.Run("SELECT station, identity, name FROM station", {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     StationLabels labels;
     for (const auto& row : std::get<ResultRows>(rows)) {
-        labels.ById[*row[0]] = *row[1];
-        labels.ByLabel.emplace(*row[1], *row[0]);
+        labels.ByKey[*row[0]] = {*row[1], *row[2]};
+        labels.ByIdentity[*row[1]] = *row[0];
+        labels.ByLabel.emplace(*row[2], *row[0]);
     }
     return labels;
 }
@@ -682,8 +688,12 @@ std::optional<std::string> ServerStationKey(HistorySource& source, const std::st
     auto read = ReadLabels(source);
     if (auto* error = std::get_if<std::string>(&read)) return *error;
     const StationLabels& labels = std::get<StationLabels>(read);
-    key = station;
-    if (labels.ById.count(station) != 0) return std::nullopt;
+    // A station the server does not know holds no rows there.
+    key = "0";
+    if (const auto found = labels.ByIdentity.find(station); found != labels.ByIdentity.end()) {
+        key = found->second;
+        return std::nullopt;
+    }
     const auto [first, last] = labels.ByLabel.equal_range(station);
     if (first == last) return std::nullopt;
     if (std::next(first) == last) {
@@ -692,14 +702,15 @@ std::optional<std::string> ServerStationKey(HistorySource& source, const std::st
     }
     std::string ids;
     for (auto at = first; at != last; ++at)
-        ids += (ids.empty() ? "" : ", ") + at->second;
+        ids += (ids.empty() ? "" : ", ") + labels.ByKey.at(at->second).Identity;
     return "several stations are named " + station + " (" + ids +
            "): name one by its identity, --station ID";
 }
 
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
-    if (!source.HoldsStations()) return RunOnKeys(source, query);
+    // A comparison asks its two periods here again, each keyed and labelled.
+    if (!source.HoldsStations() || query.Compare) return RunOnKeys(source, query);
     auto read = ReadLabels(source);
     if (auto* error = std::get_if<std::string>(&read)) return *error;
     const StationLabels& labels = std::get<StationLabels>(read);
@@ -711,11 +722,10 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     if (auto* table = std::get_if<HistoryTable>(&answer)) {
         for (auto& row : table->Rows) {
             if (row.empty() || !row[0]) continue;
-            const auto found = labels.ById.find(*row[0]);
-            if (found == labels.ById.end()) continue;
-            row[0] = labels.ByLabel.count(found->second) > 1
-                         ? found->second + " (" + found->first + ")"
-                         : found->second;
+            const auto found = labels.ByKey.find(*row[0]);
+            if (found == labels.ByKey.end()) continue;
+            const auto& [identity, label] = found->second;
+            row[0] = labels.ByLabel.count(label) > 1 ? label + " (" + identity + ")" : label;
         }
         std::stable_sort(table->Rows.begin(), table->Rows.end(), [](const auto& a, const auto& b) {
             return a.empty() || b.empty() ? false : a[0] < b[0];

@@ -125,12 +125,13 @@ struct UploadPart {
 // false) in one transaction that the caller commits or rolls back.
 class UploadLane {
   public:
-    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& station,
+    // `stationKey`: the server's number of the station.
+    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& stationKey,
                int64_t batchRows, std::atomic<int64_t>& sent, const std::atomic<bool>& stop,
                const std::function<void(int64_t)>& progress)
         : connection_(connection), store_(store), batchRows_(batchRows), sent_(sent), stop_(stop),
           progress_(progress) {
-        AppendCopyText(stationField_, station);
+        AppendCopyText(stationField_, stationKey);
         stationField_ += '\t';
         buffer_.reserve(CopyChunk + (CopyChunk >> 2));
     }
@@ -333,8 +334,8 @@ std::optional<std::string> ServerHistory::Check(Create create) {
             std::vector<std::string> statements = {
                 "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
                 "INSERT INTO history_meta VALUES ('version', '" +
-                    std::to_string(HistorySchema::Version) + "')"};
-            for (int from = 0; from < HistorySchema::Version; ++from)
+                    std::to_string(HistorySchema::ServerVersion) + "')"};
+            for (int from = 0; from < HistorySchema::ServerVersion; ++from)
                 for (auto& statement : HistorySchema::PostgresMigration(from))
                     statements.push_back(statement);
             for (const auto& statement : statements)
@@ -350,7 +351,7 @@ std::optional<std::string> ServerHistory::Check(Create create) {
         PQntuples(version.value) == 1 ? PQgetvalue(version.value, 0, 0) : std::string("?");
     Exec("COMMIT");
     int older = 0;
-    for (int earlier = 1; earlier < HistorySchema::Version; ++earlier)
+    for (int earlier = 1; earlier < HistorySchema::ServerVersion; ++earlier)
         if (found == std::to_string(earlier)) older = earlier;
     // A server of an earlier version is brought up to date by the first
     // station that syncs to it, as the station's own file is; the readers
@@ -358,11 +359,11 @@ std::optional<std::string> ServerHistory::Check(Create create) {
     if (older != 0 && create == Create::IfEmpty) return MigrateFrom(older);
     if (older != 0)
         return "the server's history is version " + found + ", this program's is version " +
-               std::to_string(HistorySchema::Version) +
+               std::to_string(HistorySchema::ServerVersion) +
                ": a sync from a station of this version brings the server up to date";
-    if (found != std::to_string(HistorySchema::Version))
+    if (found != std::to_string(HistorySchema::ServerVersion))
         return "the server's history is version " + found + ", this program's is version " +
-               std::to_string(HistorySchema::Version) +
+               std::to_string(HistorySchema::ServerVersion) +
                ": a station and a server must run the same version";
     return std::nullopt;
 }
@@ -379,11 +380,12 @@ std::optional<std::string> ServerHistory::MigrateFrom(int version) {
     }
     if (std::string(PQgetvalue(again.value, 0, 0)) == std::to_string(version)) {
         std::vector<std::string> statements;
-        for (int from = version; from < HistorySchema::Version; ++from)
+        for (int from = version; from < HistorySchema::ServerVersion; ++from)
             for (auto& statement : HistorySchema::PostgresMigration(from))
                 statements.push_back(statement);
         statements.push_back("UPDATE history_meta SET value = '" +
-                             std::to_string(HistorySchema::Version) + "' WHERE name = 'version'");
+                             std::to_string(HistorySchema::ServerVersion) +
+                             "' WHERE name = 'version'");
         for (const auto& statement : statements)
             if (auto error = Exec(statement)) {
                 Exec("ROLLBACK");
@@ -533,6 +535,32 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         const std::string& Station;
         ~Locked() { Server.Run("SELECT pg_advisory_unlock(hashtext($1))", {Station}); }
     } locked{*this, station};
+    // The server's number of the station, given by its first sync; its
+    // label as the station now has it.
+    std::string key;
+    {
+        ResultRows found;
+        const auto find = [&]() {
+            return RunText("SELECT station FROM station WHERE identity = $1", {station}, found);
+        };
+        if (auto error = find()) return *error;
+        if (found.empty()) {
+            ResultRows ignored;
+            if (auto error =
+                    RunText("INSERT INTO station (identity, name) VALUES ($1, $2) ON CONFLICT "
+                            "(identity) DO NOTHING",
+                            {station, store.StationName()}, ignored))
+                return *error;
+            if (auto error = find()) return *error;
+        }
+        if (found.size() != 1 || !found[0][0]) return "the server gave this station no number";
+        key = *found[0][0];
+        ResultRows ignored;
+        if (auto error = RunText("UPDATE station SET name = $2 WHERE station = CAST($1 AS INTEGER) "
+                                 "AND name <> $2",
+                                 {key, store.StationName()}, ignored))
+            return *error;
+    }
 
     // The tables in the order they are sent. A closing's rows (its totals,
     // PLUs ...) go before the closings and the reports, so that a closing
@@ -569,7 +597,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
             ResultRows max;
             if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
                                          " WHERE station = $1 AND seq >= $2 AND seq < $3",
-                                     {station, std::to_string(base), std::to_string(end)}, max))
+                                     {key, std::to_string(base), std::to_string(end)}, max))
                 return *error;
             const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
             auto local = store.LargestSeq(table.Name, base, end);
@@ -588,7 +616,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                 ResultRows there;
                 if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
                                              " WHERE station = $1 AND seq = $2",
-                                         {station, std::to_string(last)}, there))
+                                         {key, std::to_string(last)}, there))
                     return *error;
                 std::vector<std::optional<std::string>> here;
                 if (auto error = store.EachRow(
@@ -620,17 +648,8 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // the server's largest seq says where they end).
     std::atomic<int64_t> sent = 0;
     std::atomic<bool> stop = false;
-    UploadLane lane(connection_, store, station, batchRows_, sent, stop, progress);
+    UploadLane lane(connection_, store, key, batchRows_, sent, stop, progress);
     if (auto error = lane.Begin()) return *error;
-    {
-        ResultRows ignored;
-        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
-                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
-                                 {station, store.StationName()}, ignored)) {
-            lane.Rollback();
-            return *error;
-        }
-    }
     const auto failed = [&](const std::string& what, int64_t committed) {
         if (committed == 0) return what;
         return what + " (" + std::to_string(committed) +
@@ -651,7 +670,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // transaction that commits only once the first has committed all its
     // batches, so the server's rows of each table stay the first of the
     // station's at every commit.
-    UploadLane other(second.Server->connection_, *second.Store, station, batchRows_, sent, stop,
+    UploadLane other(second.Server->connection_, *second.Store, key, batchRows_, sent, stop,
                      progress);
     std::promise<bool> firstDone;
     std::optional<std::string> otherError;
@@ -716,7 +735,8 @@ std::variant<std::map<int, int64_t>, std::string>
 ServerHistory::HighestClosings(const std::string& station) {
     ResultRows rows;
     if (auto error =
-            RunText("SELECT ecr, max(closing) FROM closing WHERE station = $1 GROUP BY ecr",
+            RunText("SELECT ecr, max(closing) FROM closing WHERE station = (SELECT station FROM "
+                    "station WHERE identity = $1) GROUP BY ecr",
                     {station}, rows))
         return *error;
     std::map<int, int64_t> highest;
