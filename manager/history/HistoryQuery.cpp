@@ -1,6 +1,7 @@
 #include "history/HistoryQuery.h"
 
 #include "history/HistoryCompare.h"
+#include "history/HistorySchema.h"
 #include "history/PeriodKeys.h"
 
 #include <algorithm>
@@ -283,8 +284,11 @@ bool IsLastDayOfMonth(const std::string& day) {
 }
 
 // SQL of a row's period: the table's period column, or the span asked for.
-std::string PeriodSql(const HistoryQuery& query, const std::string& table) {
+// `bookings`: the table is a server's bookings, which work their periods
+// out from their day.
+std::string PeriodSql(const HistoryQuery& query, const std::string& table, bool bookings = false) {
     const char* column = PeriodColumn(query.By);
+    if (column && bookings) return HistorySchema::ServerColumnSql("booking", column, table);
     return column ? table + "." + column
                   : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
 }
@@ -317,9 +321,10 @@ struct StationSums {
     const SumMarks& Marks;
     const HistoryQuery& Query;
 
-    std::string Select(const char* table) const {
-        return "SELECT " + Quoted(Station) + " AS station, " + PeriodSql(Query, table) +
-               " AS period, ";
+    // `bookings`: `table` is the bookings.
+    std::string Select(const char* table, bool bookings = false) const {
+        return "SELECT " + Quoted(Station) + " AS station, " +
+               PeriodSql(Query, table, OnServer && bookings) + " AS period, ";
     }
     std::string Of(const char* table) const {
         return OnServer ? std::string(" AND ") + table + ".station = " + Quoted(Station)
@@ -371,11 +376,11 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
         "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
         "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
     const std::string first = dayCut > query.From ? Quoted(dayCut) : from;
-    parts.push_back(s.Select("t") + bookings + "t.day >= " + first + " AND t.day <= " + to +
+    parts.push_back(s.Select("t", true) + bookings + "t.day >= " + first + " AND t.day <= " + to +
                     DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to) +
                     s.Of("t"));
     const std::string day = s.ByRowsOnly() + "t.day";
-    parts.push_back(s.Select("t") + bookings + "t.seq > " + dayUpto + " AND " + day +
+    parts.push_back(s.Select("t", true) + bookings + "t.seq > " + dayUpto + " AND " + day +
                     " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
                     Quoted(dayCut) + s.Of("t"));
 }
@@ -626,7 +631,7 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     const char* dated = spec.FromBookings ? "t" : "r";
     const Frame frame = FrameOf(source, query, dated, "t.ecr", "t");
     const char* periodColumn = PeriodColumn(query.By);
-    const std::string period = PeriodSql(query, dated);
+    const std::string period = PeriodSql(query, dated, source.HoldsStations() && spec.FromBookings);
     const std::string ecr = query.Ecrs.empty() ? "NULL" : "t.ecr";
     std::string select =
         "SELECT " + frame.Station + ", " + ecr + ", " + period + ", " + spec.Decimals;

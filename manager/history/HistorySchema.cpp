@@ -161,11 +161,15 @@ const Table VersionFourBooking = {
       "NULL THEN '' ELSE CASE WHEN zone < 0 THEN '-' ELSE '+' END || printf('%02d:%02d', abs(zone) "
       "/ 60, abs(zone) % 60) END)"},
      {"day", Text, "substr(stamp, 1, 10)"},
-     {"week", Text, WeekOf("substr(stamp, 1, 10)")},
-     {"month", Text, "substr(stamp, 1, 7)"},
-     {"year", Text, "substr(stamp, 1, 4)"},
-     {"weekday", Integer, WeekdayOf("substr(stamp, 1, 10)")},
-     {"hour", Integer, "CAST(substr(stamp, 12, 2) AS INTEGER)"},
+     // The server's bookings keep none of the periods of their day (from
+     // its version 5): a year's upload writes a tenth less.
+     {"week", Text, WeekOf("substr(stamp, 1, 10)"), "to_char(CAST(@day AS DATE), 'IYYY-\"W\"IW')"},
+     {"month", Text, "substr(stamp, 1, 7)", "substr(@day, 1, 7)"},
+     {"year", Text, "substr(stamp, 1, 4)", "substr(@day, 1, 4)"},
+     {"weekday", Integer, WeekdayOf("substr(stamp, 1, 10)"),
+      "CAST(extract(isodow FROM CAST(@day AS DATE)) AS BIGINT)"},
+     {"hour", Integer, "CAST(substr(stamp, 12, 2) AS INTEGER)",
+      "CAST(substr(@stamp, 12, 2) AS BIGINT)"},
      {"ecr", Integer},
      {"kind", Text, "CASE WHEN void THEN 'void' ELSE 'sale' END"},
      {"code", Text, CodeOfParts},
@@ -626,6 +630,9 @@ void PostgresVersionFive(std::vector<std::string>& statements) {
     // register alone; the BRIN index of the day finds those days' rows, of
     // every station, and the station's are kept.
     statements.push_back("DROP INDEX booking_on_day");
+    for (const Column& column : VersionFourBooking.Columns)
+        if (!column.Server.empty())
+            statements.push_back("ALTER TABLE booking DROP COLUMN " + column.Name);
     // A function, as a column's new type cannot be worked out by a query.
     statements.push_back("CREATE FUNCTION history_station_key(identity TEXT) RETURNS INTEGER "
                          "LANGUAGE sql STABLE AS $$ SELECT station FROM station s WHERE "
@@ -664,6 +671,25 @@ std::string CodeNumberSql(const std::string& code) {
 
 std::string CodeTextSql(const std::string& code) {
     return "CASE WHEN " + CodeNumberSql(code) + " IS NULL THEN " + code + " END";
+}
+
+std::string ServerColumnSql(const std::string& table, const std::string& column,
+                            const std::string& alias) {
+    const std::string prefix = alias.empty() ? alias : alias + ".";
+    for (const auto* tables : {&AllTables, &StationSums})
+        for (const Table& known : *tables)
+            if (known.Name == table)
+                for (const Column& kept : known.Columns)
+                    if (kept.Name == column && !kept.Server.empty()) {
+                        std::string sql;
+                        for (const char c : kept.Server)
+                            if (c == '@')
+                                sql += prefix;
+                            else
+                                sql += c;
+                        return sql;
+                    }
+    return prefix + column;
 }
 
 std::vector<std::string> SqliteMigration(int from) {

@@ -37,6 +37,10 @@ struct Column {
     // (SQLite's virtual columns) rather than stored: its SQL. The server
     // stores it as any other.
     std::string Derived = {};
+    // On the server, a column it works out when read rather than stores
+    // (from version 5): its SQL, with `@` where the table's alias and a dot
+    // go (see ServerColumnSql).
+    std::string Server = {};
 };
 
 struct Table {
@@ -72,6 +76,11 @@ std::string CodeTextSql(const std::string& code);
 // The server's tables partitioned by the month of their `day` (from version
 // 4), each month's partition named table_YYYY_MM.
 inline constexpr const char* PartitionedTables[] = {"booking", "article_day", "plu_day"};
+
+// The SQL of column `column` of table `table` on the server, of the row
+// `alias`: the column itself, or what it is worked out from.
+std::string ServerColumnSql(const std::string& table, const std::string& column,
+                            const std::string& alias);
 
 // The statements that take a store of version `from` to `from + 1` (a
 // station's file up to Version, a server up to ServerVersion).

@@ -175,6 +175,7 @@ class UploadLane {
             buffer_ += stationField_;
             buffer_ += *values[0];
             for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                if (!table.Columns[i].Server.empty()) continue;
                 buffer_ += '\t';
                 AppendCopyValue(buffer_, values[i + 1], table.Columns[i].Type);
             }
@@ -220,7 +221,7 @@ class UploadLane {
     bool StartCopy(const HistorySchema::Table& table) {
         std::string columns = "station, seq";
         for (const auto& column : table.Columns)
-            columns += ", " + column.Name;
+            if (column.Server.empty()) columns += ", " + column.Name;
         Result copy(
             PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
         if (PQresultStatus(copy.value) != PGRES_COPY_IN)
@@ -585,9 +586,10 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     const std::vector<int64_t>& bases = store.IncarnationBases();
     for (UploadPart& part : parts) {
         const HistorySchema::Table& table = *part.Table;
+        // The columns the server stores.
         std::string selected = "seq";
         for (const auto& column : table.Columns)
-            selected += ", " + column.Name;
+            if (column.Server.empty()) selected += ", " + column.Name;
         // Each incarnation's rows apart: the server's last row of it must
         // be the file's row of that seq, and the current one must not be
         // ahead of the file; an earlier one may (the file was restored or
@@ -622,7 +624,9 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                 if (auto error = store.EachRow(
                         table.Name, last - 1,
                         [&](const std::vector<std::optional<std::string>>& row) {
-                            here = row;
+                            here = {row.at(0)};
+                            for (std::size_t i = 0; i < table.Columns.size(); ++i)
+                                if (table.Columns[i].Server.empty()) here.push_back(row.at(i + 1));
                             return false;
                         },
                         last + 1))

@@ -128,9 +128,11 @@ class ServerFixture : public HistoryFixture {
 
     static Rows ServerRows(ServerHistory& server, const HistorySchema::Table& table,
                            const std::string& station) {
+        // The columns the server works out as it does for its questions:
+        // each the same as the station's.
         std::string columns = "seq";
         for (const auto& column : table.Columns)
-            columns += ", " + column.Name;
+            columns += ", " + HistorySchema::ServerColumnSql(table.Name, column.Name, "");
         auto rows = server.Run("SELECT " + columns + " FROM " + table.Name +
                                    " WHERE station = " + StationKey + " ORDER BY seq",
                                {station});
