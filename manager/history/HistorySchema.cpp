@@ -624,12 +624,6 @@ void PostgresVersionFive(std::vector<std::string>& statements) {
                          "l.name FROM station_label l WHERE l.station = k.station), k.station) "
                          "FROM (" +
                          known + ") k ORDER BY 1");
-    // The bookings keep no B-tree of station and day: it took a quarter of
-    // the server's work of a year's upload, and a station's bookings of a
-    // period are read only for the days its sums do not hold yet or for a
-    // register alone; the BRIN index of the day finds those days' rows, of
-    // every station, and the station's are kept.
-    statements.push_back("DROP INDEX booking_on_day");
     for (const Column& column : VersionFourBooking.Columns)
         if (!column.Server.empty())
             statements.push_back("ALTER TABLE booking DROP COLUMN " + column.Name);

@@ -371,6 +371,10 @@ std::optional<std::string> ServerHistory::Check(Create create) {
 
 std::optional<std::string> ServerHistory::MigrateFrom(int version) {
     if (auto error = Exec("BEGIN")) return error;
+    // Bringing a chain's years up to date rewrites every row once: it is
+    // not held to the time a statement of a sync may take, or it would
+    // fail, and be tried again, at every sync.
+    if (auto error = Exec("SET LOCAL statement_timeout = 0")) return error;
     if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
     // Another station may have done it while this one waited for the lock.
     Result again(PQexec(connection_, "SELECT value FROM history_meta WHERE name = 'version'"));
