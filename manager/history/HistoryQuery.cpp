@@ -187,11 +187,17 @@ Frame FrameOf(HistorySource& source, const HistoryQuery& query, const char* date
 // On the station, the rows of `table` (booking, article_day, plu_day) as
 // `alias` of the days `days` (SQL over a column day) lie between the first
 // and the last seq its record of them (day_seq) gives: read by that range, as
-// it keeps no index of every row's day. The server finds them by its own.
-std::string DaySeqs(bool onServer, const char* table, const char* alias, const std::string& days) {
-    if (onServer) return {};
+// it keeps no index of every row's day. The server keeps such a record of
+// its bookings of each station (booking_day), and no index of their station
+// and day: one station's bookings (SQL of the station `station`) are read
+// by that range too. Its other tables, and the bookings of all stations,
+// are found by its indexes of the day.
+std::string DaySeqs(bool onServer, const char* table, const char* alias, const std::string& days,
+                    const std::string& station = {}) {
+    if (onServer && (station.empty() || std::string(table) != "booking")) return {};
     const std::string where =
-        std::string(" FROM day_seq WHERE tbl = '") + table + "' AND " + days + ")";
+        onServer ? " FROM booking_day WHERE station = " + station + " AND " + days + ")"
+                 : std::string(" FROM day_seq WHERE tbl = '") + table + "' AND " + days + ")";
     return std::string(" AND ") + alias + ".seq BETWEEN (SELECT coalesce(min(first), 0)" + where +
            " AND (SELECT coalesce(max(last), -1)" + where;
 }
@@ -377,7 +383,8 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
         "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
     const std::string first = dayCut > query.From ? Quoted(dayCut) : from;
     parts.push_back(s.Select("t", true) + bookings + "t.day >= " + first + " AND t.day <= " + to +
-                    DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to) +
+                    DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to,
+                            Quoted(s.Station)) +
                     s.Of("t"));
     const std::string day = s.ByRowsOnly() + "t.day";
     parts.push_back(s.Select("t", true) + bookings + "t.seq > " + dayUpto + " AND " + day +
@@ -653,7 +660,8 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
     const std::string days =
-        spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2")
+        spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2",
+                                    query.Station.empty() ? std::string() : std::string("$3"))
                           : std::string();
     auto rows = source.Run(select + from + frame.Where + days + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;

@@ -637,6 +637,17 @@ void PostgresVersionFive(std::vector<std::string>& statements) {
                              "history_station_key(station)");
     statements.push_back("DROP FUNCTION history_station_key(TEXT)");
     statements.push_back("DROP TABLE station_label");
+    // The bookings keep no B-tree of station and day, which took a quarter
+    // of the server's work of a year's upload: the server records the
+    // first and last seq of each station's bookings of a day instead, as
+    // the station does (day_seq), written by the upload with the rows, and
+    // a station's days are read by that range of its key.
+    statements.push_back("DROP INDEX booking_on_day");
+    statements.push_back(
+        "CREATE TABLE booking_day (station INTEGER NOT NULL, day TEXT NOT NULL, "
+        "first BIGINT NOT NULL, last BIGINT NOT NULL, PRIMARY KEY (station, day))");
+    statements.push_back("INSERT INTO booking_day (station, day, first, last) SELECT station, day, "
+                         "min(seq), max(seq) FROM booking GROUP BY station, day");
 }
 
 // The server keys every row by station as well.

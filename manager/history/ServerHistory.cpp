@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <future>
 #include <libpq-fe.h>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -130,7 +132,7 @@ class UploadLane {
                int64_t batchRows, std::atomic<int64_t>& sent, const std::atomic<bool>& stop,
                const std::function<void(int64_t)>& progress)
         : connection_(connection), store_(store), batchRows_(batchRows), sent_(sent), stop_(stop),
-          progress_(progress) {
+          progress_(progress), stationKey_(stationKey) {
         AppendCopyText(stationField_, stationKey);
         stationField_ += '\t';
         buffer_.reserve(CopyChunk + (CopyChunk >> 2));
@@ -143,6 +145,10 @@ class UploadLane {
         return std::nullopt;
     }
     std::optional<std::string> Commit() {
+        if (auto error = RecordDays()) {
+            Rollback();
+            return error;
+        }
         open_ = false;
         if (auto error = Exec("COMMIT")) return error;
         committed_ += inBatch_;
@@ -152,6 +158,8 @@ class UploadLane {
     void Rollback() {
         if (open_) Exec("ROLLBACK");
         open_ = false;
+        days_.clear();
+        lastDay_ = days_.end();
     }
     // The rows of this lane the server has taken for good.
     int64_t Committed() const { return committed_; }
@@ -171,7 +179,12 @@ class UploadLane {
         if (!StartCopy(table)) return sendError_;
         std::optional<FileError> readError;
         std::optional<std::string> commitError;
+        // The bookings' days, for the server's record of their seqs.
+        std::size_t dayAt = 0;
+        for (std::size_t i = 0; table.Name == "booking" && i < table.Columns.size(); ++i)
+            if (table.Columns[i].Name == "day") dayAt = i + 1;
         const auto row = [&](std::span<const HistoryStore::FieldView> values) {
+            if (dayAt != 0 && values[dayAt] && values[0]) NoteDay(*values[dayAt], *values[0]);
             buffer_ += stationField_;
             buffer_ += *values[0];
             for (std::size_t i = 0; i < table.Columns.size(); ++i) {
@@ -212,6 +225,36 @@ class UploadLane {
         if (!result.Ok()) return Trimmed(PQerrorMessage(connection_));
         return std::nullopt;
     }
+    // A booking of `day` and `seq` sent in this transaction.
+    void NoteDay(std::string_view day, std::string_view seqText) {
+        int64_t seq = 0;
+        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        if (lastDay_ == days_.end() || lastDay_->first != day)
+            lastDay_ = days_.try_emplace(std::string(day), seq, seq).first;
+        auto& [first, last] = lastDay_->second;
+        first = std::min(first, seq);
+        last = std::max(last, seq);
+    }
+    // The first and last seq of each day of the bookings sent in this
+    // transaction, added to the server's record (booking_day) with them.
+    std::optional<std::string> RecordDays() {
+        if (days_.empty()) return std::nullopt;
+        std::string sql = "INSERT INTO booking_day (station, day, first, last) VALUES ";
+        bool firstRow = true;
+        for (const auto& [day, range] : days_) {
+            sql += firstRow ? "(" : ", (";
+            firstRow = false;
+            sql += stationKey_ + ", '";
+            for (const char c : day)
+                sql += c == '\'' ? std::string("''") : std::string(1, c);
+            sql += "', " + std::to_string(range.first) + ", " + std::to_string(range.second) + ")";
+        }
+        sql += " ON CONFLICT (station, day) DO UPDATE SET first = least(booking_day.first, "
+               "excluded.first), last = greatest(booking_day.last, excluded.last)";
+        days_.clear();
+        lastDay_ = days_.end();
+        return Exec(sql);
+    }
     void Flush() {
         if (!buffer_.empty() && !sendError_ &&
             PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
@@ -249,8 +292,11 @@ class UploadLane {
     std::atomic<int64_t>& sent_;
     const std::atomic<bool>& stop_;
     const std::function<void(int64_t)>& progress_;
-    std::string stationField_;
+    std::string stationKey_, stationField_;
     std::string buffer_;
+    std::map<std::string, std::pair<int64_t, int64_t>, std::less<>> days_;
+    std::map<std::string, std::pair<int64_t, int64_t>, std::less<>>::iterator lastDay_ =
+        days_.end();
     std::optional<std::string> sendError_;
     bool open_ = false, copying_ = false;
     int64_t inBatch_ = 0, committed_ = 0;

@@ -143,8 +143,21 @@ class ServerFixture : public HistoryFixture {
         return std::get<ResultRows>(rows);
     }
 
+    // The server's record of its bookings' days is theirs, however a sync
+    // ended.
+    static void ExpectDaysRecorded(ServerHistory& server) {
+        auto days = server.Run(
+            "SELECT count(*) FROM (SELECT station, day, min(seq) AS first, max(seq) AS last FROM "
+            "booking GROUP BY station, day) b FULL JOIN booking_day d USING (station, day) WHERE "
+            "b.first IS DISTINCT FROM d.first OR b.last IS DISTINCT FROM d.last",
+            {});
+        ASSERT_TRUE(std::holds_alternative<ResultRows>(days)) << std::get<std::string>(days);
+        EXPECT_EQ(std::get<ResultRows>(days)[0][0], "0");
+    }
+
     // Every table of the station, row for row, on both sides.
     void ExpectSame(HistoryStore& store, ServerHistory& server) {
+        ExpectDaysRecorded(server);
         std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
         for (const auto& sums : HistorySchema::StationSumTables())
             tables.push_back(sums);
@@ -329,6 +342,7 @@ TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
             }
         }
         EXPECT_EQ(there, whole);
+        ExpectDaysRecorded(*admin);
         // The next sync sends the rest, once.
         auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
         auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
@@ -425,6 +439,7 @@ TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRo
                 EXPECT_TRUE(held.empty() || held.size() == mine.size()) << table.Name;
             }
         }
+        ExpectDaysRecorded(*admin);
         if (there == all) break;
     }
     store = OpenStore("north");
