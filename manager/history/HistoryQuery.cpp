@@ -1,6 +1,7 @@
 #include "history/HistoryQuery.h"
 
 #include "history/HistoryCompare.h"
+#include "history/HistorySchema.h"
 #include "history/PeriodKeys.h"
 
 #include <algorithm>
@@ -195,11 +196,17 @@ Frame FrameOf(HistorySource& source, const HistoryQuery& query, const char* date
 // On the station, the rows of `table` (booking, article_day, plu_day) as
 // `alias` of the days `days` (SQL over a column day) lie between the first
 // and the last seq its record of them (day_seq) gives: read by that range, as
-// it keeps no index of every row's day. The server finds them by its own.
-std::string DaySeqs(bool onServer, const char* table, const char* alias, const std::string& days) {
-    if (onServer) return {};
+// it keeps no index of every row's day. The server keeps such a record of
+// its bookings of each station (booking_day), and no index of their station
+// and day: one station's bookings (SQL of the station `station`) are read
+// by that range too. Its other tables, and the bookings of all stations,
+// are found by its indexes of the day.
+std::string DaySeqs(bool onServer, const char* table, const char* alias, const std::string& days,
+                    const std::string& station = {}) {
+    if (onServer && (station.empty() || std::string(table) != "booking")) return {};
     const std::string where =
-        std::string(" FROM day_seq WHERE tbl = '") + table + "' AND " + days + ")";
+        onServer ? " FROM booking_day WHERE station = " + station + " AND " + days + ")"
+                 : std::string(" FROM day_seq WHERE tbl = '") + table + "' AND " + days + ")";
     return std::string(" AND ") + alias + ".seq BETWEEN (SELECT coalesce(min(first), 0)" + where +
            " AND (SELECT coalesce(max(last), -1)" + where;
 }
@@ -292,8 +299,11 @@ bool IsLastDayOfMonth(const std::string& day) {
 }
 
 // SQL of a row's period: the table's period column, or the span asked for.
-std::string PeriodSql(const HistoryQuery& query, const std::string& table) {
+// `bookings`: the table is a server's bookings, which work their periods
+// out from their day.
+std::string PeriodSql(const HistoryQuery& query, const std::string& table, bool bookings = false) {
     const char* column = PeriodColumn(query.By);
+    if (column && bookings) return HistorySchema::ServerColumnSql("booking", column, table);
     return column ? table + "." + column
                   : Quoted(query.From + (query.From == query.To ? "" : "/" + query.To));
 }
@@ -326,9 +336,10 @@ struct StationSums {
     const SumMarks& Marks;
     const HistoryQuery& Query;
 
-    std::string Select(const char* table) const {
-        return "SELECT " + Quoted(Station) + " AS station, " + PeriodSql(Query, table) +
-               " AS period, ";
+    // `bookings`: `table` is the bookings.
+    std::string Select(const char* table, bool bookings = false) const {
+        return "SELECT " + Quoted(Station) + " AS station, " +
+               PeriodSql(Query, table, OnServer && bookings) + " AS period, ";
     }
     std::string Of(const char* table) const {
         return OnServer ? std::string(" AND ") + table + ".station = " + Quoted(Station)
@@ -380,11 +391,12 @@ void ArticleParts(const StationSums& s, std::vector<std::string>& parts) {
         "t.code, t.name, CASE WHEN t.kind = 'void' THEN -t.qty ELSE t.qty END, CASE WHEN "
         "t.kind = 'void' THEN -t.amount ELSE t.amount END, t.decimals FROM booking t WHERE ";
     const std::string first = dayCut > query.From ? Quoted(dayCut) : from;
-    parts.push_back(s.Select("t") + bookings + "t.day >= " + first + " AND t.day <= " + to +
-                    DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to) +
+    parts.push_back(s.Select("t", true) + bookings + "t.day >= " + first + " AND t.day <= " + to +
+                    DaySeqs(s.OnServer, "booking", "t", "day >= " + first + " AND day <= " + to,
+                            Quoted(s.Station)) +
                     s.Of("t"));
     const std::string day = s.ByRowsOnly() + "t.day";
-    parts.push_back(s.Select("t") + bookings + "t.seq > " + dayUpto + " AND " + day +
+    parts.push_back(s.Select("t", true) + bookings + "t.seq > " + dayUpto + " AND " + day +
                     " >= " + from + " AND " + day + " <= " + to + " AND " + day + " < " +
                     Quoted(dayCut) + s.Of("t"));
 }
@@ -637,7 +649,7 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     const char* dated = spec.FromBookings ? "t" : "r";
     const Frame frame = FrameOf(source, query, dated, "t.ecr", "t");
     const char* periodColumn = PeriodColumn(query.By);
-    const std::string period = PeriodSql(query, dated);
+    const std::string period = PeriodSql(query, dated, source.HoldsStations() && spec.FromBookings);
     const std::string ecr = query.Ecrs.empty() ? "NULL" : "t.ecr";
     std::string select =
         "SELECT " + frame.Station + ", " + ecr + ", " + period + ", " + spec.Decimals;
@@ -659,7 +671,8 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     if (!query.Ecrs.empty()) order += ", t.ecr";
     order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
     const std::string days =
-        spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2")
+        spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2",
+                                    query.Station.empty() ? std::string() : std::string("$3"))
                           : std::string();
     auto rows = source.Run(select + from + frame.Where + days + group + order, frame.Params);
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
@@ -667,21 +680,27 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     return Answer(spec, std::get<ResultRows>(rows));
 }
 
-// A server keys each station by its identity; people know it by its label.
-// The label shows the rows (with the identity too where two stations share
-// one), and names a station to --station as well as its identity does.
+// A server keys each station's rows by its own number for the station's
+// identity; people know a station by its label. The label shows the rows
+// (with the identity too where two stations share one), and names a station
+// to --station as well as its identity does.
 struct StationLabels {
-    std::map<std::string, std::string> ById;
-    std::multimap<std::string, std::string> ByLabel;
+    struct Known {
+        std::string Identity, Label;
+    };
+    std::map<std::string, Known> ByKey;
+    std::map<std::string, std::string> ByIdentity;   // the key
+    std::multimap<std::string, std::string> ByLabel; // the key
 };
 
 std::variant<StationLabels, std::string> ReadLabels(HistorySource& source) {
-    auto rows = source.Run("SELECT station, name FROM station_label", {});
+    auto rows = source.Run("SELECT station, identity, name FROM station", {});
     if (auto* error = std::get_if<std::string>(&rows)) return *error;
     StationLabels labels;
     for (const auto& row : std::get<ResultRows>(rows)) {
-        labels.ById[*row[0]] = *row[1];
-        labels.ByLabel.emplace(*row[1], *row[0]);
+        labels.ByKey[*row[0]] = {*row[1], *row[2]};
+        labels.ByIdentity[*row[1]] = *row[0];
+        labels.ByLabel.emplace(*row[2], *row[0]);
     }
     return labels;
 }
@@ -693,8 +712,12 @@ std::optional<std::string> ServerStationKey(HistorySource& source, const std::st
     auto read = ReadLabels(source);
     if (auto* error = std::get_if<std::string>(&read)) return *error;
     const StationLabels& labels = std::get<StationLabels>(read);
-    key = station;
-    if (labels.ById.count(station) != 0) return std::nullopt;
+    // A station the server does not know holds no rows there.
+    key = "0";
+    if (const auto found = labels.ByIdentity.find(station); found != labels.ByIdentity.end()) {
+        key = found->second;
+        return std::nullopt;
+    }
     const auto [first, last] = labels.ByLabel.equal_range(station);
     if (first == last) return std::nullopt;
     if (std::next(first) == last) {
@@ -703,14 +726,15 @@ std::optional<std::string> ServerStationKey(HistorySource& source, const std::st
     }
     std::string ids;
     for (auto at = first; at != last; ++at)
-        ids += (ids.empty() ? "" : ", ") + at->second;
+        ids += (ids.empty() ? "" : ", ") + labels.ByKey.at(at->second).Identity;
     return "several stations are named " + station + " (" + ids +
            "): name one by its identity, --station ID";
 }
 
 std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
                                                         const HistoryQuery& query) {
-    if (!source.HoldsStations()) return RunOnKeys(source, query);
+    // A comparison asks its two periods here again, each keyed and labelled.
+    if (!source.HoldsStations() || query.Compare) return RunOnKeys(source, query);
     auto read = ReadLabels(source);
     if (auto* error = std::get_if<std::string>(&read)) return *error;
     const StationLabels& labels = std::get<StationLabels>(read);
@@ -722,11 +746,10 @@ std::variant<HistoryTable, std::string> RunHistoryQuery(HistorySource& source,
     if (auto* table = std::get_if<HistoryTable>(&answer)) {
         for (auto& row : table->Rows) {
             if (row.empty() || !row[0]) continue;
-            const auto found = labels.ById.find(*row[0]);
-            if (found == labels.ById.end()) continue;
-            row[0] = labels.ByLabel.count(found->second) > 1
-                         ? found->second + " (" + found->first + ")"
-                         : found->second;
+            const auto found = labels.ByKey.find(*row[0]);
+            if (found == labels.ByKey.end()) continue;
+            const auto& [identity, label] = found->second;
+            row[0] = labels.ByLabel.count(label) > 1 ? label + " (" + identity + ")" : label;
         }
         std::stable_sort(table->Rows.begin(), table->Rows.end(), [](const auto& a, const auto& b) {
             return a.empty() || b.empty() ? false : a[0] < b[0];

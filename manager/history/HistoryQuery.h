@@ -83,7 +83,9 @@ RunHistoryQueryInParts(HistorySource& source, const HistoryQuery& query,
                        const std::function<void(const HistoryTable& part)>& part);
 
 // A server's key of the station named `station` (its label or identity)
-// into `key`; an error when several stations share that label.
+// into `key`, the server's number of it ("0", which no station has, for a
+// station it does not know); an error when several stations share that
+// label.
 std::optional<std::string> ServerStationKey(HistorySource& source, const std::string& station,
                                             std::string& key);
 

@@ -13,6 +13,12 @@ namespace HistorySchema {
 // The version this program writes and reads; a file or server of a higher
 // version is refused, a lower one migrated up.
 inline constexpr int Version = 4;
+// The version of a chain's server, which may go beyond the station's file:
+// version 5 keys a station's rows by a small number of the server's own
+// (the table `station` gives it for the station's identity and holds the
+// label), not by the identity's text, which every row and index entry
+// carried over again.
+inline constexpr int ServerVersion = 5;
 // Each incarnation of a station's history (a new file, or one restored or
 // copied) numbers its rows from a base of its own, a multiple of this, above
 // every row it inherited: rows of two incarnations never share a seq, and a
@@ -31,6 +37,10 @@ struct Column {
     // (SQLite's virtual columns) rather than stored: its SQL. The server
     // stores it as any other.
     std::string Derived = {};
+    // On the server, a column it works out when read rather than stores
+    // (from version 5): its SQL, with `@` where the table's alias and a dot
+    // go (see ServerColumnSql).
+    std::string Server = {};
 };
 
 struct Table {
@@ -67,7 +77,13 @@ std::string CodeTextSql(const std::string& code);
 // 4), each month's partition named table_YYYY_MM.
 inline constexpr const char* PartitionedTables[] = {"booking", "article_day", "plu_day"};
 
-// The statements that take a store of version `from` to `from + 1`.
+// The SQL of column `column` of table `table` on the server, of the row
+// `alias`: the column itself, or what it is worked out from.
+std::string ServerColumnSql(const std::string& table, const std::string& column,
+                            const std::string& alias);
+
+// The statements that take a store of version `from` to `from + 1` (a
+// station's file up to Version, a server up to ServerVersion).
 std::vector<std::string> SqliteMigration(int from);
 std::vector<std::string> PostgresMigration(int from);
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <future>
 #include <libpq-fe.h>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -125,12 +127,13 @@ struct UploadPart {
 // false) in one transaction that the caller commits or rolls back.
 class UploadLane {
   public:
-    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& station,
+    // `stationKey`: the server's number of the station.
+    UploadLane(pg_conn* connection, HistoryStore& store, const std::string& stationKey,
                int64_t batchRows, std::atomic<int64_t>& sent, const std::atomic<bool>& stop,
                const std::function<void(int64_t)>& progress)
         : connection_(connection), store_(store), batchRows_(batchRows), sent_(sent), stop_(stop),
-          progress_(progress) {
-        AppendCopyText(stationField_, station);
+          progress_(progress), stationKey_(stationKey) {
+        AppendCopyText(stationField_, stationKey);
         stationField_ += '\t';
         buffer_.reserve(CopyChunk + (CopyChunk >> 2));
     }
@@ -142,6 +145,10 @@ class UploadLane {
         return std::nullopt;
     }
     std::optional<std::string> Commit() {
+        if (auto error = RecordDays()) {
+            Rollback();
+            return error;
+        }
         open_ = false;
         if (auto error = Exec("COMMIT")) return error;
         committed_ += inBatch_;
@@ -151,6 +158,8 @@ class UploadLane {
     void Rollback() {
         if (open_) Exec("ROLLBACK");
         open_ = false;
+        days_.clear();
+        lastDay_ = days_.end();
     }
     // The rows of this lane the server has taken for good.
     int64_t Committed() const { return committed_; }
@@ -170,10 +179,16 @@ class UploadLane {
         if (!StartCopy(table)) return sendError_;
         std::optional<FileError> readError;
         std::optional<std::string> commitError;
+        // The bookings' days, for the server's record of their seqs.
+        std::size_t dayAt = 0;
+        for (std::size_t i = 0; table.Name == "booking" && i < table.Columns.size(); ++i)
+            if (table.Columns[i].Name == "day") dayAt = i + 1;
         const auto row = [&](std::span<const HistoryStore::FieldView> values) {
+            if (dayAt != 0 && values[dayAt] && values[0]) NoteDay(*values[dayAt], *values[0]);
             buffer_ += stationField_;
             buffer_ += *values[0];
             for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+                if (!table.Columns[i].Server.empty()) continue;
                 buffer_ += '\t';
                 AppendCopyValue(buffer_, values[i + 1], table.Columns[i].Type);
             }
@@ -210,6 +225,36 @@ class UploadLane {
         if (!result.Ok()) return Trimmed(PQerrorMessage(connection_));
         return std::nullopt;
     }
+    // A booking of `day` and `seq` sent in this transaction.
+    void NoteDay(std::string_view day, std::string_view seqText) {
+        int64_t seq = 0;
+        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        if (lastDay_ == days_.end() || lastDay_->first != day)
+            lastDay_ = days_.try_emplace(std::string(day), seq, seq).first;
+        auto& [first, last] = lastDay_->second;
+        first = std::min(first, seq);
+        last = std::max(last, seq);
+    }
+    // The first and last seq of each day of the bookings sent in this
+    // transaction, added to the server's record (booking_day) with them.
+    std::optional<std::string> RecordDays() {
+        if (days_.empty()) return std::nullopt;
+        std::string sql = "INSERT INTO booking_day (station, day, first, last) VALUES ";
+        bool firstRow = true;
+        for (const auto& [day, range] : days_) {
+            sql += firstRow ? "(" : ", (";
+            firstRow = false;
+            sql += stationKey_ + ", '";
+            for (const char c : day)
+                sql += c == '\'' ? std::string("''") : std::string(1, c);
+            sql += "', " + std::to_string(range.first) + ", " + std::to_string(range.second) + ")";
+        }
+        sql += " ON CONFLICT (station, day) DO UPDATE SET first = least(booking_day.first, "
+               "excluded.first), last = greatest(booking_day.last, excluded.last)";
+        days_.clear();
+        lastDay_ = days_.end();
+        return Exec(sql);
+    }
     void Flush() {
         if (!buffer_.empty() && !sendError_ &&
             PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
@@ -219,7 +264,7 @@ class UploadLane {
     bool StartCopy(const HistorySchema::Table& table) {
         std::string columns = "station, seq";
         for (const auto& column : table.Columns)
-            columns += ", " + column.Name;
+            if (column.Server.empty()) columns += ", " + column.Name;
         Result copy(
             PQexec(connection_, ("COPY " + table.Name + " (" + columns + ") FROM STDIN").c_str()));
         if (PQresultStatus(copy.value) != PGRES_COPY_IN)
@@ -247,8 +292,11 @@ class UploadLane {
     std::atomic<int64_t>& sent_;
     const std::atomic<bool>& stop_;
     const std::function<void(int64_t)>& progress_;
-    std::string stationField_;
+    std::string stationKey_, stationField_;
     std::string buffer_;
+    std::map<std::string, std::pair<int64_t, int64_t>, std::less<>> days_;
+    std::map<std::string, std::pair<int64_t, int64_t>, std::less<>>::iterator lastDay_ =
+        days_.end();
     std::optional<std::string> sendError_;
     bool open_ = false, copying_ = false;
     int64_t inBatch_ = 0, committed_ = 0;
@@ -333,8 +381,8 @@ std::optional<std::string> ServerHistory::Check(Create create) {
             std::vector<std::string> statements = {
                 "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
                 "INSERT INTO history_meta VALUES ('version', '" +
-                    std::to_string(HistorySchema::Version) + "')"};
-            for (int from = 0; from < HistorySchema::Version; ++from)
+                    std::to_string(HistorySchema::ServerVersion) + "')"};
+            for (int from = 0; from < HistorySchema::ServerVersion; ++from)
                 for (auto& statement : HistorySchema::PostgresMigration(from))
                     statements.push_back(statement);
             for (const auto& statement : statements)
@@ -350,7 +398,7 @@ std::optional<std::string> ServerHistory::Check(Create create) {
         PQntuples(version.value) == 1 ? PQgetvalue(version.value, 0, 0) : std::string("?");
     Exec("COMMIT");
     int older = 0;
-    for (int earlier = 1; earlier < HistorySchema::Version; ++earlier)
+    for (int earlier = 1; earlier < HistorySchema::ServerVersion; ++earlier)
         if (found == std::to_string(earlier)) older = earlier;
     // A server of an earlier version is brought up to date by the first
     // station that syncs to it, as the station's own file is; the readers
@@ -358,17 +406,21 @@ std::optional<std::string> ServerHistory::Check(Create create) {
     if (older != 0 && create == Create::IfEmpty) return MigrateFrom(older);
     if (older != 0)
         return "the server's history is version " + found + ", this program's is version " +
-               std::to_string(HistorySchema::Version) +
+               std::to_string(HistorySchema::ServerVersion) +
                ": a sync from a station of this version brings the server up to date";
-    if (found != std::to_string(HistorySchema::Version))
+    if (found != std::to_string(HistorySchema::ServerVersion))
         return "the server's history is version " + found + ", this program's is version " +
-               std::to_string(HistorySchema::Version) +
+               std::to_string(HistorySchema::ServerVersion) +
                ": a station and a server must run the same version";
     return std::nullopt;
 }
 
 std::optional<std::string> ServerHistory::MigrateFrom(int version) {
     if (auto error = Exec("BEGIN")) return error;
+    // Bringing a chain's years up to date rewrites every row once: it is
+    // not held to the time a statement of a sync may take, or it would
+    // fail, and be tried again, at every sync.
+    if (auto error = Exec("SET LOCAL statement_timeout = 0")) return error;
     if (auto error = Exec("SELECT pg_advisory_xact_lock(5645474)")) return error;
     // Another station may have done it while this one waited for the lock.
     Result again(PQexec(connection_, "SELECT value FROM history_meta WHERE name = 'version'"));
@@ -379,11 +431,12 @@ std::optional<std::string> ServerHistory::MigrateFrom(int version) {
     }
     if (std::string(PQgetvalue(again.value, 0, 0)) == std::to_string(version)) {
         std::vector<std::string> statements;
-        for (int from = version; from < HistorySchema::Version; ++from)
+        for (int from = version; from < HistorySchema::ServerVersion; ++from)
             for (auto& statement : HistorySchema::PostgresMigration(from))
                 statements.push_back(statement);
         statements.push_back("UPDATE history_meta SET value = '" +
-                             std::to_string(HistorySchema::Version) + "' WHERE name = 'version'");
+                             std::to_string(HistorySchema::ServerVersion) +
+                             "' WHERE name = 'version'");
         for (const auto& statement : statements)
             if (auto error = Exec(statement)) {
                 Exec("ROLLBACK");
@@ -533,6 +586,32 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
         const std::string& Station;
         ~Locked() { Server.Run("SELECT pg_advisory_unlock(hashtext($1))", {Station}); }
     } locked{*this, station};
+    // The server's number of the station, given by its first sync; its
+    // label as the station now has it.
+    std::string key;
+    {
+        ResultRows found;
+        const auto find = [&]() {
+            return RunText("SELECT station FROM station WHERE identity = $1", {station}, found);
+        };
+        if (auto error = find()) return *error;
+        if (found.empty()) {
+            ResultRows ignored;
+            if (auto error =
+                    RunText("INSERT INTO station (identity, name) VALUES ($1, $2) ON CONFLICT "
+                            "(identity) DO NOTHING",
+                            {station, store.StationName()}, ignored))
+                return *error;
+            if (auto error = find()) return *error;
+        }
+        if (found.size() != 1 || !found[0][0]) return "the server gave this station no number";
+        key = *found[0][0];
+        ResultRows ignored;
+        if (auto error = RunText("UPDATE station SET name = $2 WHERE station = CAST($1 AS INTEGER) "
+                                 "AND name <> $2",
+                                 {key, store.StationName()}, ignored))
+            return *error;
+    }
 
     // The tables in the order they are sent. A closing's rows (its totals,
     // PLUs ...) go before the closings and the reports, so that a closing
@@ -557,9 +636,10 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     const std::vector<int64_t>& bases = store.IncarnationBases();
     for (UploadPart& part : parts) {
         const HistorySchema::Table& table = *part.Table;
+        // The columns the server stores.
         std::string selected = "seq";
         for (const auto& column : table.Columns)
-            selected += ", " + column.Name;
+            if (column.Server.empty()) selected += ", " + column.Name;
         // Each incarnation's rows apart: the server's last row of it must
         // be the file's row of that seq, and the current one must not be
         // ahead of the file; an earlier one may (the file was restored or
@@ -569,7 +649,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
             ResultRows max;
             if (auto error = RunText("SELECT coalesce(max(seq), 0) FROM " + table.Name +
                                          " WHERE station = $1 AND seq >= $2 AND seq < $3",
-                                     {station, std::to_string(base), std::to_string(end)}, max))
+                                     {key, std::to_string(base), std::to_string(end)}, max))
                 return *error;
             const int64_t last = std::stoll(max.at(0).at(0).value_or("0"));
             auto local = store.LargestSeq(table.Name, base, end);
@@ -588,13 +668,15 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
                 ResultRows there;
                 if (auto error = RunText("SELECT " + selected + " FROM " + table.Name +
                                              " WHERE station = $1 AND seq = $2",
-                                         {station, std::to_string(last)}, there))
+                                         {key, std::to_string(last)}, there))
                     return *error;
                 std::vector<std::optional<std::string>> here;
                 if (auto error = store.EachRow(
                         table.Name, last - 1,
                         [&](const std::vector<std::optional<std::string>>& row) {
-                            here = row;
+                            here = {row.at(0)};
+                            for (std::size_t i = 0; i < table.Columns.size(); ++i)
+                                if (table.Columns[i].Server.empty()) here.push_back(row.at(i + 1));
                             return false;
                         },
                         last + 1))
@@ -620,17 +702,8 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // the server's largest seq says where they end).
     std::atomic<int64_t> sent = 0;
     std::atomic<bool> stop = false;
-    UploadLane lane(connection_, store, station, batchRows_, sent, stop, progress);
+    UploadLane lane(connection_, store, key, batchRows_, sent, stop, progress);
     if (auto error = lane.Begin()) return *error;
-    {
-        ResultRows ignored;
-        if (auto error = RunText("INSERT INTO station_label (station, name) VALUES ($1, $2) ON "
-                                 "CONFLICT (station) DO UPDATE SET name = excluded.name",
-                                 {station, store.StationName()}, ignored)) {
-            lane.Rollback();
-            return *error;
-        }
-    }
     const auto failed = [&](const std::string& what, int64_t committed) {
         if (committed == 0) return what;
         return what + " (" + std::to_string(committed) +
@@ -651,7 +724,7 @@ ServerHistory::Upload(HistoryStore& store, const std::function<void(int64_t)>& p
     // transaction that commits only once the first has committed all its
     // batches, so the server's rows of each table stay the first of the
     // station's at every commit.
-    UploadLane other(second.Server->connection_, *second.Store, station, batchRows_, sent, stop,
+    UploadLane other(second.Server->connection_, *second.Store, key, batchRows_, sent, stop,
                      progress);
     std::promise<bool> firstDone;
     std::optional<std::string> otherError;
@@ -716,7 +789,8 @@ std::variant<std::map<int, int64_t>, std::string>
 ServerHistory::HighestClosings(const std::string& station) {
     ResultRows rows;
     if (auto error =
-            RunText("SELECT ecr, max(closing) FROM closing WHERE station = $1 GROUP BY ecr",
+            RunText("SELECT ecr, max(closing) FROM closing WHERE station = (SELECT station FROM "
+                    "station WHERE identity = $1) GROUP BY ecr",
                     {station}, rows))
         return *error;
     std::map<int, int64_t> highest;

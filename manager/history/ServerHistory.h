@@ -40,9 +40,11 @@ class ServerHistory : public HistorySource {
     // connections (see SetLanes). The number of rows sent. `progress`, when
     // given, is told every row sent, from either connection's thread (tests
     // cut the upload there).
-    // Rows are keyed by the station's identity; each incarnation of its file
-    // is sent apart, and one that finds the server ahead of the file's own
-    // incarnation, or other rows under its numbers, sends nothing and says so.
+    // Rows are keyed by the server's number of the station's identity (the
+    // first upload of a station has the server give it); each incarnation
+    // of its file is sent apart, and one that finds the server ahead of the
+    // file's own incarnation, or other rows under its numbers, sends
+    // nothing and says so.
     std::variant<int64_t, std::string>
     Upload(HistoryStore& store, const std::function<void(int64_t)>& progress = nullptr);
 

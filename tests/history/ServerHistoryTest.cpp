@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <set>
@@ -41,11 +42,18 @@ class ServerFixture : public HistoryFixture {
         url = "postgresql:///" + database;
     }
 
+    // The statements go to psql's input, not through the shell, which would
+    // take a function body's $$ for its own.
     static int Psql(const std::string& sql, const std::string& db = "postgres") {
-        return std::system(
-            ("PGOPTIONS=\"-c client_min_messages=warning\" psql -q -v ON_ERROR_STOP=1 -d " + db +
-             " -c \"" + sql + "\" >/dev/null")
-                .c_str());
+        FILE* psql = popen(("PGOPTIONS=\"-c client_min_messages=warning\" psql -q -v "
+                            "ON_ERROR_STOP=1 -d " +
+                            db + " -f - >/dev/null")
+                               .c_str(),
+                           "w");
+        if (!psql) return -1;
+        std::fwrite(sql.data(), 1, sql.size(), psql);
+        std::fputs(";\n", psql);
+        return pclose(psql);
     }
 
     std::unique_ptr<ServerHistory> Server() {
@@ -115,13 +123,18 @@ class ServerFixture : public HistoryFixture {
         return rows;
     }
 
+    // The server's number of the station of identity $1.
+    static constexpr const char* StationKey = "(SELECT station FROM station WHERE identity = $1)";
+
     static Rows ServerRows(ServerHistory& server, const HistorySchema::Table& table,
                            const std::string& station) {
+        // The columns the server works out as it does for its questions:
+        // each the same as the station's.
         std::string columns = "seq";
         for (const auto& column : table.Columns)
-            columns += ", " + column.Name;
+            columns += ", " + HistorySchema::ServerColumnSql(table.Name, column.Name, "");
         auto rows = server.Run("SELECT " + columns + " FROM " + table.Name +
-                                   " WHERE station = $1 ORDER BY seq",
+                                   " WHERE station = " + StationKey + " ORDER BY seq",
                                {station});
         if (auto* error = std::get_if<std::string>(&rows)) {
             ADD_FAILURE() << *error;
@@ -130,8 +143,21 @@ class ServerFixture : public HistoryFixture {
         return std::get<ResultRows>(rows);
     }
 
+    // The server's record of its bookings' days is theirs, however a sync
+    // ended.
+    static void ExpectDaysRecorded(ServerHistory& server) {
+        auto days = server.Run(
+            "SELECT count(*) FROM (SELECT station, day, min(seq) AS first, max(seq) AS last FROM "
+            "booking GROUP BY station, day) b FULL JOIN booking_day d USING (station, day) WHERE "
+            "b.first IS DISTINCT FROM d.first OR b.last IS DISTINCT FROM d.last",
+            {});
+        ASSERT_TRUE(std::holds_alternative<ResultRows>(days)) << std::get<std::string>(days);
+        EXPECT_EQ(std::get<ResultRows>(days)[0][0], "0");
+    }
+
     // Every table of the station, row for row, on both sides.
     void ExpectSame(HistoryStore& store, ServerHistory& server) {
+        ExpectDaysRecorded(server);
         std::vector<HistorySchema::Table> tables = HistorySchema::Tables();
         for (const auto& sums : HistorySchema::StationSumTables())
             tables.push_back(sums);
@@ -316,6 +342,7 @@ TEST_F(ServerFixture, ASyncCutShortKeepsWholeBatchesAndTheNextSendsTheRest) {
             }
         }
         EXPECT_EQ(there, whole);
+        ExpectDaysRecorded(*admin);
         // The next sync sends the rest, once.
         auto opened = HistoryStore::Open(path, HistoryStore::Mode::Read);
         auto& store = *std::get<std::unique_ptr<HistoryStore>>(opened);
@@ -412,6 +439,7 @@ TEST_F(ServerFixture, ASyncOnTwoConnectionsKilledAnywhereLeavesEachTablesFirstRo
                 EXPECT_TRUE(held.empty() || held.size() == mine.size()) << table.Name;
             }
         }
+        ExpectDaysRecorded(*admin);
         if (there == all) break;
     }
     store = OpenStore("north");
@@ -603,8 +631,8 @@ TEST_F(ServerFixture, ASyncCarriesTheNewestAuditEntryTheStationRecorded) {
     auto server = Server();
     ASSERT_TRUE(server);
     ASSERT_TRUE(std::holds_alternative<int64_t>(server->Upload(*store)));
-    auto rows = server->Run("SELECT hash, entries FROM audit_mark WHERE station = $1 ORDER BY "
-                            "seq DESC LIMIT 1",
+    auto rows = server->Run(std::string("SELECT hash, entries FROM audit_mark WHERE station = ") +
+                                StationKey + " ORDER BY seq DESC LIMIT 1",
                             {store->StationId()});
     ASSERT_TRUE(std::holds_alternative<ResultRows>(rows)) << std::get<std::string>(rows);
     ASSERT_EQ(std::get<ResultRows>(rows).size(), 1u);
@@ -632,9 +660,10 @@ class RestoredStation : public ServerFixture {
     std::vector<std::pair<std::string, bool>> ServerClosings(ServerHistory& server,
                                                              const std::string& station, int ecr) {
         auto rows = server.Run(
-            "SELECT c.closing, EXISTS (SELECT 1 FROM report_ecr e WHERE e.station = c.station AND "
-            "e.report = c.report AND e.ecr = c.ecr) FROM closing c WHERE c.station = $1 AND "
-            "c.ecr = $2 ORDER BY c.seq",
+            std::string("SELECT c.closing, EXISTS (SELECT 1 FROM report_ecr e WHERE e.station = "
+                        "c.station AND e.report = c.report AND e.ecr = c.ecr) FROM closing c "
+                        "WHERE c.station = ") +
+                StationKey + " AND c.ecr = $2 ORDER BY c.seq",
             {station, std::to_string(ecr)});
         std::vector<std::pair<std::string, bool>> closings;
         if (auto* error = std::get_if<std::string>(&rows)) {
@@ -817,14 +846,14 @@ TEST_F(ServerFixture, TwoStationsOfOneNameAreTwoStations) {
 
 TEST_F(ServerFixture, AServerOfALaterVersionIsRefusedBothWays) {
     ASSERT_TRUE(Server());
-    const std::string version = std::to_string(HistorySchema::Version + 1);
+    const std::string version = std::to_string(HistorySchema::ServerVersion + 1);
     ASSERT_EQ(Psql("UPDATE history_meta SET value = '" + version + "'", database), 0);
     for (auto create : {ServerHistory::Create::No, ServerHistory::Create::IfEmpty}) {
         auto refused = ServerHistory::Connect(url, create);
         ASSERT_TRUE(std::holds_alternative<std::string>(refused));
         EXPECT_EQ(std::get<std::string>(refused),
                   "the server's history is version " + version + ", this program's is version " +
-                      std::to_string(HistorySchema::Version) +
+                      std::to_string(HistorySchema::ServerVersion) +
                       ": a station and a server must run the same version");
     }
 }
@@ -833,7 +862,7 @@ TEST_F(ServerFixture, AServerOfALaterVersionIsRefusedBothWays) {
 // readers wait for a sync, which brings it up to date, and then the old
 // station's rows and the new one's answer side by side.
 TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
-    for (int version = 1; version < HistorySchema::Version; ++version) {
+    for (int version = 1; version < HistorySchema::ServerVersion; ++version) {
         SCOPED_TRACE(version);
         ASSERT_EQ(Psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public", database), 0);
         std::string sql = "CREATE TABLE history_meta (name TEXT PRIMARY KEY, value TEXT NOT "
@@ -847,10 +876,14 @@ TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
                "INSERT INTO report_ecr VALUES ('old', 1, 1, 1, 'ECR1', 2);"
                "INSERT INTO closing VALUES ('old', 1, 1, 1, 1);"
                "INSERT INTO totals VALUES ('old', 1, 1, 1, 700, 700, 0, 0, 0, 0, 0, 0, 0, 0, "
-               "0, 0, 0, 0);"
-               "INSERT INTO booking VALUES ('old', 1, 1, 0, '2026-10-05T10:00:00+01:00', "
+               "0, 0, 0, 0);";
+        // From version 4 a month's bookings have their partition, made first.
+        if (version >= 4) sql += "SELECT history_partition('booking', '2026-10');";
+        sql += "INSERT INTO booking VALUES ('old', 1, 1, 0, '2026-10-05T10:00:00+01:00', "
                "'2026-10-05', '2026-W41', '2026-10', '2026', 1, 10, 1, 'sale', '7', 'SEVEN', "
                "1000, 250, 250, 2);";
+        // From version 3 a station's label is kept apart from its identity.
+        if (version >= 3) sql += "INSERT INTO station_label VALUES ('old', 'old shop');";
         ASSERT_EQ(Psql(sql, database), 0);
         auto reader = ServerHistory::Connect(url, ServerHistory::Create::No);
         ASSERT_TRUE(std::holds_alternative<std::string>(reader));
@@ -874,11 +907,13 @@ TEST_F(ServerFixture, AServerOfEachEarlierVersionIsBroughtUpToDateByASync) {
             RunHistoryQuery(*server, Question(HistoryKind::Totals, "2026-12-01", "2026-12-01")));
         ASSERT_EQ(both.Rows.size(), 2u);
         EXPECT_EQ(both.Rows[0][0], "north");
-        EXPECT_EQ(both.Rows[1][0], "old");
+        EXPECT_EQ(both.Rows[1][0], version >= 3 ? "old shop" : "old");
         EXPECT_EQ(both.Rows[1][4], "7.00");
         // The old booking is in its month's partition.
         auto old = server->Run(
-            "SELECT tableoid::regclass::text, code FROM booking WHERE station = 'old'", {});
+            std::string("SELECT tableoid::regclass::text, code FROM booking WHERE station = ") +
+                StationKey,
+            {"old"});
         ASSERT_TRUE(std::holds_alternative<ResultRows>(old)) << std::get<std::string>(old);
         EXPECT_EQ(std::get<ResultRows>(old),
                   (ResultRows{{std::string("booking_2026_10"), std::string("7")}}));
@@ -1025,7 +1060,7 @@ TEST_F(VemoServer, ARefusedSyncEndsWithOneAndLeavesTheStationAsItWas) {
     auto outcome = Vemo({"sync", "--to", url});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "vemo: the server's history is version 7, this program's is version " +
-                               std::to_string(HistorySchema::Version) +
+                               std::to_string(HistorySchema::ServerVersion) +
                                ": a station and a server must run the same version\n");
     outcome = Vemo({"sync", "--to", "postgresql://nobody_here@/" + database});
     EXPECT_EQ(outcome.exitCode, 1);
