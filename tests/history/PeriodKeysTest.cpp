@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -65,11 +66,11 @@ TEST(PeriodKeys, DayNumbersCountFromTheFirstOfJanuary1970) {
 std::string StrftimeStamp(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string result(text, length);
-    result.insert(result.size() - 2, ":");
-    return result;
+    char clock[48], zone[16], text[64];
+    std::strftime(clock, sizeof clock, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(zone, sizeof zone, "%z", &local);
+    std::snprintf(text, sizeof text, "%s%.3s:%s", clock, zone, zone + 3);
+    return text;
 }
 
 TEST(PeriodKeys, ALocalStampIsStrftimesWithAColonInTheOffset) {
