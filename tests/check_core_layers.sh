@@ -35,6 +35,7 @@ check sale "common image articles sale"
 check browse "common articles browse"
 check transfer "common articles browse transfer"
 check history "common image files audit reports articles history"
+check web "common image files audit articles backup history web"
 for file in $(find "$manager/engine" -name '*.h' -o -name '*.cpp'); do
     if grep -qE '^#include "(forms|cli)/' "$file"; then
         echo "${file#$manager/} includes a shell"

@@ -70,4 +70,8 @@ inline constexpr std::string_view Backup = "backup";
 inline constexpr std::string_view Restore = "restore";
 inline constexpr std::string_view Void = "void";
 inline constexpr std::string_view Serve = "serve";
+// The owner's pages (vemo web): a login, a refused one, a new password.
+inline constexpr std::string_view WebLogin = "web-login";
+inline constexpr std::string_view WebLoginFailed = "web-login-failed";
+inline constexpr std::string_view WebPassword = "web-password";
 } // namespace AuditAction

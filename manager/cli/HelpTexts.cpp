@@ -165,7 +165,8 @@ std::string Overview() {
            "                   (vemo articles --help)\n"
            "  history KIND     the sales history: closings, totals, articles ...\n"
            "                   (vemo history --help)\n"
-           "  sync --to URL    send the sales history to a chain's PostgreSQL server\n" +
+           "  sync --to URL    send the sales history to a chain's PostgreSQL server\n"
+           "  web              the owner's pages in a browser (vemo web --help)\n" +
            FolderCommandSummary() + CommonHelp +
            "\n"
            "Progress goes to standard error, results to standard output. Exit status:\n"

@@ -4,6 +4,7 @@
 #include "history/HistoryOutput.h"
 #include "history/HistoryStore.h"
 #include "history/PeriodKeys.h"
+#include "history/SavedClosing.h"
 #include "history/ServerHistory.h"
 #include "startup/DataFolder.h"
 
@@ -33,7 +34,9 @@ const char Help[] = "\n"
                     "  KIND             totals | tenders | departments | plu | cashiers | hours\n"
                     "                   (the figures of the closings) | articles (the sales\n"
                     "                   journal's bookings, less voids) | closings (one row per\n"
-                    "                   closing of each register)\n"
+                    "                   closing of each register) | bookings (the\n"
+                    "                   journal's bookings by hour, less voids: what sold\n"
+                    "                   before any closing)\n"
                     "  --from DATE      first day, as 2026-12-13 (default: the last day)\n"
                     "  --to DATE        last day, included (default: today)\n"
                     "  --by PERIOD      one row per day, week (ISO, 2026-W50), month or year;\n"
@@ -319,51 +322,27 @@ class Command {
         auto& history = *std::get<std::unique_ptr<HistorySource>>(source);
         if (history.HoldsStations() && Option("--station").empty())
             return UsageError("on a server, name the station: --station NAME");
-        std::vector<std::string> params = {std::to_string(ecr), text};
-        std::string sql =
-            "SELECT r.text, r.stamp, (SELECT " +
-            std::string(history.HoldsStations() ? "string_agg(CAST(e.ecr AS TEXT), ', ')"
-                                                : "group_concat(e.ecr, ', ')") +
-            " FROM (SELECT x.ecr FROM "
-            "report_ecr x WHERE x.report = c.report" +
-            std::string(history.HoldsStations() ? " AND x.station = c.station" : "") +
-            " AND NOT EXISTS (SELECT 1 FROM closing y WHERE y.report = x.report AND y.ecr = "
-            "x.ecr" +
-            (history.HoldsStations() ? " AND y.station = x.station" : "") +
-            ") ORDER BY x.ecr) e) FROM closing c JOIN report r ON r.seq = c.report";
-        if (history.HoldsStations()) {
-            sql += " AND r.station = c.station";
-            std::string key;
-            if (auto error = ServerStationKey(history, Option("--station"), key))
-                return Failure(*error);
-            params.push_back(key);
-        }
-        sql += " WHERE c.ecr = CAST($1 AS INTEGER) AND c.closing = CAST($2 AS INTEGER)";
-        if (history.HoldsStations()) sql += " AND c.station = $3";
-        sql += " ORDER BY c.seq DESC";
-        auto rows = history.Run(sql, params);
-        if (auto* error = std::get_if<std::string>(&rows)) return Failure(*error);
-        const ResultRows& found = std::get<ResultRows>(rows);
-        if (found.empty() || !found[0][0])
-            return Failure("register " + std::to_string(ecr) + " has no closing " + text);
+        auto read = FindSavedClosing(history, ecr, number, Option("--station"));
+        if (auto* error = std::get_if<std::string>(&read)) return Failure(*error);
+        const auto& found = std::get<std::optional<SavedClosing>>(read);
+        if (!found) return Failure("register " + std::to_string(ecr) + " has no closing " + text);
         // A station restored without the server's numbers may have given a
         // number again in its new incarnation: the latest is printed, and
         // the others said.
-        for (std::size_t i = 1; i < found.size(); ++i)
+        for (const std::string& other : found->OtherStamps)
             std::fprintf(err_,
                          "vemo: register %d was given closing %s more than once (a restored "
                          "station); printed is the one of %s, another is of %s\n",
-                         ecr, text.c_str(), found[0][1].value_or("").c_str(),
-                         found[i][1].value_or("").c_str());
+                         ecr, text.c_str(), found->Stamp.c_str(), other.c_str());
         // The saved report shows every register it was read from; one that
         // this zero did not close (withdrawn, or not on line) is in a later
         // closing of its own, and must not be counted twice.
-        if (found[0][2] && !found[0][2]->empty())
+        if (!found->Unclosed.empty())
             std::fprintf(err_,
                          "vemo: the saved report also shows register %s, which this zero did "
                          "not close: those figures belong to a later closing of that register\n",
-                         found[0][2]->c_str());
-        std::fwrite(found[0][0]->data(), 1, found[0][0]->size(), out_);
+                         found->Unclosed.c_str());
+        std::fwrite(found->Text.data(), 1, found->Text.size(), out_);
         return ExitCode::Success;
     }
 

@@ -9,6 +9,7 @@
 #include "cli/HelpTexts.h"
 #include "cli/HistoryCommand.h"
 #include "cli/Interrupt.h"
+#include "cli/WebCommand.h"
 #include "startup/DataFolder.h"
 #include "startup/InstallLayout.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     // The history needs no register, port or session: it has its own parser.
     if (IsHistoryCommand(args))
         return RunHistoryCommand(args, ProgramFolder(argv[0]), stdout, stderr);
+    if (IsWebCommand(args))
+        return RunWebCommand(args, ProgramFolder(argv[0]), stdin, stdout, stderr);
     const ParsedArguments parsed = ParseArguments(args);
     if (!parsed.request) {
         std::fprintf(stderr, "vemo: %s\n%s", parsed.error.c_str(),

@@ -31,10 +31,9 @@ struct EcrContext {
     // `messagesSent` when the register's last keys came: the keys came after
     // every message while it is unchanged.
     uint64_t keysAfterMessage = UINT64_MAX;
-    // Keys and receipt lines heard from the register and sale replies sent to
-    // it since the start: while it stays the same, the register's counters
-    // are what they were (nothing else moves them), so a zero clears no sale
-    // that a report has not shown.
+    // Keys heard from the register and sale replies sent to it since the
+    // start: while it stays the same, the register has sold nothing through
+    // the station, so a zero clears no sale that a report has not shown.
     uint64_t salesHeard = 0;
     // The sale's last reply that went out: a receipt line that prints its
     // article shows the register carried it out.

@@ -95,8 +95,8 @@ class ReportJob {
     void StartCashierRead();
     void Format(CommandCode code);
     void SettleZeroing();
-    // The register took keys, printed, or was sent a sale's reply since its
-    // report's reads began: its counters may hold what the report does not.
+    // The register sent keys, or was sent a sale's reply, since its report's
+    // reads began: its counters may hold what the report does not.
     bool SoldSinceRead(int ecr) const;
     void StopGathering();
     void ArchiveReport(CommandCode format, const EcrFlags& read);

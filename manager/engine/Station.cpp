@@ -206,13 +206,16 @@ void Station::Route(Received& heard) {
         ++state_.ecr[ecr].salesHeard;
         saleJob_->Heard(ecr);
         break;
-    case Received::Kind::ReceiptLine:
-        ++state_.ecr[ecr].salesHeard;
+    case Received::Kind::ReceiptLine: {
+        // Not counted as a sale since the report: a register sends the lines
+        // it printed while no station listened once one does, in the middle
+        // of the report's reads; the keys of what it sold are what count.
         saleJob_->Heard(ecr);
         // The item printed: whatever the register answers next (a refusal
         // of keys sent back to it, of a job's line) is not about this one.
         if (PrintsTheArticleOf(state_.ecr[ecr].lastReply, heard.bytes)) saleJob_->Carried(ecr);
         break;
+    }
     default:
         break;
     }

@@ -107,6 +107,13 @@ const KindSpec& Spec(HistoryKind kind) {
                                     {"qty", ArticleQty.c_str(), Type::Quantity},
                                     {"amount", ArticleAmount.c_str(), Type::Amount}},
                                    ", 8 DESC, t.code"};
+    static const KindSpec Bookings{"booking",
+                                   true,
+                                   "max(t.decimals)",
+                                   {{"hour", "t.hour", Type::Integer, true},
+                                    {"qty", ArticleQty.c_str(), Type::Quantity},
+                                    {"amount", ArticleAmount.c_str(), Type::Amount}},
+                                   ", t.hour"};
     switch (kind) {
     case HistoryKind::Tenders:
         return Tenders;
@@ -120,6 +127,8 @@ const KindSpec& Spec(HistoryKind kind) {
         return Cashiers;
     case HistoryKind::Hours:
         return Hours;
+    case HistoryKind::Bookings:
+        return Bookings;
     default:
         return Totals;
     }
@@ -529,12 +538,14 @@ const char* HistoryKindWord(HistoryKind kind) {
         return "hours";
     case HistoryKind::Closings:
         return "closings";
+    case HistoryKind::Bookings:
+        return "bookings";
     }
     return "";
 }
 
 std::optional<HistoryKind> HistoryKindFromWord(const std::string& word) {
-    for (int k = 0; k <= static_cast<int>(HistoryKind::Closings); ++k)
+    for (int k = 0; k <= static_cast<int>(HistoryKind::Bookings); ++k)
         if (word == HistoryKindWord(static_cast<HistoryKind>(k)))
             return static_cast<HistoryKind>(k);
     return std::nullopt;

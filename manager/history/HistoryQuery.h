@@ -10,7 +10,19 @@
 
 // The questions the history answers, the same on the station's file and on a
 // chain's server.
-enum class HistoryKind { Totals, Tenders, Departments, Plu, Articles, Cashiers, Hours, Closings };
+// Bookings: the sales journal's bookings by hour, less voids (what the day
+// has sold so far, before any closing).
+enum class HistoryKind {
+    Totals,
+    Tenders,
+    Departments,
+    Plu,
+    Articles,
+    Cashiers,
+    Hours,
+    Closings,
+    Bookings
+};
 enum class HistoryGrouping { Whole, Day, Week, Month, Year };
 
 // "totals", "tenders", ... as the command line names them; and back.

@@ -446,19 +446,21 @@ TEST_F(ReportButtons, ARegisterOffLineOrSilentIsNotZeroedAndIsNamed) {
 
 // A zero clears what the register holds when it takes the message, not
 // what the report showed: a register that sold after its report's reads
-// began (its keys, a printed line) would lose that sale from every report.
-// It is left unzeroed and named; the others are zeroed as usual.
+// began (its keys) would lose that sale from every report. It is left
+// unzeroed and named; the others are zeroed as usual. A printed line alone
+// says nothing the keys do not: a register sends the lines it printed
+// while no station listened in the middle of the reads.
 TEST_F(ReportButtons, ARegisterThatSoldSinceItsReportIsNotZeroedAndIsNamed) {
     struct Case {
         const char* name;
         std::string message; // from register 2 after the report's reads began
         bool whileZeroWaits; // after Zeroize, before register 2 asks for it
+        bool zeroed;
     };
     const Case cases[] = {
-        {"keys before Zeroize", "12345I", false},
-        {"a receipt line before Zeroize", "a  BREAD        1.20", false},
-        {"keys while the zero waits", "12345I", true},
-        {"a receipt line while the zero waits", "a  BREAD        1.20", true},
+        {"keys before Zeroize", "12345I", false, false},
+        {"keys while the zero waits", "12345I", true, false},
+        {"a receipt line before Zeroize", "a  BREAD        1.20", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,11 +475,17 @@ TEST_F(ReportButtons, ARegisterThatSoldSinceItsReportIsNotZeroedAndIsNamed) {
         Deliver(1, "E");
         Ready(2);
         Ready(2);
+        if (c.zeroed) Deliver(2, "E");
         EXPECT_EQ(Zeroes(1).size(), 1U);
-        EXPECT_TRUE(Zeroes(2).empty());
+        EXPECT_EQ(Zeroes(2).size(), c.zeroed ? 1U : 0U);
         EXPECT_TRUE(reports().zeroed[1]);
-        EXPECT_TRUE(reports().notZeroed[2]);
+        EXPECT_EQ(reports().zeroed[2], c.zeroed);
         EXPECT_FALSE(reports().ZeroInFlight());
+        if (c.zeroed) {
+            EXPECT_TRUE(ui.infos.empty());
+            continue;
+        }
+        EXPECT_TRUE(reports().notZeroed[2]);
         EXPECT_EQ(ui.infos, std::vector<std::string>{"Not zeroed ECR : 2. \nSold since the "
                                                      "report read it ECR : 2. \nMake the report "
                                                      "again to zero it."});

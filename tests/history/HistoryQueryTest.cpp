@@ -128,6 +128,18 @@ TEST_F(ShopHistory, ArticlesAreTheJournalsSalesLessItsVoids) {
 
 // --top N is the N largest of each period (and station, and register), by
 // amount: every month has its own, and a PLU's number does not rank it.
+TEST_F(ShopHistory, BookingsAreTheDaysSalesByHourLessVoids) {
+    // On the 12th register 1 sold 2 at 9:00 and took 1 back at 9:05;
+    // register 2 sold 1 at 10:00.
+    HistoryQuery query = Question(HistoryKind::Bookings, "2026-12-12", "2026-12-12");
+    EXPECT_EQ(Columns(Ask(query), {"ecr", "hour", "qty", "amount"}),
+              (Lines{"- 9 1.000 3.33", "- 10 1.000 1.50"}));
+    query.Ecrs = {1, 2};
+    EXPECT_EQ(Columns(Ask(query), {"ecr", "hour", "qty", "amount"}),
+              (Lines{"1 9 1.000 3.33", "2 10 1.000 1.50"}));
+    EXPECT_EQ(HistoryKindFromWord("bookings"), HistoryKind::Bookings);
+}
+
 TEST_F(ShopHistory, TopIsPerPeriodByAmount) {
     HistoryQuery query =
         Question(HistoryKind::Articles, "2026-12-12", "2026-12-13", HistoryGrouping::Day);

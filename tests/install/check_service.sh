@@ -35,6 +35,21 @@ if command -v systemd-analyze > /dev/null; then
     rm -rf "$copy"
 fi
 
+# vemo-web.service beside it: the owner's pages on the same data folder,
+# checked and rated alike.
+web_unit=$tree/lib/systemd/system/vemo-web.service
+[ -f "$web_unit" ] || fail "no $web_unit"
+want="ExecStart=$installed/bin/vemo --data /var/lib/vemo web"
+grep -qxF "$want" "$web_unit" || fail "vemo-web's ExecStart is not \"$want\""
+if command -v systemd-analyze > /dev/null; then
+    copy=$(mktemp -d "${TMPDIR:-/tmp}/vemo-unit-XXXXXX")
+    sed "s|^ExecStart=$installed/|ExecStart=$tree/|" "$web_unit" > "$copy/vemo-web.service"
+    systemd-analyze verify --man=no "$copy/vemo-web.service" || fail "systemd-analyze verify vemo-web"
+    systemd-analyze security --offline=true --threshold=40 "$copy/vemo-web.service" > /dev/null ||
+        fail "systemd-analyze security rates vemo-web.service above 4"
+    rm -rf "$copy"
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/vemo-service-XXXXXX")
 cleanup() {
     if [ -n "${serve:-}" ]; then kill "$serve" 2> /dev/null || true; fi

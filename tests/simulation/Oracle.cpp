@@ -539,6 +539,9 @@ void Oracle::TakeFacts(int ecr) {
             // What it was told or telling may or may not have been carried out.
             chainResync[ecr] = true;
             if (fact.midExchange) ResyncRegister(ecr, fact.lastItemDepartment);
+            // Its refusal may have died with the power, unheard: the station
+            // had every reason to book the article.
+            if (fact.refusedDepartment != 0) ResyncRegister(ecr, fact.refusedDepartment);
             break;
         case RegisterFact::Kind::PoweredOn: {
             chainResync[ecr] = true;

@@ -1,5 +1,7 @@
 #include "SimRegister.h"
 
+#include "Shop.h"
+
 #include "Oracle.h"
 
 #include <algorithm>
@@ -275,6 +277,13 @@ bool SimRegister::Refuse(const std::string& line) {
     // only the keys of a sale can be refused with it without ambiguity.
     const bool saleKeys = !endsInK && line.find('=') == std::string::npos;
     if (refusal_ == 0 || (refusal_ == 'E' && !saleKeys)) return false;
+    refusedDepartment_ = 0;
+    if (const std::size_t open = line.find('"'); saleKeys && open != std::string::npos) {
+        const std::size_t close = line.find('"', open + 1);
+        if (close != std::string::npos)
+            if (const ShopArticle* article = Shop::Find(line.substr(open + 1, close - open - 1)))
+                refusedDepartment_ = article->department;
+    }
     // Either way the register is in error until it is cleared: the keys
     // that follow (the rest of a reply, an echoed void) are not carried out.
     EnterError(endsInK);
@@ -568,6 +577,7 @@ void SimRegister::PowerOff() {
     fact.midExchange = waiting_ != Waiting::Nothing || !chunks_.empty() || !outgoing_.empty() ||
                        !lineBuffer_.empty();
     fact.lastItemDepartment = LastItemDepartment();
+    if (ignoringUntilClear_) fact.refusedDepartment = refusedDepartment_;
     Fact(std::move(fact));
     on_ = false;
     silent_ = false;

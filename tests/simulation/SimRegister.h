@@ -50,10 +50,12 @@ struct RegisterFact {
     int requestCode = 0;         // DumpDelivered
     // DumpDelivered: the memory the dump was made from, as it stood then.
     std::shared_ptr<const vemo::sim::RegisterMemory> memory;
-    bool lineEndedInK = false; // Refused
-    bool midExchange = false;
-    int lastItemDepartment = 0; // PoweredOff: what its void key would have taken back  //
-                                // PoweredOff: it was in the middle of telling or being told
+    bool lineEndedInK = false;  // Refused
+    bool midExchange = false;   // PoweredOff: it was in the middle of telling or being told
+    int lastItemDepartment = 0; // PoweredOff: what its void key would have taken back
+    // PoweredOff while in error after refusing a sale's keys: the article it
+    // refused, whose refusal the power cut may have kept from the station.
+    int refusedDepartment = 0;
 };
 
 // One cash register of the simulation, in the same process as the station:
@@ -193,7 +195,8 @@ class SimRegister {
     BudgetEnd budgetEnd_ = BudgetEnd::Silent;
     char refusal_ = 0;
     bool refuseLate_ = false;
-    char refusalDue_ = 0; // a late refusal, said at the end of the message
+    char refusalDue_ = 0;       // a late refusal, said at the end of the message
+    int refusedDepartment_ = 0; // the article of the sale's keys it refused last
     bool ignoringUntilClear_ = false;
 
     std::string lineBuffer_;
