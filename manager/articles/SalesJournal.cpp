@@ -1,5 +1,6 @@
 #include "articles/SalesJournal.h"
 
+#include "common/CalendarText.h"
 #include "common/FolderSync.h"
 #include "common/WholeFile.h"
 
@@ -138,14 +139,7 @@ std::vector<JournalEntry> SalesJournal::UnclosedEntries() const {
 }
 
 std::string SalesJournal::TimeText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string result(text, length);
-    // "+0200" -> "+02:00"
-    if (result.size() >= 5) result.insert(result.size() - 2, ":");
-    return result;
+    return LocalStampText(when);
 }
 
 std::string FiguresText(uint32_t record, std::string_view code, const RowFigures& figures) {

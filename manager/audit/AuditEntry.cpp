@@ -2,6 +2,7 @@
 
 #include "audit/JsonText.h"
 #include "audit/Sha256.h"
+#include "common/CalendarText.h"
 #include "common/Utf8Text.h"
 
 #include <charconv>
@@ -85,14 +86,7 @@ std::optional<AuditEntry> AuditEntry::Parse(std::string_view line) {
 }
 
 std::string AuditEntry::TimeText(std::time_t when) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    // strftime's "+0200" as RFC 3339's "+02:00".
-    std::string out(text);
-    if (out.size() >= 5) out.insert(out.size() - 2, ":");
-    return out;
+    return LocalStampText(when);
 }
 
 std::optional<std::time_t> AuditEntry::When() const {

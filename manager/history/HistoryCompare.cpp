@@ -2,8 +2,11 @@
 
 #include "history/PeriodKeys.h"
 
+#include "common/CalendarText.h"
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,38 +17,23 @@ namespace {
 using Type = HistoryColumn::Type;
 using Row = std::vector<std::optional<std::string>>;
 
-bool IsLeap(int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int MonthLength(int64_t year, int month) {
-    static constexpr int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return Lengths[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
-}
-
-std::string Date(int64_t year, int month, int day) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(year), month, day);
-    return text;
-}
-
 // A date a month back. The last day of a month stays the last day, so
 // that a row of a whole month meets the whole month before; another day
 // past the month before's end is its last day.
 std::string MonthBack(const std::string& date) {
-    int64_t year = std::stoll(date.substr(0, 4));
-    int month = std::stoi(date.substr(5, 2));
-    const int day = std::stoi(date.substr(8, 2));
-    const bool last = day == MonthLength(year, month);
-    if (--month == 0) month = 12, --year;
-    return Date(year, month,
-                last ? MonthLength(year, month) : std::min(day, MonthLength(year, month)));
+    using namespace std::chrono;
+    const year_month_day day = *ReadIsoDate(date);
+    const year_month back = day.year() / day.month() - months(1);
+    const year_month_day_last last = back / std::chrono::last;
+    const bool wasLast = day == year_month_day(day.year() / day.month() / std::chrono::last);
+    return IsoDateText(wasLast || day.day() > last.day() ? year_month_day(last) : back / day.day());
 }
 
 std::string YearBack(const std::string& date) {
-    const int64_t year = std::stoll(date.substr(0, 4)) - 1;
-    const int month = std::stoi(date.substr(5, 2));
-    return Date(year, month, std::min(std::stoi(date.substr(8, 2)), MonthLength(year, month)));
+    using namespace std::chrono;
+    const year_month_day day = *ReadIsoDate(date);
+    const year_month back = (day.year() - years(1)) / day.month();
+    return IsoDateText(back / std::min(day.day(), (back / std::chrono::last).day()));
 }
 
 std::string DaysBack(const std::string& date, int64_t days) {
@@ -164,6 +152,7 @@ std::pair<std::string, std::string> SpanBefore(const HistoryQuery& query) {
 }
 
 std::string PeriodAfter(HistoryGrouping by, const std::string& key) {
+    using namespace std::chrono;
     // Keys as the archive writes them; anything else is left as it is.
     switch (by) {
     case HistoryGrouping::Day: {
@@ -173,21 +162,23 @@ std::string PeriodAfter(HistoryGrouping by, const std::string& key) {
     case HistoryGrouping::Week: {
         // Week 1 is the one that holds 4 January.
         const auto january4 = key.size() == 8 && key[4] == '-' && key[5] == 'W'
-                                  ? DayNumber(key.substr(0, 4) + "-01-04")
+                                  ? ReadIsoDate(key.substr(0, 4) + "-01-04")
                                   : std::nullopt;
         if (!january4) return key;
-        const int64_t weekday = ((*january4 + 3) % 7 + 7) % 7; // 0 Monday
-        const int64_t monday = *january4 - weekday + 7 * std::atoi(key.c_str() + 6);
-        return PeriodKeysOf(DateOfDayNumber(monday) + "T00")->Week;
+        const sys_days day(*january4);
+        const sys_days monday = day - (weekday(day) - Monday) + weeks(std::atoi(key.c_str() + 6));
+        return PeriodKeysOf(IsoDateText(year_month_day(monday)) + "T00")->Week;
     }
     case HistoryGrouping::Month: {
-        int64_t year = std::stoll(key.substr(0, 4));
-        int month = std::stoi(key.substr(5, 2)) + 1;
-        if (month == 13) month = 1, ++year;
-        return Date(year, month, 1).substr(0, 7);
+        const auto first = ReadIsoDate(key + "-01");
+        if (!first) return key;
+        return IsoDateText((first->year() / first->month() + months(1)) / 1).substr(0, 7);
     }
-    case HistoryGrouping::Year:
-        return Date(std::stoll(key) + 1, 1, 1).substr(0, 4);
+    case HistoryGrouping::Year: {
+        const auto first = ReadIsoDate(key + "-01-01");
+        if (!first) return key;
+        return IsoDateText((first->year() + years(1)) / January / 1).substr(0, 4);
+    }
     case HistoryGrouping::Whole:
         break;
     }

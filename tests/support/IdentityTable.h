@@ -2,6 +2,7 @@
 
 #include "image/CharacterTable.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@ inline std::vector<std::string> IdentityTableLines() {
     std::vector<std::string> text;
     for (int c = 0; c < 256; ++c) {
         const int code = (c >= 32 && c <= 126) ? c - 31 : 0;
-        text.push_back((code < 10 ? "0" : "") + std::to_string(code));
+        char line[8];
+        std::snprintf(line, sizeof line, "%02d", code);
+        text.emplace_back(line);
     }
     return text;
 }
