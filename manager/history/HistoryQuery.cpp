@@ -656,9 +656,20 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     std::string group = " GROUP BY 1";
     if (!query.Ecrs.empty()) group += ", t.ecr";
     if (periodColumn) group += ", " + period;
+    // A server's bookings keep no hour of their own: it is worked out from
+    // the stamp, as the period is.
+    const bool serverBookings = spec.FromBookings && source.HoldsStations();
+    const auto onServer = [&](std::string sql) {
+        if (!serverBookings) return sql;
+        const std::string hour = HistorySchema::ServerColumnSql("booking", "hour", "t");
+        for (std::size_t at = sql.find("t.hour"); at != std::string::npos;
+             at = sql.find("t.hour", at + hour.size()))
+            sql.replace(at, 6, hour);
+        return sql;
+    };
     for (const Part& part : spec.Parts) {
-        select += std::string(", ") + part.Sql;
-        if (part.Grouped) group += std::string(", ") + part.Sql;
+        select += ", " + onServer(part.Sql);
+        if (part.Grouped) group += ", " + onServer(part.Sql);
     }
     std::string from = std::string(" FROM ") + spec.Table + " t";
     if (!spec.FromBookings)
@@ -669,7 +680,8 @@ std::variant<HistoryTable, std::string> RunRows(HistorySource& source, const His
     std::string order = " ORDER BY 1";
     if (periodColumn) order += ", " + period;
     if (!query.Ecrs.empty()) order += ", t.ecr";
-    order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code" : spec.Order;
+    order += query.Bottom && query.Kind == HistoryKind::Articles ? ", 8 ASC, t.code"
+                                                                 : onServer(spec.Order);
     const std::string days =
         spec.FromBookings ? DaySeqs(source.HoldsStations(), "booking", "t", "day BETWEEN $1 AND $2",
                                     query.Station.empty() ? std::string() : std::string("$3"))

@@ -95,7 +95,7 @@ WebResponse StationPage(const PageContext& context) {
 
     // The history: readable, and its last booking.
     if (context.History.OnServer()) {
-        auto stations = context.History.Rows("SELECT count(*) FROM station_label", {});
+        auto stations = context.History.Rows("SELECT count(*) FROM station", {});
         if (auto* error = std::get_if<std::string>(&stations))
             rows += Row("Chain's server", Html::Escape(*error), true);
         else
