@@ -1,5 +1,7 @@
 #include "transfer/ShelfLabels.h"
 
+#include "common/PdfFile.h"
+
 #include "articles/ArticleTable.h"
 #include "transfer/CodePageText.h"
 
@@ -378,20 +380,5 @@ std::string LabelsPdf(const std::vector<LabelPage>& pages) {
                  "/WinAnsiEncoding >>";
     objects[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
                  "/WinAnsiEncoding >>";
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t n = 0; n < objects.size(); ++n) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfFile(objects, "/Root 1 0 R");
 }

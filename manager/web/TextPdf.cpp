@@ -1,5 +1,7 @@
 #include "web/TextPdf.h"
 
+#include "common/PdfFile.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -94,20 +96,5 @@ std::string TextPdf(std::string_view utf8Text, std::string_view title) {
     objects[3] = "<< /Title (" + (titleLines.empty() ? std::string() : titleLines[0]) +
                  ") /Producer (vemo) >>";
 
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfFile(objects, "/Root 1 0 R /Info 4 0 R");
 }
