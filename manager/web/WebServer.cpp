@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -66,11 +67,15 @@ std::optional<std::string> WebServer::Bind() {
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
+        busy_.fetch_add(1);
         const WebResponse answered = app_.Handle(Translated(request));
         response.status = answered.Status;
         for (const auto& [name, value] : answered.Headers)
             response.set_header(name, value);
         response.set_content(answered.Body, answered.ContentType.c_str());
+        // The last request of a burst gives the heap its pages back: a
+        // server that waits most of the day should not keep the peak's.
+        if (busy_.fetch_sub(1) == 1) malloc_trim(0);
     };
     server.Get(".*", answer);
     server.Post(".*", answer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,4 +48,5 @@ class WebServer {
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     int socket_ = -1;
+    std::atomic<int> busy_{0}; // requests being answered
 };
