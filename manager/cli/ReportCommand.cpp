@@ -20,12 +20,6 @@ std::string StandardOutputForm(const Report& report, ReportFileForm form) {
     return text;
 }
 
-bool Any(const EcrFlags& flags) {
-    for (int ecr = 1; ecr <= EcrCount; ++ecr)
-        if (flags[ecr]) return true;
-    return false;
-}
-
 // Zeroize, and the wait until every register has taken its zero message or
 // the message has been withdrawn. The station names the registers it could
 // not zero.

@@ -221,10 +221,7 @@ void ReportJob::TakeOutNetTotalsNotRead() {
 void ReportJob::NameNotRead(const EcrFlags& notRead) {
     ReportState& reports = state_.reports;
     reports.notRead = notRead;
-    bool any = false;
-    for (bool missed : notRead)
-        any = any || missed;
-    if (!any) return;
+    if (!Any(notRead)) return;
     const std::string text =
         "Not read" + EcrListText(state_.captions.Caption(CaptionIndex::EcrList), notRead);
     state_.monitor.SetLine(MonitorLine::TransferStatus, text);
@@ -551,12 +548,11 @@ void ReportJob::Step() {
         auto& deadline = reports.zeroDeadline[ecr];
         if (!deadline) continue;
         SendPath::Fate fate = send_.FateOf(ecr);
-        bool sold = false;
         if (fate == SendPath::Fate::Waiting || fate == SendPath::Fate::OnItsWay) {
-            // Keys or a receipt line while the zero still waits: a sale it
-            // would carry off unreported, unless it is taken back now. Once
-            // its lines are out, the register may be carrying it out already.
-            sold = fate == SendPath::Fate::Waiting && SoldSinceRead(ecr);
+            // Keys while the zero still waits: a sale it would carry off
+            // unreported, unless it is taken back now. Once its lines are
+            // out, the register may be carrying it out already.
+            const bool sold = fate == SendPath::Fate::Waiting && SoldSinceRead(ecr);
             if (!sold && now < *deadline && state_.onlineEcr[ecr]) continue;
             // The register stopped asking for it: switched off, or busy with
             // something else. Left in the queue, the rest of the message
@@ -574,8 +570,8 @@ void ReportJob::Step() {
             NumberClosing(ecr);
         } else {
             reports.notZeroed[ecr] = true;
-            // Its sale's reply may have taken the zero's place already.
-            sold = sold || SoldSinceRead(ecr);
+            // Taken back for a sale, or its sale's reply took the zero's place.
+            const bool sold = SoldSinceRead(ecr);
             reports.soldSinceRead[ecr] = sold;
             if (closingDue_[ecr] && archive_ && reports.archived) {
                 closingDue_[ecr] = false;
@@ -597,16 +593,10 @@ void ReportJob::SettleZeroing() {
     reports.zeroMessage.clear();
     closingDue_.Fill(false);
     if (!reports.closings.empty()) ++reports.closingsKept;
-    bool any = false;
-    for (bool missed : reports.notZeroed)
-        any = any || missed;
-    bool sold = false;
-    for (bool changed : reports.soldSinceRead)
-        sold = sold || changed;
-    if (!any) return;
+    if (!Any(reports.notZeroed)) return;
     const std::string& ecrList = state_.captions.Caption(CaptionIndex::EcrList);
     std::string text = "Not zeroed" + EcrListText(ecrList, reports.notZeroed);
-    if (sold)
+    if (Any(reports.soldSinceRead))
         text += "\nSold since the report read it" + EcrListText(ecrList, reports.soldSinceRead) +
                 "\nMake the report again to zero it.";
     ui_.ShowInfo(text);

@@ -9,11 +9,11 @@
 
 struct EcrContext;
 struct Received;
+class SendPath;
 struct StationState;
 
 // A booking or a void as it reached the article table, with the register
 // that made it.
-class SendPath;
 struct BookedSale {
     int ecr = 0;
     SaleBooking booking;
